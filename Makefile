@@ -1,0 +1,31 @@
+# The two commands of the README: `make run` and `make test`. Both install what is missing,
+# configure and build; `make run` then starts the game in its game directory.
+BUILD ?= build
+JOBS  ?= $(shell nproc)
+
+.PHONY: run test bench deps build-run build-test clean
+
+deps:
+	@bash tools/deps.sh
+
+build-run: deps
+	@cmake -S . -B $(BUILD)/run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVELON_TESTS=OFF >/dev/null
+	@cmake --build $(BUILD)/run -j $(JOBS)
+
+run: build-run
+	cd $(BUILD)/run/game && ./tarvelon $(ARGS)
+
+build-test: deps
+	@cmake -S . -B $(BUILD)/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTARVELON_SANITIZE=ON >/dev/null
+	@cmake --build $(BUILD)/test -j $(JOBS)
+
+test: build-test
+	cd $(BUILD)/test && ctest -j $(JOBS) --output-on-failure --timeout 300 $(CTEST_ARGS)
+
+bench: deps
+	@cmake -S . -B $(BUILD)/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVELON_TESTS=OFF -DTARVELON_BENCH=ON >/dev/null
+	@cmake --build $(BUILD)/bench -j $(JOBS)
+	@for b in $(BUILD)/bench/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.05; done
+
+clean:
+	rm -rf $(BUILD)

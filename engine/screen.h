@@ -1,0 +1,5 @@
+// The screen: the "Screen" row of the start-up table.
+#pragma once
+
+int ScreenInit();
+int ScreenShutdown();

@@ -1,0 +1,5 @@
+// Language strings: the "Strings" row of the start-up table.
+#pragma once
+
+int StringsInit();
+int StringsShutdown();

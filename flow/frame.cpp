@@ -1,0 +1,126 @@
+// The frame step runs input, the mode's frame callback, the checkpoint and the governor.
+// The governor waits until 1/20 s of time-base ticks has passed since the previous frame,
+// giving the mode's idle callback the spare time; while it waits the thread sleeps briefly
+// between passes, so a waiting game does not spin a processor core.
+#include "flow/frame.h"
+
+#include <strings.h>
+
+#include "engine/input.h"
+#include "engine/startup.h"
+#include "engine/timebase.h"
+#include "flow/network.h"
+#include "flow/random.h"
+#include "media/sound.h"
+#include "platform/clock.h"
+#include "platform/soundkit.h"
+
+GameModeCallbacks gGameMode{};
+int32_t gGovernorOff = 0;
+int32_t gSkipFrameWait = 0;
+int32_t gSlowFrameCount = 0;
+int32_t gTurnLoading = 0;
+
+namespace {
+constexpr int32_t kFramesPerSecond = 20;
+constexpr int32_t kMaxGovernorPasses = 200000;
+constexpr uint32_t kCheckpointWindow = 6;
+constexpr int32_t kMapScreenMode = 4;
+constexpr uint64_t kGovernorNapNs = 500000;  // 0.5 ms between passes once idling is done
+
+uint32_t gFrameEnd = 0;
+uint32_t gCheckpointLast = 0;
+bool gCheckpointForced = false;
+bool gInitialised = false;
+}  // namespace
+
+int GameInit() {
+  Checkpoint("gameInit");
+  SeedRandom(&gMainRandom, 1);
+  SeedRandom(&gSecondRandom, 1);
+  gGameMode = GameModeCallbacks{};
+  gInitialised = true;
+  Checkpoint("GameInit");
+  return 0;
+}
+
+int GameShutdown() {
+  if (!gInitialised) return 0;
+  gInitialised = false;
+  return 0;
+}
+
+int GetGameMode() { return gGameMode.mode; }
+
+int GameFrame() {
+  if (gTurnLoading) FatalError(56, "downloadDisallowed problem");
+  CallHandler(InputFrame);
+  if (gGameMode.frame) gGameMode.frame();
+  Checkpoint("Main");
+  CallHandler(FrameGov);
+  return 0;
+}
+
+int DispatchKey(int32_t ascii, int32_t scan, int32_t shift) {
+  if (gGameMode.key) gGameMode.key(ascii, scan, shift);
+  if (ascii == '~') MouseReset();
+  return 0;
+}
+
+int DispatchMouse(int32_t event, int32_t position, int32_t buttons) {
+  if (gGameMode.mouse) gGameMode.mouse(event, position, buttons);
+  return 0;
+}
+
+int DispatchIdle(int32_t pass) { return gGameMode.idle ? gGameMode.idle(pass) : 0; }
+
+int CheckNoGovOption(const char* argument) {
+  if (!argument) return 0;
+  if (*argument == '/') ++argument;
+  if (strcasecmp(argument, "NOGOV") == 0) gGovernorOff = 1;
+  return 0;
+}
+
+void ForceCheckpoint() { gCheckpointForced = true; }
+
+int Checkpoint(const char*) {
+  uint32_t now = Now();
+  if (!gCheckpointForced && now / kCheckpointWindow == gCheckpointLast / kCheckpointWindow)
+    return 0;
+  SosTimerPump();
+  NetPoll();
+  SndUpdate();
+  gCheckpointLast = now;
+  gCheckpointForced = false;
+  return 0;
+}
+
+int FrameGov() {
+  if (gGameMode.mode == kMapScreenMode)
+    ++gSlowFrameCount;
+  else
+    gSlowFrameCount = 0;
+  int32_t pass = 0;
+  bool keepIdling = true;
+  uint32_t now;
+  for (;;) {
+    if (keepIdling && DispatchIdle(pass) == 0) keepIdling = false;
+    if (pass != 0) {
+      ForceCheckpoint();
+      Checkpoint("FrameGov");
+    }
+    ++pass;
+    now = Now();
+    if (gGovernorOff) break;
+    if (gSkipFrameWait) {
+      gSkipFrameWait = 0;
+      break;
+    }
+    if (uint32_t((now - gFrameEnd) * uint32_t(kFramesPerSecond)) >= TicksPerSecond()) break;
+    if (pass > kMaxGovernorPasses) break;
+    gSlowFrameCount = 0;
+    if (!keepIdling) ClockSleepNs(kGovernorNapNs);
+  }
+  gFrameEnd = now;
+  return 0;
+}

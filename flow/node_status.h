@@ -1,0 +1,5 @@
+// The node status table: the "Players" row of the start-up table.
+#pragma once
+
+int PlayersInit();
+int PlayersShutdown();

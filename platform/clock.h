@@ -1,0 +1,19 @@
+// Monotonic clock of the platform layer. The real backend reads the system's monotonic clock;
+// tests (and the headless backend when asked) switch to a virtual clock that only moves when
+// it is advanced, so timing-dependent code runs the same way every time.
+#pragma once
+#include <cstdint>
+
+// Nanoseconds since the clock was first read (or since the virtual clock was set up).
+uint64_t ClockNowNs();
+
+// Switches to the virtual clock, starting at `startNs`. It stays virtual for the process.
+void ClockUseVirtual(uint64_t startNs = 0);
+bool ClockIsVirtual();
+
+// Moves the virtual clock forward; does nothing on the real clock.
+void ClockAdvanceNs(uint64_t ns);
+inline void ClockAdvanceMs(uint64_t ms) { ClockAdvanceNs(ms * 1000000ull); }
+
+// Waits: on the real clock the thread sleeps, on the virtual clock time simply moves on.
+void ClockSleepNs(uint64_t ns);

@@ -1,0 +1,34 @@
+// Stand-in for the DOS extender's DPMI services that the engine calls: extender memory blocks
+// (0501h/0502h), the free-memory information (0500h), locking of linear regions (0600h/0601h),
+// the version (0400h) and the first megabyte of real-mode memory (BIOS data area, text
+// memory), here an emulated block. Results follow the services: 0 for success, nonzero for a
+// failure (the carry flag).
+#pragma once
+#include <cstdint>
+
+// 0501h: allocates `size` bytes; stores the block handle and its linear address.
+int DpmiAllocBlock(uint32_t size, uint32_t* handle, void** linear);
+// 0502h: frees the block with the given handle.
+int DpmiFreeBlock(uint32_t handle);
+
+// 0500h: fills the 48-byte free-memory information; the first 32-bit field is the largest
+// block that could be allocated now.
+int DpmiGetFreeMemInfo(uint32_t info[12]);
+
+// 0600h / 0601h: lock or unlock the linear range [p, p + n).
+int DpmiLockLinear(const void* p, uint32_t n);
+int DpmiUnlockLinear(const void* p, uint32_t n);
+
+// 0400h: the version as major * 256 + minor.
+uint16_t DpmiVersion();
+
+// The first megabyte as the program sees it through the low-memory base.
+constexpr uint32_t kFirstMegabyte = 0x100000;
+uint8_t* DpmiFirstMegabyte();
+
+// Test controls: make the next allocations or locks fail, override the version.
+void DpmiSetAllocFails(bool fail);
+void DpmiSetLockResult(int result);
+void DpmiSetVersion(uint16_t version);
+// Number of extender blocks currently allocated.
+int DpmiLiveBlocks();

@@ -1,0 +1,46 @@
+#include "tests/support/harness.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/backend.h"
+#include "platform/clock.h"
+
+void ScratchDirTest::SetUp() {
+  char tmpl[] = "/tmp/tarvelon-test-XXXXXX";
+  char* d = mkdtemp(tmpl);
+  ASSERT_NE(d, nullptr);
+  dir_ = d;
+  oldDir_ = std::filesystem::current_path().string();
+  std::filesystem::current_path(dir_);
+}
+
+void ScratchDirTest::TearDown() {
+  std::filesystem::current_path(oldDir_);
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+void UseTestClock(uint64_t startNs) {
+  PlatformSetBackend(Backend::Headless);
+  ClockUseVirtual(startNs);
+}
+
+void AdvanceClockMs(uint64_t ms) { ClockAdvanceMs(ms); }
+
+std::string GameDir() {
+#ifdef TARVELON_GAME_DIR
+  return TARVELON_GAME_DIR;
+#else
+  return ".";
+#endif
+}
+
+std::string SourceDir() {
+#ifdef TARVELON_SOURCE_DIR
+  return TARVELON_SOURCE_DIR;
+#else
+  return ".";
+#endif
+}

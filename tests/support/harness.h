@@ -1,0 +1,26 @@
+// Test support: a scratch directory per test, the virtual clock, and the console captured
+// into a string.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+// Runs the test inside a fresh empty directory, removed afterwards.
+class ScratchDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string dir_;
+  std::string oldDir_;
+};
+
+// Switches the platform to the virtual clock and the headless backend.
+void UseTestClock(uint64_t startNs = 0);
+// Advances the virtual clock by whole milliseconds.
+void AdvanceClockMs(uint64_t ms);
+
+// Path of the generated game directory (the data the tests read).
+std::string GameDir();
+// Path of the source tree.
+std::string SourceDir();
