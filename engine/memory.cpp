@@ -1,10 +1,14 @@
 // Heap blocks start at their header; extender blocks keep the extender's 32-bit handle in the
 // header, after the type byte. A tracking table of 150 entries records live blocks; it is
-// only counted at shutdown.
+// only counted at shutdown. Beside it the allocator keeps the set of live blocks and the most
+// recently freed ones, so that a second free or a foreign pointer is recognised without
+// reading memory that is no longer the program's.
 #include "engine/memory.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <unordered_set>
 
 #include "engine/guarded.h"
 #include "engine/pool.h"
@@ -19,6 +23,29 @@ struct TrackEntry {
 TrackEntry gTrack[kMemTrackEntries];
 constexpr int kHandleOffset = 4;
 constexpr uint16_t kMinDpmiVersion = 0x5A;
+constexpr size_t kRecentFrees = 4096;
+
+std::unordered_set<const void*>& Live() {
+  static std::unordered_set<const void*> live;
+  return live;
+}
+std::unordered_set<const void*>& RecentlyFreed() {
+  static std::unordered_set<const void*> freed;
+  return freed;
+}
+std::deque<const void*>& RecentOrder() {
+  static std::deque<const void*> order;
+  return order;
+}
+
+void RememberFreed(const void* p) {
+  if (RecentOrder().size() == kRecentFrees) {
+    RecentlyFreed().erase(RecentOrder().front());
+    RecentOrder().pop_front();
+  }
+  RecentOrder().push_back(p);
+  RecentlyFreed().insert(p);
+}
 
 uint8_t* HeaderOf(const void* p) { return const_cast<uint8_t*>(static_cast<const uint8_t*>(p)) - kMemHeaderSize; }
 
@@ -49,7 +76,11 @@ void* MemAlloc(int32_t size, int32_t tag) {
     }
   }
   void* p = header ? header + kMemHeaderSize : nullptr;
-  if (p) Track(p, tag);
+  if (p) {
+    Track(p, tag);
+    Live().insert(p);
+    RecentlyFreed().erase(p);
+  }
   if (!p) FatalError(1, "Not enough Memory");
   CheckedFill(p, 0, size, __FILE__, __LINE__);
   return p;
@@ -57,6 +88,11 @@ void* MemAlloc(int32_t size, int32_t tag) {
 
 int MemFree(void* p) {
   if (!p) return 1;
+  if (Live().erase(p) == 0) {
+    if (RecentlyFreed().count(p)) FatalError(89, "Double Free\n");
+    FatalError(45, "Bad Memory Type\n");
+  }
+  RememberFreed(p);
   uint8_t* header = HeaderOf(p);
   uint8_t type = header[0];
   header[0] = kMemTypeFreed;

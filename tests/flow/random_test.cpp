@@ -12,6 +12,21 @@ TEST(Random, FirstDrawAfterSeedOne) {
   EXPECT_EQ(s.w1, 0x12000000u);
 }
 
+TEST(Random, RawDrawsFromSeedOne) {
+  const uint32_t expected[] = {0x5A000000, 0x10400000, 0x04C80000, 0x01290000,
+                               0x00492000, 0x00122400, 0x00048480, 0x00012090};
+  RandomState s;
+  SeedRandom(&s, 1);
+  for (uint32_t e : expected) EXPECT_EQ(NextRandom(&s), e);
+}
+
+TEST(Random, RangeOfSixFromSeedOne) {
+  const uint32_t expected[] = {0, 0, 0, 0, 0, 0, 3, 0, 1, 0};
+  RandomState s;
+  SeedRandom(&s, 1);
+  for (uint32_t e : expected) EXPECT_EQ(RandomRange(&s, 6), e);
+}
+
 TEST(Random, WorkedExampleOfRange) {
   RandomState s;
   SeedRandom(&s, 1);
@@ -34,10 +49,6 @@ TEST(Random, SeedZeroStaysZero) {
 }
 
 TEST(Random, RangeEdgeCases) {
-  struct Case {
-    uint32_t n;
-    uint32_t seed;
-  };
   RandomState a, b;
   SeedRandom(&a, 12345);
   SeedRandom(&b, 12345);
