@@ -124,6 +124,16 @@ void PoolFree(void* p) {
   PushFree(off, k);
 }
 
+uint32_t PoolOffset(const void* p) {
+  if (!p || !gBase) return kNoPoolBlock;
+  return uint32_t(static_cast<const uint8_t*>(p) - gBase);
+}
+
+void* PoolPointer(uint32_t offset) {
+  if (offset == kNoPoolBlock || !gBase || offset >= uint32_t(kPoolSize)) return nullptr;
+  return gBase + offset;
+}
+
 int PoolFreeCount(int order) {
   if (order < 0 || order >= kOrders) return 0;
   int n = 0;

@@ -13,6 +13,12 @@ void PoolShutdown();
 void* PoolAlloc(int32_t size);
 void PoolFree(void* p);
 
+// 32-bit names of pool blocks, for pool-held records that link to each other: the payload's
+// offset from the pool's base. kNoPoolBlock names no block.
+constexpr uint32_t kNoPoolBlock = 0xFFFFFFFFu;
+uint32_t PoolOffset(const void* p);
+void* PoolPointer(uint32_t offset);
+
 // Inspection for tests: the number of free blocks of an order, and a block's order.
 int PoolFreeCount(int order);
 int PoolBlockOrder(const void* p);

@@ -6,13 +6,18 @@
 
 #include <strings.h>
 
+#include "engine/cursor.h"
 #include "engine/input.h"
+#include "engine/picture.h"
 #include "engine/startup.h"
 #include "engine/timebase.h"
 #include "flow/network.h"
 #include "flow/random.h"
 #include "media/sound.h"
+#include "model/model.h"
+#include "model/tutorial_file.h"
 #include "platform/clock.h"
+#include "platform/keyboard.h"
 #include "platform/soundkit.h"
 
 GameModeCallbacks gGameMode{};
@@ -39,6 +44,8 @@ int GameInit() {
   SeedRandom(&gMainRandom, 1);
   SeedRandom(&gSecondRandom, 1);
   gGameMode = GameModeCallbacks{};
+  ModelInit();
+  LoadTutorialState();
   gInitialised = true;
   Checkpoint("GameInit");
   return 0;
@@ -47,6 +54,8 @@ int GameInit() {
 int GameShutdown() {
   if (!gInitialised) return 0;
   gInitialised = false;
+  SaveTutorialState();
+  ModelShutdown();
   return 0;
 }
 
@@ -62,6 +71,10 @@ int GameFrame() {
 }
 
 int DispatchKey(int32_t ascii, int32_t scan, int32_t shift) {
+  if (ascii == 0 && scan == kScanF12) {
+    SaveScreenshot();
+    return 0;
+  }
   if (gGameMode.key) gGameMode.key(ascii, scan, shift);
   if (ascii == '~') MouseReset();
   return 0;
@@ -83,10 +96,11 @@ int CheckNoGovOption(const char* argument) {
 
 void ForceCheckpoint() { gCheckpointForced = true; }
 
-int Checkpoint(const char*) {
+int Checkpoint(const char* label) {
   uint32_t now = Now();
   if (!gCheckpointForced && now / kCheckpointWindow == gCheckpointLast / kCheckpointWindow)
     return 0;
+  UpdateBusyCursor(label);
   SosTimerPump();
   NetPoll();
   SndUpdate();

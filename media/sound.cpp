@@ -49,3 +49,6 @@ int SndShutdown() {
 }
 
 int SndUpdate() { return 0; }
+
+// No channel plays yet, so there is nothing to fade.
+void SndCheckAllowed() {}

@@ -11,3 +11,6 @@ void SndTick();
 int SndInit();
 int SndShutdown();
 int SndUpdate();
+// Fades every channel out when the option "Sound" does not allow sound in the current screen
+// mode; called after the option changes.
+void SndCheckAllowed();

@@ -39,3 +39,7 @@ void PlatformInstallQuitSignals(std::atomic<int32_t>* flag) {
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
 }
+
+void PlatformRequestQuit() {
+  if (gQuitFlag) gQuitFlag->store(1);
+}

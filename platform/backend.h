@@ -13,3 +13,6 @@ void PlatformSetBackend(Backend b);
 
 // Installs SIGINT and SIGTERM handlers that store 1 into *flag.
 void PlatformInstallQuitSignals(std::atomic<int32_t>* flag);
+
+// Stores 1 into the flag given to PlatformInstallQuitSignals (the window was closed).
+void PlatformRequestQuit();

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <map>
 
+#include "platform/vga.h"
+
 namespace {
 std::map<uint32_t, void*>& Blocks() {
   static std::map<uint32_t, void*> blocks;
@@ -18,7 +20,42 @@ bool gAllocFails = false;
 int gLockResult = 0;
 uint16_t gVersion = 0x0100;  // DPMI 1.0
 alignas(16) uint8_t gFirstMegabyte[kFirstMegabyte];
+
+// Conventional memory handed out by 0100h: segments 0x1000 up to the video memory at 0xA000,
+// first fit; the selector of a block is its segment.
+constexpr uint16_t kDosFirstSegment = 0x1000;
+constexpr uint16_t kDosEndSegment = 0xA000;
+std::map<uint16_t, uint16_t>& DosBlocks() {  // segment -> paragraphs
+  static std::map<uint16_t, uint16_t> blocks;
+  return blocks;
+}
+constexpr uint8_t kVideoBiosVector = 0x10;
 }  // namespace
+
+int DpmiSimulateRealModeInt(uint8_t vector, RealModeRegs* regs) {
+  if (!regs) return 1;
+  if (vector == kVideoBiosVector) {
+    VideoBiosInterrupt(regs);
+    return 0;
+  }
+  return 1;
+}
+
+int DpmiAllocDosMemory(uint16_t paragraphs, uint16_t* segment, uint16_t* selector) {
+  if (gAllocFails || paragraphs == 0) return 1;
+  uint32_t candidate = kDosFirstSegment;
+  for (const auto& [seg, size] : DosBlocks()) {
+    if (candidate + paragraphs <= seg) break;
+    candidate = uint32_t(seg) + size;
+  }
+  if (candidate + paragraphs > kDosEndSegment) return 1;
+  DosBlocks()[uint16_t(candidate)] = paragraphs;
+  *segment = uint16_t(candidate);
+  *selector = uint16_t(candidate);
+  return 0;
+}
+
+int DpmiFreeDosMemory(uint16_t selector) { return DosBlocks().erase(selector) == 1 ? 0 : 1; }
 
 int DpmiAllocBlock(uint32_t size, uint32_t* handle, void** linear) {
   if (gAllocFails || size == 0) return 1;

@@ -26,6 +26,22 @@ uint16_t DpmiVersion();
 constexpr uint32_t kFirstMegabyte = 0x100000;
 uint8_t* DpmiFirstMegabyte();
 
+// The real-mode register block of 0300h, in its layout.
+struct RealModeRegs {
+  uint32_t edi, esi, ebp, reserved, ebx, edx, ecx, eax;
+  uint16_t flags, es, ds, fs, gs, ip, cs, sp, ss;
+};
+
+// 0300h: simulates real-mode interrupt `vector` with the given registers, which receive the
+// results. 0 when the interrupt was served; 1 when no real-mode handler answers it. Served
+// here: 10h (the video BIOS stand-in).
+int DpmiSimulateRealModeInt(uint8_t vector, RealModeRegs* regs);
+
+// 0100h / 0101h: conventional memory below 640 KB, in paragraphs of 16 bytes. The block lies
+// at segment x 16 in the first megabyte; the selector names it for the free.
+int DpmiAllocDosMemory(uint16_t paragraphs, uint16_t* segment, uint16_t* selector);
+int DpmiFreeDosMemory(uint16_t selector);
+
 // Test controls: make the next allocations or locks fail, override the version.
 void DpmiSetAllocFails(bool fail);
 void DpmiSetLockResult(int result);

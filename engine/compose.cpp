@@ -1,0 +1,224 @@
+// The format is walked once. Plain text is copied; each conversion is parsed into its flags,
+// width, precision and conversion letter, its value is chosen (numbered argument, named
+// variable or argument i) and checked against the letter, and the single conversion is then
+// formatted by snprintf straight into what is left of the buffer.
+#include "engine/compose.h"
+
+#include <strings.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+struct NamedArg {
+  char name[kNamedArgNameSize];
+  uint8_t kind;
+  int32_t value;
+  const void* pointer;
+};
+
+NamedArg gNamed[kNamedArgCount];
+int gNamedCount = 0;
+
+const char kTooLongText[] = "NULLed";
+const char kSpecFlags[] = "-+ #0";
+const char kLengthModifiers[] = "hlLqjzt";
+constexpr size_t kSpecMax = 48;
+
+// Output that never overruns: writes what fits and keeps the text terminated.
+struct Output {
+  char* buffer;
+  size_t size;
+  size_t length = 0;
+
+  size_t Room() const { return size - 1 - length; }
+  void Append(const char* s, size_t n) {
+    if (size == 0) return;
+    if (n > Room()) n = Room();
+    std::memcpy(buffer + length, s, n);
+    length += n;
+    buffer[length] = 0;
+  }
+  template <typename T>
+  void Format(const char* spec, T value) {
+    if (size == 0) return;
+    int r = std::snprintf(buffer + length, Room() + 1, spec, value);
+    if (r < 0) {
+      buffer[length] = 0;
+      return;
+    }
+    length += size_t(r) < Room() ? size_t(r) : Room();
+  }
+};
+
+// What a conversion's value turned out to be.
+struct Value {
+  enum Kind { kMissing, kUnset, kInt, kPointer } kind = kMissing;
+  int32_t number = 0;
+  const void* pointer = nullptr;
+};
+
+Value FromArg(const ComposeArg* args, int count, int index) {
+  Value v;
+  if (index < 0 || index >= count || index >= kComposeArgCount) return v;
+  if (args[index].kind == ComposeArg::kInt) {
+    v.kind = Value::kInt;
+    v.number = args[index].value;
+  } else {
+    v.kind = Value::kPointer;
+    v.pointer = args[index].pointer;
+  }
+  return v;
+}
+
+Value FromName(const char* name, size_t length) {
+  Value v;
+  v.kind = Value::kUnset;
+  for (int i = 0; i < gNamedCount; ++i) {
+    if (std::strlen(gNamed[i].name) == length && strncasecmp(gNamed[i].name, name, length) == 0) {
+      v.kind = gNamed[i].kind == ComposeArg::kInt ? Value::kInt : Value::kPointer;
+      v.number = gNamed[i].value;
+      v.pointer = gNamed[i].pointer;
+    }
+  }
+  return v;
+}
+
+void FormatValue(Output& out, const char* spec, char conversion, const Value& v) {
+  switch (conversion) {
+    case 'd':
+    case 'i':
+      out.Format(spec, v.kind == Value::kInt ? int(v.number) : 0);
+      break;
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'o':
+      out.Format(spec, v.kind == Value::kInt ? unsigned(uint32_t(v.number)) : 0u);
+      break;
+    case 'c':
+      out.Format(spec, v.kind == Value::kInt ? int(v.number) : 0);
+      break;
+    case 's':
+      // An unset variable is a null text, as the runtime prints it; anything else that is not
+      // a text prints nothing.
+      if (v.kind == Value::kPointer || v.kind == Value::kUnset)
+        out.Format(spec, static_cast<const char*>(v.pointer) ? static_cast<const char*>(v.pointer) : "(null)");
+      else
+        out.Format(spec, "");
+      break;
+  }
+}
+
+void StoreNamed(const char* name, uint8_t kind, int32_t value, const void* pointer) {
+  if (!name || std::strlen(name) >= size_t(kNamedArgNameSize)) return;
+  NamedArg* slot = nullptr;
+  for (int i = 0; i < gNamedCount; ++i)
+    if (strcasecmp(gNamed[i].name, name) == 0) slot = &gNamed[i];
+  if (!slot) {
+    if (gNamedCount == kNamedArgCount) return;
+    slot = &gNamed[gNamedCount++];
+    std::strcpy(slot->name, name);
+  }
+  slot->kind = kind;
+  slot->value = value;
+  slot->pointer = pointer;
+}
+}  // namespace
+
+void SetNamedInt(const char* name, int32_t value) { StoreNamed(name, ComposeArg::kInt, value, nullptr); }
+void SetNamedPointer(const char* name, const void* pointer) {
+  StoreNamed(name, ComposeArg::kPointer, 0, pointer);
+}
+void ClearNamedArgs() { gNamedCount = 0; }
+
+int ComposeText(char* buffer, size_t size, const char* format, const ComposeArg* args, int count) {
+  Output out{buffer, size};
+  if (size > 0) buffer[0] = 0;
+  if (!format) format = "";
+  if (strnlen(format, kComposeFormatMax) >= size_t(kComposeFormatMax)) {
+    out.Append(kTooLongText, sizeof kTooLongText - 1);
+    ClearNamedArgs();
+    return int(out.length);
+  }
+
+  int conversion = 0;
+  const char* p = format;
+  while (*p) {
+    if (*p != '%') {
+      const char* next = std::strchr(p, '%');
+      size_t n = next ? size_t(next - p) : std::strlen(p);
+      out.Append(p, n);
+      p += n;
+      continue;
+    }
+    if (p[1] == '%') {
+      out.Append("%", 1);
+      p += 2;
+      continue;
+    }
+
+    const char* start = p;  // the '%'
+    const char* q = p + 1;
+    const char* name = nullptr;
+    size_t nameLength = 0;
+    const char* bracket = nullptr;  // bracket text that is not a name
+    size_t bracketLength = 0;
+    if (*q == '[') {
+      const char* close = std::strchr(q + 1, ']');
+      if (close && size_t(close - (q + 1)) < size_t(kNamedArgNameSize)) {
+        name = q + 1;
+        nameLength = size_t(close - name);
+        q = close + 1;
+      } else {
+        // Not a name: the bracket text stays in the output as written.
+        bracket = q;
+        bracketLength = close ? size_t(close - q) + 1 : 1;
+        q += bracketLength;
+      }
+    }
+
+    // Flags, width, precision, length modifiers, conversion letter.
+    char spec[kSpecMax];
+    size_t s = 0;
+    bool specFits = true;
+    auto put = [&](char c) {
+      if (s + 2 < kSpecMax)
+        spec[s++] = c;
+      else
+        specFits = false;
+    };
+    put('%');
+    while (*q && std::strchr(kSpecFlags, *q)) put(*q++);
+    while (std::isdigit(uint8_t(*q))) put(*q++);
+    if (*q == '.') {
+      put(*q++);
+      while (std::isdigit(uint8_t(*q))) put(*q++);
+    }
+    while (*q && std::strchr(kLengthModifiers, *q)) ++q;
+    char letter = *q;
+    bool known = letter && std::strchr("diuxXocs", letter);
+    if (letter) ++q;
+
+    if (!known || !specFits) {
+      out.Append(start, size_t(q - start));  // not a conversion we format: kept as written
+    } else {
+      put(letter);
+      spec[s] = 0;
+      if (bracket) out.Append(bracket, bracketLength);
+      Value v;
+      if (name && nameLength == 1 && std::isdigit(uint8_t(name[0])))
+        v = FromArg(args, count, name[0] - '0');
+      else if (name)
+        v = FromName(name, nameLength);
+      else
+        v = FromArg(args, count, conversion);
+      FormatValue(out, spec, letter, v);
+    }
+    ++conversion;
+    p = q;
+  }
+  ClearNamedArgs();
+  return int(out.length);
+}

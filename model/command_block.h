@@ -1,0 +1,21 @@
+// The check of a block of command records that came from outside (a turn file, a peer, an
+// e-mail file) before anything of it is queued. Every record must have a kind of the table,
+// lie wholly inside the block with the table's size (kind 33: its own length, 0..7500, plus 8)
+// and carry the block's seat as its player; kinds that no seat issues are refused. One bad
+// record refuses the whole block.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+constexpr int32_t kBlockValid = 0;
+constexpr int32_t kBlockBadSeat = 1;        // the block's seat is not 0..6, or its length < 0
+constexpr int32_t kBlockUnknownKind = 2;    // a kind above 49
+constexpr int32_t kBlockTruncated = 3;      // a record runs past the end of the block
+constexpr int32_t kBlockBadAiLength = 4;    // a kind-33 length below 0 or above 7500
+constexpr int32_t kBlockForeignPlayer = 5;  // a record's player is not the block's seat
+constexpr int32_t kBlockNeverIssued = 6;    // a kind that no seat issues (4, 6, 9, 21)
+
+// Checks the block; kBlockValid or the first fault found. With `why` (capacity whyCap) the
+// fault is described there for the player or the log.
+int32_t ValidateCommandBlock(const uint8_t* block, int32_t length, int32_t seat, char* why,
+                             size_t whyCap);

@@ -1,0 +1,93 @@
+// The table itself. Each kind has one row: its size, its handler and its name. A kind whose
+// rules are not built yet has CommandNotBuilt as its handler; the issue that builds the kind
+// puts its handler into the row (and includes the handler's header above).
+#include "model/command_table.h"
+
+#include "ai/ai_state.h"
+#include "model/commodity_lot.h"
+#include "model/map_cells.h"
+#include "model/players.h"
+#include "model/unit_commands.h"
+#include "model/unit_production.h"
+#include "rules/agreements.h"
+#include "rules/combat.h"
+#include "rules/trade.h"
+
+namespace {
+// Kinds 0 and 9: nothing.
+int32_t DoNothing(int32_t /*phase*/, uint8_t* /*record*/) { return 0; }
+// Kind 37: nothing, result 1; no code issues it.
+int32_t Spare37(int32_t /*phase*/, uint8_t* /*record*/) { return 1; }
+// A kind whose handler is not built yet.
+int32_t CommandNotBuilt(int32_t /*phase*/, uint8_t* /*record*/) { return 0; }
+
+CommandKindEntry gCommandTable[kCommandKindCount] = {
+    {kCmdNop, 4, DoNothing, "CmdNop"},
+    {kCmdFoundColony, 54, CommandNotBuilt, "CmdFoundColony"},
+    {kCmdPlaceBuilding, 18, CommandNotBuilt, "CmdPlaceBuilding"},
+    {kCmdBuildUnit, 24, OnBuildUnit, "CmdBuildUnit"},
+    {kCmdDeleteThing, 8, OnDeleteThing, "CmdDeleteThing"},
+    {kCmdMoveUnit, 12, OnMoveUnit, "CmdMoveUnit"},
+    {kCmdStepUnit, 10, OnStepUnit, "CmdStepUnit"},
+    {kCmdUnitState, 33, OnUnitState, "CmdUnitState"},
+    {kCmdExplore, 6, OnExplore, "CmdExplore"},
+    {kCmdSpare9, 16, DoNothing, "CmdSpare9"},
+    {kCmdSetIdCounter, 8, OnSetIdCounter, "CmdSetIdCounter"},
+    {kCmdUpdateLot, 27, OnUpdateLot, "CmdUpdateLot"},
+    {kCmdCreateLot, 26, OnCreateLot, "CmdCreateLot"},
+    {kCmdUpgradeBuilding, 9, CommandNotBuilt, "CmdUpgradeBuilding"},
+    {kCmdDemolishBuilding, 8, CommandNotBuilt, "CmdDemolishBuilding"},
+    {kCmdAttack, 20, OnAttack, "CmdAttack"},
+    {kCmdBattleResult, 817, OnBattleResult, "CmdBattleResult"},
+    {kCmdTradeOffer, 93, OnTradeOffer, "CmdTradeOffer"},
+    {kCmdTrade, 36, OnTrade, "CmdTrade"},
+    {kCmdTreatyProposal, 21, CommandNotBuilt, "CmdTreatyProposal"},
+    {kCmdSetRelationFlag, 6, CommandNotBuilt, "CmdSetRelationFlag"},
+    {kCmdRenameShip, 38, OnRenameShip, "CmdRenameShip"},
+    {kCmdSpyMission, 16, CommandNotBuilt, "CmdSpyMission"},
+    {kCmdNamePlace, 42, CommandNotBuilt, "CmdNamePlace"},
+    {kCmdExchangeGoods, 24, OnExchangeGoods, "CmdExchangeGoods"},
+    {kCmdPayDemand, 8, CommandNotBuilt, "CmdPayDemand"},
+    {kCmdSetMotherFlag, 9, CommandNotBuilt, "CmdSetMotherFlag"},
+    {kCmdRoute, 216, CommandNotBuilt, "CmdRoute"},
+    {kCmdSetRelationSetting, 7, CommandNotBuilt, "CmdSetRelationSetting"},
+    {kCmdAbandonColony, 8, CommandNotBuilt, "CmdAbandonColony"},
+    {kCmdMotherRaid, 8, OnMotherRaid, "CmdMotherRaid"},
+    {kCmdRenameUnit, 38, OnRenameUnit, "CmdRenameUnit"},
+    {kCmdSetMapView, 12, OnSetMapView, "CmdSetMapView"},
+    {kCmdAiState, 12, ReceiveAiStateMessage, "CmdAiState"},
+    {kCmdSetTurnTime, 8, OnSetTurnTime, "CmdSetTurnTime"},
+    {kCmdAdviceFlags, 104, OnAdviceFlags, "CmdAdviceFlags"},
+    {kCmdRevealThing, 8, OnRevealThing, "CmdRevealThing"},
+    {kCmdSpare37, 40, Spare37, "CmdSpare37"},
+    {kCmdBuildShip, 61, OnBuildShip, "CmdBuildShip"},
+    {kCmdShipAttributes, 15, OnShipAttributes, "CmdShipAttributes"},
+    {kCmdTrainingSettings, 43, CommandNotBuilt, "CmdTrainingSettings"},
+    {kCmdPlayerName, 34, OnPlayerName, "CmdPlayerName"},
+    {kCmdSetColonyExport, 9, CommandNotBuilt, "CmdSetColonyExport"},
+    {kCmdSetContractState, 8, OnSetContractState, "CmdSetContractState"},
+    {kCmdNewAgreement, 29, OnNewAgreement, "CmdNewAgreement"},
+    {kCmdCancelAgreement, 8, OnCancelAgreement, "CmdCancelAgreement"},
+    {kCmdAgreementAnswer, 16, OnAgreementAnswer, "CmdAgreementAnswer"},
+    {kCmdSetColonyAutomatic, 9, CommandNotBuilt, "CmdSetColonyAutomatic"},
+    {kCmdControlType, 8, OnControlType, "CmdControlType"},
+    {kCmdChat, 124, CommandNotBuilt, "CmdChat"},
+};
+}  // namespace
+
+const CommandKindEntry* GetCommandKindEntry(int32_t kind) {
+  if (kind < 0 || kind >= kCommandKindCount) return nullptr;
+  return &gCommandTable[kind];
+}
+
+CommandHandler SetCommandHandler(int32_t kind, CommandHandler handler) {
+  if (kind < 0 || kind >= kCommandKindCount) return nullptr;
+  CommandHandler old = gCommandTable[kind].handler;
+  gCommandTable[kind].handler = handler;
+  return old;
+}
+
+bool IsFrontQueuedKind(uint8_t kind) {
+  return kind == kCmdSetIdCounter || kind == kCmdSetMapView || kind == kCmdAiState ||
+         kind == kCmdSetTurnTime;
+}

@@ -1,0 +1,24 @@
+// A single pointer to the installed host, starting at a default host that draws nothing and
+// answers as a machine on which no seat plays.
+#include "model/host.h"
+
+#include <cstring>
+
+#include "model/players.h"
+
+namespace {
+ModelHost gDefaultHost;
+ModelHost* gHost = &gDefaultHost;
+}  // namespace
+
+ModelHost& Host() { return *gHost; }
+
+void SetModelHost(ModelHost* host) { gHost = host ? host : &gDefaultHost; }
+
+int32_t ModelHost::IsComputerPlayer(int32_t seat) {
+  static constexpr char kHandedOver[] = "Sys.";
+  const PlayerRecord* record = FindPlayer(seat);
+  if (!record) return 0;
+  return record->type == kPlayerComputer ||
+         std::strncmp(record->name, kHandedOver, sizeof(kHandedOver) - 1) == 0;
+}

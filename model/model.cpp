@@ -1,0 +1,57 @@
+// Each operation has its own run-once flag, so a second call does nothing and a shutdown
+// without a start finds nothing to destroy. The tables of the battle, trade, site, label and
+// path-finder rules join here, in the order below, as those rules are built; the trade offers
+// and routes, fixed tables so far, are only marked free.
+//
+// Start order: thing pool, free flags and list; map cells; command queue; the rules tables
+// (European and native units, buildings, site templates, movement costs, modifiers); trade
+// offers and routes free; then the seven id counters at 1 and every player record free. Shutdown destroys every registered
+// thing (returning its slot, not unregistering it), then frees the blocks in reverse.
+#include "model/model.h"
+
+#include "model/command_queue.h"
+#include "model/map_cells.h"
+#include "model/players.h"
+#include "model/rules_files.h"
+#include "model/thing_store.h"
+#include "model/type_tables.h"
+#include "rules/routes.h"
+#include "rules/trade_offers.h"
+
+namespace {
+bool gInitPending = true;
+bool gShutdownPending = true;
+bool gStarted = false;
+}  // namespace
+
+int32_t ModelInit(int32_t arg) {
+  if (!gInitPending) return arg;
+  ThingStoreInit();
+  MapCellsInit();
+  CommandQueueInit();
+  ResetTypeTables();
+  LoadRulesTables();
+  ClearTradeOffers();
+  ClearRouteTable();
+  for (int32_t seat = 0; seat < kPlayerSeats; ++seat) SetIdCounter(seat, 1);
+  ResetPlayers();
+  gInitPending = false;
+  gStarted = true;
+  return arg;
+}
+
+int32_t ModelShutdown(int32_t arg) {
+  if (!gShutdownPending) return arg;
+  for (int32_t i = 0; i < GetThingCount(); ++i) {
+    const ThingListEntry& entry = ThingListAt(i);
+    if (entry.id != kNoThing && entry.thing) DestroyThingObject(entry.thing, kDestroyFreeSlot);
+  }
+  CommandQueueShutdown();
+  MapCellsShutdown();
+  ThingStoreShutdown();
+  gShutdownPending = false;
+  gStarted = false;
+  return arg;
+}
+
+bool IsModelStarted() { return gStarted; }

@@ -1,0 +1,426 @@
+// Start positions are drawn from the main random generator, three draws per attempt in a
+// fixed order, seats in seat order, so every machine picks the same starts. One budget of
+// failed attempts is shared by all seats; as it runs down the required distance between
+// starts shrinks, and once it is spent the last candidate is taken as it is, so the search
+// always ends with a start for every seat.
+//
+// The tutorial and advisor checks read the world through the thing list, create the tutorial's
+// units in pool slots under new ids of the seat, and show advice through the host. Each acts
+// for the seat it is given, never for "the playing seat", so every machine that replays a turn
+// computes the same result.
+#include "model/seat_checks.h"
+
+#include <cstdio>
+
+#include "flow/random.h"
+#include "model/colony.h"
+#include "model/commodity_lot.h"
+#include "model/flow_state_placeholder.h"
+#include "model/host.h"
+#include "model/int_sqrt.h"
+#include "model/map_cells.h"
+#include "model/model_state.h"
+#include "model/model_text.h"
+#include "model/neighbour_placeholders.h"
+#include "model/players.h"
+#include "model/thing_classes.h"
+#include "model/thing_store.h"
+#include "model/type_tables.h"
+#include "model/unit.h"
+
+int32_t gForcedAdvice = 0;
+
+namespace {
+constexpr int32_t kDirDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+constexpr int32_t kDirDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+enum Direction : int32_t { kN, kNE, kE, kSE, kS, kSW, kW, kNW };
+// The three directions that point into the map from each edge.
+constexpr int32_t kFromEast[3] = {kNW, kW, kSW};
+constexpr int32_t kFromSouth[3] = {kNW, kN, kNE};
+constexpr int32_t kFromWest[3] = {kNE, kE, kSE};
+constexpr int32_t kFromNorth[3] = {kSE, kS, kSW};
+
+constexpr uint32_t kEdgeDraw = 460;
+constexpr uint32_t kEdgeSplit = 230;
+constexpr int32_t kFarEdge = 250;
+constexpr int32_t kNearEdge = 5;
+constexpr int32_t kWalkLow = 2;     // the walk stays within 3..250
+constexpr int32_t kWalkHigh = 251;
+constexpr uint8_t kClassWater = 1;
+constexpr uint8_t kClassHighland = 6;
+constexpr uint8_t kVariantMask = 0x38;
+constexpr uint8_t kVariantHigh = 0x30;  // variant 6
+constexpr int32_t kFullWorld = 256;
+
+constexpr int32_t kScenarioTutorial = 1;
+constexpr int32_t kScenarioIsland = 2;
+constexpr int32_t kTutorialLeaderLevel = 2;
+constexpr int32_t kTutorialSettlerLevel = 1;
+constexpr int32_t kResupplyLot[kCommodityCount] = {100, 0, 0, 40, 10};
+constexpr int32_t kResupplyMessage = 5104;
+constexpr int32_t kRivalsMessage = 5106;
+constexpr int32_t kRivalsRevealedFlag = 191;
+constexpr int32_t kLastTutorialStepFlag = 152;
+constexpr int32_t kRivalRevealRadius = 4;
+constexpr int32_t kFederationRadius = 40;
+constexpr int32_t kFederatedVillageChange = -20;
+constexpr int32_t kNativeColonyChange = -30;
+
+int32_t TerrainClassAt(int32_t x, int32_t y) {
+  const int32_t t = GetCellTerrain(x, y);
+  return t < 0 ? kClassHighland : (t & kTerrainClassMask);  // beyond the map reads as highland
+}
+
+// The distance an earlier start must keep, by how many tries are left.
+int32_t StartDistanceLimit(int32_t base, int32_t budget) {
+  if (budget < 100) return 0;
+  if (budget < 500) return base * 3 / 8;
+  if (budget < 1000) return base * 3 / 4;
+  return base;
+}
+
+bool FarFromEarlierStarts(int32_t seatIndex, int32_t x, int32_t y, int32_t budget) {
+  const StartPoint* starts = GetStartPositions();
+  for (int32_t earlier = 0; earlier < seatIndex; ++earlier) {
+    const PlayerRecord* record = FindPlayer(earlier);
+    if (!record) continue;
+    const int32_t base = record->nation == kNativeNation ? kNativeStartDistance : kStartDistance;
+    const int32_t d = IntDistance(x - starts[earlier].x / kWorldUnitsPerCell,
+                                  y - starts[earlier].y / kWorldUnitsPerCell);
+    if (d < StartDistanceLimit(base, budget)) return false;
+  }
+  return true;
+}
+
+bool OwnsColony(int32_t seat, int32_t minimumLevel) {
+  for (int32_t i = 0; i < GetThingCount(); ++i) {
+    Thing* t = ThingListAt(i).thing;
+    if (!t || t->kind != kKindColony || t->owner != seat) continue;
+    if (minimumLevel <= 0 || t->GetLevel() >= minimumLevel) return true;
+  }
+  return false;
+}
+
+bool OwnsUnitOfClass(int32_t seat, int32_t unitClass) {
+  for (int32_t i = 0; i < GetThingCount(); ++i) {
+    Thing* t = ThingListAt(i).thing;
+    if (t && t->kind == kKindUnit && t->owner == seat && t->GetType() == unitClass) return true;
+  }
+  return false;
+}
+
+bool OwnsColonyOrSettler(int32_t seat) {
+  for (int32_t i = 0; i < GetThingCount(); ++i) {
+    Thing* t = ThingListAt(i).thing;
+    if (!t || t->owner != seat) continue;
+    if (t->kind == kKindColony || (t->kind == kKindUnit && t->GetType() == kClassSettler)) return true;
+  }
+  return false;
+}
+
+int32_t CountFederatedVillages() {
+  int32_t count = 0;
+  for (int32_t i = 0; i < GetThingCount(); ++i) {
+    Thing* t = ThingListAt(i).thing;
+    if (t && t->kind == kKindColony && t->owner == kNativeVillageOwner &&
+        (static_cast<Village*>(t)->villageFlags & 1))
+      ++count;
+  }
+  return count;
+}
+
+// The cell of a thing's 16.16 position.
+int32_t CellOf(int32_t fixed) { return WorldInt(fixed) / kWorldUnitsPerCell; }
+
+// Registers a thing made in a pool slot under a new id of the seat; destroys it when the list
+// is full.
+template <class T>
+T* RegisterNew(T* thing, int32_t seat, uint8_t kind) {
+  if (!thing) return nullptr;
+  thing->owner = uint8_t(seat);
+  if (RegisterThing(thing, NewThingId(seat), kind) == kNoThing) {
+    DestroyThingObject(thing, kDestroyFreeSlot);
+    return nullptr;
+  }
+  return thing;
+}
+
+// A unit of the seat at its start position, its target there, with no damage and the
+// movement points of its type for that seat.
+Unit* CreateUnitAtStart(int32_t seat, int32_t unitClass, int32_t level, ThingId container) {
+  Unit* unit = RegisterNew(NewThing<Unit>(), seat, kKindUnit);
+  if (!unit) return nullptr;
+  const StartPoint start = GetStartPositions()[seat];
+  unit->x = int32_t(start.x) * 65536;
+  unit->y = int32_t(start.y) * 65536;
+  unit->targetX = start.x;
+  unit->targetY = start.y;
+  unit->container = container;
+  unit->unitClass = uint8_t(unitClass);
+  unit->level = uint8_t(level);
+  unit->damage = 0;
+  unit->movesLeft = UnitTypeMoveAllowance(seat, unitClass, level);
+  Host().RequestNextUnitCheck();
+  return unit;
+}
+
+// The tutorial's seat has lost its way: it has named sites but holds no colony and no settlers.
+bool NeedsTutorialHelp(int32_t seat) {
+  return CountSitesNamedBy(seat) > 2 && !OwnsColony(seat, 0) && !OwnsUnitOfClass(seat, kClassSettler);
+}
+
+void ScrollToStart(int32_t seat) {
+  const StartPoint start = GetStartPositions()[seat];
+  Host().MapScrollToPoint(start.x, start.y);
+}
+
+bool Show(int32_t topic) {
+  Host().ShowAdvice(topic);
+  return true;
+}
+
+// Reminders of the tutorial: at these turns the primary text becomes 162, 163 or 164.
+struct Reminder {
+  int32_t primary;
+  int32_t turns[3];
+};
+constexpr Reminder kReminders[] = {
+    {149, {5, 8, 10}}, {150, {14, 16, 18}}, {151, {25, 28, 30}}, {152, {35, 38, 40}}};
+constexpr int32_t kReminderTopics[3] = {162, 163, 164};
+
+bool TutorialChecks(int32_t seat) {
+  constexpr int32_t kNone = -1;
+  int32_t primary = 149, secondary = kNone;
+  if (CountSitesNamedBy(seat) > 2) {
+    secondary = 153;
+    primary = 150;
+  }
+  if (OwnsColony(seat, 0)) {
+    SetAdviceSeenLocal(162, 0);
+    SetAdviceSeenLocal(163, 0);
+    secondary = 154;
+    primary = 151;
+  }
+  if (OwnsColony(seat, 2)) {
+    SetAdviceSeenLocal(162, 0);
+    SetAdviceSeenLocal(163, 0);
+    secondary = 155;
+    primary = 152;
+  }
+  bool rivals = false;
+  for (int32_t other = 0; other < kPlayerSeats; ++other)
+    rivals |= other != seat && OwnsColonyOrSettler(other);
+  if (!rivals && secondary == 155) {
+    gForcedAdvice = 1;
+    secondary = 156;
+    primary = kNone;
+  }
+  if (!gForcedAdvice) {
+    const int32_t turn = GetTurnCounter();
+    for (const Reminder& r : kReminders) {
+      if (r.primary != primary) continue;
+      for (int32_t k = 0; k < 3; ++k) {
+        if (turn != r.turns[k]) continue;
+        primary = kReminderTopics[k];
+        if (k == 2) gForcedAdvice = 1;
+      }
+    }
+  }
+  bool shown = false;
+  if (primary != kNone && ((primary != 149 && primary != 152) || gForcedAdvice) &&
+      (!IsAdviceSeen(primary) || gForcedAdvice))
+    shown |= Show(primary);
+  if (secondary != kNone && (!IsAdviceSeen(secondary) || gForcedAdvice)) shown |= Show(secondary);
+  return shown;
+}
+}  // namespace
+
+int32_t FindCoastalStart(int32_t* x, int32_t* y, int32_t direction, int32_t native) {
+  const int32_t dx = kDirDx[direction & 7], dy = kDirDy[direction & 7];
+  int32_t cx = *x, cy = *y;
+  int32_t waterX = -1, waterY = -1;
+  auto inside = [](int32_t v) { return v > kWalkLow && v < kWalkHigh; };
+  while (inside(cx) && inside(cy) && TerrainClassAt(cx, cy) == kClassWater) {
+    waterX = cx;
+    waterY = cy;
+    cx += dx;
+    cy += dy;
+  }
+  // No coast within the walk, or land at the very first cell: no water to start on.
+  if (!inside(cx) || !inside(cy) || waterX < 0) return 0;
+  bool highland = false;
+  for (int32_t lx = cx, ly = cy; lx > kWalkLow && ly > kWalkLow; lx += dx, ly += dy) {
+    const int32_t t = GetCellTerrain(lx, ly);
+    if (TerrainClassAt(lx, ly) == kClassHighland) {
+      highland = true;
+      break;
+    }
+    if ((t & kTerrainClassMask) == kClassWater || (t & kVariantMask) == kVariantHigh) break;
+  }
+  int32_t w = LiveSettings().worldSize;
+  if (w <= 0) w = kFullWorld;
+  const int32_t a = (kFullWorld - w * 59 / 100) * 2;
+  const int32_t b = w * 10 / kFullWorld;
+  const bool onSide = native ? cx + cy < a - b : cx + cy > a + b;
+  if (!onSide) return 0;
+  *x = waterX;
+  *y = waterY;
+  return highland ? 1 : 0;
+}
+
+void SearchStartArea() {
+  StartPoint* starts = GetStartPositions();
+  int32_t budget = kStartSearchBudget;
+  for (int32_t seat = 0; seat < GetPlayerCount(); ++seat) {
+    const PlayerRecord* record = FindPlayer(seat);
+    if (!record) continue;
+    const bool native = record->nation == kNativeNation;
+    int32_t x = 0, y = 0;
+    for (;;) {
+      NextRandom(&gMainRandom);  // drawn and not used
+      const uint32_t v = NextRandom(&gMainRandom) % kEdgeDraw;
+      const uint32_t pick = NextRandom(&gMainRandom) % 3;
+      const int32_t* directions;
+      if (!native && v < kEdgeSplit) {
+        x = kFarEdge, y = int32_t(v) + 10, directions = kFromEast;
+      } else if (!native) {
+        x = int32_t(v) - 220, y = kFarEdge, directions = kFromSouth;
+      } else if (v < kEdgeSplit) {
+        x = kNearEdge, y = int32_t(v) + 20, directions = kFromWest;
+      } else {
+        x = int32_t(v) - 220, y = kNearEdge, directions = kFromNorth;
+      }
+      if (FindCoastalStart(&x, &y, directions[pick], native) &&
+          FarFromEarlierStarts(seat, x, y, budget))
+        break;
+      if (--budget < 0) break;  // spent: the last candidate stands
+    }
+    starts[seat].x = int16_t(x * kWorldUnitsPerCell + kWorldUnitsPerCell / 2);
+    starts[seat].y = int16_t(y * kWorldUnitsPerCell + kWorldUnitsPerCell / 2);
+  }
+}
+
+void CheckPlayerRespawn(int32_t player) {
+  const PlayerRecord* record = FindPlayer(player);
+  if (!record) return;
+  ResetTravellingFlags();
+  DecideNativeRaids(player);
+  const int32_t scenario = LiveSettings().scenario;
+  if (scenario == kScenarioIsland) return;
+  if (scenario != kScenarioTutorial) {
+    PlaceScenarioShipsFor(player, GetTurnCounter());
+    return;
+  }
+  if (record->type == kPlayerComputer) PlaceScenarioShipsFor(player, GetTurnCounter());
+  if (!NeedsTutorialHelp(player)) return;
+  ScrollToStart(player);
+  CreateUnitAtStart(player, kClassLeader, kTutorialLeaderLevel, kNoThing);
+}
+
+void ResupplyTutorialPlayer(int32_t player) {
+  const PlayerRecord* record = FindPlayer(player);
+  if (!record || record->type != kPlayerHuman || LiveSettings().scenario != kScenarioTutorial)
+    return;
+  if (!NeedsTutorialHelp(player)) return;
+  ScrollToStart(player);
+  PostSeatMessage(player, kResupplyMessage);
+  Unit* leader = CreateUnitAtStart(player, kClassLeader, kTutorialLeaderLevel, kNoThing);
+  if (!leader) return;
+  std::snprintf(leader->name, sizeof leader->name, "%s", ModelString(MakeStringId("LNSN")));
+  Unit* settlers = CreateUnitAtStart(player, kClassSettler, kTutorialSettlerLevel, leader->GetId());
+  if (!settlers) return;
+  CommodityLot* lot = RegisterNew(NewThing<CommodityLot>(), player, kKindLot);
+  if (!lot) return;
+  lot->x = settlers->x;
+  lot->y = settlers->y;
+  lot->container = settlers->GetId();
+  for (int32_t c = 0; c < kCommodityCount; ++c) lot->amount[c] = kResupplyLot[c];
+}
+
+void RevealRivalColonies() {
+  if (LiveSettings().scenario != kScenarioTutorial) return;
+  int32_t human = -1, rival = -1;
+  for (int32_t seat = 0; seat < kPlayerSeats; ++seat) {
+    const PlayerRecord* record = FindPlayer(seat);
+    if (record && record->type == kPlayerHuman) human = seat;
+    if (record && record->type == kPlayerComputer) rival = seat;
+  }
+  if (human < 0 || rival < 0 || IsAdviceSeen(kRivalsRevealedFlag) ||
+      !IsPlayerAdviceSeen(human, kLastTutorialStepFlag))
+    return;
+  bool revealed = false;
+  for (int32_t i = 0; i < GetThingCount(); ++i) {
+    Thing* t = ThingListAt(i).thing;
+    if (!t || t->kind != kKindColony || t->owner != rival) continue;
+    RevealDiscFor(human, kRivalRevealRadius, CellOf(t->x), CellOf(t->y));
+    revealed = true;
+  }
+  if (!revealed) return;
+  PostSeatMessage(human, kRivalsMessage);
+  SetAdviceSeenLocal(kRivalsRevealedFlag, 1);
+}
+
+void UpdateNativeFederation(int32_t player) {
+  const PlayerEconomy* economy = GetPlayerEconomy(player);
+  if (PlayerNation(player) != kNativeNation || !economy || economy->contractState == 0) return;
+  if (FindPlayerFeature(player, kFeatureNativeFederation) < 0)
+    AddPlayerFeature(player, kFeatureNativeFederation, 0);
+  for (int32_t i = 0; i < GetThingCount(); ++i) {
+    Thing* t = ThingListAt(i).thing;
+    if (!t || t->kind != kKindColony) continue;
+    if (t->owner == kNativeVillageOwner) {
+      if (static_cast<Village*>(t)->villageFlags & 1)
+        ChangeNativeAttitudes(player, CellOf(t->x), CellOf(t->y), kFederationRadius,
+                              kFederatedVillageChange);
+    } else if (PlayerNation(t->owner) == kNativeNation) {
+      ChangeNativeAttitudes(player, CellOf(t->x), CellOf(t->y), kFederationRadius,
+                            kNativeColonyChange);
+    }
+  }
+}
+
+int32_t LocalPlayerTurnChecks() {
+  const int32_t seat = Host().GetCurrentPlayer();
+  const PlayerRecord* record = FindPlayer(seat);
+  if (!record || record->type != kPlayerHuman) return 0;
+  const LiveGameSettings& settings = LiveSettings();
+  const int32_t turn = GetTurnCounter();
+  switch (settings.scenario) {
+    case kScenarioTutorial:
+      return TutorialChecks(seat) ? 1 : 0;
+    case 3:
+      return CountFederatedVillages() >= 15 ? Show(411) : 0;
+    case 4: {
+      if (turn < 20) return 0;
+      int32_t owners = 0, last = -1;
+      for (int32_t s = 0; s < kPlayerSeats; ++s)
+        if (OwnsColony(s, 0)) ++owners, last = s;
+      if (owners != 1) return 0;
+      const PlayerRecord* lastRecord = FindPlayer(last);
+      return Show(lastRecord && lastRecord->type == kPlayerHuman ? 413 : 414);
+    }
+    case 5:
+      return turn >= 100 ? Show(415) : 0;
+    case 2:
+      return settings.turnLimit > 0 && turn >= settings.turnLimit ? Show(417) : 0;
+    case 0: {
+      if (turn < 8) return 0;
+      int32_t holders = 0;
+      bool humanHolds = false, selfHolds = false;
+      for (int32_t s = 0; s < kPlayerSeats; ++s) {
+        if (!OwnsColonyOrSettler(s)) continue;
+        ++holders;
+        const PlayerRecord* r = FindPlayer(s);
+        humanHolds |= r && r->type == kPlayerHuman;
+        selfHolds |= s == seat;
+      }
+      if (!selfHolds) return Show(humanHolds ? 422 : 423);
+      int32_t registered = 0;
+      for (int32_t s = 0; s < kPlayerSeats; ++s) registered += FindPlayer(s) ? 1 : 0;
+      if (holders == 1 && registered > 1) return Show(424);
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}

@@ -1,0 +1,142 @@
+// Land units and ships, the movable game objects; a ship is a unit of class 6.
+//
+// A unit's own answers to the common interface: its type row (capacity, load, movement class,
+// things carried), its movement allowance and points, its cargo, its orders and the per-frame
+// step that carries an order out (UpdateMovement). And the model functions over all units:
+// StopUnit, ResetTravellingFlags, RemoveFlaggedUnits.
+//
+// Orders: the low four bits of `orders` are the current order, the high four a saved order
+// (PushOrder and PopOrder). 0 none, 4 follow the stored route, 6 automatic, 7 explore.
+#pragma once
+#include <cstdint>
+
+#include "model/thing.h"
+
+// Unit orders.
+constexpr int32_t kOrderNone = 0;
+constexpr int32_t kOrderFollowRoute = 4;
+constexpr int32_t kOrderAutomatic = 6;
+constexpr int32_t kOrderExplore = 7;
+
+// Bits of Unit::unitFlags.
+constexpr uint8_t kUnitEngaged = 0x01;     // in a battle
+constexpr uint8_t kUnitFounding = 0x02;    // a settler founding a colony this turn
+constexpr uint8_t kUnitRemove = 0x04;      // removed at the end of the turn
+constexpr uint8_t kUnitStaysAuto = 0x08;   // stays automatic from turn to turn
+constexpr uint8_t kUnitHasOrders = 0x10;
+constexpr uint8_t kUnitTravelling = 0x20;
+constexpr uint8_t kUnitModeBits = 0xe0;    // travelling and the two bits of StartOrder
+constexpr uint8_t kUnitOrderFlagsKeep = 0x1f;
+
+class Unit : public Thing {
+ public:
+  static constexpr uint8_t kSaveCode = 3;
+  static constexpr int32_t kNameSize = 30;
+  static constexpr uint8_t kStartHeading = 205;
+  Unit();
+
+  char name[kNameSize] = {};
+  int32_t movesLeft = 0;
+  uint8_t waypoint = 0;
+  uint8_t experience = 0;
+  uint8_t homeX = 0;
+  uint8_t homeY = 0;
+  int16_t targetX = 0;  // integer world units
+  int16_t targetY = 0;
+  uint8_t unitClass = 0;
+  uint8_t level = 0;
+  uint8_t heading = kStartHeading;
+  uint8_t damage = 0;
+  uint8_t unitFlags = 0;
+  uint8_t orders = 0;  // low four bits the current order, high four a saved order
+
+  int32_t Select() override;
+  const char* GetTypeName() override;
+  const char* GetName() override;
+  const char* GetDescription() override;
+  int32_t GetCapacity() override;
+  int32_t GetLoad() override;
+  int32_t GetTotalLoad() override;
+  int32_t GetCargoLoad() override;
+  int32_t GetPeople() override { return GetPopulationCost(); }
+  int32_t GetTotalPeople() override;
+  int32_t GetType() override { return unitClass; }
+  int32_t GetLevel() override { return level; }
+  int32_t Destroy() override;
+  int32_t IsCurrentPlayers() override;
+  int32_t GetMoveAllowance() override;
+  int32_t GetPopulationCost() override;
+  int32_t GetMoveClass() override;
+  int32_t GetMaxContents() override;
+  int32_t CountUnits() override;
+  int32_t GetModeBits() override { return unitFlags & kUnitModeBits; }
+  void StartOrder(int32_t order) override;
+  int32_t IsTravelling() override { return unitFlags & kUnitTravelling; }
+  void SetTravellingFlag(int32_t on) override;
+  // reason: the caller's code; it has no effect.
+  void SetTravelling(int32_t reason, int32_t on) override;
+  void ClearHomeCell() override;
+  void SetHomeCell(int32_t cellX, int32_t cellY) override;
+  void PushOrder(int32_t order) override;
+  int32_t PopOrder() override;
+  void SetOrder(int32_t order) override;
+  int32_t GetOrder() override { return orders & kCurrentOrderMask; }
+  void SetHasOrders(int32_t on) override;
+  int32_t IsMilitaryUnit() override;
+  Colony* FindNearestOwnColony() override;
+  int32_t SumLevelsOfClass(int32_t unitClass) override;
+  void SetMoveTarget(int32_t x, int32_t y) override;
+  void ResetMovePoints() override;
+
+  // The operations that units and ships add behind the common ones.
+  // The per-frame step of the unit's order, for the playing seat's units: budget is the
+  // movement points this frame may spend. Returns AdvanceAlongRoute's result.
+  virtual int32_t UpdateMovement(ThingId ownId, int32_t budget);
+  // Moves the unit toward its target point, spending at most budget points: 0 it can do
+  // nothing more this turn, 1 it stands at its target with no order, 2 it moved or goes on.
+  virtual int32_t AdvanceAlongRoute(int32_t budget);
+
+  // Whether the unit's integer position is its target point.
+  bool AtTarget() const;
+
+ protected:
+  template <class F>
+  void ForEachInside(F&& f);
+
+ private:
+  static constexpr uint8_t kCurrentOrderMask = 0x0f;
+  static constexpr int32_t kSavedOrderShift = 4;
+  // The route step of order 4 at the target; false when the frame must end without moving.
+  bool StepAlongRoute(ThingId ownId);
+};
+
+class Ship : public Unit {
+ public:
+  static constexpr uint8_t kSaveCode = 5;
+  static constexpr int32_t kAttributes = 4;
+  // The first attribute is stored as its shown value minus this.
+  static constexpr int32_t kFirstAttributeBias = 3;
+  Ship();
+
+  uint8_t upgradePoints = 0;
+  uint8_t attributes[kAttributes] = {};  // 1: adds things carried, 2: adds movement steps
+  int8_t shipLevel = 0;
+
+  const char* GetTypeName() override;
+  const char* GetName() override { return name; }
+  int32_t GetMaxContents() override;
+  // Random first and second attributes for a new ship of its level (two main-generator
+  // draws, in that order).
+  void InitShipAttributes() override;
+  int32_t CarriesOnlyClass5() override;
+};
+
+// Stops a unit by its order: a route is cancelled, an automatic order ends, and the unit's
+// target becomes where it stands. Units with other orders are left alone.
+void StopUnit(Unit* unit);
+// Clears the travelling flag of every registered unit.
+void ResetTravellingFlags();
+// Destroys every unit whose kUnitRemove flag is set.
+void RemoveFlaggedUnits();
+// The registered unit (or ship) of an id, or null.
+Unit* FindUnit(ThingId id);

@@ -1,0 +1,99 @@
+// The backend-independent half of the display: the open flag, the present throttle and the
+// conversion of the 8-bit frame through the DAC. The headless backend is this file alone: its
+// frame is the video memory, so presenting only counts.
+#include "platform/display.h"
+
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/png.h"
+#include "platform/vga.h"
+
+namespace {
+constexpr uint64_t kMinPresentGapNs = 1000000000ull / 60;
+
+bool gOpen = false;
+bool gPending = false;
+bool gHavePresented = false;
+uint64_t gLastPresentNs = 0;
+int gPresents = 0;
+
+bool UseSdl() { return PlatformBackend() == Backend::Sdl; }
+}  // namespace
+
+int DisplayOpen() {
+  if (gOpen) return 0;
+  if (UseSdl() && display_backend::SdlOpen() != 0) return 1;
+  gOpen = true;
+  gPending = true;
+  return 0;
+}
+
+void DisplayClose() {
+  if (!gOpen) return;
+  if (UseSdl()) display_backend::SdlClose();
+  gOpen = false;
+  gPending = false;
+}
+
+bool DisplayIsOpen() { return gOpen; }
+
+void DisplayRequestPresent() { gPending = true; }
+
+void DisplayPresentNow() {
+  if (!gOpen) return;
+  if (UseSdl()) display_backend::SdlPresent();
+  gPending = false;
+  gHavePresented = true;
+  gLastPresentNs = ClockNowNs();
+  ++gPresents;
+}
+
+void DisplayPump() {
+  if (!gOpen) return;
+  if (UseSdl()) display_backend::SdlPump();
+  if (gPending && (!gHavePresented || ClockNowNs() - gLastPresentNs >= kMinPresentGapNs))
+    DisplayPresentNow();
+}
+
+int DisplayPresentCount() { return gPresents; }
+
+void DisplayWarpPointer(int x, int y) {
+  if (gOpen && UseSdl()) display_backend::SdlWarp(x, y);
+}
+
+void DisplayConvertFrame(uint32_t* out, int pitch) {
+  uint32_t lookup[256];
+  const uint8_t* dac = VgaDac();
+  for (int i = 0; i < 256; ++i)
+    lookup[i] = 0xFF000000u | uint32_t(DacToRgb(dac[3 * i])) << 16 |
+                uint32_t(DacToRgb(dac[3 * i + 1])) << 8 | DacToRgb(dac[3 * i + 2]);
+  const uint8_t* frame = VgaFrame();
+  int bpl = VgaBytesPerLine();
+  for (int y = 0; y < kVgaHeight; ++y) {
+    const uint8_t* src = frame + y * bpl;
+    uint32_t* dst = out + y * pitch;
+    for (int x = 0; x < kVgaWidth; ++x) dst[x] = lookup[src[x]];
+  }
+}
+
+std::vector<uint8_t> DisplayFrameRgb() {
+  std::vector<uint32_t> argb(size_t(kVgaWidth) * kVgaHeight);
+  DisplayConvertFrame(argb.data(), kVgaWidth);
+  std::vector<uint8_t> rgb(argb.size() * 3);
+  for (size_t i = 0; i < argb.size(); ++i) {
+    rgb[3 * i] = uint8_t(argb[i] >> 16);
+    rgb[3 * i + 1] = uint8_t(argb[i] >> 8);
+    rgb[3 * i + 2] = uint8_t(argb[i]);
+  }
+  return rgb;
+}
+
+int DisplaySavePng(const char* path) {
+  std::vector<uint8_t> rgb = DisplayFrameRgb();
+  return PngWriteRgb(path, kVgaWidth, kVgaHeight, rgb.data());
+}
+
+int DisplayCaptureWindow(std::vector<uint8_t>* rgb) {
+  if (!gOpen || !UseSdl()) return 1;
+  return display_backend::SdlCapture(rgb);
+}

@@ -1,0 +1,286 @@
+// The video memory is a plain array; the window at A0000h is a separate 64 KB view of it that
+// is written back before it moves and loaded after, so a program that writes past the end of
+// the window without selecting the next bank loses those pixels, as on the hardware. With
+// separate windows, window B has its own 64 KB (reads are served from it), loaded after
+// window A has been written back. The retrace is derived from the platform clock: frames of
+// 1/60 s whose first 45 of 525 lines are the vertical retrace.
+#include "platform/vga.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/display.h"
+
+namespace {
+constexpr uint16_t kVesaVersion = 0x0102;
+constexpr uint16_t kModeListOffset = 34;  // inside the controller block's reserved area
+constexpr uint16_t kModeList[] = {0x100, kVesaMode640x480, 0x103, 0xFFFF};
+constexpr uint16_t kDefaultGranularity = 64;
+constexpr uint16_t kWindowSizeKb = 64;
+constexpr uint16_t kWindowSegment = 0xA000;
+constexpr uint8_t kModeAttributes = 0x9B;  // supported, optional info, colour, graphics, linear off
+constexpr uint8_t kWindowReadWrite = 7;     // exists, readable, writable
+constexpr uint8_t kWindowWriteOnly = 5;
+constexpr uint8_t kWindowReadOnly = 3;
+constexpr int kBlockSize = 256;
+constexpr int kTextCells = 80 * 50;
+constexpr uint64_t kFrameNs = 1000000000ull / 60;
+constexpr uint64_t kRetraceNs = kFrameNs * 45 / 525;
+constexpr uint64_t kStatusReadNs = kFrameNs / 64;
+
+struct VgaState {
+  bool ready = false;
+  std::vector<uint8_t> memory = std::vector<uint8_t>(kVgaVideoMemory);
+  std::vector<uint8_t> windowB = std::vector<uint8_t>(kVgaWindowSize);
+  uint8_t controllerBlock[kBlockSize];
+  uint8_t modeBlock[kBlockSize];
+  uint16_t granularity = kDefaultGranularity;
+  bool separate = false;
+  uint16_t position[2] = {0, 0};
+  int moves = 0;
+  uint16_t failing = 0;
+  int mode = kTextMode;
+  uint8_t dac[768];
+  int dacWrite = 0;  // component index 0..767
+  int dacRead = 0;
+  uint64_t lastRetraceFrame = ~0ull;
+  int textChars = 0;
+} gVga;
+
+void Put16(uint8_t* p, uint16_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+
+void BuildBlocks() {
+  uint8_t* c = gVga.controllerBlock;
+  std::memset(c, 0, kBlockSize);
+  std::memcpy(c, "VESA", 4);
+  Put16(c + 4, kVesaVersion);
+  // Offset 14: far pointer to the mode list (offset, then segment), filled in per call.
+  Put16(c + 18, uint16_t(kVgaVideoMemory / kVgaWindowSize));
+  for (size_t i = 0; i < sizeof kModeList / sizeof kModeList[0]; ++i)
+    Put16(c + kModeListOffset + 2 * i, kModeList[i]);
+
+  uint8_t* m = gVga.modeBlock;
+  std::memset(m, 0, kBlockSize);
+  Put16(m + 0, kModeAttributes);
+  m[2] = gVga.separate ? kWindowWriteOnly : kWindowReadWrite;
+  m[3] = gVga.separate ? kWindowReadOnly : 0;
+  Put16(m + 4, gVga.granularity);
+  Put16(m + 6, kWindowSizeKb);
+  Put16(m + 8, kWindowSegment);
+  Put16(m + 10, gVga.separate ? kWindowSegment : 0);
+  Put16(m + 16, kVgaWidth);
+  Put16(m + 18, kVgaWidth);
+  Put16(m + 20, kVgaHeight);
+  m[22] = 8;   // character cell
+  m[23] = 16;
+  m[24] = 1;   // planes
+  m[25] = 8;   // bits per pixel
+  m[26] = 1;   // banks
+  m[27] = 4;   // packed pixel
+}
+
+VgaState& Vga() {
+  if (!gVga.ready) {
+    gVga.ready = true;
+    std::memset(gVga.dac, 0, sizeof gVga.dac);
+    BuildBlocks();
+  }
+  return gVga;
+}
+
+uint8_t* Window() { return DpmiFirstMegabyte() + kVgaWindowAddress; }
+
+uint32_t WindowOffset(int window) {
+  return uint32_t(Vga().position[window]) * Vga().granularity * 1024u;
+}
+
+// Copies between a window's memory and video memory; the part beyond video memory is lost
+// on the way out and reads as 0 on the way in.
+void WindowToMemory(const uint8_t* window, uint32_t offset) {
+  if (offset >= kVgaVideoMemory) return;
+  uint32_t n = kVgaVideoMemory - offset < kVgaWindowSize ? kVgaVideoMemory - offset : kVgaWindowSize;
+  std::memcpy(Vga().memory.data() + offset, window, n);
+}
+
+void MemoryToWindow(uint8_t* window, uint32_t offset) {
+  std::memset(window, 0, kVgaWindowSize);
+  if (offset >= kVgaVideoMemory) return;
+  uint32_t n = kVgaVideoMemory - offset < kVgaWindowSize ? kVgaVideoMemory - offset : kVgaWindowSize;
+  std::memcpy(window, Vga().memory.data() + offset, n);
+}
+
+void FlushWindowA() {
+  if (Vga().mode == kVesaMode640x480) WindowToMemory(Window(), WindowOffset(0));
+}
+
+void SetWindowPosition(int window, uint16_t position) {
+  FlushWindowA();
+  Vga().position[window] = position;
+  ++Vga().moves;
+  if (window == 0)
+    MemoryToWindow(Window(), WindowOffset(0));
+  else
+    MemoryToWindow(Vga().windowB.data(), WindowOffset(1));
+}
+
+bool Fails(uint16_t ax) { return Vga().failing != 0 && Vga().failing == ax; }
+
+void SetMode(RealModeRegs* r) {
+  uint16_t mode = uint16_t(r->ebx & 0x7FFF);
+  bool keepMemory = (r->ebx & 0x8000) != 0;
+  if (Fails(0x4F02) || mode != kVesaMode640x480 || DisplayOpen() != 0) {
+    r->eax = kVesaFailed;
+    return;
+  }
+  Vga().mode = kVesaMode640x480;
+  if (!keepMemory) std::fill(Vga().memory.begin(), Vga().memory.end(), 0);
+  Vga().position[0] = Vga().position[1] = 0;
+  MemoryToWindow(Window(), 0);
+  MemoryToWindow(Vga().windowB.data(), 0);
+  DisplayRequestPresent();
+  r->eax = kVesaOk;
+}
+
+void VesaFunction(RealModeRegs* r) {
+  uint16_t ax = uint16_t(r->eax);
+  uint8_t* es = DpmiFirstMegabyte() + uint32_t(r->es) * 16 + uint16_t(r->edi);
+  switch (ax) {
+    case 0x4F00:
+      if (Fails(ax)) break;
+      std::memcpy(es, Vga().controllerBlock, kBlockSize);
+      Put16(es + 14, uint16_t(uint16_t(r->edi) + kModeListOffset));
+      Put16(es + 16, r->es);
+      r->eax = kVesaOk;
+      return;
+    case 0x4F01:
+      if (Fails(ax) || uint16_t(r->ecx) != kVesaMode640x480) break;
+      std::memcpy(es, Vga().modeBlock, kBlockSize);
+      r->eax = kVesaOk;
+      return;
+    case 0x4F02:
+      SetMode(r);
+      return;
+    case 0x4F03:
+      r->ebx = (r->ebx & 0xFFFF0000u) | uint16_t(Vga().mode);
+      r->eax = kVesaOk;
+      return;
+    case 0x4F05: {
+      int window = r->ebx & 0xFF;
+      bool get = ((r->ebx >> 8) & 0xFF) == 1;
+      if (Fails(ax) || window > 1 || Vga().mode != kVesaMode640x480) break;
+      if (get)
+        r->edx = (r->edx & 0xFFFF0000u) | Vga().position[window];
+      else
+        SetWindowPosition(window, uint16_t(r->edx));
+      r->eax = kVesaOk;
+      return;
+    }
+    default:
+      break;
+  }
+  r->eax = kVesaFailed;
+}
+
+void ReadDacBlock(RealModeRegs* r) {
+  int first = uint16_t(r->ebx);
+  int n = uint16_t(r->ecx);
+  uint8_t* out = DpmiFirstMegabyte() + uint32_t(r->es) * 16 + uint16_t(r->edx);
+  for (int i = 0; i < n && first + i < 256; ++i)
+    std::memcpy(out + 3 * i, Vga().dac + 3 * (first + i), 3);
+}
+
+void WriteCharacters(RealModeRegs* r) {
+  uint8_t ch = uint8_t(r->eax);
+  uint8_t attribute = uint8_t(r->ebx);
+  int n = uint16_t(r->ecx);
+  uint8_t* text = DpmiFirstMegabyte() + kVgaTextAddress;
+  for (int i = 0; i < n && i < kTextCells; ++i) {
+    text[2 * i] = ch;
+    text[2 * i + 1] = attribute;
+  }
+  Vga().textChars = n;
+}
+}  // namespace
+
+void VideoBiosInterrupt(RealModeRegs* r) {
+  uint16_t ax = uint16_t(r->eax);
+  uint8_t ah = uint8_t(ax >> 8);
+  if (ah == 0x4F) {
+    VesaFunction(r);
+  } else if (ah == 0x00) {  // set a standard mode: only text mode 3 is known
+    if ((ax & 0x7F) == kTextMode) {
+      FlushWindowA();
+      Vga().mode = kTextMode;
+      DisplayClose();
+    }
+  } else if (ax == 0x1017) {
+    ReadDacBlock(r);
+  } else if (ah == 0x09) {
+    WriteCharacters(r);
+  }
+  // 1202h (scan lines) and 1112h (8 x 8 font) change nothing that is emulated.
+}
+
+void VgaOutPort(uint16_t port, uint8_t value) {
+  VgaState& v = Vga();
+  if (port == kVgaDacWriteIndex) {
+    v.dacWrite = 3 * value;
+  } else if (port == kVgaDacReadIndex) {
+    v.dacRead = 3 * value;
+  } else if (port == kVgaDacData) {
+    v.dac[v.dacWrite] = value & 0x3F;
+    v.dacWrite = (v.dacWrite + 1) % 768;
+    DisplayRequestPresent();
+  }
+}
+
+uint8_t VgaInPort(uint16_t port) {
+  VgaState& v = Vga();
+  if (port == kVgaDacData) {
+    uint8_t value = v.dac[v.dacRead];
+    v.dacRead = (v.dacRead + 1) % 768;
+    return value;
+  }
+  if (port != kVgaInputStatus) return 0xFF;
+  ClockSleepNs(kStatusReadNs);
+  uint64_t now = ClockNowNs();
+  uint64_t frame = now / kFrameNs;
+  bool retrace = now - frame * kFrameNs < kRetraceNs;
+  if (retrace && frame != v.lastRetraceFrame) {
+    v.lastRetraceFrame = frame;
+    DisplayPump();
+  }
+  return retrace ? kVgaRetraceBit : 0;
+}
+
+const uint8_t* VgaReadWindow() { return Vga().separate ? Vga().windowB.data() : Window(); }
+
+const uint8_t* VgaFrame() {
+  FlushWindowA();
+  return Vga().memory.data();
+}
+
+int VgaBytesPerLine() { return kVgaWidth; }
+const uint8_t* VgaDac() { return Vga().dac; }
+int VgaCurrentMode() { return Vga().mode; }
+
+void VgaSetGranularity(uint16_t kilobytes) {
+  Vga().granularity = kilobytes;
+  BuildBlocks();
+}
+
+void VgaSetSeparateWindows(bool separate) {
+  Vga().separate = separate;
+  BuildBlocks();
+}
+
+uint8_t* VgaControllerInfoBlock() { return Vga().controllerBlock; }
+uint8_t* VgaModeInfoBlock() { return Vga().modeBlock; }
+void VgaSetFailingFunction(uint16_t ax) { Vga().failing = ax; }
+uint16_t VgaWindowPosition(int window) { return Vga().position[window & 1]; }
+int VgaWindowMoves() { return Vga().moves; }
+int VgaTextCharsWritten() { return Vga().textChars; }

@@ -1,0 +1,67 @@
+// Stand-in for the VESA video BIOS and the VGA registers. The video BIOS answers interrupt 10h
+// through DpmiSimulateRealModeInt: the VESA functions 4F00h (controller information), 4F01h
+// (mode information), 4F02h/4F03h (set and read the mode), 4F05h (bank window position), the
+// text-mode calls (mode 3, 1202h, 1112h, 09h) and the DAC block read 1017h. It offers one
+// graphics mode, 101h: 640 x 480 with 256 colours in 512 KB of video memory, reached through
+// a 64 KB window at segment A000h that shows one bank at a time (the window's memory is the
+// first megabyte at A0000h; positioning it writes the window back to video memory and loads
+// the new bank). The DAC keeps 6-bit components; port 3DAh reports the vertical retrace of a
+// 60 Hz display. Setting mode 101h opens the display backend, text mode closes it.
+#pragma once
+#include <cstdint>
+
+#include "platform/dpmi.h"
+
+constexpr uint16_t kVesaOk = 0x004F;
+constexpr uint16_t kVesaFailed = 0x014F;
+constexpr uint16_t kVesaMode640x480 = 0x101;
+constexpr uint16_t kTextMode = 3;
+constexpr uint32_t kVgaWindowAddress = 0xA0000;  // segment A000h in the first megabyte
+constexpr uint32_t kVgaWindowSize = 0x10000;
+constexpr uint32_t kVgaTextAddress = 0xB8000;    // colour text memory
+constexpr uint32_t kVgaVideoMemory = 512 * 1024;
+constexpr int kVgaWidth = 640;
+constexpr int kVgaHeight = 480;
+
+// VGA ports.
+constexpr uint16_t kVgaDacReadIndex = 0x3C7;
+constexpr uint16_t kVgaDacWriteIndex = 0x3C8;
+constexpr uint16_t kVgaDacData = 0x3C9;
+constexpr uint16_t kVgaInputStatus = 0x3DA;
+constexpr uint8_t kVgaRetraceBit = 0x08;
+
+// Interrupt 10h, called through DpmiSimulateRealModeInt.
+void VideoBiosInterrupt(RealModeRegs* regs);
+
+// Port output and input. A read of the input status takes a little time (the clock moves on
+// by a small step), so a program polling for the retrace waits as on the hardware; when it
+// sees a retrace begin, the platform pumps its events and presents a pending frame.
+void VgaOutPort(uint16_t port, uint8_t value);
+uint8_t VgaInPort(uint16_t port);
+
+// Where reads of the window at A000h are served: the window's own memory, or, when windows A
+// and B are separate (A written, B read; both at A000h on the hardware), window B's memory.
+const uint8_t* VgaReadWindow();
+
+// What the display shows: the video memory with the window written back (480 rows of the
+// scan-line length), the scan-line length and the 256 DAC entries (6-bit red, green, blue).
+const uint8_t* VgaFrame();
+int VgaBytesPerLine();
+const uint8_t* VgaDac();
+// The current mode (3 for text).
+int VgaCurrentMode();
+
+// Test controls. The settings apply to the next mode information handed out.
+void VgaSetGranularity(uint16_t kilobytes);   // window granularity, 64 by default
+void VgaSetSeparateWindows(bool separate);    // A write-only and B read-only
+// The 256-byte blocks that 4F00h and 4F01h copy out, as a test may change them; the
+// controller block's mode list lies in its own reserved area.
+uint8_t* VgaControllerInfoBlock();
+uint8_t* VgaModeInfoBlock();
+// Makes the VESA function `ax` (4F00h, 4F01h, 4F02h, 4F05h) answer "failed" (0 for none).
+void VgaSetFailingFunction(uint16_t ax);
+// Window positions (in granularity units) and how many times a window was positioned.
+uint16_t VgaWindowPosition(int window);
+int VgaWindowMoves();
+// The text memory written by function 09h: characters written and the last attribute.
+int VgaTextCharsWritten();

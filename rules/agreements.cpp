@@ -1,0 +1,6 @@
+// Agreements come with the trade rules; until then these commands change nothing.
+#include "rules/agreements.h"
+
+int32_t OnNewAgreement(int32_t /*phase*/, uint8_t* /*record*/) { return 0; }
+int32_t OnCancelAgreement(int32_t /*phase*/, uint8_t* /*record*/) { return 0; }
+int32_t OnAgreementAnswer(int32_t /*phase*/, uint8_t* /*record*/) { return 0; }

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/command_block.h"
+#include "model/command_table.h"
+
+namespace {
+using Block = std::vector<uint8_t>;
+
+void Append(Block* block, uint8_t kind, int32_t player, int32_t size) {
+  const size_t at = block->size();
+  block->resize(at + size_t(size), 0);
+  (*block)[at] = kind;
+  (*block)[at + 1] = uint8_t(player);
+}
+
+void AppendAiState(Block* block, int32_t player, int32_t length, int32_t carried) {
+  const size_t at = block->size();
+  Append(block, kCmdAiState, player, 8 + carried);
+  PutLe32(block->data() + at + 4, uint32_t(length));
+}
+
+int32_t Validate(const Block& block, int32_t seat, int32_t length = -1) {
+  return ValidateCommandBlock(block.data(), length < 0 ? int32_t(block.size()) : length, seat,
+                              nullptr, 0);
+}
+
+TEST(CommandTable, RowsAreInKindOrder) {
+  for (int32_t kind = 0; kind < kCommandKindCount; ++kind) {
+    const CommandKindEntry* row = GetCommandKindEntry(kind);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->kind, kind);
+    EXPECT_GT(row->size, 3);
+    EXPECT_NE(row->handler, nullptr);
+  }
+  EXPECT_EQ(GetCommandKindEntry(50), nullptr);
+  EXPECT_EQ(GetCommandKindEntry(-1), nullptr);
+}
+
+TEST(CommandBlock, SizesMatchTheRecordLayouts) {
+  // Sizes of record layouts given with the commands' handlers.
+  const int32_t layouts[][2] = {{1, 54},  {2, 18},  {3, 24},  {7, 33},  {8, 6},   {11, 27},
+                                {12, 26}, {35, 104}, {38, 61}, {39, 15}, {40, 43}, {41, 34}};
+  for (const auto& l : layouts) {
+    Block exact;
+    Append(&exact, uint8_t(l[0]), 4, l[1]);
+    EXPECT_EQ(Validate(exact, 4), kBlockValid) << l[0];
+    EXPECT_EQ(Validate(exact, 4, l[1] - 1), kBlockTruncated) << l[0];
+  }
+}
+
+TEST(CommandBlock, AcceptsWellFormedBlocks) {
+  Block block;
+  EXPECT_EQ(Validate(block, 0), kBlockValid);
+  Append(&block, kCmdExplore, 2, 6);
+  AppendAiState(&block, 2, 10, 10);
+  AppendAiState(&block, 2, 0, 0);
+  Append(&block, kCmdAdviceFlags, 2, 104);
+  Append(&block, kCmdNop, 2, 4);
+  AppendAiState(&block, 2, 7500, 7500);
+  EXPECT_EQ(Validate(block, 2), kBlockValid);
+}
+
+TEST(CommandBlock, RefusesTruncatedOversizedAndForeignRecords) {
+  struct Case {
+    const char* what;
+    Block block;
+    int32_t seat;
+    int32_t result;
+  };
+  std::vector<Case> cases;
+  auto add = [&](const char* what, int32_t seat, int32_t result, auto build) {
+    Block b;
+    Append(&b, kCmdExplore, seat, 6);  // a good record first
+    build(&b);
+    cases.push_back({what, b, seat, result});
+  };
+  add("record cut short", 1, kBlockTruncated, [](Block* b) {
+    Append(b, kCmdUnitState, 1, 33);
+    b->pop_back();
+  });
+  add("header cut short", 1, kBlockTruncated, [](Block* b) { b->insert(b->end(), {8, 1}); });
+  add("kind 50", 1, kBlockUnknownKind, [](Block* b) { Append(b, 50, 1, 8); });
+  add("kind 255", 1, kBlockUnknownKind, [](Block* b) { Append(b, 255, 1, 8); });
+  add("state length below 0", 1, kBlockBadAiLength, [](Block* b) { AppendAiState(b, 1, -1, 0); });
+  add("state length above 7500", 1, kBlockBadAiLength,
+      [](Block* b) { AppendAiState(b, 1, 7501, 7501); });
+  add("state longer than the block", 1, kBlockTruncated,
+      [](Block* b) { AppendAiState(b, 1, 100, 99); });
+  add("state header cut short", 1, kBlockTruncated, [](Block* b) {
+    AppendAiState(b, 1, 0, 0);
+    b->resize(b->size() - 2);
+  });
+  add("another seat's record", 1, kBlockForeignPlayer, [](Block* b) { Append(b, 9, 3, 16); });
+  add("a player byte of -1", 1, kBlockForeignPlayer, [](Block* b) { Append(b, 9, -1, 16); });
+  add("the natives' owner", 1, kBlockForeignPlayer, [](Block* b) { Append(b, 9, 10, 16); });
+  for (const Case& c : cases) EXPECT_EQ(Validate(c.block, c.seat), c.result) << c.what;
+
+  Block good;
+  Append(&good, kCmdExplore, 7, 6);
+  EXPECT_EQ(Validate(good, 7), kBlockBadSeat);
+  EXPECT_EQ(Validate(good, -1), kBlockBadSeat);
+  EXPECT_EQ(ValidateCommandBlock(good.data(), -6, 0, nullptr, 0), kBlockBadSeat);
+}
+
+TEST(CommandBlock, DescribesTheFault) {
+  Block block;
+  Append(&block, kCmdExplore, 2, 6);
+  Append(&block, 77, 2, 8);
+  char why[120] = {};
+  EXPECT_EQ(ValidateCommandBlock(block.data(), int32_t(block.size()), 2, why, sizeof why),
+            kBlockUnknownKind);
+  EXPECT_EQ(std::string(why), "command at byte 6: unknown kind 77");
+}
+}  // namespace

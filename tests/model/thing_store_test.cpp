@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "model/byte_order.h"
+#include "model_fixture.h"
+
+namespace {
+class ThingStoreTest : public ModelTest {};
+
+TEST_F(ThingStoreTest, FirstIdsAfterAReset) {
+  struct Case {
+    int32_t owner;
+    ThingId first;
+    ThingId second;
+  };
+  const Case cases[] = {{0, 1, 2},
+                        {2, (2 << 24) + 1, (2 << 24) + 2},
+                        {6, (6 << 24) + 1, (6 << 24) + 2},
+                        {kNativeOwner, (6 << 24) + 1, (6 << 24) + 2},
+                        {11, (6 << 24) + 1, (6 << 24) + 2}};
+  for (const Case& c : cases) {
+    ResetThingStore();
+    EXPECT_EQ(NewThingId(c.owner), c.first) << c.owner;
+    EXPECT_EQ(NewThingId(c.owner), c.second) << c.owner;
+  }
+  ResetThingStore();
+  EXPECT_EQ(NewThingId(-1), kNoThing);
+  EXPECT_EQ(GetIdCounter(0), 1);  // a refused owner changes no counter
+  NewThingId(kNativeOwner);
+  EXPECT_EQ(NewThingId(6), (6 << 24) + 2);  // the natives share seat 6's counter
+}
+
+TEST_F(ThingStoreTest, IdCountersAreTheirLittleEndianBlock) {
+  NewThingId(1);
+  NewThingId(1);
+  SetIdCounter(6, 0x01020304);
+  uint8_t* block = nullptr;
+  int32_t size = 0;
+  EXPECT_EQ(GetIdCounters(&block, &size), 0);
+  ASSERT_EQ(size, 28);
+  const uint8_t expected[28] = {1, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,
+                                1, 0, 0, 0, 1, 0, 0, 0, 4, 3, 2, 1};
+  for (int i = 0; i < 28; ++i) EXPECT_EQ(block[i], expected[i]) << i;
+  PutLe32(block + 8, 77);  // a loaded block is read in place
+  EXPECT_EQ(NewThingId(2), (2 << 24) + 77);
+}
+
+TEST_F(ThingStoreTest, RegisteringATakenIdGivesTheNextFreeOne) {
+  for (ThingId order : {5, 6}) {
+    ResetThingStore();
+    Unit a, b, c;
+    RegisterThing(&a, order, kKindUnit);
+    RegisterThing(&b, order == 5 ? 6 : 5, kKindUnit);
+    EXPECT_EQ(RegisterThing(&c, 5, kKindLot), 7) << "entries " << order;
+    EXPECT_EQ(c.kind, kKindLot);
+    EXPECT_EQ(c.id, kNoThing);
+    EXPECT_EQ(LookupThing(7), &c);
+    ResetThingStore();
+  }
+}
+
+TEST_F(ThingStoreTest, AFullListRefusesToRegister) {
+  std::vector<Unit> units(kThingListCapacity + 1);
+  for (int32_t i = 0; i < kThingListCapacity; ++i)
+    ASSERT_EQ(RegisterThing(&units[i], i + 1, kKindUnit), i + 1);
+  EXPECT_EQ(RegisterThing(&units.back(), 1, kKindUnit), kNoThing);
+  EXPECT_EQ(GetThingCount(), kThingListCapacity);
+  ResetThingStore();
+}
+
+TEST_F(ThingStoreTest, UnregisterMovesLaterEntriesDownAndForgetsTheId) {
+  Unit* a = AddUnit(1);
+  Unit* b = AddUnit(2);
+  Unit* c = AddUnit(3);
+  EXPECT_EQ(LookupThing(2), b);  // now cached
+  EXPECT_EQ(UnregisterThing(2), b);
+  EXPECT_EQ(LookupThing(2), nullptr);
+  EXPECT_EQ(LookupThingCache(2), nullptr);
+  ASSERT_EQ(GetThingCount(), 2);
+  EXPECT_EQ(ThingListAt(0).thing, a);
+  EXPECT_EQ(ThingListAt(1).thing, c);
+  EXPECT_EQ(ThingListAt(1).id, 3);
+  EXPECT_EQ(UnregisterThing(2), nullptr);
+  EXPECT_EQ(LookupThing(kNoThing), nullptr);
+  DestroyThingObject(b, kDestroyFreeSlot);
+}
+
+TEST_F(ThingStoreTest, CollidingIdsShareACacheEntryAndBothResolve) {
+  const ThingId first = (2 << 24) + 5;
+  const ThingId second = (kNativeOwner << 24) + 5 + 1024 * 3;  // owner bits 010, counter bits 5
+  ASSERT_EQ(HashThingId(first), HashThingId(second));
+  EXPECT_EQ(HashThingId(first), 5 | (2 << 10));
+  Unit* a = AddUnit(first);
+  Unit* b = AddUnit(second);
+  EXPECT_EQ(LookupThingCache(first), nullptr);  // displaced by the second registration
+  EXPECT_EQ(LookupThing(first), a);
+  EXPECT_EQ(LookupThingCache(second), nullptr);  // the miss took the entry over
+  EXPECT_EQ(LookupThing(second), b);
+  EXPECT_EQ(LookupThing(first), a);
+  UnregisterThing(first);  // the entry holds first: emptied
+  EXPECT_EQ(LookupThing(second), b);
+  DestroyThingObject(a, kDestroyFreeSlot);
+}
+
+TEST_F(ThingStoreTest, CategoryWalks) {
+  Add<Colony>(kKindColony, 1, 0, 0, 0);
+  AddUnit(2);                                   // on the map
+  Add<Building>(kKindBuilding, 3, 0, 0, 0, 1);
+  AddUnit(4, 0, 0, 1);                          // in the colony
+  Add<Ship>(kKindUnit, 5, 0, 0, 0);             // on the map
+  AddUnit(6, 0, 0, 5);                          // aboard the ship
+  Add<CommodityLot>(kKindLot, 7, 0, 0, 0, 1);
+  struct Case {
+    int32_t category;
+    std::vector<ThingId> ids;
+  };
+  const Case cases[] = {{kCategoryUnits, {2, 4, 5, 6}},
+                        {kCategoryColonies, {1}},
+                        {kCategoryBuildings, {3}},
+                        {kCategoryUnitsOnMap, {2, 5}},
+                        {0, {1, 2, 3, 4, 5, 6, 7}}};
+  for (const Case& c : cases) {
+    std::vector<ThingId> walked;
+    int32_t cursor = 0;
+    ThingId id = 0;
+    for (NextThingOfCategory(c.category, &cursor, &id); id != kNoThing;
+         NextThingOfCategory(c.category, &cursor, &id))
+      walked.push_back(id);
+    EXPECT_EQ(walked, c.ids) << "category " << c.category;
+    EXPECT_EQ(cursor, GetThingCount() + 1);
+  }
+}
+
+TEST_F(ThingStoreTest, DestroyingDuringAWalkRevisitsTheIndex) {
+  for (ThingId id = 1; id <= 5; ++id) AddUnit(id, 0, 0, kNoThing, id % 2);
+  std::vector<ThingId> kept;
+  for (int32_t i = 0; i < GetThingCount();) {
+    Thing* t = ThingListAt(i).thing;
+    if (t->owner == 1) {
+      UnregisterThing(ThingListAt(i).id);
+      DestroyThingObject(t, kDestroyFreeSlot);
+      continue;  // the next entry moved into index i
+    }
+    kept.push_back(ThingListAt(i).id);
+    ++i;
+  }
+  EXPECT_EQ(kept, (std::vector<ThingId>{2, 4}));
+}
+
+TEST_F(ThingStoreTest, StorageSlots) {
+  EXPECT_EQ(AllocThingStorage(kThingSlotSize + 1), nullptr);
+  std::vector<void*> slots;
+  for (int32_t i = 0; i < kThingSlots; ++i) {
+    void* p = AllocThingStorage(kThingSlotSize);
+    ASSERT_NE(p, nullptr);
+    slots.push_back(p);
+  }
+  EXPECT_EQ(AllocThingStorage(1), nullptr);
+  static_cast<uint8_t*>(slots[17])[3] = 0xAB;
+  host_.calls.clear();
+  FreeThingStorage(static_cast<Thing*>(slots[17]));
+  EXPECT_EQ(host_.calls, (std::vector<std::string>{"refresh 1"}));
+  Unit outside;
+  FreeThingStorage(&outside);  // changes no flag, still asks for the rebuild
+  EXPECT_EQ(host_.calls.size(), 2u);
+  void* again = AllocThingStorage(8);
+  EXPECT_EQ(again, slots[17]);
+  EXPECT_EQ(static_cast<uint8_t*>(again)[3], 0);
+  EXPECT_EQ(AllocThingStorage(8), nullptr);
+}
+
+TEST_F(ThingStoreTest, NamesPositionsAndSight) {
+  Colony* colony = Add<Colony>(kKindColony, 1, 0, 300, 700);
+  Unit* inside = AddUnit(2, 300, 700, 1);
+  EXPECT_STREQ(GetThingName(2), inside->GetName());
+  EXPECT_EQ(GetThingName(99), nullptr);
+  int32_t x = 0, y = 0;
+  EXPECT_EQ(GetThingPosition(1, &x, &y), 0);
+  EXPECT_EQ(x, 300);
+  EXPECT_EQ(y, 700);
+  EXPECT_EQ(GetThingPosition(99, &x, &y), -1);
+  SetCellSeen(4, 300 / 128, 700 / 128);
+  EXPECT_EQ(IsThingSeenBy(colony, 4), 16);
+  EXPECT_EQ(IsThingSeenBy(colony, 3), 0);
+  EXPECT_EQ(IsThingSeenBy(inside, 4), 0);
+  colony->x = -200 << 16;  // off the map is not seen
+  EXPECT_EQ(IsThingSeenBy(colony, 4), 0);
+  EXPECT_EQ(NullThing(), nullptr);
+}
+
+TEST_F(ThingStoreTest, SelectionTellsTheInterfaceOnlyOnChange) {
+  Unit* unit = AddUnit(7);
+  Building* building = Add<Building>(kKindBuilding, 8, 0, 0, 0);
+  SetSelected(unit, 0);  // not selected: nothing happens
+  EXPECT_TRUE(host_.calls.empty());
+  SetSelected(unit, 1);
+  EXPECT_EQ(host_.calls, (std::vector<std::string>{"message 7 3", "refresh 0"}));
+  host_.calls.clear();
+  SetSelected(unit, 1);
+  EXPECT_TRUE(host_.calls.empty());
+  SetSelected(building, 1);
+  EXPECT_EQ(FirstSelected(), unit);
+  EXPECT_EQ(FirstSelectedUnit(), unit);
+  host_.calls.clear();
+  DeselectUnits();
+  EXPECT_EQ(host_.calls, (std::vector<std::string>{"close info", "message 7 3", "refresh 0"}));
+  EXPECT_EQ(FirstSelected(), building);
+  EXPECT_EQ(FirstSelectedUnit(), nullptr);
+  DeselectAll(0);
+  EXPECT_EQ(FirstSelected(), nullptr);
+}
+}  // namespace

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "model/int_sqrt.h"
+#include "model/model_text.h"
+#include "model/type_tables.h"
+#include "model_fixture.h"
+
+namespace {
+class ThingTest : public ModelTest {};
+
+TEST(IntSqrt, ExactFloorRoot) {
+  struct Case {
+    uint64_t x;
+    uint32_t root;
+  };
+  const Case cases[] = {{0, 0},
+                        {1, 1},
+                        {3, 1},
+                        {4, 2},
+                        {99, 9},
+                        {100, 10},
+                        {2147483647ull, 46340},
+                        {4294967295ull, 65535},
+                        {4294967296ull, 65536},
+                        {(1ull << 62) - 1, (1u << 31) - 1},
+                        {18446744073709551615ull, 4294967295u},
+                        {uint64_t(4294967295u) * 4294967295u, 4294967295u},
+                        {uint64_t(4294967295u) * 4294967295u - 1, 4294967294u}};
+  for (const Case& c : cases) EXPECT_EQ(ISqrt64(c.x), c.root) << c.x;
+}
+
+TEST_F(ThingTest, DistanceToPointsColoniesAndBuildingFootprints) {
+  SetBuildingRow(0, 3, 1, 3, 2);  // a 3 x 2 footprint
+  SetBuildingRow(1, 4, 1, 5, 2);  // a width outside 0..3: 1 x 1
+  Building* wide = Add<Building>(kKindBuilding, 1, 0, 1000, 2000);
+  wide->type = 3;
+  wide->level = 1;
+  Building* odd = Add<Building>(kKindBuilding, 2, 0, 1000, 2000);
+  odd->type = 4;
+  odd->level = 1;
+  Building* rowless = Add<Building>(kKindBuilding, 3, 0, 1000, 2000);
+  rowless->type = 9;
+  Colony* colony = Add<Colony>(kKindColony, 4, 0, 640, 640);
+  Unit* far = AddUnit(5, 32767, 32767);
+
+  struct Case {
+    const char* what;
+    Thing* target;
+    int32_t fromX, fromY;
+    int32_t distance;
+  };
+  const Case cases[] = {
+      {"point", far, 32764, 32763, 5},
+      {"point across the whole world", far, -32768, -32768, 92680},
+      {"colony from its own position", colony, 640, 640, 1},
+      {"3x2 corner top-left", wide, 999, 1999, 0},
+      {"3x2 corner top-right", wide, 1383, 1999, 0},
+      {"3x2 corner bottom-left", wide, 999, 2255, 0},
+      {"3x2 corner bottom-right", wide, 1383, 2255, 0},
+      {"inside the 3x2 footprint", wide, 1183, 2127, 224},
+      {"footprint row outside 0..3", odd, 1127, 2127, 0},
+      {"building without a row", rowless, 1127, 2127, 0},
+  };
+  for (const Case& c : cases) {
+    Unit from;
+    from.x = c.fromX << 16;
+    from.y = c.fromY << 16;
+    EXPECT_EQ(from.DistanceTo(c.target), c.distance) << c.what;
+  }
+}
+
+TEST_F(ThingTest, OutermostIdFollowsContainers) {
+  Colony* colony = Add<Colony>(kKindColony, 100, 0, 0, 0);
+  Unit* ship = Add<Ship>(kKindUnit, 200, 0, 0, 0, 100);
+  Unit* unit = AddUnit(300, 0, 0, 200);
+  EXPECT_EQ(unit->GetOutermostId(), 100);
+  EXPECT_EQ(colony->GetOutermostId(), 100);
+  EXPECT_EQ(UnregisterThing(200), ship);
+  EXPECT_EQ(unit->GetOutermostId(), kNoThing);
+  DestroyThingObject(ship, kDestroyFreeSlot);
+}
+
+TEST_F(ThingTest, OutermostIdOfContainerCycleEnds) {
+  Unit* a = AddUnit(1, 0, 0, 2);
+  AddUnit(2, 0, 0, 1);
+  EXPECT_EQ(a->GetOutermostId(), kNoThing);
+  EXPECT_EQ(a->CountContents(), 2);  // bounded, whatever the cycle holds
+}
+
+TEST_F(ThingTest, CountContentsLeavesOutLots) {
+  Unit* ship = Add<Ship>(kKindUnit, 10, 0, 0, 0);
+  AddUnit(11, 0, 0, 10);
+  AddUnit(12, 0, 0, 10);
+  Add<CommodityLot>(kKindLot, 13, 0, 0, 0, 10);
+  AddUnit(14, 0, 0, 13);  // inside the lot: never counted
+  EXPECT_EQ(ship->CountContents(), 2);
+  AddUnit(15, 0, 0, 11);
+  EXPECT_EQ(ship->CountContents(), 3);
+  Unit loose;
+  EXPECT_EQ(loose.CountContents(), 0);  // an unregistered thing holds nothing
+}
+
+TEST_F(ThingTest, GetIdWritesTheRegisteredIdBack) {
+  Unit* unit = NewThing<Unit>();
+  EXPECT_EQ(unit->GetId(), kNoThing);
+  EXPECT_EQ(RegisterThing(unit, 42, kKindUnit), 42);
+  EXPECT_EQ(unit->id, kNoThing);  // registering does not write it
+  EXPECT_EQ(unit->GetId(), 42);
+  EXPECT_EQ(unit->id, 42);
+}
+
+TEST_F(ThingTest, FindNearestOwnThingTakesTheFirstOfEqualDistance) {
+  Unit* self = AddUnit(1, 500, 500, kNoThing, 1);
+  AddUnit(2, 501, 500, kNoThing, 2);          // closer, other owner
+  Unit* a = AddUnit(3, 510, 500, kNoThing, 1);
+  AddUnit(4, 490, 500, kNoThing, 1);          // as close as a, later in the list
+  EXPECT_EQ(self->FindNearestOwnThing(), self);
+  Unit probe;
+  probe.owner = 1;
+  probe.x = 505 << 16;
+  probe.y = 500 << 16;
+  EXPECT_EQ(probe.FindNearestOwnThing(), self);  // 5 away, first in the list
+  probe.x = 511 << 16;
+  EXPECT_EQ(probe.FindNearestOwnThing(), a);
+  AddUnit(5, 500, 500, kNoThing, 1);
+  EXPECT_EQ(self->FindNearestOwnThing(), self);  // an equal later entry does not win
+}
+
+class TerrainProbe : public Thing {
+ public:
+  int32_t GetGoldTerrainModifier2() override { return 10; }
+  int32_t GetMetalTerrainModifier2() override { return 11; }
+  int32_t GetGoodsTerrainModifier2() override { return 12; }
+  int32_t GetWoodTerrainModifier2() override { return 13; }
+  int32_t GetCropsTerrainModifier2() override { return 14; }
+};
+
+TEST(Thing, TerrainModifier2ByCommodityLowByte) {
+  TerrainProbe probe;
+  const int32_t cases[][2] = {{0, 10}, {1, 11}, {2, 12}, {3, 13}, {4, 14},
+                              {5, 0},  {0x103, 13}, {0x100, 10}, {-1, 0}};
+  for (const auto& c : cases) EXPECT_EQ(probe.GetTerrainModifier2(c[0]), c[1]) << c[0];
+  Thing bare;
+  EXPECT_EQ(bare.GetTerrainModifier2(5), 0);
+  EXPECT_EQ(bare.GetTerrainModifier2(0), 0);
+}
+
+TEST(Thing, SetFlagBitsOneByOne) {
+  struct Case {
+    int32_t (Thing::*set)(int32_t);
+    uint8_t before;
+    int32_t on;
+    uint8_t after;
+  };
+  const Case cases[] = {{&Thing::SetFlagBit7, 0x00, 1, 0x80}, {&Thing::SetFlagBit7, 0xff, 0, 0x7f},
+                        {&Thing::SetFlagBit6, 0x01, 5, 0x41}, {&Thing::SetFlagBit6, 0x40, 0, 0x00},
+                        {&Thing::SetFlagBit5, 0x00, -1, 0x20}, {&Thing::SetFlagBit5, 0x21, 0, 0x01},
+                        {&Thing::SetFlagBit4, 0x10, 1, 0x10}, {&Thing::SetFlagBit4, 0x1f, 0, 0x0f}};
+  for (const Case& c : cases) {
+    Thing t;
+    t.flags = c.before;
+    EXPECT_EQ((t.*c.set)(c.on), 0);
+    EXPECT_EQ(t.flags, c.after);
+  }
+}
+
+TEST(Thing, BaseAnswersAndConstruction) {
+  Thing bare;
+  EXPECT_STREQ(bare.GetName(), "???");
+  EXPECT_EQ(bare.GetTypeName(), nullptr);
+  EXPECT_STREQ(bare.GetDescription(), ModelString(MakeStringId("CM03")));
+  EXPECT_EQ(bare.id, kNoThing);
+  EXPECT_EQ(bare.container, 0);
+  EXPECT_EQ(bare.GetType(), -1);
+  EXPECT_EQ(bare.GetModeBits(), -1);
+  EXPECT_EQ(bare.Destroy(), -1);
+  EXPECT_EQ(bare.GetLandDistanceTo(&bare), -1);
+
+  Unit unit;
+  EXPECT_STREQ(unit.name, ModelString(MakeStringId("CM01")));
+  EXPECT_EQ(unit.heading, 205);
+  Ship ship;
+  EXPECT_STREQ(ship.name, ModelString(MakeStringId("CM02")));
+  TrainingBuilding training;
+  EXPECT_EQ(training.container, kNoThing);
+  for (uint8_t mode : training.modes) EXPECT_EQ(mode, 2);
+  EXPECT_EQ(training.shipMode, 2);
+  Village village;
+  EXPECT_EQ(village.container, kNoThing);
+  EXPECT_EQ(village.storeId, kNoThing);
+  for (int32_t levels : village.buildingLevels) EXPECT_EQ(levels, -1);
+  CommodityLot lot;  // a plain value on the stack
+  for (int32_t amount : lot.amount) EXPECT_EQ(amount, 0);
+}
+
+TEST_F(ThingTest, SaveCodesConstructTheirClasses) {
+  struct Case {
+    uint8_t code;
+    bool (*is)(Thing*);
+  };
+  const Case cases[] = {
+      {1, [](Thing* t) { return dynamic_cast<Colony*>(t) && !dynamic_cast<Village*>(t); }},
+      {2,
+       [](Thing* t) { return dynamic_cast<Building*>(t) && !dynamic_cast<TrainingBuilding*>(t); }},
+      {3, [](Thing* t) { return dynamic_cast<Unit*>(t) && !dynamic_cast<Ship*>(t); }},
+      {4, [](Thing* t) { return dynamic_cast<CommodityLot*>(t) != nullptr; }},
+      {5, [](Thing* t) { return dynamic_cast<Ship*>(t) != nullptr; }},
+      {6, [](Thing* t) { return dynamic_cast<TrainingBuilding*>(t) != nullptr; }},
+      {7, [](Thing* t) { return dynamic_cast<Village*>(t) != nullptr; }},
+  };
+  for (const Case& c : cases) {
+    Thing* t = NewThingOfSaveCode(c.code);
+    ASSERT_NE(t, nullptr) << int(c.code);
+    EXPECT_TRUE(c.is(t)) << int(c.code);
+    DestroyThingObject(t, kDestroyFreeSlot);
+  }
+  EXPECT_EQ(NewThingOfSaveCode(0), nullptr);
+  EXPECT_EQ(NewThingOfSaveCode(8), nullptr);
+}
+
+TEST_F(ThingTest, DestroyWithSlotFlagReturnsTheSlot) {
+  Thing* a = NewThing<Village>();
+  DestroyThingObject(a, 0);
+  Thing* b = NewThing<Unit>();
+  EXPECT_NE(b, a);  // flags 0 kept the slot
+  DestroyThingObject(b, kDestroyFreeSlot);
+  EXPECT_EQ(NewThing<Unit>(), b);
+}
+
+TEST_F(ThingTest, SelectDeselectsEverythingElse) {
+  Unit* a = AddUnit(1);
+  Colony* b = Add<Colony>(kKindColony, 2, 0, 0, 0);
+  Unit* c = AddUnit(3);
+  SetSelected(a, 1);
+  SetSelected(b, 1);
+  EXPECT_EQ(c->Select(), 0);
+  EXPECT_FALSE(IsSelected(a));
+  EXPECT_FALSE(IsSelected(b));
+  EXPECT_TRUE(IsSelected(c));
+}
+}  // namespace

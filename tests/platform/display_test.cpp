@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/dpmi.h"
+#include "platform/png.h"
+#include "platform/vga.h"
+#include "tests/support/harness.h"
+#include "tools/writers/wad_writer.h"
+
+namespace {
+// Sets mode 101h through the video BIOS.
+int SetMode101() {
+  RealModeRegs r{};
+  r.eax = 0x4F02;
+  r.ebx = kVesaMode640x480;
+  DpmiSimulateRealModeInt(0x10, &r);
+  return int(r.eax & 0xFFFF);
+}
+
+TEST(DacToRgb, SixBitsToEight) {
+  EXPECT_EQ(DacToRgb(0), 0);
+  EXPECT_EQ(DacToRgb(63), 255);
+  EXPECT_EQ(DacToRgb(32), 130);
+}
+
+class HeadlessDisplay : public ScratchDirTest {
+ protected:
+  void SetUp() override {
+    ScratchDirTest::SetUp();
+    UseTestClock(1000000000ull);
+    ASSERT_EQ(SetMode101(), kVesaOk);
+  }
+};
+
+TEST_F(HeadlessDisplay, FrameThroughTheDacAndSavedAsPng) {
+  VgaOutPort(kVgaDacWriteIndex, 5);
+  for (uint8_t v : {63, 0, 32}) VgaOutPort(kVgaDacData, v);
+  DpmiFirstMegabyte()[kVgaWindowAddress + 640 * 2 + 3] = 5;  // pixel (3, 2)
+  std::vector<uint8_t> rgb = DisplayFrameRgb();
+  const uint8_t* p = rgb.data() + (2 * 640 + 3) * 3;
+  EXPECT_EQ(p[0], 255);
+  EXPECT_EQ(p[1], 0);
+  EXPECT_EQ(p[2], 130);
+  ASSERT_EQ(DisplaySavePng("frame.png"), 0);
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(ReadFileBytes("frame.png", &png));
+  const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  ASSERT_GT(png.size(), 640u * 480u * 3u);
+  EXPECT_EQ(std::memcmp(png.data(), signature, 8), 0);
+  EXPECT_EQ(std::memcmp(png.data() + 12, "IHDR", 4), 0);
+  EXPECT_EQ(png[16 + 2], 0x02);  // width 640 = 0x280
+  EXPECT_EQ(png[16 + 3], 0x80);
+}
+
+TEST_F(HeadlessDisplay, PresentsAtMostSixtyTimesASecond) {
+  int before = DisplayPresentCount();
+  for (int i = 0; i < 100; ++i) {
+    DisplayRequestPresent();
+    DisplayPump();
+    AdvanceClockMs(1);
+  }
+  int presents = DisplayPresentCount() - before;
+  EXPECT_GE(presents, 5);
+  EXPECT_LE(presents, 7);
+}
+
+TEST_F(HeadlessDisplay, RetraceWaitMovesTheClockAFrame) {
+  uint64_t start = ClockNowNs();
+  while (VgaInPort(kVgaInputStatus) & kVgaRetraceBit) {
+  }
+  while (!(VgaInPort(kVgaInputStatus) & kVgaRetraceBit)) {
+  }
+  uint64_t waited = ClockNowNs() - start;
+  EXPECT_GT(waited, 0u);
+  EXPECT_LE(waited, 1000000000ull / 60 + 1000000ull);
+  EXPECT_EQ(ClockNowNs() % (1000000000ull / 60) < 1500000ull, true);
+}
+
+TEST_F(HeadlessDisplay, WindowWritesPastItsEndAreLostWithoutABankSwitch) {
+  // Bank 0 in the window: the byte at 0xFFFF is the last of bank 0; bank 1 needs a switch.
+  DpmiFirstMegabyte()[kVgaWindowAddress + 0xFFFF] = 7;
+  RealModeRegs r{};
+  r.eax = 0x4F05;
+  r.edx = 1;
+  DpmiSimulateRealModeInt(0x10, &r);
+  EXPECT_EQ(r.eax & 0xFFFF, kVesaOk);
+  DpmiFirstMegabyte()[kVgaWindowAddress] = 8;
+  EXPECT_EQ(VgaFrame()[0xFFFF], 7);
+  EXPECT_EQ(VgaFrame()[0x10000], 8);
+  EXPECT_EQ(VgaWindowPosition(0), 1);
+}
+}  // namespace
