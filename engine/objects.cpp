@@ -12,6 +12,7 @@
 #include "engine/draw_prims.h"
 #include "engine/memory.h"
 #include "engine/pool.h"
+#include "engine/redraw.h"
 
 namespace {
 constexpr int32_t kObjectsTag = 0;
@@ -39,11 +40,17 @@ void FreeMessages(DisplayObject* o) {
 void Purge() {
   if (!gPurgeRequested) return;
   gPurgeRequested = false;
-  for (DisplayObject* o = gActive; o; o = o->nextActive) {
+  // The whole table: an object created and destroyed before the list was rebuilt is not
+  // linked yet and must be freed all the same.
+  for (int i = 0; i < kObjectCount; ++i) {
+    DisplayObject* o = &gTable[i];
     if (!o->destroyed || !o->inUse) continue;
     PoolFree(o->userData);
     o->userData = nullptr;
     FreeMessages(o);
+    // Its last image must go even when it leaves the list before the next redraw.
+    AddDirtyRect(&o->bounds);
+    o->bounds = kEmptyRect;
     o->inUse = 0;
     gListChanged = true;
   }

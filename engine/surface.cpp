@@ -213,15 +213,16 @@ int DrawLine(int s, Point p1, Point p2, int colour, int style, const Rect* clip)
     }
   };
 
-  int32_t dx = p2.x - p1.x, dy = p2.y - p1.y;
+  // 64-bit products: across the full 16-bit coordinate range dy x i exceeds 32 bits.
+  int64_t dx = p2.x - p1.x, dy = p2.y - p1.y;
   if (std::abs(dx) > std::abs(dy)) {
     if (dx < 0) {
       std::swap(p1, p2);
       dx = -dx;
       dy = -dy;
     }
-    int32_t h = dy < 0 ? -(dx / 2) : dx / 2;
-    for (int32_t i = 0; i <= dx; ++i) step(p1.x + i, p1.y + (dy * i + h) / dx);
+    int64_t h = dy < 0 ? -(dx / 2) : dx / 2;
+    for (int64_t i = 0; i <= dx; ++i) step(int(p1.x + i), int(p1.y + (dy * i + h) / dx));
   } else {
     if (dy < 0) {
       std::swap(p1, p2);
@@ -229,8 +230,8 @@ int DrawLine(int s, Point p1, Point p2, int colour, int style, const Rect* clip)
       dy = -dy;
     }
     if (dy == 0) return 0;
-    int32_t h = dx < 0 ? -(dy / 2) : dy / 2;
-    for (int32_t i = 0; i <= dy; ++i) step(p1.x + (dx * i + h) / dy, p1.y + i);
+    int64_t h = dx < 0 ? -(dy / 2) : dy / 2;
+    for (int64_t i = 0; i <= dy; ++i) step(int(p1.x + (dx * i + h) / dy), int(p1.y + i));
   }
   return 0;
 }

@@ -7,12 +7,14 @@
 #include <strings.h>
 
 #include "engine/cursor.h"
+#include "engine/debug.h"
 #include "engine/input.h"
 #include "engine/picture.h"
 #include "engine/startup.h"
 #include "engine/timebase.h"
 #include "flow/network.h"
 #include "flow/random.h"
+#include "mapview/texture_file.h"
 #include "media/sound.h"
 #include "model/model.h"
 #include "model/tutorial_file.h"
@@ -46,6 +48,8 @@ int GameInit() {
   gGameMode = GameModeCallbacks{};
   ModelInit();
   LoadTutorialState();
+  // The shading ramps and textures that boxes, fills and remapped sprites draw with.
+  MapTextureTables();
   gInitialised = true;
   Checkpoint("GameInit");
   return 0;
@@ -56,6 +60,7 @@ int GameShutdown() {
   gInitialised = false;
   SaveTutorialState();
   ModelShutdown();
+  FreeMapTextureTables();
   return 0;
 }
 
@@ -71,10 +76,8 @@ int GameFrame() {
 }
 
 int DispatchKey(int32_t ascii, int32_t scan, int32_t shift) {
-  if (ascii == 0 && scan == kScanF12) {
-    SaveScreenshot();
-    return 0;
-  }
+  // F12 saves a screenshot and the debug screen, then goes on like any other key.
+  if (ascii == 0 && scan == kScanF12) SaveMonoScreen(SaveScreenshot());
   if (gGameMode.key) gGameMode.key(ascii, scan, shift);
   if (ascii == '~') MouseReset();
   return 0;

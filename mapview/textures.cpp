@@ -1,12 +1,14 @@
-// Default textures and ramps. A ramp scales each colour of the working palette (ramp 16 keeps
-// it, lower ramps darken towards black, higher ones lighten towards white) and maps it to the
-// nearest palette entry; the ramps are rebuilt when the working palette has changed since.
-// Every texture is the same woven pattern of two interface colours.
+// Textures and ramps: those cut from "STexture.LBM" once it is loaded, else defaults. A
+// default ramp scales each colour of the working palette (ramp 16 keeps it, lower ramps darken
+// towards black, higher ones lighten towards white) and maps it to the nearest palette entry;
+// the ramps are rebuilt when the working palette has changed since. Every default texture is
+// the same woven pattern of two interface colours.
 #include "mapview/textures.h"
 
 #include <cstring>
 
 #include "engine/screen.h"
+#include "mapview/texture_file.h"
 
 namespace {
 constexpr int kNeutralRamp = 16;
@@ -56,6 +58,7 @@ const uint8_t* MapLightRamp(int32_t light) {
   int32_t ramp = light * kRampCount / kLightScale;
   if (ramp > kRampCount - 1) ramp = kRampCount - 1;
   if (ramp < 0) ramp = 0;
+  if (const uint8_t* loaded = TextureFileRamp(ramp)) return loaded;
   const uint8_t* working = WorkingPalette();
   if (!gHaveRampPalette || std::memcmp(working, gRampPalette, kPaletteBytes) != 0) {
     std::memcpy(gRampPalette, working, kPaletteBytes);
@@ -66,7 +69,8 @@ const uint8_t* MapLightRamp(int32_t light) {
   return gRamps[ramp];
 }
 
-const uint8_t* MapTexture(int32_t) {
+const uint8_t* MapTexture(int32_t n) {
+  if (const uint8_t* loaded = TextureFileTexture(n & 15)) return loaded;
   if (!gTextureBuilt) {
     for (int y = 0; y < kTextureSide; ++y)
       for (int x = 0; x < kTextureSide; ++x)

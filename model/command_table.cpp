@@ -4,6 +4,8 @@
 #include "model/command_table.h"
 
 #include "ai/ai_state.h"
+#include "model/colony_commands.h"
+#include "model/colony_founding.h"
 #include "model/commodity_lot.h"
 #include "model/map_cells.h"
 #include "model/players.h"
@@ -23,8 +25,8 @@ int32_t CommandNotBuilt(int32_t /*phase*/, uint8_t* /*record*/) { return 0; }
 
 CommandKindEntry gCommandTable[kCommandKindCount] = {
     {kCmdNop, 4, DoNothing, "CmdNop"},
-    {kCmdFoundColony, 54, CommandNotBuilt, "CmdFoundColony"},
-    {kCmdPlaceBuilding, 18, CommandNotBuilt, "CmdPlaceBuilding"},
+    {kCmdFoundColony, 54, OnFoundColony, "CmdFoundColony"},
+    {kCmdPlaceBuilding, 18, OnPlaceBuilding, "CmdPlaceBuilding"},
     {kCmdBuildUnit, 24, OnBuildUnit, "CmdBuildUnit"},
     {kCmdDeleteThing, 8, OnDeleteThing, "CmdDeleteThing"},
     {kCmdMoveUnit, 12, OnMoveUnit, "CmdMoveUnit"},
@@ -35,8 +37,8 @@ CommandKindEntry gCommandTable[kCommandKindCount] = {
     {kCmdSetIdCounter, 8, OnSetIdCounter, "CmdSetIdCounter"},
     {kCmdUpdateLot, 27, OnUpdateLot, "CmdUpdateLot"},
     {kCmdCreateLot, 26, OnCreateLot, "CmdCreateLot"},
-    {kCmdUpgradeBuilding, 9, CommandNotBuilt, "CmdUpgradeBuilding"},
-    {kCmdDemolishBuilding, 8, CommandNotBuilt, "CmdDemolishBuilding"},
+    {kCmdUpgradeBuilding, 9, OnUpgradeBuilding, "CmdUpgradeBuilding"},
+    {kCmdDemolishBuilding, 8, OnDemolishBuilding, "CmdDemolishBuilding"},
     {kCmdAttack, 20, OnAttack, "CmdAttack"},
     {kCmdBattleResult, 817, OnBattleResult, "CmdBattleResult"},
     {kCmdTradeOffer, 93, OnTradeOffer, "CmdTradeOffer"},
@@ -51,7 +53,7 @@ CommandKindEntry gCommandTable[kCommandKindCount] = {
     {kCmdSetMotherFlag, 9, CommandNotBuilt, "CmdSetMotherFlag"},
     {kCmdRoute, 216, CommandNotBuilt, "CmdRoute"},
     {kCmdSetRelationSetting, 7, CommandNotBuilt, "CmdSetRelationSetting"},
-    {kCmdAbandonColony, 8, CommandNotBuilt, "CmdAbandonColony"},
+    {kCmdAbandonColony, 8, OnAbandonColony, "CmdAbandonColony"},
     {kCmdMotherRaid, 8, OnMotherRaid, "CmdMotherRaid"},
     {kCmdRenameUnit, 38, OnRenameUnit, "CmdRenameUnit"},
     {kCmdSetMapView, 12, OnSetMapView, "CmdSetMapView"},
@@ -62,14 +64,14 @@ CommandKindEntry gCommandTable[kCommandKindCount] = {
     {kCmdSpare37, 40, Spare37, "CmdSpare37"},
     {kCmdBuildShip, 61, OnBuildShip, "CmdBuildShip"},
     {kCmdShipAttributes, 15, OnShipAttributes, "CmdShipAttributes"},
-    {kCmdTrainingSettings, 43, CommandNotBuilt, "CmdTrainingSettings"},
+    {kCmdTrainingSettings, 43, OnTrainingSettings, "CmdTrainingSettings"},
     {kCmdPlayerName, 34, OnPlayerName, "CmdPlayerName"},
-    {kCmdSetColonyExport, 9, CommandNotBuilt, "CmdSetColonyExport"},
+    {kCmdSetColonyExport, 9, OnSetColonyExport, "CmdSetColonyExport"},
     {kCmdSetContractState, 8, OnSetContractState, "CmdSetContractState"},
     {kCmdNewAgreement, 29, OnNewAgreement, "CmdNewAgreement"},
     {kCmdCancelAgreement, 8, OnCancelAgreement, "CmdCancelAgreement"},
     {kCmdAgreementAnswer, 16, OnAgreementAnswer, "CmdAgreementAnswer"},
-    {kCmdSetColonyAutomatic, 9, CommandNotBuilt, "CmdSetColonyAutomatic"},
+    {kCmdSetColonyAutomatic, 9, OnSetColonyAutomatic, "CmdSetColonyAutomatic"},
     {kCmdControlType, 8, OnControlType, "CmdControlType"},
     {kCmdChat, 124, CommandNotBuilt, "CmdChat"},
 };

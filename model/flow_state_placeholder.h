@@ -14,6 +14,7 @@ struct LiveGameSettings {
   int32_t scenario;      // template: 1 tutorial, 2 island, 3 natives, 4 survivor, 5 raidvale
   int16_t movement;      // 0..2, scales the units' movement allowance
   int16_t difficulty;    // 0..4
+  int16_t resources;     // 0 scarce, 1, 2 normal, 3 rich; scales terrain yields
 };
 
 // The live copy of the game settings.

@@ -28,6 +28,8 @@ class ModelHost {
   virtual void MapScrollToPoint(int32_t /*worldX*/, int32_t /*worldY*/) {}
   // Asks the map screen's control bar to look again for an own unit awaiting orders.
   virtual void RequestNextUnitCheck() {}
+  // Asks the map view to give new buildings their map objects on its next frame.
+  virtual void RequestBuildingObjects() {}
   // The map view's zoom level and the world point under the centre of the map screen.
   virtual int32_t GetMapZoomLevel() { return 0; }
   virtual void GetMapViewCentre(int32_t* worldX, int32_t* worldY) { *worldX = *worldY = 0; }
@@ -45,6 +47,9 @@ class ModelHost {
   virtual int32_t GetProcessState() { return 0; }
   // Nonzero while the scenario editor is active.
   virtual int32_t IsScenarioEditMode() { return 0; }
+  // The building level chosen in the scenario editor's palette; a building placed while the
+  // editor is active starts at it.
+  virtual int32_t GetEditorBuildingLevel() { return 0; }
   // Nonzero when the seat is played by the computer: its record's type says so, or its name
   // begins "Sys." (a seat handed to the computer). The default reads the seat record.
   virtual int32_t IsComputerPlayer(int32_t seat);

@@ -10,6 +10,7 @@
 
 #include "model/building.h"
 #include "model/colony.h"
+#include "model/flow_state_placeholder.h"
 #include "model/map_cells.h"
 #include "model/players.h"
 #include "model/thing_store.h"
@@ -17,7 +18,6 @@
 #include "rules/map_sites.h"
 
 namespace {
-int32_t gResourcesSetting = 0;
 
 // Rows of the modifier table.
 constexpr int32_t kCropsRow = 2;
@@ -129,8 +129,8 @@ bool MineSum(int32_t x, int32_t y, int32_t width, int32_t* sum) {
 }
 }  // namespace
 
-int32_t ResourcesSetting() { return gResourcesSetting; }
-void SetResourcesSetting(int32_t setting) { gResourcesSetting = int32_t(uint16_t(setting)); }
+int32_t ResourcesSetting() { return int32_t(uint16_t(LiveSettings().resources)); }
+void SetResourcesSetting(int32_t setting) { LiveSettings().resources = int16_t(setting); }
 
 int32_t ScaleByResourcesFor(int32_t v, int32_t setting) {
   if (setting < 0 || setting >= int32_t(std::size(kResourceScales))) return v;

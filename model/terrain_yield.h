@@ -10,9 +10,8 @@
 
 class Building;
 
-// The resources setting of the game settings, read as unsigned 16 bits: 0 scarce, 1, 2 normal,
-// anything else unscaled. The live game settings do not carry it yet; until they do it is kept
-// here (0, as in zero-filled settings).
+// The resources setting of the live game settings, read as unsigned 16 bits: 0 scarce, 1,
+// 2 normal, anything else unscaled.
 int32_t ResourcesSetting();
 void SetResourcesSetting(int32_t setting);
 

@@ -276,7 +276,9 @@ int32_t MoveIntoContainer(int32_t phase, char* text, int32_t /*player*/, ThingId
     Host().RefreshUnitListEntry(nullptr, 1);
     return kMoveDone;
   }
-  if (!FindThing(containerId)) return kMoveImpossible;
+  // A thing never goes into itself or into what it carries: that would make a container loop.
+  if (!FindThing(containerId) || containerId == thingId || IsInside(thingId, containerId) == 1)
+    return kMoveImpossible;
   MoveToContainerPosition(thingId);
   MoveToContainerPosition(containerId);
   thing->container = containerId;

@@ -47,9 +47,12 @@ constexpr int32_t kMoveImpossible = -1;
 
 // Checks (phase 1) or carries out (any other phase) moving a thing into a container, or onto
 // the map with containerId -1. The posting phase acts at once on this machine without a
-// command; the other machines learn the result from the unit states at the turn's end. When
-// the check finds the container too far away, the posting phase sends the thing walking to
-// it instead (kMoveSentWalking). player is not used. The check never moves anything.
+// command; the other machines learn a unit's new place from the unit states at the turn's end
+// (no unit state carries a lot, so a moved lot changes only on this machine). When the check
+// finds the container too far away, the posting phase sends the thing walking to it instead
+// (kMoveSentWalking). The posting phase does not repeat the check's other tests, so a caller
+// checks first; it still refuses (kMoveImpossible) a container that is the thing or lies
+// inside it. player is not used. The check never moves anything.
 int32_t MoveIntoContainer(int32_t phase, char* text, int32_t player, ThingId containerId,
                           ThingId thingId);
 // Sends a unit straight toward the point on this machine, without queuing. Returns 0.

@@ -9,22 +9,13 @@
 #include "tools/writers/font_writer.h"
 
 inline std::vector<uint8_t> TestFontFile() {
-  FontSpec spec;
-  spec.cellHeight = 6;
-  spec.ascent = 5;
-  spec.lineHeight = 8;
-  for (int c = 33; c < 256; ++c) {
-    FontGlyph& g = spec.glyphs[size_t(c)];
-    g.advance = 4;
-    g.width = 3;
-  }
-  spec.glyphs[' '].advance = 4;
-  spec.glyphs['W'].advance = 10;
-  spec.glyphs['W'].width = 9;
-  spec.glyphs['_'].width = 6;
-  spec.glyphs['('].xOffset = -2;
-  for (FontGlyph& g : spec.glyphs) g.pixels.assign(size_t(g.width) * spec.cellHeight, 1);
-  return BuildFontFile(spec);
+  FontDesign design = FixedFontDesign(6, 5, 8, 4, 3);
+  design.glyphs['W'].advance = 10;
+  design.glyphs['W'].width = 9;
+  design.glyphs['_'].width = 6;
+  design.glyphs['('].xOffset = -2;
+  FillGlyphs(design);
+  return BuildFontFile(design);
 }
 
 // Installs the test font in every slot.

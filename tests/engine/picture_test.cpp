@@ -9,6 +9,7 @@
 #include "engine/datalib.h"
 #include "engine/input.h"
 #include "engine/picture.h"
+#include "flow/frame.h"
 #include "platform/keyboard.h"
 #include "engine/screen.h"
 #include "tests/engine/screen_fixture.h"
@@ -228,6 +229,22 @@ TEST_F(PictureTest, F12SavesAScreenshotFromTheInputStep) {
   InputFrame();
   EXPECT_TRUE(ReadFileBytes("SCREEN02.LBM", &bytes));
   MouseShutdown();
+}
+
+namespace {
+int gF12Seen = 0;
+void CountF12(int32_t ascii, int32_t scan, int32_t) {
+  if (ascii == 0 && scan == kScanF12) ++gF12Seen;
+}
+}  // namespace
+
+TEST_F(PictureTest, F12StillReachesTheModeAfterTheScreenshot) {
+  gGameMode.key = CountF12;
+  DispatchKey(0, kScanF12, 0);
+  std::vector<uint8_t> bytes;
+  EXPECT_TRUE(ReadFileBytes("SCREEN01.LBM", &bytes));
+  EXPECT_EQ(gF12Seen, 1);
+  gGameMode.key = nullptr;
 }
 
 TEST_F(PictureTest, GeneratedStartPictureCarriesTheMasterPalette) {

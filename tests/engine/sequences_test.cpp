@@ -17,9 +17,9 @@ class Sequences : public ScratchDirTest {
   // Sequence 1: three frames (the middle one empty); 2: too big for the table; 3: its offset
   // points past the file; 4: one frame.
   static void WriteFile() {
-    std::vector<std::vector<SequenceFrameSpec>> seqs(5);
+    std::vector<std::vector<SequenceFrameDesign>> seqs(5);
     seqs[1] = {{{0x10002, 330, 250}, {0x10003, 300, 240}}, {}, {{0x10004, 320, 240}}};
-    SequenceFrameSpec big(255, SequenceEntrySpec{0x10001, 320, 240});
+    SequenceFrameDesign big(255, SequenceEntryDesign{0x10001, 320, 240});
     seqs[2].assign(200, big);  // 200 x (1 + 255 x 8) bytes: over 250,000
     seqs[3] = {{{0x10001, 1, 2}}};
     seqs[4] = {{{0x10005, -7, 9}}};

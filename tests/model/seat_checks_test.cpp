@@ -257,6 +257,57 @@ TEST_F(TutorialChecksTest, RespawnGivesAFleetOnlyInTheTutorial) {
   EXPECT_EQ(GetThingCount(), 1);
 }
 
+TEST_F(TutorialChecksTest, NewUnitsMoveByTheirOwnSeatWhicheverSeatIsPlaying) {
+  // Allowances: European fleet 1000, settlers 400; native fleet 3000.
+  struct Row {
+    int table, row, unitClass, level, allowance;
+  } rows[] = {{kEuropeanTable, 0, 0, 2, 1000}, {kEuropeanTable, 1, 2, 1, 400},
+              {kNativeTable, 0, 0, 2, 3000}, {kNativeTable, 1, 2, 1, 800}};
+  for (const Row& r : rows) {
+    gUnitTypes[r.table][r.row].unitClass = r.unitClass;
+    gUnitTypes[r.table][r.row].level = r.level;
+    gUnitTypes[r.table][r.row].moveAllowance = r.allowance;
+  }
+  RebuildTypeIndexes();
+  // Seat 0 of nation 3 moves one step faster (x15/10); seat 1 is native.
+  PlayerRecord fast{}, native{};
+  fast.id = 0, fast.type = kPlayerHuman, fast.nation = 3;
+  native.id = 1, native.type = kPlayerComputer, native.nation = kNativeNation;
+  RegisterPlayer(&fast);
+  RegisterPlayer(&native);
+  GetStartPositions()[1] = StartPoint{3000, 500};
+  SetSitesNamedBy(0, 3);
+  SetSitesNamedBy(1, 3);
+  for (int32_t playing : {-1, 1}) {  // turn processing, or the other seat on the map screen
+    ResetThingStore();
+    host_.seat = playing;
+    ResupplyTutorialPlayer(0);
+    const std::vector<Thing*> mine = ThingsOf(0);
+    ASSERT_EQ(mine.size(), 3u) << playing;
+    EXPECT_EQ(static_cast<Unit*>(mine[0])->movesLeft, 1500) << playing;
+    EXPECT_EQ(static_cast<Unit*>(mine[1])->movesLeft, 600) << playing;
+    for (Thing* t : mine) {
+      EXPECT_EQ(WorldInt(t->x), 1000);
+      EXPECT_EQ(WorldInt(t->y), 2000);
+    }
+    EXPECT_EQ(static_cast<Unit*>(mine[1])->targetX, 1000);
+    EXPECT_EQ(static_cast<Unit*>(mine[1])->targetY, 2000);
+    host_.seat = playing == 1 ? 0 : -1;
+    CheckPlayerRespawn(1);
+    const std::vector<Thing*> theirs = ThingsOf(1);
+    ASSERT_EQ(theirs.size(), 1u) << playing;
+    const Unit* fleet = static_cast<Unit*>(theirs[0]);
+    EXPECT_EQ(fleet->movesLeft, 3000) << playing;
+    EXPECT_EQ(fleet->damage, 0);
+    EXPECT_EQ(fleet->container, kNoThing);
+    EXPECT_EQ(WorldInt(fleet->x), 3000);
+    EXPECT_EQ(fleet->targetX, 3000);
+    EXPECT_EQ(fleet->targetY, 500);
+    EXPECT_EQ(host_.scrolled, std::make_pair(3000, 500));
+    EXPECT_EQ(ThingListAt(GetThingCount() - 1).id >> 24, 1) << "an id of the seat";
+  }
+}
+
 TEST_F(TutorialChecksTest, RivalColoniesAreRevealedOnceAtTheLastStep) {
   AddColony(1, 100, 100);
   RevealRivalColonies();

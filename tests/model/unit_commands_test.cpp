@@ -133,6 +133,21 @@ TEST_F(UnitCommandsTest, TheCheckMovesNothingAndThePostingPhaseMoves) {
   EXPECT_EQ(walker->container, kNoThing);
 }
 
+// The posting phase trusts its caller's check, except that it never makes a container loop.
+TEST_F(UnitCommandsTest, ThePostingPhaseNeverMakesAContainerLoop) {
+  Unit* outer = AddUnitOf(10, kClassInfantry, 1, Cell(5), Cell(5));
+  AddUnitOf(11, kClassLeader, 1, Cell(5), Cell(5), 10);
+  AddUnitOf(12, kClassInfantry, 1, Cell(5), Cell(5), 11);
+  struct Case {
+    const char* what;
+    ThingId container;
+  } cases[] = {{"into itself", 10}, {"into what it carries", 11}, {"two levels down", 12}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(MoveIntoContainer(2, nullptr, 0, c.container, 10), kMoveImpossible) << c.what;
+    EXPECT_EQ(outer->container, kNoThing) << c.what;
+  }
+}
+
 TEST_F(UnitCommandsTest, ApplyMoveUnitDropsTheRouteAndKeepsTheOrder) {
   Unit* u = AddUnitOf(10, kClassInfantry, 1, 640, 640);
   u->orders = kOrderFollowRoute;

@@ -66,6 +66,42 @@ TEST_F(ProductionTest, MilitaryCap) {
   EXPECT_EQ(CountMilitaryUnits(0), 2) << "a pending production counts";
 }
 
+// Class 1 is capped by the seat's type-9 levels + 5, class 0 by its trading-post levels + 3,
+// over all of its colonies; orders pending at those buildings count as units.
+TEST_F(ProductionTest, Class1AndClass0CapsCountPendingOrders) {
+  AddBuilding(120, colony_, kHall, 2, 12 * 128, 20 * 128);
+  AddBuilding(121, colony_, kTradingPostType, 1, 14 * 128, 20 * 128);
+  Colony* second = AddColony(130, 0, 30 * 128, 20 * 128, 10, {100, 100, 100, 100, 100});
+  AddBuilding(140, second, kHall, 3, 30 * 128, 20 * 128);
+  AddBuilding(141, second, kTradingPostType, 2, 32 * 128, 20 * 128);
+  Colony* foreign = AddColony(150, 1, 40 * 128, 40 * 128);
+  AddBuilding(160, foreign, kHall, 4, 40 * 128, 40 * 128);
+  AddUnitOf(200, kClassExplorer, 1, 640, 640);
+  AddUnitOf(201, kClassLeader, 1, 640, 640);
+  AddUnitOf(202, kClassExplorer, 1, 640, 640, kNoThing, 1);
+  EXPECT_EQ(GetClass1UnitCap(0), 2 + 3 + 5);
+  EXPECT_EQ(GetClass0UnitCap(0), 1 + 2 + 3);
+  EXPECT_EQ(GetClass1UnitCap(1), 4 + 5);
+  EXPECT_EQ(CountClass1Units(0), 1);
+  EXPECT_EQ(CountClass0Units(0), 1);
+
+  ASSERT_EQ(IssueBuildUnit(2, nullptr, 0, 120, kClassExplorer, 1, -1, 0, kNoThing, 0, nullptr),
+            kBuildQueued);
+  ASSERT_EQ(IssueBuildUnit(2, nullptr, 0, 121, kClassLeader, 1, -1, 0, kNoThing, 0, nullptr),
+            kBuildQueued);
+  EXPECT_EQ(CountClass1Units(0), 2);
+  EXPECT_EQ(CountClass0Units(0), 2);
+  EXPECT_EQ(CountMilitaryUnits(0), 0);
+
+  // One below the cap may order, at the cap it may not.
+  for (ThingId id = 210; id < 217; ++id) AddUnitOf(id, kClassExplorer, 1, 640, 640);
+  char text[kIssueTextSize];
+  EXPECT_EQ(Check(140, kClassExplorer, 1, text), 0) << "9 of 10";
+  AddUnitOf(217, kClassExplorer, 1, 640, 640);
+  EXPECT_EQ(Check(140, kClassExplorer, 1, text), 1) << "10 of 10";
+  EXPECT_EQ(std::string(text), Text("ATH3"));
+}
+
 TEST_F(ProductionTest, CheckRefusals) {
   Building* hall = AddBuilding(120, colony_, kHall, 1, 12 * 128, 20 * 128);
   Building* post = AddBuilding(121, colony_, kTradingPostType, 1, 14 * 128, 20 * 128);

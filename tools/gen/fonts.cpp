@@ -91,27 +91,27 @@ bool RenderFont(FT_Library ft, const FontChoice& choice, std::vector<uint8_t>* o
     if (g.top > ascent) ascent = g.top;
     if (g.rows - g.top > descent) descent = g.rows - g.top;
   }
-  FontSpec spec;
-  spec.cellHeight = uint8_t(ascent + descent);
-  spec.ascent = uint8_t(ascent);
+  FontDesign design;
+  design.cellHeight = uint8_t(ascent + descent);
+  design.ascent = uint8_t(ascent);
   int lineHeight = int((face->size->metrics.height + 63) >> 6);
-  spec.lineHeight = uint8_t(lineHeight > ascent + descent ? lineHeight : ascent + descent);
+  design.lineHeight = uint8_t(lineHeight > ascent + descent ? lineHeight : ascent + descent);
   for (int code = 0; code < kFontCodes; ++code) {
     const Rendered& r = glyphs[size_t(code)];
-    FontGlyph& g = spec.glyphs[size_t(code)];
+    FontGlyph& g = design.glyphs[size_t(code)];
     g.advance = int8_t(r.advance);
     g.xOffset = int8_t(r.left);
     g.width = r.width;
-    g.pixels.assign(size_t(r.width) * spec.cellHeight, 0);
+    g.pixels.assign(size_t(r.width) * design.cellHeight, 0);
     for (int y = 0; y < r.rows; ++y) {
       int row = ascent - r.top + y;
-      if (row < 0 || row >= spec.cellHeight) continue;
+      if (row < 0 || row >= design.cellHeight) continue;
       for (int x = 0; x < r.width; ++x)
         g.pixels[size_t(row) * size_t(r.width) + size_t(x)] = r.bits[size_t(y) * size_t(r.width) + size_t(x)];
     }
   }
   FT_Done_Face(face);
-  *out = BuildFontFile(spec);
+  *out = BuildFontFile(design);
   if (out->empty()) *error = std::string("font ") + choice.letter + " does not fit its record";
   return !out->empty();
 }

@@ -172,9 +172,9 @@ bool GenerateSprites(GenContext& ctx) {
   BuildSpriteFiles(SpriteFileHeader{}, groups, &spriteFile, &groupFile);
 
   constexpr uint32_t kBusyFirst = 0x10008;
-  std::vector<std::vector<SequenceFrameSpec>> sequences(2);
+  std::vector<std::vector<SequenceFrameDesign>> sequences(2);
   for (int f = 0; f < kBusyFrames; ++f)
-    sequences[1].push_back({SequenceEntrySpec{kBusyFirst + uint32_t(f), 320, 240}});
+    sequences[1].push_back({SequenceEntryDesign{kBusyFirst + uint32_t(f), 320, 240}});
   WadWriter& lib = ctx.Library(kSpriteLibrary);
   bool ok = lib.Add("U5.DS", spriteFile);
   ok = lib.Add("GROUP.IFO", groupFile) && ok;

@@ -19,12 +19,18 @@ struct FontGlyph {
   std::vector<uint8_t> pixels;  // width x cell height, nonzero = set
 };
 
-struct FontSpec {
+struct FontDesign {
   uint8_t cellHeight = 0;
   uint8_t ascent = 0;
   uint8_t lineHeight = 0;
   std::array<FontGlyph, kFontCodes> glyphs;
 };
 
+// Sets every pixel of every glyph's cell (width x cell height).
+void FillGlyphs(FontDesign& design);
+// A fixed-metric font: codes 33 to 255 advance `advance` and fill `width` columns; the blank
+// advances `advance` with no pixels; other codes are empty.
+FontDesign FixedFontDesign(uint8_t cellHeight, uint8_t ascent, uint8_t lineHeight, int8_t advance, int width);
+
 // The whole file: length word and record. Empty when the record would not fit 16-bit sizes.
-std::vector<uint8_t> BuildFontFile(const FontSpec& spec);
+std::vector<uint8_t> BuildFontFile(const FontDesign& design);

@@ -88,7 +88,7 @@ void BuildSpriteFiles(const SpriteFileHeader& header,
   SetU32(index, size_t(4) * (kSpriteWriterGroups + 1), uint32_t(index.size()));
 }
 
-std::vector<uint8_t> BuildSequenceFile(const std::vector<std::vector<SequenceFrameSpec>>& sequences) {
+std::vector<uint8_t> BuildSequenceFile(const std::vector<std::vector<SequenceFrameDesign>>& sequences) {
   std::vector<uint8_t> out;
   PutU32(out, 4);
   const size_t index = out.size();
@@ -101,13 +101,13 @@ std::vector<uint8_t> BuildSequenceFile(const std::vector<std::vector<SequenceFra
       continue;
     }
     SetU32(out, index + size_t(4) * size_t(n), uint32_t(out.size()));
-    const std::vector<SequenceFrameSpec>& frames = sequences[size_t(n)];
+    const std::vector<SequenceFrameDesign>& frames = sequences[size_t(n)];
     size_t head = out.size();
     out.resize(head + kSequenceHeaderBytes, 0);
     out[head + kFrameCountAt] = uint8_t(frames.size());
-    for (const SequenceFrameSpec& frame : frames) {
+    for (const SequenceFrameDesign& frame : frames) {
       PutU8(out, uint8_t(frame.size()));
-      for (const SequenceEntrySpec& e : frame) {
+      for (const SequenceEntryDesign& e : frame) {
         PutU32(out, e.sprite);
         PutU16(out, uint16_t(e.x));
         PutU16(out, uint16_t(e.y));

@@ -42,11 +42,11 @@ void BuildSpriteFiles(const SpriteFileHeader& header,
                       const std::vector<std::vector<std::vector<uint8_t>>>& groups,
                       std::vector<uint8_t>* spriteFile, std::vector<uint8_t>* groupFile);
 
-struct SequenceEntrySpec {
+struct SequenceEntryDesign {
   uint32_t sprite;
   int16_t x, y;
 };
-using SequenceFrameSpec = std::vector<SequenceEntrySpec>;
+using SequenceFrameDesign = std::vector<SequenceEntryDesign>;
 // sequences[n] is sequence n's frames (index 0 unused); numbers without an entry get a shared
 // sequence of no frames.
-std::vector<uint8_t> BuildSequenceFile(const std::vector<std::vector<SequenceFrameSpec>>& sequences);
+std::vector<uint8_t> BuildSequenceFile(const std::vector<std::vector<SequenceFrameDesign>>& sequences);

@@ -1,0 +1,386 @@
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/byte_order.h"
+#include "model/command_table.h"
+#include "tests/model/founding_fixture.h"
+
+namespace {
+
+using ColonyFoundingTest = FoundingTest;
+
+const ThingId kSettlerId = (0 << 24) + 50;
+const ThingId kCargoId = (0 << 24) + 52;
+
+
+TEST_F(ColonyFoundingTest, FoundingCheckRefusesWithOneTextPerReason) {
+  struct Case {
+    const char* name;
+    std::function<ThingId()> setup;  // returns the unit that founds, or -1
+    const char* text;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"a unit that is not a settler",
+       [this] { return AddUnitOf(kSettlerId, kClassInfantry, 0, Cell(kSite), Cell(kSite))->GetId(); },
+       "Afc2", 1},
+      {"a unit of another seat", [this] { return AddSettler(kSettlerId, kSite, kSite, 1)->GetId(); },
+       "Afc2", 1},
+      {"a settler founding already",
+       [this] {
+         Unit* u = AddSettler(kSettlerId);
+         u->unitFlags = kUnitFounding;
+         return u->GetId();
+       },
+       "CB02", 1},
+      {"a site in a European colony's radius",
+       [this] {
+         AddStandingColony(IdOf(1, 10), 1, kSite + 3, kSite, 1, {});
+         return AddSettler(kSettlerId)->GetId();
+       },
+       "ACB1", 1},
+      {"a site on steep ground",
+       [this] {
+         SetCellShape(3, kSite + 1, kSite + 1);
+         return AddSettler(kSettlerId)->GetId();
+       },
+       "Afc1", 1},
+      {"a site in a village's radius",
+       [this] {
+         AddStandingColony(IdOf(6, 10), kNativeOwner, kSite + 3, kSite, 1, {});
+         return AddSettler(kSettlerId)->GetId();
+       },
+       "CB03", 0},
+      {"the editor founding without a unit", [] { return kNoThing; }, "CB03", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    const ThingId unit = c.setup();
+    int32_t result = -1;
+    EXPECT_EQ(CheckFound(0, unit, kSite, kSite, &result), TextOf(c.text));
+    EXPECT_EQ(result, c.result);
+    EXPECT_TRUE(Queued().empty());
+  }
+}
+
+TEST_F(ColonyFoundingTest, CargoBecomesTheStoreAndTheSettlerIsUsedUpInTheTurnUpdate) {
+  Unit* settler = AddSettler(kSettlerId);
+  AddCargo(IdOf(0, 53), settler, {9, 9, 9, 9, 9});
+  AddCargo(kCargoId, settler, {1, 2, 3, 4, 5});
+  const ThingId colonyId = Found(0, kSettlerId, "Haven");
+
+  Colony* colony = ColonyAt(colonyId);
+  ASSERT_NE(colony, nullptr);
+  EXPECT_EQ(colony->storeId, kCargoId);  // the last lot it carried
+  CommodityLot* store = StoreOf(colony);
+  EXPECT_EQ(Amounts(store), (std::vector<int32_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(store->container, colonyId);
+  EXPECT_EQ(store->flags & kThingFoundingStore, 0);
+  EXPECT_EQ(std::string(colony->name), "Haven");
+  EXPECT_EQ(colony->population, kSettlerCost[kPopulationCostIndex]);
+  EXPECT_EQ(colony->x, Cell(kSite) << 16);
+  EXPECT_EQ(settler->container, colonyId);
+  EXPECT_TRUE(settler->unitFlags & kUnitFounding);
+  EXPECT_EQ(settler->movesLeft, 0);
+  EXPECT_EQ(founding_.nextUnitChecks, 1);
+  const uint8_t* record = FindQueuedRecord(kCmdFoundColony, kFoundColonyOffset, colonyId);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(GetLeS32(record + kFoundMovesOffset), 77);
+  EXPECT_EQ(GetLeS32(record + kFoundStoreOffset), kCargoId);
+
+  RunCommands(kPhaseTurnUpdate);
+  EXPECT_EQ(FindThing(kSettlerId), nullptr);
+  EXPECT_EQ(FindThing(kCargoId), store);  // the store outlives the settler
+}
+
+TEST_F(ColonyFoundingTest, WithoutCargoTheStoreIsSeededWithTheSettlersCostsButNoGoods) {
+  AddSettler(kSettlerId);
+  const ThingId colonyId = Found(0, kSettlerId, "Haven");
+  Colony* colony = ColonyAt(colonyId);
+  ASSERT_NE(colony, nullptr);
+  CommodityLot* store = StoreOf(colony);
+  EXPECT_EQ(Amounts(store), (std::vector<int32_t>{100, 5, 0, 30, 40}));
+  EXPECT_TRUE(store->flags & kThingFoundingStore);
+  // The store's id is drawn before the colony's.
+  EXPECT_EQ(colony->storeId + 1, colonyId);
+}
+
+TEST_F(ColonyFoundingTest, ALongNameIsCutTo29CharactersInTheCallersBufferToo) {
+  AddSettler(kSettlerId);
+  char name[64] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ123456789";  // 35 characters
+  const ThingId colonyId = IssueFoundColony(kPhaseTurnUpdate, nullptr, 0, kSettlerId, name, kSite, kSite);
+  EXPECT_EQ(std::string(name), "ABCDEFGHIJKLMNOPQRSTUVWXYZ123");
+  EXPECT_EQ(std::string(ColonyAt(colonyId)->name), "ABCDEFGHIJKLMNOPQRSTUVWXYZ123");
+}
+
+TEST_F(ColonyFoundingTest, AnEditorColonyWithoutAUnitStartsEmpty) {
+  const ThingId colonyId = Found(0, kNoThing, "Outpost");
+  Colony* colony = ColonyAt(colonyId);
+  ASSERT_NE(colony, nullptr);
+  EXPECT_EQ(colony->population, 0);
+  EXPECT_EQ(Amounts(StoreOf(colony)), (std::vector<int32_t>{0, 0, 0, 0, 0}));
+  EXPECT_EQ(founding_.nextUnitChecks, 0);
+}
+
+TEST_F(ColonyFoundingTest, AVillageJoinsTheTribeItStandsOnAndClampsItsAttitudes) {
+  constexpr int32_t kTribe = 5;
+  constexpr int32_t kDifficulty = 3;
+  LiveSettings().difficulty = kDifficulty;
+  AddSeat(1, 2, kPlayerHuman);  // nation 2 is welcomed by 30 more
+  Tribes().centreX[kTribe] = kSite;
+  Tribes().centreY[kTribe] = kSite;
+  for (int32_t i = 0; i < kTribeCount; ++i)
+    if (i != kTribe) Tribes().centreX[i] = Tribes().centreY[i] = 200;
+  SeedRandom(&gMainRandom, 12345);
+
+  // Replays the village's draws to choose starting attitudes that land on chosen results.
+  RandomState draws = gMainRandom;
+  const int32_t wanted[kSeatCount] = {-25, 120, 230, 100, 100, 100, 100};
+  const int32_t expected[kSeatCount] = {0, 120, 200, 100, 100, 100, 100};
+  for (int32_t seat = 0; seat < kSeatCount; ++seat) {
+    int32_t sum = 0;
+    for (int32_t k = 0; k < 3; ++k) sum += int32_t(NextRandom(&draws) % 60) - 30;
+    const int32_t bonus = seat == 1 ? 30 : 0;
+    Tribes().attitude[seat][kTribe] = wanted[seat] - sum + (kDifficulty - 2) * 15 - bonus;
+  }
+  const int32_t fullWarriors = int32_t(RandomRange(&draws, 2 * kDifficulty + 10)) + 2 * kDifficulty + 4;
+
+  const ThingId id = Found(kNativeOwner, kNoThing, Text("NNNM").c_str());
+  auto* village = dynamic_cast<Village*>(FindThing(id));
+  ASSERT_NE(village, nullptr);
+  EXPECT_EQ(id >> 24, 6);  // natives draw from seat 6's counter
+  EXPECT_EQ(std::string(village->name), Text("NTNF"));
+  for (int32_t seat = 0; seat < kSeatCount; ++seat) EXPECT_EQ(village->attitude[seat], expected[seat]) << seat;
+  EXPECT_EQ(village->fullWarriors, fullWarriors);
+  EXPECT_EQ(village->warriorsA + village->warriorsB, fullWarriors);
+  EXPECT_EQ(village->population, 10 * fullWarriors);
+  EXPECT_EQ(village->owner, kNativeOwner);
+}
+
+TEST_F(ColonyFoundingTest, TheFoundingHandlerRefusesRecordsItCannotTrust) {
+  Unit* foreign = AddSettler(kSettlerId, kSite, kSite, 1);
+  AddUnitOf(kCargoId, kClassInfantry, 0, 0, 0);  // a unit where the store id points
+  uint8_t record[kFoundColonySize] = {};
+  SetCommandHeader(record, kCmdFoundColony, 0);
+  PutLe32(record + kFoundColonyOffset, uint32_t(IdOf(0, 60)));
+  PutLe32(record + kFoundStoreOffset, uint32_t(IdOf(0, 61)));
+  PutLe32(record + kFoundUnitOffset, uint32_t(foreign->GetId()));
+  EXPECT_EQ(OnFoundColony(kPhaseApply, record), -1);  // another seat's settler
+  PutLe32(record + kFoundUnitOffset, uint32_t(kNoThing));
+  PutLe32(record + kFoundStoreOffset, uint32_t(kCargoId));
+  EXPECT_EQ(OnFoundColony(kPhaseApply, record), -1);  // the store id names a unit
+  record[kCommandPlayerOffset] = 8;
+  PutLe32(record + kFoundStoreOffset, uint32_t(IdOf(0, 61)));
+  EXPECT_EQ(OnFoundColony(kPhaseApply, record), -1);  // neither a seat nor the natives
+  EXPECT_EQ(GetThingCount(), 2);
+}
+
+TEST_F(ColonyFoundingTest, PlacementCheckRefusesWithOneTextPerReason) {
+  struct Case {
+    const char* name;
+    std::function<void()> setup;
+    int32_t type, x, y;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"outside the radius", [] {}, kFarm, kSite + 6, kSite, "CB0e"},
+      {"steep ground", [] { SetCellShape(2, kSite + 3, kSite + 1); }, kFarm, kSite + 2, kSite, "Apb4"},
+      {"unexplored", [] { SetCellByte(kCellSeen, 0, kSite + 3, kSite + 1); }, kFarm, kSite + 2, kSite,
+       "Apb5"},
+      {"water", [] { SetCellTerrain(2, kSite + 3, kSite + 1); }, kFarm, kSite + 2, kSite, "Apb3"},
+      {"built", [] { SetCellBuilt(kSite + 3, kSite + 1); }, kFarm, kSite + 2, kSite, "Apb6"},
+      {"a trading post on land", [] {}, kTradingPost, kSite + 2, kSite, "CB09"},
+      {"a trading post with land only at its corners",
+       [] {
+         for (int32_t dx = -1; dx <= 1; ++dx)
+           for (int32_t dy = -1; dy <= 1; ++dy)
+             SetCellTerrain(dx != 0 && dy != 0 ? 4 : 1, kSite + 2 + dx, kSite + dy);
+       },
+       kTradingPost, kSite + 2, kSite, "CB0f"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    const ThingId colonyId = IdOf(0, 10);
+    AddStandingColony(colonyId, 0, kSite, kSite, 1, {1000, 1000, 1000, 1000, 1000});
+    c.setup();
+    int32_t result = -1;
+    EXPECT_EQ(CheckPlace(0, colonyId, c.type, c.x, c.y, &result), TextOf(c.text));
+    EXPECT_EQ(result, 1);
+  }
+}
+
+TEST_F(ColonyFoundingTest, ATradingPostStandsOnWaterWithLandBesideIt) {
+  const ThingId colonyId = IdOf(0, 10);
+  AddStandingColony(colonyId, 0, kSite, kSite, 1, {1000, 1000, 1000, 1000, 1000});
+  for (int32_t dx = -1; dx <= 1; ++dx)
+    for (int32_t dy = -1; dy <= 1; ++dy) SetCellTerrain(dx == 0 && dy == 1 ? 4 : 1, kSite + 2 + dx, kSite + dy);
+  int32_t result = -1;
+  CheckPlace(0, colonyId, kTradingPost, kSite + 2, kSite, &result);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(IssuePlaceBuilding(kPhaseTurnUpdate, nullptr, 0, colonyId, kTradingPost, kSite + 2, kSite, 0),
+            IdOf(0, 1));
+}
+
+TEST_F(ColonyFoundingTest, PlacementCheckExplainsCostsOrShortfalls) {
+  const ThingId colonyId = IdOf(0, 10);
+  Colony* colony = AddStandingColony(colonyId, 0, kSite, kSite, 1, {1000, 1000, 1000, 1000, 1000});
+  int32_t result = -1;
+  const std::string allowed = CheckPlace(0, colonyId, kFarm, kSite + 2, kSite, &result);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(allowed.rfind("Cost: 60 Gold, 30 Wood. Jobs: 6, free workers: ", 0), 0u) << allowed;
+
+  StoreOf(colony)->amount[kGold] = 50;
+  StoreOf(colony)->amount[kWood] = 0;
+  const std::string refused = CheckPlace(0, colonyId, kFarm, kSite + 2, kSite, &result);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(refused.rfind("Short of 10 Gold, 30 Wood. Cost: 60 Gold, 30 Wood.", 0), 0u) << refused;
+}
+
+TEST_F(ColonyFoundingTest, TheAnyTypeCheckAsksOnlyWhetherSomethingIsAffordable) {
+  const ThingId colonyId = IdOf(0, 10);
+  Colony* colony = AddStandingColony(colonyId, 0, kSite, kSite, 1, {});
+  std::strcpy(colony->name, "Haven");
+  int32_t result = -1;
+  EXPECT_EQ(CheckPlace(0, colonyId, kAnyBuildingType, kNoSite, 0, &result), "Haven cannot afford any building.");
+  EXPECT_EQ(result, 1);
+  StoreOf(colony)->amount[kGold] = 80;  // the training ground costs only gold
+  CheckPlace(0, colonyId, kAnyBuildingType, kNoSite, 0, &result);
+  EXPECT_EQ(result, 0);
+}
+
+TEST_F(ColonyFoundingTest, AColonyIdThatNamesNothingIsMissingInTheCheckAndRefusedAtPosting) {
+  int32_t result = -1;
+  EXPECT_EQ(CheckPlace(0, IdOf(0, 99), kFarm, kSite, kSite, &result), Text("CB10"));
+  EXPECT_EQ(result, 2);
+  EXPECT_EQ(IssuePlaceBuilding(kPhaseTurnUpdate, nullptr, 0, IdOf(0, 99), kFarm, kSite, kSite, 0), kNoThing);
+  EXPECT_TRUE(Queued().empty());
+}
+
+TEST_F(ColonyFoundingTest, PlacingPaysTheFirstLevelMarksTheFootprintAndAddsHousingAndJobs) {
+  const ThingId colonyId = IdOf(0, 10);
+  Colony* colony = AddStandingColony(colonyId, 0, kSite, kSite, 1, {1000, 1000, 1000, 1000, 1000});
+  const ThingId id = IssuePlaceBuilding(kPhaseTurnUpdate, nullptr, 0, colonyId, kFarm, kSite + 2, kSite, 0);
+  Building* farm = BuildingAt(id);
+  ASSERT_NE(farm, nullptr);
+  EXPECT_EQ(farm->level, 0);
+  EXPECT_EQ(farm->container, colonyId);
+  EXPECT_EQ(Amounts(StoreOf(colony)), (std::vector<int32_t>{940, 1000, 1000, 970, 1000}));
+  EXPECT_EQ(colony->jobsPlaced, 6);
+  EXPECT_EQ(founding_.buildingObjectRequests, 1);
+  for (int32_t dx = 0; dx < 2; ++dx)
+    for (int32_t dy = 0; dy < 2; ++dy) EXPECT_TRUE(IsCellBuilt(kSite + 2 + dx, kSite + dy));
+  EXPECT_FALSE(IsCellBuilt(kSite + 4, kSite));
+
+  const ThingId training = IssuePlaceBuilding(kPhaseTurnUpdate, nullptr, 0, colonyId, kTraining, kSite - 2, kSite, 0);
+  auto* tb = dynamic_cast<TrainingBuilding*>(FindThing(training));
+  ASSERT_NE(tb, nullptr);
+  uint8_t bytes[kTrainingBytes];
+  EncodeTrainingSettings(*tb, bytes);
+  EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + kTrainingBytes), std::vector<uint8_t>(kTrainingBytes, 0));
+}
+
+TEST_F(ColonyFoundingTest, TheEditorPlacesWithoutCostsAtItsChosenLevel) {
+  const ThingId colonyId = IdOf(0, 10);
+  Colony* colony = AddStandingColony(colonyId, 0, kSite, kSite, 1, {});
+  founding_.editMode = 1;
+  founding_.editorLevel = 3;
+  const ThingId id = IssuePlaceBuilding(kPhaseTurnUpdate, nullptr, 0, colonyId, kFarm, kSite + 2, kSite, 0);
+  EXPECT_EQ(BuildingAt(id)->level, 3);
+  EXPECT_EQ(Amounts(StoreOf(colony)), (std::vector<int32_t>{0, 0, 0, 0, 0}));
+  EXPECT_EQ(CanAffordBuilding(nullptr, kGoldMine, 4, colonyId), 1);
+}
+
+TEST_F(ColonyFoundingTest, ThePlacingHandlerRefusesAMissingRowAndAForeignColony) {
+  const ThingId colonyId = IdOf(1, 10);
+  AddStandingColony(colonyId, 1, kSite, kSite, 1, {1000, 1000, 1000, 1000, 1000});
+  uint8_t record[kPlaceBuildingSize] = {};
+  SetCommandHeader(record, kCmdPlaceBuilding, 0);  // seat 0 places in seat 1's colony
+  PutLe32(record + kPlaceColonyOffset, uint32_t(colonyId));
+  PutLe16(record + kPlaceTypeOffset, uint16_t(kFarm));
+  PutLe32(record + kPlaceIdOffset, uint32_t(IdOf(0, 70)));
+  EXPECT_EQ(OnPlaceBuilding(kPhaseApply, record), -1);
+  record[kCommandPlayerOffset] = 1;
+  PutLe16(record + kPlaceTypeOffset, 9);  // no row for type 9
+  EXPECT_EQ(OnPlaceBuilding(kPhaseApply, record), -1);
+  EXPECT_EQ(FindThing(IdOf(0, 70)), nullptr);
+  EXPECT_EQ(Amounts(StoreOf(ColonyAt(colonyId))), (std::vector<int32_t>{1000, 1000, 1000, 1000, 1000}));
+}
+
+TEST_F(ColonyFoundingTest, PostingTestsNarrowFootprintsOnlyForTerrainAndReach) {
+  const ThingId colonyId = IdOf(0, 10);
+  Colony* colony = AddStandingColony(colonyId, 0, kSite, kSite, 1, {});
+  SetCellShape(2, kSite + 2, kSite);
+  EXPECT_EQ(CheckBuildingInRadius(nullptr, colony, kFarm, kSite + 2, kSite), 0);  // 2 wide
+  SetCellShape(2, kSite + 1, kSite + 1);
+  char text[kIssueTextSize] = "";
+  EXPECT_EQ(CheckBuildingInRadius(text, colony, kGoldMine, kSite - 1, kSite - 1), 1);  // 3 wide
+  EXPECT_EQ(std::string(text), Text("Apb4"));
+  EXPECT_EQ(CheckBuildingInRadius(text, colony, kTradingPost, kSite + 2, kSite + 2), 1);
+  EXPECT_EQ(std::string(text), Text("CB0d"));
+  EXPECT_EQ(CheckBuildingInRadius(nullptr, colony, kFarm, kSite + 4, kSite), 1);  // out of reach
+}
+
+TEST_F(ColonyFoundingTest, HeldKeysReplaceThePlacementText) {
+  const ThingId colonyId = IdOf(0, 10);
+  AddStandingColony(colonyId, 0, kSite, kSite, 1, {1000, 1000, 1000, 1000, 1000});
+  SetCellShape(5, kSite + 2, kSite);
+  int32_t result = -1;
+  KbdSetShiftFlags(kShiftCtrl);
+  const std::string cell = "102,100 chk=1 mod = " +
+                           std::to_string(ComputeTerrainYield(kSite + 2, kSite, kFarm, 0)) + " shape=5";
+  EXPECT_EQ(CheckPlace(0, colonyId, kFarm, kSite + 2, kSite, &result), cell);
+  EXPECT_EQ(result, 1);  // the answer stays the check's
+  EXPECT_EQ(CheckPlace(0, kNoThing, kCityCenter, kSite + 2, kSite, &result), "--");
+  KbdSetShiftFlags(kShiftLeft);
+  EXPECT_EQ(CheckPlace(0, colonyId, kFarm, kSite + 2, kSite, &result), Text("Apb4"));
+  SetCellShape(0, kSite + 2, kSite);
+  const std::string report = CheckPlace(0, colonyId, kFarm, kSite + 2, kSite, &result);
+  EXPECT_EQ(report.rfind("A town hall of level 0 reaches this site.", 0), 0u) << report;
+}
+
+TEST_F(ColonyFoundingTest, FindBuildSiteNamesTheLevelThatReachesTheSite) {
+  Colony* colony = AddStandingColony(IdOf(0, 10), 0, kSite, kSite, 1, {});
+  char text[kIssueTextSize] = "untouched";
+  EXPECT_EQ(FindBuildSite(text, nullptr, kFarm, kSite, kSite), 0);
+  EXPECT_EQ(FindBuildSite(text, colony, 9, kSite, kSite), 0);
+  EXPECT_EQ(std::string(text), "untouched");
+  EXPECT_EQ(FindBuildSite(text, colony, kFarm, kSite + 4, kSite), 1);
+  EXPECT_EQ(std::string(text).rfind("A town hall of level 2 reaches", 0), 0u) << text;
+  EXPECT_EQ(FindBuildSite(text, colony, kFarm, kSite + 30, kSite), 1);
+  EXPECT_EQ(std::string(text), Text("CB07"));
+  SetCellByte(kCellSeen, 0, kSite + 3, kSite);
+  EXPECT_EQ(FindBuildSite(text, colony, kFarm, kSite + 2, kSite), 1);
+  EXPECT_EQ(std::string(text), Text("CB08"));
+}
+
+TEST_F(ColonyFoundingTest, ANullColonyInTheRadiusCheckIsFatal) {
+  EXPECT_EXIT(
+      {
+        ::dup2(2, 1);
+        CheckBuildingInRadius(nullptr, nullptr, kFarm, kSite, kSite);
+      },
+      ::testing::ExitedWithCode(16), "ERROR 16:NULL Colony in CBL");
+}
+
+TEST_F(ColonyFoundingTest, TheDetailedExplanationAddsTheOtherProducersYields) {
+  const ThingId colonyId = IdOf(0, 10);
+  AddStandingColony(colonyId, 0, kSite, kSite, 1, {1000, 1000, 1000, 1000, 1000});
+  int32_t result = -1;
+  const std::string text = CheckPlace(0, colonyId, kFarm, kSite + 2, kSite, &result, 1);
+  EXPECT_EQ(result, 0);
+  const std::string wood = std::to_string(ComputeTerrainYield(kSite + 2, kSite, 5, 0));
+  const std::string metal = std::to_string(ComputeTerrainYield(kSite + 2, kSite, 4, 0));
+  const std::string tail = " (Lumber Camp: " + wood + ") (Iron Works: " + metal + ")";
+  ASSERT_GE(text.size(), tail.size());
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+  EXPECT_EQ(text.rfind("Cost: 60 Gold, 30 Wood. Jobs: 6, free workers: ", 0), 0u) << text;
+}
+}  // namespace
