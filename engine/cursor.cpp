@@ -46,7 +46,8 @@ int PlaceCursor(SpriteId sprite, int x, int y) {
   int16_t w, h, hx, hy;
   GetSpriteInfo(sprite, &w, &h, &hx, &hy);
   Rect r = {int16_t(x - hx), int16_t(y - hy), int16_t(x - hx + w), int16_t(y - hy + h)};
-  if (int32_t(w) * h > kCursorSurfaceBytes) {
+  // Too large for the cursor's buffers (or a size that makes no sense): no cursor.
+  if (int32_t(w) * h > kCursorSurfaceBytes || w < 0 || h < 0) {
     gCursor.shown = 0;
     r = Rect{0, 0, 0, 0};
     w = h = 0;

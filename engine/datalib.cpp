@@ -276,6 +276,11 @@ int32_t DataRead(void* buffer, int32_t n, int handle, const char* debugName) {
     ++gDataReads;
     got = int32_t(std::fread(buffer, 1, size_t(n), r->file));
   } else if (r) {
+    if (r->position < 0) {
+      // Before the entry: a failed read, never the library's other bytes.
+      if (debugName) FatalError(kFatalShortRead, debugName);
+      return 0;
+    }
     int64_t left = int64_t(r->entrySize) - r->position;
     if (left <= 0) return 0;
     if (n > left) n = int32_t(left);

@@ -43,8 +43,9 @@ int VXFOpen(const char* name, const char* mode, int mayFail);
 FILE* SearchOpen(const char* name, const char* mode, int mayFail);
 
 // Reads n bytes at the handle's position; a library entry's read is clipped to the bytes left
-// in it. Returns the bytes delivered (the clipped n, or fewer on a short read). A short read
-// with a debug name is fatal error 301 with that name as its text.
+// in it, and an entry's position before its start delivers nothing. Returns the bytes
+// delivered (the clipped n, or fewer on a short read). A short read with a debug name is fatal
+// error 301 with that name as its text.
 int32_t DataRead(void* buffer, int32_t n, int handle, const char* debugName);
 // Writes n bytes to a loose file; a short write is fatal error 302. Returns n.
 int32_t DataWrite(const void* buffer, int32_t n, int handle);

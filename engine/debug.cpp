@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/dos_name.h"
 #include "engine/handle_file.h"
 #include "engine/startup.h"
 #include "engine/stream.h"
@@ -41,6 +42,9 @@ uint8_t* MonoMemory() {
 }
 
 uint8_t* MonoHistory() { return MonoMemory() + kMonoHistoryOffset; }
+
+// A line number wrapped into the history, negative ones included.
+int32_t HistoryLine(int32_t line) { return (line % kMonoHistoryLines + kMonoHistoryLines) % kMonoHistoryLines; }
 
 void OpenLog() { gLogFd = FileOpen(kDebugLogName, kFileWrite); }
 
@@ -106,9 +110,10 @@ int DebugShutdown() {
 int SaveDebugLog(const char* directory) {
   if (gKind != kDebugLogFile) return 0;
   CloseLog();
-  ::mkdir(directory, kDirectoryMode);  // it may exist already
+  std::string realDirectory = DosResolve(directory);
+  ::mkdir(realDirectory.c_str(), kDirectoryMode);  // it may exist already
   if (FileExists(kDebugLogName)) {
-    std::string target = std::string(directory) + "/" + kDebugLogName;
+    std::string target = realDirectory + "/" + kDebugLogName;
     FileCopy(kDebugLogName, target.c_str());
   }
   OpenLog();
@@ -137,6 +142,6 @@ int32_t DebugChannel() { return gKind; }
 uint16_t DebugSerialBase() { return gSerialBase; }
 
 void SetMonoHistoryLines(int32_t writeLine, int32_t topLine) {
-  gMonoWriteLine = writeLine % kMonoHistoryLines;
-  gMonoTopLine = topLine % kMonoHistoryLines;
+  gMonoWriteLine = HistoryLine(writeLine);
+  gMonoTopLine = HistoryLine(topLine);
 }

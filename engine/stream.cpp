@@ -4,6 +4,7 @@
 // window only ever covers bytes that a refill really delivered.
 #include "engine/stream.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "engine/datalib.h"
@@ -16,6 +17,13 @@ constexpr int32_t kStreamTag = 0;
 const char kGetCharDebugName[] = "GetChar";
 constexpr uint8_t kCarriageReturn = 13;
 constexpr uint8_t kLineFeed = 10;
+
+// Positions come from callers' arithmetic on file offsets; they saturate rather than wrap.
+int32_t ClampPosition(int64_t position) {
+  if (position > INT32_MAX) return INT32_MAX;
+  if (position < INT32_MIN) return INT32_MIN;
+  return int32_t(position);
+}
 
 bool InWindow(const Stream* s, int32_t position) {
   return s->bufferStart != kStreamNothingBuffered && position >= s->bufferStart &&
@@ -41,7 +49,9 @@ int32_t StreamRead(Stream* s, void* destination, int32_t n, const char* debugNam
   if (!s || n <= 0) return 0;
   uint8_t* dst = static_cast<uint8_t*>(destination);
   int32_t delivered = 0;
-  if (s->bufferSize == 0) {
+  if (s->position < 0) {
+    // Before the start of the data: there is nothing real to deliver.
+  } else if (s->bufferSize == 0) {
     DataSeek(s->handle, s->position);
     delivered = DataRead(dst, n, s->handle, debugName);
   } else {
@@ -78,7 +88,7 @@ int32_t StreamRead(Stream* s, void* destination, int32_t n, const char* debugNam
     std::memset(dst + delivered, 0, size_t(n - delivered));
     if (debugName) FatalError(kFatalShortRead, debugName);
   }
-  s->position += n;
+  s->position = ClampPosition(int64_t(s->position) + n);
   return delivered;
 }
 
@@ -88,7 +98,7 @@ int32_t StreamWrite(Stream* s, const void* source, int32_t n, const char*) {
   DataWrite(source, n, s->handle);
   s->bufferStart = kStreamNothingBuffered;
   s->buffered = 0;
-  s->position += n;
+  s->position = ClampPosition(int64_t(s->position) + n);
   return n;
 }
 
@@ -96,8 +106,8 @@ void StreamSeek(Stream* s, int32_t offset, int origin) {
   if (!s) return;
   switch (origin) {
     case 0: s->position = offset; break;
-    case 1: s->position += offset; break;
-    case 2: s->position = s->size - offset; break;
+    case 1: s->position = ClampPosition(int64_t(s->position) + offset); break;
+    case 2: s->position = ClampPosition(int64_t(s->size) - offset); break;
     default: break;
   }
 }

@@ -22,9 +22,9 @@ struct Stream {
 // Opens a stream over VXFOpen(name, mode, mayFail); null when the file cannot be opened and
 // mayFail is set.
 Stream* StreamOpen(const char* name, const char* mode, uint32_t bufferSize, int mayFail);
-// Reads n bytes at the position and advances it by n. Bytes beyond the data read as 0 and make
-// a short read, which is fatal error 301 only when a debug name is given. Returns the real
-// bytes delivered.
+// Reads n bytes at the position and advances it by n. Bytes beyond the data (or before its
+// start) read as 0 and make a short read, which is fatal error 301 only when a debug name is
+// given. Returns the real bytes delivered. Positions saturate at the 32-bit limits.
 int32_t StreamRead(Stream* s, void* destination, int32_t n, const char* debugName);
 // Writes n bytes at the position straight through to the handle; forgets the window.
 int32_t StreamWrite(Stream* s, const void* source, int32_t n, const char* debugName);

@@ -261,7 +261,9 @@ int StringTable::Load(const char* file) {
       ApplyLineEscapes(line);
       StringId id = IdOf(line);
       if (index_->Find(id)) continue;
-      const char* text = line + kIdLength;
+      // Escapes shorten a line; one that became shorter than its id has an empty text.
+      size_t escapedLength = std::strlen(line);
+      const char* text = escapedLength >= size_t(kIdLength) ? line + kIdLength : line + escapedLength;
       int32_t textLength = int32_t(std::strlen(text));
       if (used_ + kIdLength + textLength >= kStringPoolSize) continue;  // pool full: dropped
       if (!index_->Insert(id, uint32_t(used_))) {

@@ -190,12 +190,9 @@ void Colony::ForEachThingInside(F f) {
 
 template <class F>
 void Colony::ForEachBuilding(F f) {
-  const ThingId self = GetId();
-  const int32_t count = GetThingCount();
-  for (int32_t i = 0; i < count; ++i) {
-    Thing* t = ThingListAt(i).thing;
-    if (t && t->container == self && t->kind == kKindBuilding) f(static_cast<Building*>(t));
-  }
+  ForEachThingInside([&](Thing* t) {
+    if (t->kind == kKindBuilding) f(static_cast<Building*>(t));
+  });
 }
 
 // 1 when cell (x2, y2) lies within r of (x1, y1), else 0. A centre to the right of or below

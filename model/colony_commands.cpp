@@ -72,7 +72,7 @@ void MoveCosts(CommodityLot* store, int32_t owner, int32_t type, int32_t level, 
 int32_t CheckUpgrade(char* text, int32_t player, ThingId buildingId) {
   Colony* colony = nullptr;
   Building* b = OwnBuilding(buildingId, player, &colony);
-  if (!b) return kIssueRefused;
+  if (!b || !ColonyStore(colony)) return kIssueRefused;
   if (b->type == kTrainingType) return RefuseWith(text, "PS10");
   if (IsNativeOwner(b->owner) && b->level > kNativeLevelCap) return RefuseWith(text, "CB29");
   if (b->level == 0) return RefuseWith(text, "CB1a");

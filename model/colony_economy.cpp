@@ -69,11 +69,11 @@ int32_t Colony::ComputePopulationChange(int32_t* crops, char* text) {
   if (!crops) crops = &noCrops;
   const int32_t p = population;
   const int32_t eat = p / kPeoplePerCrop + 1;
-  const int32_t rest = *crops - eat;
+  const int64_t rest = int64_t(*crops) - eat;
   int32_t change = 0;
   if (rest < 0) {
     WriteText(text, kStarvingText);
-    change = kStarvationFactor * rest;
+    change = ClampToInt32(kStarvationFactor * rest);
     *crops = 0;
   } else {
     WriteText(text, kGrowingText);

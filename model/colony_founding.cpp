@@ -374,10 +374,17 @@ int32_t OnFoundColony(int32_t phase, uint8_t* record) {
   if (!IsFoundingPlayer(player)) return -1;
   const ThingId unitId = GetLeS32(record + kFoundUnitOffset);
   Unit* unit = unitId == kNoThing ? nullptr : FindUnit(unitId);
-  if (unit && unit->owner != player) return -1;
+  // Only a seat's own settler founds, once a turn: a second founding would seed a second store.
+  if (unit && (unit->owner != player || unit->unitClass != kClassSettler ||
+               (unit->unitFlags & kUnitFounding)))
+    return -1;
   ThingId storeId = GetLeS32(record + kFoundStoreOffset);
+  if (storeId == kNoThing || GetLeS32(record + kFoundColonyOffset) == kNoThing) return -1;
+  // A lot that exists already becomes the store only when the settler carries it, so a record
+  // cannot take another colony's store.
   Thing* existing = FindThing(storeId);
-  if (existing && existing->kind != kKindLot) return -1;
+  if (existing && (existing->kind != kKindLot || !unit || existing->container != unitId))
+    return -1;
   const int32_t worldX = int16_t(GetLe16(record + kFoundXOffset));
   const int32_t worldY = int16_t(GetLe16(record + kFoundYOffset));
 
@@ -473,6 +480,7 @@ int32_t OnPlaceBuilding(int32_t phase, uint8_t* record) {
   if (phase != kPhaseApply) return -1;
   Colony* colony = ColonyById(GetLeS32(record + kPlaceColonyOffset));
   if (!colony || colony->owner != CommandPlayerOf(record)) return -1;
+  if (GetLeS32(record + kPlaceIdOffset) == kNoThing) return -1;
   CommodityLot* store = ColonyStore(colony);
   const int32_t type = int16_t(GetLe16(record + kPlaceTypeOffset));
   int32_t w = 0, h = 0;
@@ -548,6 +556,8 @@ int32_t CheckBuildingInRadius(char* text, Colony* colony, int32_t type, int32_t 
 
 int32_t CanAffordBuilding(char* text, int32_t type, int32_t level, ThingId colonyId) {
   if (Host().IsScenarioEditMode()) return 1;
+  // Callers compose the shortfall into their refusal, so every answer leaves a text.
+  if (text) text[0] = '\0';
   Colony* colony = ColonyById(colonyId);
   CommodityLot* store = ColonyStore(colony);
   if (!store || FindBuildingTypeFor(colony->owner, type, level) < 0) return 0;
@@ -556,12 +566,7 @@ int32_t CanAffordBuilding(char* text, int32_t type, int32_t level, ThingId colon
     const int32_t shortBy = BuildingTypeCost(colony->owner, type, level, c) - store->amount[c];
     if (shortBy > 0) AppendCostItem(list, shortBy, c);
   }
-  if (text) {
-    if (list[0] != '\0')
-      xsprintf(text, kIssueTextSize, kClosingFormat, list);
-    else
-      text[0] = '\0';
-  }
+  if (text && list[0] != '\0') xsprintf(text, kIssueTextSize, kClosingFormat, list);
   return list[0] == '\0' ? 1 : 0;
 }
 

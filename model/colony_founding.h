@@ -56,6 +56,9 @@ constexpr uint8_t kThingFoundingStore = 0x02;
 // refused the record. A name of 30 characters or more is cut to 29 in the caller's buffer.
 ThingId IssueFoundColony(int32_t phase, char* text, int32_t player, ThingId unitId, char* name,
                          int32_t cellX, int32_t cellY);
+// Phase 1 makes the colony or village (its id, or -1); phase 2 uses up the settler. Refuses (-1)
+// a settler of another seat, a unit that is not a settler or founds already, a record without
+// colony or store id, and a store id that names anything but the settler's own cargo.
 int32_t OnFoundColony(int32_t phase, uint8_t* record);
 
 // detail nonzero asks for the yields of the site in the explanation. Phase 1: 0, 1, or 2 for
@@ -63,7 +66,8 @@ int32_t OnFoundColony(int32_t phase, uint8_t* record);
 // does not exist, the radius check refuses the site or the queue refuses the record.
 ThingId IssuePlaceBuilding(int32_t phase, char* text, int32_t player, ThingId colonyId,
                            int32_t type, int32_t cellX, int32_t cellY, int32_t detail);
-// Refuses (-1) a type without a level-1 row and a record whose player does not own the colony.
+// Refuses (-1) a type without a level-1 row, a record whose player does not own the colony and
+// a record without a building id.
 int32_t OnPlaceBuilding(int32_t phase, uint8_t* record);
 
 // 0 when the footprint may stand at the cell, 1 (with a text when text is not null) when not.

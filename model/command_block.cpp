@@ -24,10 +24,12 @@ int32_t Refuse(int32_t code, char* why, size_t whyCap, const char* fmt, ...) {
   return code;
 }
 
-// Kinds that have handlers but that no seat issues; a block carrying one is not a seat's.
+// Kinds that have handlers but that no seat queues (a unit's direct move is applied at once
+// and never queued); a block carrying one is not a seat's.
 bool IsNeverIssuedKind(int32_t kind) {
-  return kind == kCmdDeleteThing || kind == kCmdStepUnit || kind == kCmdSpare9 ||
-         kind == kCmdRenameShip;
+  return kind == kCmdDeleteThing || kind == kCmdMoveUnit || kind == kCmdStepUnit ||
+         kind == kCmdSpare9 || kind == kCmdBattleResult || kind == kCmdRenameShip ||
+         kind == kCmdSpare37;
 }
 }  // namespace
 

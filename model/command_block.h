@@ -13,7 +13,7 @@ constexpr int32_t kBlockUnknownKind = 2;    // a kind above 49
 constexpr int32_t kBlockTruncated = 3;      // a record runs past the end of the block
 constexpr int32_t kBlockBadAiLength = 4;    // a kind-33 length below 0 or above 7500
 constexpr int32_t kBlockForeignPlayer = 5;  // a record's player is not the block's seat
-constexpr int32_t kBlockNeverIssued = 6;    // a kind that no seat issues (4, 6, 9, 21)
+constexpr int32_t kBlockNeverIssued = 6;    // a kind no seat queues (4, 5, 6, 9, 16, 21, 37)
 
 // Checks the block; kBlockValid or the first fault found. With `why` (capacity whyCap) the
 // fault is described there for the player or the log.

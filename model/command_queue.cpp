@@ -30,10 +30,14 @@ int32_t OffsetInQueue(const uint8_t* record) {
   return int32_t(address - start);
 }
 
-// The size of the record at an offset when it lies wholly in the used part, else 0.
+// The size of the record at an offset when it lies wholly in the used part, else 0. A kind-33
+// record's length word is read only when its header lies in the used part, so a damaged queue
+// never makes a walk read past the buffer.
 int32_t SizeAt(int32_t offset) {
+  const int32_t left = gUsed - offset;
+  if (CommandKindOf(gQueue + offset) == kAiStateKind && left < kAiStateHeaderSize) return 0;
   const int32_t size = GetCommandSize(gQueue + offset);
-  return (size > 0 && size <= gUsed - offset) ? size : 0;
+  return (size > 0 && size <= left) ? size : 0;
 }
 
 void NoteRemoved(int32_t offset, int32_t size) {
@@ -142,8 +146,8 @@ int32_t RemoveCommandsOfKind(uint8_t kind) {
 uint8_t* NextCommand(uint8_t* record) {
   const int32_t offset = OffsetInQueue(record);
   if (offset < 0) return nullptr;
-  const int32_t size = GetCommandSize(record);
-  if (size <= 0 || int64_t(offset) + size >= gUsed) return nullptr;
+  const int32_t size = SizeAt(offset);
+  if (size == 0 || offset + size >= gUsed) return nullptr;
   return record + size;
 }
 

@@ -60,7 +60,8 @@ int32_t GetLotInfo(ThingId lotId, LotInfo* out);
 // text is not null): an amount outside 0..65535 or an owner outside 0..255. Any other phase
 // queues the command and returns the id reserved for the lot (owners above 6 take seat 6's
 // counter); the lot exists after the command's second phase. The posting phase checks again
-// and answers -1, reserving nothing, for a refused description or a refused record.
+// and answers -1 for a refused description, reserving nothing, or for a record that the queue
+// refuses, whose reserved id then goes unused.
 ThingId IssueCreateLot(int32_t phase, char* text, const LotInfo& info);
 // Issues command 11 with the lot's present state. -1 when the id names no lot; 1 refused (an
 // amount outside 0..65535, with the reason in text; or the queue refused the record); else 0.

@@ -71,7 +71,8 @@ int32_t TerrainClassAt(int32_t x, int32_t y) {
   return t < 0 ? kClassHighland : (t & kTerrainClassMask);  // beyond the map reads as highland
 }
 
-// The distance an earlier start must keep, by how many tries are left.
+// The distance an earlier start must keep, by how many tries are left: three quarters below
+// 1000, half of that again (three eighths) below 500, nothing below 100.
 int32_t StartDistanceLimit(int32_t base, int32_t budget) {
   if (budget < 100) return 0;
   if (budget < 500) return base * 3 / 8;
@@ -348,6 +349,8 @@ void RevealRivalColonies() {
   if (human < 0 || rival < 0 || IsAdviceSeen(kRivalsRevealedFlag) ||
       !IsPlayerAdviceSeen(human, kLastTutorialStepFlag))
     return;
+  // While the rival holds no colony nothing is shown and the flag stays clear, so the one
+  // reveal is not spent on an empty map and comes with the rival's first colony.
   bool revealed = false;
   for (int32_t i = 0; i < GetThingCount(); ++i) {
     Thing* t = ThingListAt(i).thing;

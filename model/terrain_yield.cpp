@@ -80,7 +80,7 @@ int32_t Weigh(const int32_t (&count)[kCounters], int32_t row) {
   return sum;
 }
 
-// Crops (riverFamily: classes 2 and 3) and wood (class 3 only): each cell counts once.
+// Crops (its B column takes classes 2 and 3) and wood (class 3 only): each cell counts once.
 int32_t FieldSum(int32_t x, int32_t y, int32_t width, int32_t border, int32_t row, bool crops) {
   int32_t count[kCounters] = {};
   for (int32_t i = -border; i <= width - 1 + border; ++i) {

@@ -105,6 +105,13 @@ CheckOutcome Refused(const char (&id)[5], Thing* named = nullptr) {
 
 CheckOutcome Silent() { return CheckOutcome{}; }
 
+// Whether the thing is the store lot of the colony that holds it.
+bool IsColonyStore(Thing* thing, ThingId thingId) {
+  if (thing->kind != kKindLot) return false;
+  auto* colony = dynamic_cast<Colony*>(FindThing(thing->container));
+  return colony && colony->kind == kKindColony && colony->storeId == thingId;
+}
+
 // Whether the thing, standing at its container's position, is close enough to the container
 // (itself at its container's position) to enter it.
 bool CloseEnough(Thing* thing, Thing* container) {
@@ -144,10 +151,7 @@ CheckOutcome CheckMove(ThingId containerId, ThingId thingId) {
   if (thing->container == containerId) return Refused("LN1c");
   if (unit && (unit->unitFlags & kUnitEngaged)) return Refused("LN1d");
   if (unit && unit->unitClass == kClassLeader) return Refused("LN1e");
-  if (thing->kind == kKindLot) {
-    auto* colony = dynamic_cast<Colony*>(FindThing(thing->container));
-    if (colony && colony->kind == kKindColony && colony->storeId == thingId) return Refused("LN1f");
-  }
+  if (IsColonyStore(thing, thingId)) return Refused("LN1f");
 
   if (containerId == kNoThing) {
     if (!FindThing(thing->container)) return Silent();
@@ -261,6 +265,8 @@ int32_t MoveIntoContainer(int32_t phase, char* text, int32_t /*player*/, ThingId
     thing->MoveToDefault(containerId, CellOf(container->x), CellOf(container->y));
     return kMoveSentWalking;
   }
+  // A colony never loses its store, whatever the caller checked.
+  if (IsColonyStore(thing, thingId)) return kMoveImpossible;
   Unit* unit = thing->kind == kKindUnit ? dynamic_cast<Unit*>(thing) : nullptr;
   if (containerId == kNoThing) {
     if (!FindThing(thing->container)) return kMoveImpossible;

@@ -51,8 +51,8 @@ constexpr int32_t kMoveImpossible = -1;
 // (no unit state carries a lot, so a moved lot changes only on this machine). When the check
 // finds the container too far away, the posting phase sends the thing walking to it instead
 // (kMoveSentWalking). The posting phase does not repeat the check's other tests, so a caller
-// checks first; it still refuses (kMoveImpossible) a container that is the thing or lies
-// inside it. player is not used. The check never moves anything.
+// checks first; it still refuses (kMoveImpossible) to move a colony's store or to put a thing
+// into itself or into what it carries. player is not used. The check never moves anything.
 int32_t MoveIntoContainer(int32_t phase, char* text, int32_t player, ThingId containerId,
                           ThingId thingId);
 // Sends a unit straight toward the point on this machine, without queuing. Returns 0.

@@ -97,3 +97,8 @@ int DisplayCaptureWindow(std::vector<uint8_t>* rgb) {
   if (!gOpen || !UseSdl()) return 1;
   return display_backend::SdlCapture(rgb);
 }
+
+int DisplayRequestWindowClose() {
+  if (!gOpen || !UseSdl()) return 1;
+  return display_backend::SdlRequestClose();
+}

@@ -39,6 +39,9 @@ int DisplaySavePng(const char* path);
 // Reads the window's pixels back from the window system, scaled back down to 640 x 480 RGB
 // bytes. 0 on success; 1 headless or when the window system cannot be read.
 int DisplayCaptureWindow(std::vector<uint8_t>* rgb);
+// Sends the window the window manager's close request, as its close button does (for tests).
+// 0 when sent; 1 headless or when the window system cannot be reached.
+int DisplayRequestWindowClose();
 
 // Backends: each provides these, DisplayOpen and the others pick one by PlatformBackend().
 namespace display_backend {
@@ -48,4 +51,5 @@ void SdlPresent();
 void SdlPump();
 void SdlWarp(int x, int y);
 int SdlCapture(std::vector<uint8_t>* rgb);
+int SdlRequestClose();
 }  // namespace display_backend

@@ -19,6 +19,13 @@
 #include "platform/mouse_driver.h"
 #include "platform/vga.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The desktop bus library that SDL's video start-up loads keeps a block of its own until the
+// process ends; in a sanitizer build it would turn every clean exit after a window into a
+// reported leak.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
+
 namespace {
 SDL_Window* gWindow = nullptr;
 SDL_Renderer* gRenderer = nullptr;
@@ -131,6 +138,9 @@ int SdlOpen() {
   return 0;
 }
 
+// Closes the window. SDL's video subsystem stays started until the process ends (a later
+// open reuses it): quitting it unloads libraries whose blocks the desktop bus library still
+// points to, which would be reported as leaks at exit.
 void SdlClose() {
   if (gTexture) SDL_DestroyTexture(gTexture);
   if (gRenderer) SDL_DestroyRenderer(gRenderer);
@@ -138,10 +148,6 @@ void SdlClose() {
   gTexture = nullptr;
   gRenderer = nullptr;
   gWindow = nullptr;
-  if (gSdlStarted) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    gSdlStarted = false;
-  }
 }
 
 void SdlPresent() {
@@ -243,6 +249,27 @@ int SdlCapture(std::vector<uint8_t>* rgb) {
 #endif
 }
 
+int SdlRequestClose() {
+#ifdef TARVELON_HAVE_X11
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!gWindow || !SDL_GetWindowWMInfo(gWindow, &info) || info.subsystem != SDL_SYSWM_X11) return 1;
+  Display* display = info.info.x11.display;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = info.info.x11.window;
+  e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  if (!XSendEvent(display, info.info.x11.window, False, NoEventMask, &e)) return 1;
+  XFlush(display);
+  return 0;
+#else
+  return 1;
+#endif
+}
+
 }  // namespace display_backend
 
 #else  // no SDL: the window backend cannot open
@@ -254,6 +281,7 @@ void SdlPresent() {}
 void SdlPump() {}
 void SdlWarp(int, int) {}
 int SdlCapture(std::vector<uint8_t>*) { return 1; }
+int SdlRequestClose() { return 1; }
 }  // namespace display_backend
 
 #endif

@@ -11,6 +11,14 @@ WadWriter LibraryWith(const std::string& name, const std::string& bytes) {
   w.Add(name, bytes);
   return w;
 }
+
+// Two entries back to back, so a read that strays out of one lands in the other.
+WadWriter TwoEntries() {
+  WadWriter w;
+  w.Add("FIRST.DAT", "0123456789");
+  w.Add("NEXT.DAT", "abcdef");
+  return w;
+}
 }  // namespace
 
 using DataLibrary = DataDirTest;
@@ -89,10 +97,7 @@ TEST_F(DataLibrary, NoLibraryFailsTheRow) {
 }
 
 TEST_F(DataLibrary, EntryReadsAreClippedToTheEntry) {
-  WadWriter w;
-  w.Add("FIRST.DAT", "0123456789");
-  w.Add("NEXT.DAT", "abcdef");
-  WriteWad(dataDir_ + "MVD1.wad", w);
+  WriteWad(dataDir_ + "MVD1.wad", TwoEntries());
   ASSERT_EQ(DataLibraryInit(), 0);
   int h = VXFOpen("FIRST.DAT", "rb", 0);
   char buf[16] = {};
@@ -104,6 +109,25 @@ TEST_F(DataLibrary, EntryReadsAreClippedToTheEntry) {
   EXPECT_EQ(DataTell(h), 10);
   EXPECT_EQ(DataRead(buf, 5, h, "MustNotStop"), 0);  // at the end: nothing, and no failure
   EXPECT_EQ(DataRead(buf, 0, h, "MustNotStop"), 0);
+  DataClose(h);
+}
+
+TEST_F(DataLibrary, APositionBeforeAnEntryReadsNothingOfItsNeighbours) {
+  WriteWad(dataDir_ + "MVD1.wad", TwoEntries());
+  ASSERT_EQ(DataLibraryInit(), 0);
+  int h = VXFOpen("NEXT.DAT", "rb", 0);
+  char buf[8] = {};
+  DataSeek(h, -4);
+  EXPECT_EQ(DataRead(buf, 8, h, nullptr), 0);  // not "6789ab"
+  EXPECT_STREQ(buf, "");
+  EXPECT_EXIT(
+      {
+        ::dup2(2, 1);
+        DataRead(buf, 8, h, "Y4Reader");
+      },
+      ::testing::ExitedWithCode(301 & 0xFF), "ERROR 301:Y4Reader");
+  DataSeek(h, 0);
+  EXPECT_EQ(DataRead(buf, 8, h, nullptr), 6);
   DataClose(h);
 }
 

@@ -101,6 +101,17 @@ TEST_F(DebugTest, MonoScreenDump) {
   SetMonoHistoryLines(0, 10);  // the dump starts at line 35
   EXPECT_EQ(SaveMonoScreen(7), 0);
   EXPECT_EQ(ReadText(kMonoDumpName), header + "last line\nfirst line\nline thirty\n");
+  SetMonoHistoryLines(-1, 10 - kMonoHistoryLines);  // the same lines, counted from below
+  EXPECT_EQ(SaveMonoScreen(7), 0);
+  EXPECT_EQ(ReadText(kMonoDumpName), header + "last line\nfirst line\nline thirty\n");
+}
+
+TEST_F(DebugTest, TheLogGoesIntoTheDirectoryWhateverItsCase) {
+  ::mkdir("crc", 0755);
+  ASSERT_EQ(InitWith("FILE"), 0);
+  EXPECT_EQ(SaveDebugLog("CRC"), 0);
+  EXPECT_TRUE(PathExists(std::string("crc/") + kDebugLogName));
+  EXPECT_FALSE(PathExists("CRC"));
 }
 
 TEST_F(DebugTest, MonoClearsTheScreen) {

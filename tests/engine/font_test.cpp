@@ -2,9 +2,12 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "engine/datalib.h"
+#include "engine/strings.h"
 #include "tests/engine/font_fixture.h"
+#include "tests/engine/game_data_fixture.h"
 #include "tests/engine/screen_fixture.h"
 
 namespace {
@@ -173,5 +176,50 @@ TEST_F(FontTest, AMissingFontFileStopsStartUp) {
   ::setenv("U5DATA", dir_.c_str(), 1);
   DataLibraryInit();
   EXPECT_EXIT(FontInit(), ::testing::ExitedWithCode(300 & 0xFF), "");
+}
+
+// The eleven fonts the generator made, loaded as the "Font" row loads them.
+class GeneratedFonts : public GameDataScreenFixture {
+ protected:
+  void SetUp() override {
+    GameDataScreenFixture::SetUp();
+    ASSERT_EQ(FontInit(), 0);
+  }
+  void TearDown() override {
+    FontShutdown();
+    GameDataScreenFixture::TearDown();
+  }
+  // The pixels a character of the current font sets, drawn alone on surface 2.
+  static int Ink(uint8_t code) {
+    std::memset(gSurfaces[kBackSurface].pixels, kBack, size_t(kFullSurfaceBytes));
+    DrawGlyph(kBackSurface, code, 100, 100, kInk, nullptr);
+    int n = 0;
+    for (int32_t i = 0; i < kFullSurfaceBytes; ++i) n += gSurfaces[kBackSurface].pixels[i] == kInk;
+    return n;
+  }
+};
+
+TEST_F(GeneratedFonts, EveryCharacterTheTextsUseHasAGlyph) {
+  std::string codes;
+  for (int c = 33; c <= 126; ++c) codes += char(c);
+  for (int iso = 128; iso < 256; ++iso)
+    if (IsoToFontChar(uint8_t(iso)) != '*') codes += char(IsoToFontChar(uint8_t(iso)));
+  codes += "\xA5\xC6";  // the bullet and delta marks of building lists
+  for (int style : {3, 131, 4, 132, 6, 7, 38, 166, 66, 194, 97}) {
+    FontStyle(style);
+    for (char c : codes) EXPECT_GT(Ink(uint8_t(c)), 0) << "style " << style << " code " << int(uint8_t(c));
+  }
+}
+
+TEST_F(GeneratedFonts, AccentedLettersCarryTheirMarks) {
+  // ISO 8859-1 letters and their base letters: the accented glyph has more ink.
+  const std::pair<uint8_t, char> letters[] = {{0xC4, 'A'}, {0xC9, 'E'}, {0xD6, 'O'}, {0xDC, 'U'},
+                                              {0xE0, 'a'}, {0xE7, 'c'}, {0xE8, 'e'}, {0xE9, 'e'},
+                                              {0xEA, 'e'}, {0xEF, 'i'}, {0xF4, 'o'}, {0xFC, 'u'}};
+  for (int style : {3, 4, 38, 97}) {
+    FontStyle(style);
+    for (auto [iso, base] : letters)
+      EXPECT_GT(Ink(IsoToFontChar(iso)), Ink(uint8_t(base))) << "style " << style << " letter " << int(iso);
+  }
 }
 }  // namespace

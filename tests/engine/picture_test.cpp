@@ -65,11 +65,16 @@ TEST_F(PictureTest, ResultCodes) {
   Write("notform.lbm", IffChunk("LIST", {'P', 'B', 'M', ' '}));
   Write("wrongtype.lbm", IffForm("ACBM", {IffChunk("CMAP", cmap)}));
   Write("nobody.lbm", IffForm("PBM ", {IffChunk("BMHD", IffBitmapHeader())}));
+  // A chunk whose length runs past the end of the file.
+  std::vector<uint8_t> cut = IffForm("PBM ", {IffChunk("ANNO", std::vector<uint8_t>(100, 1))});
+  cut.erase(cut.end() - 50, cut.end());
+  Write("cut.lbm", cut);
   struct Case {
     const char* name;
     int result;
   } cases[] = {{"empty.lbm", kImageNoHeader}, {"notform.lbm", kImageNotForm},
-               {"wrongtype.lbm", kImageWrongType}, {"nobody.lbm", kImageNoBody}};
+               {"wrongtype.lbm", kImageWrongType}, {"nobody.lbm", kImageNoBody},
+               {"cut.lbm", kImageNoBody}};
   for (const Case& c : cases) {
     EXPECT_EQ(LoadImage(1, c.name, 0), c.result) << c.name;
     EXPECT_EQ(WorkingPalette()[0], 0) << c.name;

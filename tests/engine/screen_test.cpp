@@ -7,6 +7,7 @@
 #include "engine/screen.h"
 #include "engine/timebase.h"
 #include "media/sound.h"
+#include "platform/bios.h"
 #include "platform/display.h"
 #include "platform/vga.h"
 #include "tests/engine/screen_fixture.h"
@@ -32,6 +33,30 @@ TEST_F(ScreenTest, InitClearsTheScreenAndLeavesTextMode) {
   EXPECT_EQ(VgaCurrentMode(), kTextMode);
   EXPECT_EQ(VgaTextCharsWritten(), 2000);
   EXPECT_EQ(ScreenShutdown(), 0);  // a second shutdown does nothing
+}
+
+TEST(ScreenShutdownText, BlanksTheTextScreenInItsAttribute) {
+  struct Case {
+    uint16_t pageSize;
+    uint8_t attribute;
+    int chars;
+  } cases[] = {{4000, 0x07, 2000}, {8000, 0x1E, 4000}};  // 25 and 50 lines
+  for (const Case& c : cases) {
+    UseTestClock(1000000000ull);
+    gLowMemBase = DpmiFirstMegabyte();
+    uint8_t* low = DpmiFirstMegabyte();
+    low[kBiosTextPageSizeAddr] = uint8_t(c.pageSize);
+    low[kBiosTextPageSizeAddr + 1] = uint8_t(c.pageSize >> 8);
+    low[kVgaTextAddress] = 'A';
+    low[kVgaTextAddress + 1] = c.attribute;
+    ASSERT_EQ(ScreenInit(), 0);
+    low[kVgaTextAddress + 1] = 0x4F;  // what graphics mode left behind
+    ASSERT_EQ(ScreenShutdown(), 0);
+    EXPECT_EQ(VgaTextCharsWritten(), c.chars) << c.pageSize;
+    EXPECT_EQ(low[kVgaTextAddress], ' ');
+    EXPECT_EQ(low[kVgaTextAddress + 1], c.attribute);
+    EXPECT_EQ(low[kVgaTextAddress + 2 * (c.chars - 1) + 1], c.attribute);
+  }
 }
 
 TEST(ScreenWithoutInit, ShutdownIsANoOp) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "engine/sequences.h"
@@ -88,5 +89,34 @@ TEST_F(Sequences, NoTableMeansNoSequences) {
   EXPECT_EQ(ReadSequenceFile(kSequenceFileName), 1);
   EXPECT_EQ(SequenceFrameCount(1), 0);
   EXPECT_EQ(ReturnZero(1, 1), 0);
+}
+
+TEST_F(Sequences, AFileCutShortKeepsOnlyWhatItHolds) {
+  std::vector<std::vector<SequenceFrameDesign>> seqs(3);
+  seqs[1] = {{{0x10001, 320, 240}}};
+  seqs[2] = {{{0x10002, 320, 240}}, {{0x10003, 320, 240}}};
+  const std::vector<uint8_t> whole = BuildSequenceFile(seqs);
+  struct Case {
+    const char* what;
+    size_t length;     // bytes kept
+    uint32_t indexAt;  // the index offset stored at byte 0
+    int frames1, frames2;
+  };
+  const Case cases[] = {
+      {"whole", whole.size(), 4, 1, 2},
+      {"the last frame's entry cut", whole.size() - 3, 4, 1, 0},
+      {"the last frame's count cut", whole.size() - 9, 4, 1, 0},
+      {"an index past the end", whole.size(), uint32_t(whole.size()) - 8, 0, 0},
+      {"four bytes", 4, 4, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> file(whole.begin(), whole.begin() + std::ptrdiff_t(c.length));
+    for (int i = 0; i < 4; ++i) file[size_t(i)] = uint8_t(c.indexAt >> (8 * i));
+    ASSERT_TRUE(WriteFileBytes(kSequenceFileName, file));
+    ASSERT_EQ(SequencesInit(), 0);
+    EXPECT_EQ(SequenceFrameCount(1), c.frames1) << c.what;
+    EXPECT_EQ(SequenceFrameCount(2), c.frames2) << c.what;
+    SequencesShutdown();
+  }
 }
 }  // namespace

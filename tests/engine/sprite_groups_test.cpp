@@ -155,6 +155,7 @@ TEST_F(SpriteGroups, AMalformedGroupIndexIsFatal) {
       [&](std::vector<uint8_t>& b) { setU32(b, 8, 752 + 2); },             // a list of half an offset
       [&](std::vector<uint8_t>& b) { setU32(b, 4 * 185, 100000); },        // lists past the file
       [&](std::vector<uint8_t>& b) { b.resize(kGroupFileMaxBytes + 1); },  // larger than its buffer
+      [&](std::vector<uint8_t>& b) { b.resize(4 * 100); },                 // shorter than its table
   };
   for (const auto& patch : patches) {
     groupFile(patch);
@@ -165,5 +166,26 @@ TEST_F(SpriteGroups, AMalformedGroupIndexIsFatal) {
         },
         ::testing::ExitedWithCode(5), "Sprite Error");
   }
+}
+
+TEST_F(SpriteGroups, ASpriteOffsetPastTheDataFileIsFatalWhenTheSpriteIsRead) {
+  std::vector<uint8_t> ds, ifo;
+  BuildSpriteFiles(SpriteFileHeader{}, {{Solid(2, 1), Solid(2, 2)}}, &ds, &ifo);
+  const size_t second = 4 * 186 + 4;  // group 1's list entry for sprite 2
+  const uint32_t past = uint32_t(ds.size()) - 4;  // too close to the end for a record head
+  for (int i = 0; i < 4; ++i) ifo[second + size_t(i)] = uint8_t(past >> (8 * i));
+  WriteFileBytes(kSpriteFileName, ds);
+  WriteFileBytes("GROUP.IFO", ifo);
+  StartSprites();
+  RequestSprite(0x10001);
+  LoadSpr(kLoadAll);
+  EXPECT_EQ(FirstPixel(0x10001), 1);
+  EXPECT_EXIT(
+      {
+        ::dup2(2, 1);
+        RequestSprite(0x10002);
+        LoadSpr(kLoadRange);
+      },
+      ::testing::ExitedWithCode(5), "Sprite Error");
 }
 }  // namespace

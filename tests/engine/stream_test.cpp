@@ -108,6 +108,44 @@ TEST_F(StreamTest, AReadPastTheEndDeliversOnlyRealBytes) {
   StreamClose(s);
 }
 
+// Seeking counts back from the end, so a reader's bad offset can land before the start.
+TEST_F(StreamTest, AReadBeforeTheStartDeliversNothing) {
+  WriteText("LOOSE.DAT", Pattern(100));
+  for (const char* name : {"SMALL.DAT", "LOOSE.DAT"}) {
+    for (uint32_t bufferSize : {0u, uint32_t(StreamBufferSize)}) {
+      SCOPED_TRACE(std::string(name) + " buffer " + std::to_string(bufferSize));
+      Stream* s = StreamOpen(name, "rb", bufferSize, RequiredFile);
+      char buf[10];
+      StreamRead(s, buf, 10, NoDebugName);  // something in the window, and the file moved on
+      StreamSeek(s, 150, 2);
+      EXPECT_EQ(s->position, -50);
+      std::memset(buf, '#', sizeof buf);
+      EXPECT_EQ(StreamRead(s, buf, 10, NoDebugName), 0);
+      EXPECT_EQ(std::string(buf, 10), std::string(10, '\0'));
+      EXPECT_EQ(s->position, -40);
+      StreamSeek(s, 0, 0);
+      EXPECT_EQ(StreamRead(s, buf, 3, NoDebugName), 3);
+      EXPECT_EQ(std::string(buf, 3), "ABC");
+      StreamClose(s);
+    }
+  }
+}
+
+TEST_F(StreamTest, PositionsSaturateInsteadOfWrapping) {
+  Stream* s = StreamOpen("SMALL.DAT", "rb", StreamBufferSize, RequiredFile);
+  StreamSeek(s, INT32_MAX - 5, 0);
+  char buf[10];
+  EXPECT_EQ(StreamRead(s, buf, 10, NoDebugName), 0);
+  EXPECT_EQ(s->position, INT32_MAX);
+  EXPECT_TRUE(StreamEof(s));
+  StreamSeek(s, INT32_MIN, 2);
+  EXPECT_EQ(s->position, INT32_MAX);
+  StreamSeek(s, INT32_MIN, 0);
+  StreamSeek(s, -10, 1);
+  EXPECT_EQ(s->position, INT32_MIN);
+  StreamClose(s);
+}
+
 TEST_F(StreamTest, UnbufferedStreamsReadAtTheirPosition) {
   Stream* s = StreamOpen("SMALL.DAT", "rb", 0, RequiredFile);
   char buf[3];

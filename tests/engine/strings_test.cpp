@@ -1,7 +1,10 @@
 #include "engine/strings.h"
 
+#include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <set>
 
 #include "engine/startup.h"
 #include "tests/engine/data_fixture.h"
@@ -46,6 +49,7 @@ TEST_F(StringsTest, LoaderRules) {
       {"last line without CR", "AAAAx\r\nBBBBend", {{"AAAA", "x"}, {"BBBB", "end"}}},
       {"a lone line feed does not end a line", "AAAAa\nBBBBb\r\n", {{"AAAA", "a\nBBBBb"}, {"BBBB", "-"}}},
       {"empty file", "", {{"AAAA", "-"}}},
+      {"escapes that shorten a line below its id leave no text", "A\\n\\n\r\n", {{std::string("A\n\n\0", 4), ""}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -206,13 +210,24 @@ TEST_F(StringsTest, AMissingStringFileIsFatal300) {
       ::testing::ExitedWithCode(300 & 0xFF), "ENGLISH.STR");
 }
 
-// The generated game directory: every language loads, and its words arrive translated.
-TEST(GeneratedStrings, EveryLanguageLoadsFromTheGameDirectory) {
-  ::setenv("U5DATA", GameDir().c_str(), 1);
-  std::string console;
-  SetConsoleSink(&console);
-  ASSERT_EQ(DataLibraryInit(), 0);
-  SetConsoleSink(nullptr);
+// The generated game directory serves as the data directory.
+class GeneratedStrings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("U5DATA", GameDir().c_str(), 1);
+    std::string console;
+    SetConsoleSink(&console);
+    ASSERT_EQ(DataLibraryInit(), 0);
+    SetConsoleSink(nullptr);
+  }
+  void TearDown() override {
+    DataLibraryShutdown();
+    ::unsetenv("U5DATA");
+  }
+};
+
+// Every language loads, and its words arrive translated.
+TEST_F(GeneratedStrings, EveryLanguageLoadsFromTheGameDirectory) {
   const char* metal[] = {"Metal", "M\x8etal", "Metall"};
   for (int language : {kLanguageEnglish, kLanguageFrench, kLanguageGerman}) {
     TextLanguage = language;
@@ -220,6 +235,37 @@ TEST(GeneratedStrings, EveryLanguageLoadsFromTheGameDirectory) {
     EXPECT_STREQ(GetString(MakeStringId("CO01")), metal[language]);
     StringsShutdown();
   }
-  DataLibraryShutdown();
-  ::unsetenv("U5DATA");
+}
+
+// Every string id the program's code names must have a text in every language, or the player
+// sees "STRING NOT FOUND". Ids are gathered from MakeStringId("XXXX") and from the helpers
+// that take an id as a four-character text.
+TEST_F(GeneratedStrings, EveryIdTheCodeNamesHasATextInEveryLanguage) {
+  namespace fs = std::filesystem;
+  const char* const helpers[] = {"MakeStringId", "StringIdOf", "ColonyText", "Refused"};
+  std::set<std::string> ids;
+  for (const char* folder : {"engine", "model", "rules", "flow", "mapview", "dialogs", "ai", "media"}) {
+    fs::path root = fs::path(SourceDir()) / folder;
+    if (!fs::exists(root)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      std::string ext = entry.path().extension().string();
+      if (ext != ".cpp" && ext != ".h") continue;
+      std::string code = ReadText(entry.path().string());
+      for (const std::string helper : helpers) {
+        const std::string call = helper + "(\"";
+        for (size_t at = code.find(call); at != std::string::npos; at = code.find(call, at + 1)) {
+          bool wordStart = at == 0 || !(std::isalnum(uint8_t(code[at - 1])) || code[at - 1] == '_');
+          size_t id = at + call.size();
+          if (wordStart && id + 4 < code.size() && code[id + 4] == '"') ids.insert(code.substr(id, 4));
+        }
+      }
+    }
+  }
+  ASSERT_FALSE(ids.empty());
+  const char* files[] = {"ENGLISH.STR", "FRENCH.STR", "GERMAN.STR"};
+  for (const char* file : files) {
+    StringTable table;
+    table.Load(file);
+    for (const std::string& id : ids) EXPECT_STRNE(table.Get(IdOf(id)), kStringNotFound) << file << " lacks " << id;
+  }
 }

@@ -133,6 +133,15 @@ TEST_F(SurfaceTest, LineStepsAndEqualPoints) {
   EXPECT_EQ(count, 11);
 }
 
+TEST_F(SurfaceTest, LineAcrossTheWholeCoordinateRange) {
+  // Its steps multiply to more than 32 bits; the visible part still lies on the diagonal.
+  DrawLine(1, Point{-32000, -31999}, Point{32000, 31999}, 7, kLineSolid, nullptr);
+  for (int v : {0, 100, 479}) EXPECT_EQ(At(1, v, v), 7) << v;
+  EXPECT_EQ(At(1, 100, 101), 0);
+  EXPECT_EQ(DrawnRect.x1, 0);
+  EXPECT_EQ(DrawnRect.y2, 480);
+}
+
 TEST_F(SurfaceTest, ShadeQuadRemapsRowsAndClampsSpans) {
   DistinctRamps();
   FillRect(1, nullptr, 100, nullptr);

@@ -1,27 +1,20 @@
 // The generated "STexture.LBM" cut into its tables.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-#include "engine/datalib.h"
 #include "mapview/texture_file.h"
 #include "mapview/textures.h"
-#include "tests/engine/screen_fixture.h"
+#include "tests/engine/game_data_fixture.h"
 
 namespace {
-class TextureFile : public ScreenFixture {
+class TextureFile : public GameDataScreenFixture {
  protected:
   void SetUp() override {
-    ScreenFixture::SetUp();
-    ::setenv("U5DATA", GameDir().c_str(), 1);
-    DataLibraryInit();
+    GameDataScreenFixture::SetUp();
     ASSERT_EQ(MapTextureTables(), 0);
   }
   void TearDown() override {
     FreeMapTextureTables();
-    DataLibraryShutdown();
-    ::unsetenv("U5DATA");
-    ScreenFixture::TearDown();
+    GameDataScreenFixture::TearDown();
   }
 };
 

@@ -110,6 +110,19 @@ TEST_F(ColonyCommandsTest, UpgradeCheckExplainsTheCostOrTheShortfall) {
   EXPECT_EQ(result, 1);
 }
 
+TEST_F(ColonyCommandsTest, AColonyWithoutItsStoreRefusesUpgradesWithoutText) {
+  Colony* colony = MakeColony(2);
+  StoreOf(colony)->Destroy();
+  int32_t result = -1;
+  EXPECT_EQ(CheckUpgrade(kFarmId, &result), "");
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(IssueUpgradeBuilding(kPhaseTurnUpdate, nullptr, 0, kFarmId), -1);
+  EXPECT_TRUE(Queued().empty());
+  char text[kIssueTextSize] = "untouched";
+  EXPECT_EQ(CanAffordBuilding(text, kFarm, 2, kColony), 0);
+  EXPECT_EQ(std::string(text), "");
+}
+
 TEST_F(ColonyCommandsTest, TheCityCenterRisesToLevelFourAndNativesStopAtTwo) {
   MakeColony(3);
   int32_t result = -1;

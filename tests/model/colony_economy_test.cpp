@@ -48,6 +48,7 @@ TEST_F(EconomyTest, PopulationEatsGrowsAndMeetsItsHousing) {
       {250, 10, 260, 0, 10, 7, "CB28"},    // growth stops at the housing
       {250, 10, 255, 1, -1, 7, "CB27"},    // people in units need housing too
       {5, 0, 1000, 0, -5, 0, "CB24"},      // never below 0
+      {100, -300000000, 1000, 0, -100, 0, "CB24"},  // an overdrawn store: at most all die
   };
   for (const Case& c : cases) {
     Colony* colony = MakeTown(c.population, c.housing, 10);

@@ -7,6 +7,8 @@
 
 #include "model/byte_order.h"
 #include "model/command_table.h"
+#include "model/thing_store.h"
+#include "model/type_tables.h"
 #include "tests/model/founding_fixture.h"
 
 namespace {
@@ -179,6 +181,81 @@ TEST_F(ColonyFoundingTest, TheFoundingHandlerRefusesRecordsItCannotTrust) {
   PutLe32(record + kFoundStoreOffset, uint32_t(IdOf(0, 61)));
   EXPECT_EQ(OnFoundColony(kPhaseApply, record), -1);  // neither a seat nor the natives
   EXPECT_EQ(GetThingCount(), 2);
+}
+
+// A founding record as a replay would bring it.
+std::vector<uint8_t> FoundRecord(int32_t player, ThingId colonyId, ThingId storeId, ThingId unitId,
+                                 int32_t cell) {
+  std::vector<uint8_t> record(kFoundColonySize, 0);
+  SetCommandHeader(record.data(), kCmdFoundColony, player);
+  PutLe32(record.data() + kFoundColonyOffset, uint32_t(colonyId));
+  PutLe32(record.data() + kFoundStoreOffset, uint32_t(storeId));
+  PutLe32(record.data() + kFoundUnitOffset, uint32_t(unitId));
+  PutLe16(record.data() + kFoundXOffset, uint16_t(cell * kWorldUnitsPerCell));
+  PutLe16(record.data() + kFoundYOffset, uint16_t(cell * kWorldUnitsPerCell));
+  return record;
+}
+
+TEST_F(ColonyFoundingTest, TheFoundingHandlerRefusesRecordsThatWouldMakeOrTakeGoods) {
+  const ThingId kOtherColony = IdOf(0, 10);
+  const ThingId kOtherStore = kOtherColony + 1;
+  const ThingId kLooseLot = IdOf(0, 40);
+  struct Case {
+    const char* name;
+    std::function<void(Unit*)> setup;
+    ThingId colony, store;
+  };
+  const Case cases[] = {
+      {"a soldier founding", [](Unit* u) { u->unitClass = uint8_t(kClassInfantry); }, IdOf(0, 60), IdOf(0, 61)},
+      {"a settler founding a second time", [](Unit* u) { u->unitFlags = kUnitFounding; }, IdOf(0, 60),
+       IdOf(0, 61)},
+      {"another colony's store", [](Unit*) {}, IdOf(0, 60), kOtherStore},
+      {"a lot the settler does not carry", [](Unit*) {}, IdOf(0, 60), kLooseLot},
+      {"no colony id", [](Unit*) {}, kNoThing, IdOf(0, 61)},
+      {"no store id", [](Unit*) {}, IdOf(0, 60), kNoThing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    AddStandingColony(kOtherColony, 0, kSite + 30, kSite, 1, {500, 0, 0, 0, 0});
+    Add<CommodityLot>(kKindLot, kLooseLot, 0, Cell(kSite), Cell(kSite), kNoThing);
+    Unit* settler = AddSettler(kSettlerId);
+    c.setup(settler);
+    const uint8_t flags = settler->unitFlags;
+    const std::string before = Snapshot();
+    std::vector<uint8_t> record = FoundRecord(0, c.colony, c.store, kSettlerId, kSite);
+    EXPECT_EQ(OnFoundColony(kPhaseApply, record.data()), -1);
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(settler->unitFlags, flags);
+  }
+}
+
+TEST_F(ColonyFoundingTest, AFullPoolLeavesNothingBehind) {
+  std::vector<void*> slots;
+  while (void* slot = AllocThingStorage(1)) slots.push_back(slot);
+  FreeThingStorage(static_cast<Thing*>(slots.back()));  // room for the colony, not its store
+  slots.pop_back();
+  const std::string before = Snapshot();
+  std::vector<uint8_t> record = FoundRecord(0, IdOf(0, 60), IdOf(0, 61), kNoThing, kSite);
+  EXPECT_EQ(OnFoundColony(kPhaseApply, record.data()), -1);
+  EXPECT_EQ(Snapshot(), before);
+  void* again = AllocThingStorage(1);  // the colony's slot went back to the pool
+  EXPECT_NE(again, nullptr);
+  if (again) slots.push_back(again);
+
+  // A colony that stands gets no building and pays nothing while the pool is full.
+  for (void* slot : slots) FreeThingStorage(static_cast<Thing*>(slot));
+  slots.clear();
+  const ThingId colonyId = IdOf(0, 10);
+  Colony* colony = AddStandingColony(colonyId, 0, kSite, kSite, 1, {1000, 1000, 1000, 1000, 1000});
+  while (void* slot = AllocThingStorage(1)) slots.push_back(slot);
+  const ThingId farm = IssuePlaceBuilding(kPhaseTurnUpdate, nullptr, 0, colonyId, kFarm, kSite + 2, kSite, 0);
+  EXPECT_EQ(FindThing(farm), nullptr);
+  EXPECT_EQ(Amounts(StoreOf(colony)), (std::vector<int32_t>{1000, 1000, 1000, 1000, 1000}));
+  EXPECT_FALSE(IsCellBuilt(kSite + 2, kSite));
+  EXPECT_EQ(colony->jobsPlaced, 0);
+  for (void* slot : slots) FreeThingStorage(static_cast<Thing*>(slot));
 }
 
 TEST_F(ColonyFoundingTest, PlacementCheckRefusesWithOneTextPerReason) {
@@ -382,5 +459,54 @@ TEST_F(ColonyFoundingTest, TheDetailedExplanationAddsTheOtherProducersYields) {
   ASSERT_GE(text.size(), tail.size());
   EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
   EXPECT_EQ(text.rfind("Cost: 60 Gold, 30 Wood. Jobs: 6, free workers: ", 0), 0u) << text;
+}
+
+// The explanation follows how well the site suits the building: the cells around a farm are
+// all of one kind, so its yield is 16 x the weight of that kind.
+TEST_F(ColonyFoundingTest, TheExplanationFollowsTheSitesYield) {
+  constexpr int32_t kCropsRow = 2;
+  constexpr int32_t kVariantOneColumn = 4;
+  constexpr uint8_t kLowlandVariantOne = 4 | (1 << 3);
+  struct Case {
+    const char* name;
+    int8_t weight;
+    int32_t detail, jobs;
+    const char* start;  // the text before the free workers, or all of it before the tail
+    bool workers;       // the free workers follow the start
+    const char* after;
+  };
+  const char* const kJobs6 = "Cost: 60 Gold, 30 Wood. Jobs: 6, free workers: ";
+  const Case cases[] = {
+      {"a poor site without detail", -1, 0, 6, kJobs6, true, "."},
+      {"a good site without detail", 2, 0, 6, kJobs6, true, "."},
+      {"a poor site", -1, 1, 6, kJobs6, true, ". Poor site, yield: -16. ("},
+      {"a poor site for a building without jobs", -1, 1, 0,
+       "Cost: 60 Gold, 30 Wood. Jobs: 0, free workers: ", true, ". ("},
+      {"a hopeless site", -7, 1, 6, "Cost: 60 Gold, 30 Wood. This site would yield nothing (-112). (",
+       false, ""},
+      {"a good site", 2, 1, 6, kJobs6, true, ". Site yield: 32. ("},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    SetResourcesSetting(2);  // yields unscaled
+    for (int8_t& w : gModifierTable[kCropsRow]) w = 0;
+    gModifierTable[kCropsRow][kVariantOneColumn] = c.weight;
+    SetRow(kFarm, 1, 2, 2, {60, 0, 0, 30, 0}, 0, c.jobs);
+    for (int32_t x = kSite + 1; x <= kSite + 4; ++x)
+      for (int32_t y = kSite - 1; y <= kSite + 2; ++y) SetCellTerrain(kLowlandVariantOne, x, y);
+    const ThingId colonyId = IdOf(0, 10);
+    Colony* colony = AddStandingColony(colonyId, 0, kSite, kSite, 1, {1000, 1000, 1000, 1000, 1000});
+    int32_t result = -1;
+    const std::string text = CheckPlace(0, colonyId, kFarm, kSite + 2, kSite, &result, c.detail);
+    EXPECT_EQ(result, 0);
+    const std::string free = c.workers ? std::to_string(FreeWorkers(colony)) : "";
+    const std::string expected = c.start + free + c.after;
+    if (c.detail)
+      EXPECT_EQ(text.rfind(expected, 0), 0u) << text;
+    else
+      EXPECT_EQ(text, expected);
+  }
 }
 }  // namespace

@@ -105,6 +105,24 @@ TEST(CommandBlock, RefusesTruncatedOversizedAndForeignRecords) {
   EXPECT_EQ(ValidateCommandBlock(good.data(), -6, 0, nullptr, 0), kBlockBadSeat);
 }
 
+TEST(CommandBlock, RefusesKindsThatNoSeatQueues) {
+  struct Case {
+    uint8_t kind;
+    int32_t result;
+  };
+  const Case cases[] = {{kCmdDeleteThing, kBlockNeverIssued},  {kCmdMoveUnit, kBlockNeverIssued},
+                        {kCmdStepUnit, kBlockNeverIssued},     {kCmdSpare9, kBlockNeverIssued},
+                        {kCmdBattleResult, kBlockNeverIssued}, {kCmdRenameShip, kBlockNeverIssued},
+                        {kCmdSpare37, kBlockNeverIssued},      {kCmdUnitState, kBlockValid},
+                        {kCmdRenameUnit, kBlockValid},         {kCmdChat, kBlockValid}};
+  for (const Case& c : cases) {
+    Block block;
+    Append(&block, kCmdExplore, 3, 6);
+    Append(&block, c.kind, 3, GetCommandKindEntry(c.kind)->size);
+    EXPECT_EQ(Validate(block, 3), c.result) << int(c.kind);
+  }
+}
+
 TEST(CommandBlock, DescribesTheFault) {
   Block block;
   Append(&block, kCmdExplore, 2, 6);

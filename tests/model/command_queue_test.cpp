@@ -226,6 +226,25 @@ TEST_F(CommandQueueTest, RemoveAndWalk) {
   EXPECT_EQ(RunCommandHandler(1, outside.data()), -1);
 }
 
+// The turn files write the buffer directly; a kind-33 record cut short at the very end of a
+// full buffer must end every walk without its length word being read.
+TEST_F(CommandQueueTest, AStateHeaderCutShortAtTheEndEndsEveryWalk) {
+  const CommandHandler nop = SetCommandHandler(kCmdNop, Recorder);
+  uint8_t* buffer = nullptr;
+  int32_t* used = nullptr;
+  GetCommandBuffer(&buffer, &used);
+  const int32_t cut = kCommandQueueBytes - 4;  // 74,999 four-byte records, then 4 bytes of 33
+  for (int32_t at = 0; at < cut; at += 4) SetCommandHeader(buffer + at, kCmdNop, 0);
+  SetCommandHeader(buffer + cut, kCmdAiState, 0);
+  *used = kCommandQueueBytes;
+  EXPECT_EQ(NextCommand(buffer + cut - 4), buffer + cut);
+  EXPECT_EQ(NextCommand(buffer + cut), nullptr);
+  EXPECT_EQ(RemoveCommand(buffer + cut), 1);
+  RunCommands(kPhaseTurnUpdate);
+  EXPECT_EQ(gSeen.size(), size_t(cut / 4));  // every whole record ran, the cut one did not
+  SetCommandHandler(kCmdNop, nop);
+}
+
 TEST_F(CommandQueueTest, RemoveCommandsOfKindKeepsTheOthersInOrder) {
   RemoveCommandsOfKind(kCmdSpare9);
   EXPECT_EQ(GetCommandQueueUsed(), 0);

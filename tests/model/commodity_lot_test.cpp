@@ -103,6 +103,20 @@ TEST_F(LotTest, AmountsOutsideSixteenBitsAreRefusedBeforeAnIdIsTaken) {
   EXPECT_EQ(IssueCreateLot(kPhaseApply, nullptr, {-1, kNoThing, 0, 0, {}}), 1);
 }
 
+TEST_F(LotTest, ARecordTheQueueRefusesGivesNoIdAndNoLot) {
+  host_.currentPlayer = 0;  // another seat's record while seat 0 plays
+  const LotInfo info{1, kNoThing, 0, 0, {5, 0, 0, 0, 0}};
+  EXPECT_EQ(IssueCreateLot(kPhaseApply, nullptr, info), 0);  // the description itself is sound
+  EXPECT_EQ(IssueCreateLot(kPhaseTurnUpdate, nullptr, info), kNoThing);
+  EXPECT_EQ(GetCommandQueueUsed(), 0);
+  Add<CommodityLot>(kKindLot, IdOf(1, 5), 1, 0, 0);
+  EXPECT_EQ(IssueUpdateLot(kPhaseTurnUpdate, nullptr, IdOf(1, 5)), 1);
+  EXPECT_EQ(GetCommandQueueUsed(), 0);
+  const int32_t things = GetThingCount();
+  RunCommands(kPhaseTurnUpdate);
+  EXPECT_EQ(GetThingCount(), things);
+}
+
 TEST_F(LotTest, UpdateOverwritesInPhaseOneAndKeepsTheFractions) {
   CommodityLot* lot = Add<CommodityLot>(kKindLot, IdOf(0, 5), 0, 10, 20);
   lot->x |= 0x1234;

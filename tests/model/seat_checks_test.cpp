@@ -324,6 +324,16 @@ TEST_F(TutorialChecksTest, RivalColoniesAreRevealedOnceAtTheLastStep) {
   EXPECT_EQ(IsCellSeen(0, 200, 200), 0);
 }
 
+TEST_F(TutorialChecksTest, RevealWaitsForTheRivalsFirstColony) {
+  SetAdviceSeen(0, 152, 1);
+  RevealRivalColonies();
+  EXPECT_EQ(IsAdviceSeen(191), 0);
+  AddColony(1, 60, 60);
+  RevealRivalColonies();
+  EXPECT_NE(IsCellSeen(0, 60, 60), 0);
+  EXPECT_EQ(IsAdviceSeen(191), 1);
+}
+
 TEST_F(TutorialChecksTest, NativeSeatUnderContractJoinsTheFederationOnce) {
   PlayerRecord r{};
   r.id = 2;

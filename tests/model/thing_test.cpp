@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "engine/datalib.h"
+#include "engine/startup.h"
+#include "engine/strings.h"
 #include "model/int_sqrt.h"
 #include "model/model_text.h"
 #include "model/type_tables.h"
 #include "model_fixture.h"
+#include "tests/support/harness.h"
 
 namespace {
 class ThingTest : public ModelTest {};
@@ -193,6 +199,28 @@ TEST(Thing, BaseAnswersAndConstruction) {
   for (int32_t levels : village.buildingLevels) EXPECT_EQ(levels, -1);
   CommodityLot lot;  // a plain value on the stack
   for (int32_t amount : lot.amount) EXPECT_EQ(amount, 0);
+}
+
+// The default unit and ship names and the base description come from the string tables, so
+// each must have a text in every language.
+TEST(Thing, ItsTextsExistInEveryLanguage) {
+  ::setenv("U5DATA", (SourceDir() + "/data").c_str(), 1);
+  std::string console;
+  SetConsoleSink(&console);
+  DataLibraryInit();  // no library in the source tree: the loose files are read
+  SetConsoleSink(nullptr);
+  for (int32_t language : {kLanguageEnglish, kLanguageFrench, kLanguageGerman}) {
+    TextLanguage = language;
+    ASSERT_EQ(StringsInit(), 0);
+    for (StringId id : {MakeStringId("CM01"), MakeStringId("CM02"), MakeStringId("CM03")}) {
+      const std::string text = ModelString(id);
+      EXPECT_NE(text, kStringNotFound) << language << " " << id;
+      EXPECT_FALSE(text.empty()) << language << " " << id;
+    }
+    StringsShutdown();
+  }
+  DataLibraryShutdown();
+  ::unsetenv("U5DATA");
 }
 
 TEST_F(ThingTest, SaveCodesConstructTheirClasses) {

@@ -133,18 +133,26 @@ TEST_F(UnitCommandsTest, TheCheckMovesNothingAndThePostingPhaseMoves) {
   EXPECT_EQ(walker->container, kNoThing);
 }
 
-// The posting phase trusts its caller's check, except that it never makes a container loop.
-TEST_F(UnitCommandsTest, ThePostingPhaseNeverMakesAContainerLoop) {
-  Unit* outer = AddUnitOf(10, kClassInfantry, 1, Cell(5), Cell(5));
+// The posting phase trusts its caller's check, except that it never makes a container loop
+// and never takes a colony's store out of its colony.
+TEST_F(UnitCommandsTest, ThePostingPhaseKeepsContainersSound) {
+  AddUnitOf(10, kClassInfantry, 1, Cell(5), Cell(5));
   AddUnitOf(11, kClassLeader, 1, Cell(5), Cell(5), 10);
   AddUnitOf(12, kClassInfantry, 1, Cell(5), Cell(5), 11);
+  Colony* colony = AddColony(20, 0, 5 * 128, 5 * 128);
+  AddShip(30, 1, Cell(5), Cell(5));
   struct Case {
     const char* what;
-    ThingId container;
-  } cases[] = {{"into itself", 10}, {"into what it carries", 11}, {"two levels down", 12}};
+    ThingId container, thing;
+  } cases[] = {{"into itself", 10, 10},
+               {"into what it carries", 11, 10},
+               {"two levels down", 12, 10},
+               {"a store onto the map", kNoThing, colony->storeId},
+               {"a store aboard a ship", 30, colony->storeId}};
   for (const Case& c : cases) {
-    EXPECT_EQ(MoveIntoContainer(2, nullptr, 0, c.container, 10), kMoveImpossible) << c.what;
-    EXPECT_EQ(outer->container, kNoThing) << c.what;
+    const ThingId before = FindThing(c.thing)->container;
+    EXPECT_EQ(MoveIntoContainer(2, nullptr, 0, c.container, c.thing), kMoveImpossible) << c.what;
+    EXPECT_EQ(FindThing(c.thing)->container, before) << c.what;
   }
 }
 

@@ -18,6 +18,7 @@
 #endif
 
 #include "engine/datalib.h"
+#include "engine/input.h"
 #include "engine/picture.h"
 #include "engine/screen.h"
 #include "engine/startup.h"
@@ -122,5 +123,31 @@ TEST_F(XvfbTest, WindowShowsTheFrameBuffer) {
   ScreenShutdown();
   EXPECT_FALSE(DisplayIsOpen());
   DataLibraryShutdown();
+}
+TEST_F(XvfbTest, ClosingTheWindowAsksTheGameToQuit) {
+  std::string xvfb;
+  for (const char* p : kXvfbPaths)
+    if (Exists(p)) xvfb = p;
+  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
+  ASSERT_TRUE(StartXvfb(xvfb));
+  setenv("SDL_RENDER_DRIVER", "software", 1);
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan::ScopedDisabler libraryAllocations;
+#endif
+  PlatformSetBackend(Backend::Sdl);
+  gLowMemBase = DpmiFirstMegabyte();
+  PlatformInstallQuitSignals(&gQuitFlag);
+  if (ScreenInit() != 0) GTEST_SKIP() << "this build has no window backend";
+  ASSERT_EQ(DisplayRequestWindowClose(), 0);
+  // The close arrives with the events that the input step pumps, as the quit request that
+  // ends the main loop.
+  for (int i = 0; i < 200 && gQuitFlag.load() == 0; ++i) {
+    InputFrame();
+    usleep(10000);
+  }
+  EXPECT_EQ(gQuitFlag.load(), 1);
+  EXPECT_EQ(ScreenShutdown(), 0);
+  EXPECT_FALSE(DisplayIsOpen());
+  EXPECT_EQ(gTextMode, 1);
 }
 }  // namespace

@@ -67,12 +67,19 @@ SpriteImage Cross() {
   return s;
 }
 
+// The pointer, drawn row by row ('#' outline, 'o' white): its tip is the hotspot (0, 0).
 SpriteImage Pointer() {
-  SpriteImage s = Blank(12, 16, 0, 0);
-  for (int y = 1; y < 12; ++y)
-    for (int x = 1; x <= y * 7 / 11; ++x) Put(s, x, y, kWhite);
-  for (int y = 11; y < 15; ++y) Put(s, 4 + (y - 11) / 2, y, kWhite), Put(s, 5 + (y - 11) / 2, y, kWhite);
-  Outline(s);
+  static const char* const kRows[] = {
+      "#           ", "##          ", "#o#         ", "#oo#        ", "#ooo#       ",
+      "#oooo#      ", "#ooooo#     ", "#oooooo#    ", "#ooooooo#   ", "#oooooooo#  ",
+      "#ooooooooo# ", "#oooooo#####", "#ooo#oo#    ", "#oo# #oo#   ", "#o#  #oo#   ",
+      "##    #oo#  ", "      #oo#  ", "       ##   ",
+  };
+  constexpr int kWidth = 12, kHeight = int(sizeof kRows / sizeof kRows[0]);
+  SpriteImage s = Blank(kWidth, kHeight, 0, 0);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if (kRows[y][x] != ' ') Put(s, x, y, kRows[y][x] == '#' ? kOutline : kWhite);
   return s;
 }
 
