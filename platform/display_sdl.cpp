@@ -19,13 +19,6 @@
 #include "platform/mouse_driver.h"
 #include "platform/vga.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// The desktop bus library that SDL's video start-up loads keeps a block of its own until the
-// process ends; in a sanitizer build it would turn every clean exit after a window into a
-// reported leak.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
-#endif
-
 namespace {
 SDL_Window* gWindow = nullptr;
 SDL_Renderer* gRenderer = nullptr;
@@ -138,9 +131,6 @@ int SdlOpen() {
   return 0;
 }
 
-// Closes the window. SDL's video subsystem stays started until the process ends (a later
-// open reuses it): quitting it unloads libraries whose blocks the desktop bus library still
-// points to, which would be reported as leaks at exit.
 void SdlClose() {
   if (gTexture) SDL_DestroyTexture(gTexture);
   if (gRenderer) SDL_DestroyRenderer(gRenderer);
@@ -148,6 +138,10 @@ void SdlClose() {
   gTexture = nullptr;
   gRenderer = nullptr;
   gWindow = nullptr;
+  if (gSdlStarted) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    gSdlStarted = false;
+  }
 }
 
 void SdlPresent() {
