@@ -53,7 +53,7 @@ void CloseLog() {
   gLogFd = 0;
 }
 
-// Blanks the history and the visible page and shows the history from the top line.
+// Blanks the history and the visible page, which then shows the (blank) history from line 0.
 void ClearMonoScreen() {
   uint8_t* screen = MonoMemory();
   uint8_t* history = MonoHistory();
@@ -64,10 +64,6 @@ void ClearMonoScreen() {
   }
   gMonoWriteLine = 0;
   gMonoTopLine = 0;
-  for (int row = 0; row < kMonoRows; ++row) {
-    const uint8_t* line = history + ((gMonoTopLine + row) % kMonoHistoryLines) * kMonoColumns;
-    for (int col = 0; col < kMonoColumns; ++col) screen[(row * kMonoColumns + col) * 2] = line[col];
-  }
 }
 }  // namespace
 

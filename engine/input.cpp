@@ -86,7 +86,8 @@ void MouseReset() {
 void MouseSetPos(int x, int y) {
   gMouse.x = ClampTo(x, kScreenWidth - 1);
   gMouse.y = ClampTo(y, kScreenHeight - 1);
-  MouseDrvSetPosition(int32_t(gMouse.x) * 8, int32_t(gMouse.y) * 8);
+  MouseDrvSetPosition(int32_t(gMouse.x) * kMouseUnitsPerPixel,
+                      int32_t(gMouse.y) * kMouseUnitsPerPixel);
 }
 
 void MouseDriverCallback(uint16_t, uint16_t buttons, int32_t x, int32_t y) {

@@ -135,15 +135,13 @@ void ListCursorAdvance(ListCursor* c) {
 
 ListNode* ListInsertAtCursor(ListCursor* c, intptr_t value) {
   NodeList* list = c->list;
-  ListNode* node = ListNodeInit(new ListNode, value);
   if (!c->cursor) {
     // Past the end (or an empty list): the new node goes last.
-    if (list->tail)
-      list->tail->next = node;
-    else
-      list->head = node;
-    list->tail = node;
-  } else if (c->cursor == list->head) {
+    c->cursor = ListPushBack(list, value);
+    return c->cursor;
+  }
+  ListNode* node = ListNodeInit(new ListNode, value);
+  if (c->cursor == list->head) {
     node->next = list->head;
     list->head = node;
   } else {

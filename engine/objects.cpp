@@ -69,6 +69,13 @@ void Rebuild() {
   }
 }
 
+// A free record at its index: every field clear, no messages and no primitives.
+void ClearRecord(DisplayObject* o, int index) {
+  *o = DisplayObject{};
+  o->index = int16_t(index);
+  o->messageHead = o->messageTail = o->prims = kNoPoolBlock;
+}
+
 bool SortsBefore(const DisplayObject* a, const DisplayObject* b) {
   if (a->depth != b->depth) return a->depth < b->depth;
   int32_t ka = int32_t(a->y) - a->x, kb = int32_t(b->y) - b->x;
@@ -80,11 +87,7 @@ bool SortsBefore(const DisplayObject* a, const DisplayObject* b) {
 int ObjectsInit() {
   if (!gTable) gTable = static_cast<DisplayObject*>(MemAlloc(int32_t(sizeof(DisplayObject)) * kObjectCount, kObjectsTag));
   if (!gTable) return 1;
-  for (int i = 0; i < kObjectCount; ++i) {
-    gTable[i] = DisplayObject{};
-    gTable[i].index = int16_t(i);
-    gTable[i].messageHead = gTable[i].messageTail = gTable[i].prims = kNoPoolBlock;
-  }
+  for (int i = 0; i < kObjectCount; ++i) ClearRecord(&gTable[i], i);
   gActive = gCurrent = nullptr;
   gListChanged = gPurgeRequested = gPassRequested = false;
   return 0;
@@ -102,12 +105,9 @@ DisplayObject* CreateObject(ObjectProcess process) {
     DisplayObject* o = &gTable[i];
     if (o->inUse) continue;
     DisplayObject* link = o->nextActive;
-    *o = DisplayObject{};
+    ClearRecord(o, i);
     o->inUse = 1;
-    o->index = int16_t(i);
-    o->messageHead = o->messageTail = o->prims = kNoPoolBlock;
     o->process = process;
-    o->terrainRefresh = o->bounds = kEmptyRect;
     o->nextActive = link;  // stays linked until the next rebuild
     PostObjectMessage(o, kMsgCreated, 0);
     gListChanged = true;

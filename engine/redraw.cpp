@@ -67,7 +67,7 @@ void DrawPrimitive(DisplayObject* o, const DrawPrim* p, Point at, int surface) {
       if (GetSequenceFrame(a.sequence, a.frame, &count, &entries, &ox, &oy) == 0) {
         for (int i = 0; i < count; ++i) {
           Point place = AnimEntryPlace(entries[i], ox, oy, a.zoom);
-          DrawShadedSprite(kBackSurface, AnimEntrySprite(entries[i], a.zoom), at.x + a.x + place.x,
+          DrawShadedSprite(surface, AnimEntrySprite(entries[i], a.zoom), at.x + a.x + place.x,
                            at.y + a.y + place.y, a.shade);
           RectUnion(&all, &DrawnRect);
         }
@@ -290,9 +290,7 @@ int RedrawObjects() {
   WinProcessCloseRequests();
   ScrollAndRefresh();
   for (DisplayObject* o = FirstActiveObject(); o; o = o->nextActive) {
-    if (o->drawMode == kDrawStatic) continue;
-    AddDirtyRect(&o->bounds);
-    o->bounds = kEmptyRect;
+    if (o->drawMode != kDrawStatic) AddDirtyRect(&o->bounds);
   }
   for (DisplayObject* o = FirstActiveObject(); o; o = o->nextActive) {
     if (o->drawMode == kDrawStatic) continue;

@@ -126,11 +126,6 @@ bool ScreenCopyRect(int surface, const Rect* rect, Rect* r) {
   return !RectIsEmpty(*r);
 }
 
-const uint8_t* SurfaceRow(int surface, int y, int x) {
-  const Surface& s = gSurfaces[surface];
-  return s.pixels + (y - s.rect.y1) * s.pitch + (x - s.rect.x1);
-}
-
 // Waits for the start of the next vertical retrace (after the current one, if any, ends).
 void WaitNextRetrace() {
   while (VgaInPort(kVgaInputStatus) & kVgaRetraceBit) {
@@ -319,7 +314,7 @@ int BlitToScreen(int surface, const Rect* rect) {
   bool hide = CursorOverlaps(r);
   if (hide) HideCursor();
   for (int y = r.y1; y < r.y2; ++y)
-    CopyToScreen(ScreenOffset(r.x1, y), SurfaceRow(surface, y, r.x1), r.x2 - r.x1);
+    CopyToScreen(ScreenOffset(r.x1, y), OriginAddress(surface, y, r.x1), r.x2 - r.x1);
   if (hide) ShowCursor();
   DisplayRequestPresent();
   return 0;
@@ -329,8 +324,7 @@ int BlitFromScreen(int surface, const Rect* rect) {
   Rect r;
   if (!ScreenCopyRect(surface, rect, &r)) return 1;
   for (int y = r.y1; y < r.y2; ++y)
-    CopyFromScreen(ScreenOffset(r.x1, y), const_cast<uint8_t*>(SurfaceRow(surface, y, r.x1)),
-                   r.x2 - r.x1);
+    CopyFromScreen(ScreenOffset(r.x1, y), OriginAddress(surface, y, r.x1), r.x2 - r.x1);
   return 0;
 }
 

@@ -108,7 +108,7 @@ int ReadSequenceFile(const char* name) {
   if (index + kIndexBytes > file.size()) return 0;
   int64_t used = kIndexBytes;
   for (int n = 1; n < kSequenceCount; ++n) {
-    if (used > kFullTableMark) continue;
+    if (used > kFullTableMark) break;
     uint64_t offset = U32(file, size_t(index) + 4 * size_t(n));
     int64_t cost = Measure(file, offset);
     if (cost < 0 || used + cost > kSequenceTableBytes) continue;

@@ -17,7 +17,6 @@ constexpr int32_t kSpriteTag = 0;
 constexpr int kDataErrorCode = 5;
 constexpr int kMissingFileCode = 1;
 constexpr char kSpriteError[] = "Sprite Error";
-constexpr uint8_t kTableLastEntry = 255;
 
 uint8_t* gArena = nullptr;
 uint8_t* gTop = nullptr;
@@ -87,11 +86,8 @@ int ReadSpriteFileHeader() {
   ReadU16(s);
   uint16_t tableCount = ReadU16(s);
   if (tableCount > kMaxSpriteTables) DataError();
-  uint8_t table[kSpriteTableBytes];
-  for (int i = 0; i < tableCount; ++i) {
-    ReadExact(s, table, kSpriteTableBytes);
-    table[kTableLastEntry] = kTableLastEntry;
-  }
+  uint8_t table[kSpriteTableBytes];  // read past: the tables are not used
+  for (int i = 0; i < tableCount; ++i) ReadExact(s, table, kSpriteTableBytes);
   ReadU16(s);
   ReadU16(s);  // section 3: expected 0, not used
   ReadU16(s);

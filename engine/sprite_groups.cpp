@@ -189,8 +189,10 @@ int LoadSpr(int mode) {
     if (SlotOf(g, entry.id)) continue;
     bool streamThere = mode == kLoadAll && previousConsumed && previous + 1 == entry.id;
     if (!streamThere) {
-      if (gGroupFile.empty()) DataError();  // a group without a list in "GROUP.IFO"
-      uint32_t offset = FileU32(g.listOffset + 4 * uint32_t(index - 1));
+      // A group without (enough of) a list in "GROUP.IFO" has no offset to read.
+      const uint32_t entryAt = g.listOffset + 4 * uint32_t(index - 1);
+      if (uint64_t(entryAt) + 4 > gGroupFile.size()) DataError();
+      uint32_t offset = FileU32(entryAt);
       if (int64_t(offset) + kSpriteFileRecordHead > s->size) DataError();
       StreamSeek(s, int32_t(offset), 0);
     }

@@ -5,9 +5,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/datalib.h"
 #include "engine/debug.h"
@@ -132,12 +134,12 @@ int Init(int argc, char** argv) {
   LockProgram();
   PlatformInstallQuitSignals(&gQuitFlag);
 
+  int screenRow = gTableCount;
+  for (int i = 0; i < gTableCount; ++i)
+    if (std::strcmp(gTable[i].name, kScreenRowName) == 0) screenRow = std::min(screenRow, i);
   for (int i = 0; i < gTableCount; ++i) {
     const SubsystemEntry& row = gTable[i];
-    bool beforeScreen = true;
-    for (int j = 0; j <= i; ++j)
-      if (std::string(gTable[j].name) == kScreenRowName) beforeScreen = false;
-    if (gTextMode && beforeScreen) ConsolePrintf("%s Init ... ", row.name);
+    if (gTextMode && i < screenRow) ConsolePrintf("%s Init ... ", row.name);
     int r = row.init();
     if (r != 0) {
       if (gTextMode) {

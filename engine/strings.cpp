@@ -144,12 +144,10 @@ StringTable* gTable = nullptr;
 // A group of the fact file: a list node whose value is the group's id.
 struct FactGroup {
   ListNode node;
-  int32_t streamSlot;
   int32_t* offsets;
   int32_t capacity;
   int32_t count;
 };
-constexpr int32_t kFactStreamSlot = 1;
 
 ListNode* gFactGroups = nullptr;
 Stream* gFactStream = nullptr;
@@ -315,7 +313,6 @@ int LoadFactFile(const char* name) {
       if (FindGroup(id)) break;
       auto* g = new FactGroup{};
       ListNodeInit(&g->node, intptr_t(id));
-      g->streamSlot = kFactStreamSlot;
       if (last)
         last->next = &g->node;
       else

@@ -51,12 +51,6 @@ void FillSpan(int s, int y, int x, int n, uint8_t colour) {
   CheckedFill(RowAddress(s, y, x), colour, n, __FILE__, __LINE__);
 }
 
-// Buffer address of screen pixel (x, y) of a memory surface, relative to its rect origin.
-uint8_t* OriginAddress(int s, int y, int x) {
-  const Surface& sf = gSurfaces[s];
-  return sf.pixels + (y - sf.rect.y1) * sf.pitch + (x - sf.rect.x1);
-}
-
 // One row of the bevel: the whole row in `face`, its first `left` pixels in the left shade and
 // its last `right` pixels in the right shade (counts limited to the row).
 void BevelRow(int s, const Rect& d, int y, uint8_t face, int left, uint8_t leftShade, int right,
@@ -108,6 +102,11 @@ int GetRow(int s, uint8_t* dst, int y, int x, int n) {
   if (s == kScreenSurface) return ReadScreenRow(dst, y, x, n);
   CheckedCopy(dst, RowAddress(s, y, x), n, __FILE__, __LINE__);
   return 0;
+}
+
+uint8_t* OriginAddress(int s, int y, int x) {
+  const Surface& sf = gSurfaces[s];
+  return sf.pixels + (y - sf.rect.y1) * sf.pitch + (x - sf.rect.x1);
 }
 
 uint8_t* RowAddress(int s, int y, int x) {

@@ -60,6 +60,8 @@ int PutPixel(int surface, int x, int y, int colour);
 int PutRow(int surface, const uint8_t* src, int y, int x, int n);
 int GetRow(int surface, uint8_t* dst, int y, int x, int n);
 uint8_t* RowAddress(int surface, int y, int x);
+// Buffer address of screen pixel (x, y) of a memory surface, relative to its rect origin.
+uint8_t* OriginAddress(int surface, int y, int x);
 int ClearSurface(int surface, int colour);
 int FillRect(int surface, const Rect* rect, int colour, const Rect* clip);
 int FrameRect(int surface, const Rect* rect, int colour, const Rect* clip);

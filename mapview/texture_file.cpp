@@ -37,16 +37,16 @@ int MapTextureTables() {
     GetRow(kBackSurface, &gRamps[size_t(ramp) * kRampBytes], kRampTop + ramp, 0, kRampBytes);
   uint8_t row[kEdgeMaskSide];
   for (int s = 0; s < kEdgeMaskSets; ++s)
-    for (int b = 0; b < kMaskCases; ++b)
+    for (int b = 0; b < kMaskCases; ++b) {
+      uint8_t bits = uint8_t(1 << b);
+      if (b >= 4) bits = uint8_t(bits | bits << 2);  // bits 6 and 7 repeat 4 and 5
       for (int i = 0; i < kEdgeMaskSide; ++i) {
         GetRow(kBackSurface, row, kMaskTop + kMaskStep * s + i, kMaskLeft + kMaskStep * b, kEdgeMaskSide);
-        for (int k = 0; k < kEdgeMaskSide; ++k) {
-          if (!row[k]) continue;
-          uint8_t bits = uint8_t(1 << b);
-          if (b >= 4) bits = uint8_t(bits | bits << 2);  // bits 6 and 7 repeat 4 and 5
-          gMasks[size_t(s) * kEdgeMaskSide * kEdgeMaskSide + size_t(i) * kEdgeMaskSide + size_t(k)] |= bits;
-        }
+        uint8_t* out = &gMasks[(size_t(s) * kEdgeMaskSide + size_t(i)) * kEdgeMaskSide];
+        for (int k = 0; k < kEdgeMaskSide; ++k)
+          if (row[k]) out[k] |= bits;
       }
+    }
   gLoaded = true;
   return 0;
 }

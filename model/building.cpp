@@ -10,6 +10,7 @@
 
 #include "engine/strings.h"
 #include "model/colony.h"
+#include "model/colony_orders.h"
 #include "model/flow_state_placeholder.h"
 #include "model/host.h"
 #include "model/map_cells.h"
@@ -27,20 +28,7 @@ constexpr int32_t kFootprintReach = 3;
 constexpr int32_t kReferenceLevel = 1;
 constexpr int32_t kPercent = 100;
 
-// Producer types and their commodity.
-constexpr int32_t kCropsType = 2;
-constexpr int32_t kGoldType = 3;
-constexpr int32_t kMetalType = 4;
-constexpr int32_t kWoodType = 5;
-constexpr int32_t kGoodsType = 6;
-
 bool IsCommodity(int32_t c) { return c >= 0 && c < kCommodityCount; }
-
-// The jobs of the European row of a type and level (0 without a row).
-int32_t EuropeanJobs(int32_t type, int32_t level) {
-  const BuildingType* row = BuildingTypeRow(FindBuildingType(type, level));
-  return row ? row->jobs : 0;
-}
 }  // namespace
 
 Building::Building() { container = kNoThing; }
@@ -119,16 +107,8 @@ int32_t Building::GetBuildingJobsGain() {
 int32_t Building::GetGrowthBonus() { return type == kGrowthType ? GetSiteBonus() : 0; }
 
 int32_t Building::GetSiteBonus() {
-  const int32_t cx = CellX(), cy = CellY();
-  switch (type) {
-    case kCropsType: return SiteYieldForBuilding2(cx, cy, owner);
-    case kGoldType: return SiteYieldForBuilding3(cx, cy, owner);
-    case kMetalType: return SiteYieldForBuilding4(cx, cy, owner);
-    case kWoodType: return SiteYieldForBuilding5(cx, cy, owner);
-    case kGoodsType: return SiteYieldForBuilding6(cx, cy, owner);
-    case kGrowthType: return level * SiteYieldType26(cx, cy, owner);
-    default: return 0;
-  }
+  if (type == kGrowthType) return level * SiteYieldType26(CellX(), CellY(), owner);
+  return ProducerSiteYield(type, CellX(), CellY(), owner);
 }
 
 int32_t Building::GetTerrainYield() { return ComputeTerrainYield(CellX(), CellY(), type, owner); }

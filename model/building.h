@@ -19,6 +19,12 @@ constexpr int32_t kMaxBuildingLevel = 4;
 // Building types with rules of their own in the model.
 constexpr int32_t kCityCenterType = 0;
 constexpr int32_t kTradingPostType = 1;
+// The producers, one per product (model/terrain_yield.h).
+constexpr int32_t kCropsType = 2;
+constexpr int32_t kGoldType = 3;
+constexpr int32_t kMetalType = 4;
+constexpr int32_t kWoodType = 5;
+constexpr int32_t kGoodsType = 6;
 constexpr int32_t kDefenceType = 7;
 constexpr int32_t kHousingType = 8;
 constexpr int32_t kGrowthType = 10;

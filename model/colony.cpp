@@ -10,6 +10,7 @@
 #include "ai/map_regions.h"
 #include "engine/startup.h"
 #include "model/byte_order.h"
+#include "model/colony_orders.h"
 #include "model/command_queue.h"
 #include "model/command_table.h"
 #include "model/commodity_lot.h"
@@ -451,9 +452,9 @@ int32_t ComputeBuildRadius(int32_t seat, int32_t centerLevel) {
 }
 
 int32_t AddToColonyStore(Colony* colony, int32_t commodity, int32_t amount) {
-  if (!colony || commodity < 0 || commodity >= kCommodityCount) return 0;
-  Thing* t = FindThing(colony->storeId);
-  if (!t || t->kind != kKindLot) return 0;
-  static_cast<CommodityLot*>(t)->amount[commodity] += amount;
+  if (commodity < 0 || commodity >= kCommodityCount) return 0;
+  CommodityLot* store = ColonyStore(colony);
+  if (!store) return 0;
+  store->amount[commodity] += amount;
   return amount;
 }

@@ -101,8 +101,8 @@ class Colony : public Thing {
   // Units of the colony's owner of the class and level whose outermost container is it.
   int32_t CountUnitsOfType(int32_t unitClass, int32_t level) override;
 
-  int32_t GetType7Levels() override { return GetBuildingLevels(7); }
-  int32_t GetType10Levels() override { return GetBuildingLevels(10); }
+  int32_t GetType7Levels() override { return GetBuildingLevels(kDefenceType); }
+  int32_t GetType10Levels() override { return GetBuildingLevels(kGrowthType); }
   // Sum of the levels of its buildings of a type 0..11; 0 for another type.
   int32_t GetBuildingLevels(int32_t buildingType) override;
   // All twelve sums in one walk.

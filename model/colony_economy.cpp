@@ -10,6 +10,7 @@
 #include "engine/compose.h"
 #include "engine/guarded.h"
 #include "model/colony.h"
+#include "model/colony_orders.h"
 #include "model/commodity_lot.h"
 #include "model/model_text.h"
 #include "rules/map_sites.h"
@@ -92,13 +93,13 @@ int32_t Colony::ComputePopulationChange(int32_t* crops, char* text) {
     xsprintf(text, size_t(kColonyTextSize), ModelString(kGrowthBonusText), bonus);
 
   const int32_t housing = GetHousing();
-  const int32_t unitPeople = GetUnitPopulation();
-  if (p + unitPeople > housing) {
-    change = -((p + unitPeople - housing + kEvictionStep - 1) / kEvictionStep);
+  const int32_t people = p + GetUnitPopulation();
+  if (people > housing) {
+    change = -((people - housing + kEvictionStep - 1) / kEvictionStep);
     WriteText(text, kOvercrowdedText);
-  } else if (change > 0 && change + GetTotalPopulation() > housing) {
+  } else if (change > 0 && change + people > housing) {
     WriteText(text, kHousingFullText);
-    change = housing - GetTotalPopulation();
+    change = housing - people;
   }
   if (p + change < 0) change = -p;
   return change;
@@ -160,8 +161,7 @@ void Colony::ComputeProduction(CommodityLot* stock, CommodityLot* upkeep, Commod
 void ProjectColonyStock(ThingId colonyId, CommodityLot* out) {
   if (!out) return;
   std::fill(std::begin(out->amount), std::end(out->amount), 0);
-  Thing* t = FindThing(colonyId);
-  Colony* colony = t && t->kind == kKindColony ? dynamic_cast<Colony*>(t) : nullptr;
+  Colony* colony = ColonyById(colonyId);
   if (!colony) return;
   CommodityLot* store = colony->GetStore();
   const int32_t cropsBefore = store->amount[kCrops];

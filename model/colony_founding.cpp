@@ -38,7 +38,6 @@
 #include "model/unit.h"
 #include "model/unit_commands.h"
 #include "platform/keyboard.h"
-#include "rules/map_sites.h"
 
 namespace {
 constexpr int32_t kFatalNoColony = 16;
@@ -52,13 +51,6 @@ constexpr int32_t kHighestWaterClass = 3;  // ocean 1, inland water 2, river 3
 constexpr int32_t kRingLandAbove = 2;      // a trading post needs a cell above this beside it
 // Footprints this wide or wider are tested for slopes, sight and buildings at posting too.
 constexpr int32_t kWideFootprint = 3;
-
-// Producer types whose site yields the explanation lists.
-constexpr int32_t kCropsType = 2;
-constexpr int32_t kGoldType = 3;
-constexpr int32_t kMetalType = 4;
-constexpr int32_t kWoodType = 5;
-constexpr int32_t kGoodsType = 6;
 
 // Villages.
 constexpr int32_t kAttitudeDraws = 3;
@@ -120,17 +112,6 @@ const char* FootprintRefusal(int32_t player, int32_t type, int32_t x, int32_t y,
   return RingHasLand(x, y, w, h) ? nullptr : ringRefusal;
 }
 
-int32_t SiteYield(int32_t type, int32_t x, int32_t y, int32_t player) {
-  switch (type) {
-    case kCropsType: return SiteYieldForBuilding2(x, y, player);
-    case kGoldType: return SiteYieldForBuilding3(x, y, player);
-    case kMetalType: return SiteYieldForBuilding4(x, y, player);
-    case kWoodType: return SiteYieldForBuilding5(x, y, player);
-    case kGoodsType: return SiteYieldForBuilding6(x, y, player);
-    default: return 0;
-  }
-}
-
 // The two other producers whose yields at the site the detailed explanation of a producer
 // lists, with their menu names.
 struct OtherYield {
@@ -164,7 +145,7 @@ void ExplainPlacement(char* text, int32_t player, Colony* colony, int32_t type, 
   const int32_t free = FreeWorkers(colony);
   const bool site = x != kNoSite;
   const int32_t m = site ? ComputeTerrainYield(x, y, type, player) : 0;
-  const int32_t s = site ? SiteYield(type, x, y, player) : 0;
+  const int32_t s = site ? ProducerSiteYield(type, x, y, player) : 0;
   const bool producer = type >= kCropsType && type <= kGoodsType;
   constexpr int32_t kHopeless = -99;
   if (m < 0 && detail && m < kHopeless) {

@@ -6,6 +6,7 @@
 #include "engine/guarded.h"
 #include "engine/memory.h"
 #include "model/building.h"
+#include "model/command_record.h"
 #include "model/players.h"
 #include "model/type_tables.h"
 #include "rules/place_names.h"
@@ -14,8 +15,7 @@ uint8_t* gMapCells = nullptr;
 
 namespace {
 constexpr int32_t kExplorePhase = 1;
-constexpr int32_t kExplorePlayer = 1;  // record offsets
-constexpr int32_t kExploreCellX = 4;
+constexpr int32_t kExploreCellX = 4;  // record offsets
 constexpr int32_t kExploreCellY = 5;
 // Cells within two cells of the map's edge are never explored.
 constexpr int32_t kExploreLow = 2;
@@ -87,7 +87,7 @@ int32_t ClearCellBuilt(int32_t x, int32_t y) {
 int32_t OnExplore(int32_t phase, uint8_t* record) {
   if (phase != kExplorePhase) return 0;
   // The record may have come from another machine: a player that is no seat changes nothing.
-  const int32_t seat = int8_t(record[kExplorePlayer]);
+  const int32_t seat = CommandPlayerOf(record);
   if (seat < 0 || seat >= kSeenSeats) return 0;
   const int32_t x = record[kExploreCellX];
   const int32_t y = record[kExploreCellY];

@@ -3,10 +3,11 @@
 // path-finder rules join here, in the order below, as those rules are built; the trade offers
 // and routes, fixed tables so far, are only marked free.
 //
-// Start order: thing pool, free flags and list; map cells; command queue; the rules tables
-// (European and native units, buildings, site templates, movement costs, modifiers); trade
-// offers and routes free; then the seven id counters at 1 and every player record free. Shutdown destroys every registered
-// thing (returning its slot, not unregistering it), then frees the blocks in reverse.
+// Start order: thing pool, free flags and list (the seven id counters at 1); map cells; command
+// queue; the rules tables (European and native units, buildings, site templates, movement
+// costs, modifiers); trade offers and routes free; then every player record free. Shutdown
+// destroys every registered thing (returning its slot, not unregistering it), then frees the
+// blocks in reverse.
 #include "model/model.h"
 
 #include "model/command_queue.h"
@@ -33,7 +34,6 @@ int32_t ModelInit(int32_t arg) {
   LoadRulesTables();
   ClearTradeOffers();
   ClearRouteTable();
-  for (int32_t seat = 0; seat < kPlayerSeats; ++seat) SetIdCounter(seat, 1);
   ResetPlayers();
   gInitPending = false;
   gStarted = true;

@@ -28,13 +28,6 @@ constexpr int32_t kCropsBorder = 1;
 constexpr int32_t kWoodBorder = 2;
 constexpr int32_t kMineBorder = 3;
 
-// Producer types.
-constexpr int32_t kCropsType = 2;
-constexpr int32_t kGoldType = 3;
-constexpr int32_t kMetalType = 4;
-constexpr int32_t kWoodType = 5;
-constexpr int32_t kGoodsType = 6;
-
 // Terrain classes and variants that the scans count.
 constexpr int32_t kClassOcean = 1;
 constexpr int32_t kClassInlandWater = 2;
@@ -173,6 +166,17 @@ int32_t ComputeTerrainYield(int32_t x, int32_t y, int32_t buildingType, int32_t 
   if (buildingType == kGoldType && owner != -1 && PlayerNation(owner) == kNativeNation)
     m = std::max(m, kNativeGoldFloor);
   return m;
+}
+
+int32_t ProducerSiteYield(int32_t buildingType, int32_t x, int32_t y, int32_t owner) {
+  switch (buildingType) {
+    case kCropsType: return SiteYieldForBuilding2(x, y, owner);
+    case kGoldType: return SiteYieldForBuilding3(x, y, owner);
+    case kMetalType: return SiteYieldForBuilding4(x, y, owner);
+    case kWoodType: return SiteYieldForBuilding5(x, y, owner);
+    case kGoodsType: return SiteYieldForBuilding6(x, y, owner);
+    default: return 0;
+  }
 }
 
 int32_t RankBonusFor(int32_t buildingType, const int32_t* levelSums) {

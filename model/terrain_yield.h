@@ -27,6 +27,8 @@ int32_t TerrainFormula(int32_t x, int32_t y, int32_t buildingType, int32_t owner
 // TerrainFormula, with a gold building of a nation-5 owner raised to -90 when below. Rates a
 // place before a building stands there.
 int32_t ComputeTerrainYield(int32_t x, int32_t y, int32_t buildingType, int32_t owner);
+// The yield of nearby map sites for a producer type at a top-left cell; 0 for other types.
+int32_t ProducerSiteYield(int32_t buildingType, int32_t x, int32_t y, int32_t owner);
 // The bonus of a producer whose branch (crops; gold and metal; wood) leads its colony's
 // building levels: 20 for a margin of 20 over the second branch, 30 for 40, 35 for 60, ...
 // 0 for a building that is not in the leading branch or has no colony.

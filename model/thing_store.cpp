@@ -29,8 +29,6 @@ uint8_t* gSlotFree = nullptr;   // one flag per slot
 ThingListEntry* gList = nullptr;
 int32_t gCount = 0;
 CacheEntry gCache[kThingCacheEntries];
-int32_t gCacheLookups = 0;  // statistics, reset with the cache; nothing reads them
-int32_t gCacheHits = 0;
 uint8_t gIdCounters[kIdCounterBlockSize];
 
 void ResetIdCounters() {
@@ -169,8 +167,6 @@ int32_t HashThingId(ThingId id) { return (id & 0x3ff) | ((id >> 14) & 0x1c00); }
 
 void ClearThingCache() {
   for (CacheEntry& e : gCache) e = CacheEntry{nullptr, kNoThing};
-  gCacheLookups = 0;
-  gCacheHits = 0;
 }
 
 void CacheThing(ThingId id, Thing* thing) { gCache[HashThingId(id)] = CacheEntry{thing, id}; }
@@ -182,11 +178,8 @@ void UncacheThing(ThingId id) {
 
 Thing* LookupThingCache(ThingId id) {
   if (id == kNoThing) return nullptr;
-  ++gCacheLookups;
   const CacheEntry& e = gCache[HashThingId(id)];
-  if (e.id != id) return nullptr;
-  ++gCacheHits;
-  return e.thing;
+  return e.id == id ? e.thing : nullptr;
 }
 
 void NextThingOfCategory(int32_t category, int32_t* cursor, ThingId* id) {

@@ -202,8 +202,6 @@ int32_t BuildingTypeCost(int32_t player, int32_t type, int32_t level, int32_t co
   return cost;
 }
 
-// Both tables hold their rows in the same (type, level) order (the loader checks it), so the
-// owner's own table at the key is the row that the European index names.
 int32_t BuildingTypeOutput(int32_t player, int32_t type, int32_t level, int32_t commodity) {
   const BuildingType* row = BuildingRowFor(player, type, level);
   if (!row || !IsBuildingCommodity(commodity)) return 0;

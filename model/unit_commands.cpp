@@ -14,6 +14,7 @@
 #include "engine/guarded.h"
 #include "model/byte_order.h"
 #include "model/colony.h"
+#include "model/colony_orders.h"
 #include "model/command_queue.h"
 #include "model/command_table.h"
 #include "model/host.h"
@@ -47,7 +48,6 @@ constexpr int32_t kViewYOffset = 10;
 constexpr int32_t kUpgradeOffset = 8;
 constexpr int32_t kAttributesOffset = 10;
 
-constexpr uint8_t kColonyRaided = 0x10;
 constexpr int32_t kBoardingReach = 2;  // cells between a thing and the unit it boards
 constexpr int32_t kColonySide = 2;     // a colony's cells
 constexpr int32_t kTravelDirectMove = 17;
@@ -207,17 +207,7 @@ CheckOutcome CheckMove(ThingId containerId, ThingId thingId) {
 }
 
 int32_t QueueReplacing(uint8_t kind, ThingId id, uint8_t* record) {
-  uint8_t* buffer = nullptr;
-  int32_t* used = nullptr;
-  GetCommandBuffer(&buffer, &used);
-  if (*used > 0) {
-    for (uint8_t* r = buffer; r; r = NextCommand(r)) {
-      if (CommandKindOf(r) == kind && GetLeS32(r + kIdOffset) == id) {
-        RemoveCommand(r);
-        break;
-      }
-    }
-  }
+  if (uint8_t* queued = FindQueuedRecord(kind, kIdOffset, id)) RemoveCommand(queued);
   return QueueCommand(record);
 }
 

@@ -12,6 +12,7 @@
 #include "model/building.h"
 #include "model/byte_order.h"
 #include "model/colony.h"
+#include "model/colony_orders.h"
 #include "model/command_queue.h"
 #include "model/command_table.h"
 #include "model/commodity_lot.h"
@@ -73,27 +74,9 @@ bool IsMilitaryClass(int32_t unitClass) {
          unitClass == kClassCavalry;
 }
 
-Building* BuildingOf(ThingId id) {
-  if (id == kNoThing) return nullptr;
-  Thing* t = FindThing(id);
-  return t && t->kind == kKindBuilding ? dynamic_cast<Building*>(t) : nullptr;
-}
-
 Building* OwnedBuilding(ThingId id, int32_t player) {
-  Building* b = BuildingOf(id);
+  Building* b = BuildingById(id);
   return b && b->owner == player ? b : nullptr;
-}
-
-Colony* ColonyOf(const Building* b) {
-  Thing* t = b ? FindThing(b->container) : nullptr;
-  return t && t->kind == kKindColony ? dynamic_cast<Colony*>(t) : nullptr;
-}
-
-// The colony's store, or null; looked up here because a colony without one is no place to
-// build in, not a broken model.
-CommodityLot* StoreOf(const Colony* colony) {
-  Thing* t = colony ? FindThing(colony->storeId) : nullptr;
-  return t && t->kind == kKindLot ? dynamic_cast<CommodityLot*>(t) : nullptr;
 }
 
 void SetPending(Building* b, int32_t classPlusOne) {
@@ -102,8 +85,8 @@ void SetPending(Building* b, int32_t classPlusOne) {
 
 // Takes (sign 1) or gives back (sign -1) the costs of a unit type at the building's colony.
 void PayCosts(const Building* b, int32_t player, int32_t unitClass, int32_t level, int32_t sign) {
-  Colony* colony = ColonyOf(b);
-  CommodityLot* store = StoreOf(colony);
+  Colony* colony = ColonyOfBuilding(b);
+  CommodityLot* store = ColonyStore(colony);
   if (!colony || !store) return;
   for (int32_t c = 0; c < kCommodityCount; ++c)
     store->amount[c] -= sign * UnitTypeCost(player, unitClass, level, c);
@@ -176,19 +159,12 @@ int32_t Refuse(char* text, const char (&id)[5]) {
   return 1;
 }
 
-// The first (or, with last, the last) queued record of the kind whose 32-bit field at the
-// offset holds the value; null when there is none.
-uint8_t* FindQueued(uint8_t kind, int32_t offset, int32_t value, bool last) {
-  uint8_t* buffer = nullptr;
-  int32_t* used = nullptr;
-  GetCommandBuffer(&buffer, &used);
-  if (*used <= 0) return nullptr;
+// The last queued record of the kind whose 32-bit field at the offset holds the value; null
+// when there is none.
+uint8_t* FindLastQueued(uint8_t kind, int32_t offset, int32_t value) {
   uint8_t* found = nullptr;
-  for (uint8_t* r = buffer; r; r = NextCommand(r)) {
-    if (CommandKindOf(r) != kind || GetLeS32(r + offset) != value) continue;
-    found = r;
-    if (!last) break;
-  }
+  for (uint8_t* r = FindQueuedRecord(kind, offset, value); r; r = NextCommand(r))
+    if (CommandKindOf(r) == kind && GetLeS32(r + offset) == value) found = r;
   return found;
 }
 
@@ -217,10 +193,10 @@ int32_t QueueOrder(uint8_t* record, uint8_t kind, int32_t idOffset, ThingId id, 
     return kBuildNotQueued;
   }
   if (now) {
-    uint8_t* queued = FindQueued(kind, idOffset, id, true);
+    uint8_t* queued = FindLastQueued(kind, idOffset, id);
     if (queued) {
       handler(kPhaseTurnUpdate, queued);
-      queued = FindQueued(kind, idOffset, id, true);
+      queued = FindLastQueued(kind, idOffset, id);
       if (queued) RemoveCommand(queued);
     }
   }
@@ -294,8 +270,8 @@ int32_t CheckBuilding(char* text, int32_t player, Building* b, int32_t unitClass
                       bool ship, Colony** colony, CommodityLot** store) {
   if (!b || b->owner != player) return 2;
   if (b->level < 1) return Refuse(text, "LN10");
-  *colony = ColonyOf(b);
-  *store = StoreOf(*colony);
+  *colony = ColonyOfBuilding(b);
+  *store = ColonyStore(*colony);
   const UnitType* row = UnitTypeRow(FindUnitType(unitClass, level));
   if (!*colony || !*store || !row) return 2;
   if (row->buildingType != b->type && !(ship && b->type == kGrowthType)) return 2;
@@ -307,7 +283,7 @@ int32_t CheckBuilding(char* text, int32_t player, Building* b, int32_t unitClass
 int32_t CheckUnitOrder(char* text, int32_t player, ThingId buildingId, int32_t unitClass,
                        int32_t level) {
   if (text) text[0] = '\0';
-  Building* b = BuildingOf(buildingId);
+  Building* b = BuildingById(buildingId);
   Colony* colony = nullptr;
   CommodityLot* store = nullptr;
   if (const int32_t r = CheckBuilding(text, player, b, unitClass, level, false, &colony, &store))
@@ -327,7 +303,7 @@ int32_t CheckUnitOrder(char* text, int32_t player, ThingId buildingId, int32_t u
 
 int32_t CheckShipOrder(char* text, int32_t player, ThingId buildingId, int32_t level) {
   if (text) text[0] = '\0';
-  Building* b = BuildingOf(buildingId);
+  Building* b = BuildingById(buildingId);
   Colony* colony = nullptr;
   CommodityLot* store = nullptr;
   if (const int32_t r = CheckBuilding(text, player, b, kClassShip, level, true, &colony, &store))
@@ -349,7 +325,7 @@ int32_t IssueBuildUnit(int32_t phase, char* text, int32_t player, ThingId buildi
   Building* b = nullptr;
   if (const int32_t r = ResolvePlace(player, buildingId, kUnitOffset, &b, &x, &y)) return r;
   if (b && PendingProduction(b)) {
-    uint8_t* queued = FindQueued(kCmdBuildUnit, kUnitBuildingOffset, buildingId, false);
+    uint8_t* queued = FindQueuedRecord(kCmdBuildUnit, kUnitBuildingOffset, buildingId);
     if (!queued) return kBuildNoPendingOrder;
     const int32_t oldClass = int16_t(GetLe16(queued + kUnitClassOffset));
     const int32_t oldLevel = int16_t(GetLe16(queued + kUnitLevelOffset));
@@ -394,7 +370,7 @@ int32_t IssueBuildShip(int32_t phase, char* text, int32_t player, ThingId buildi
   Building* b = nullptr;
   if (const int32_t r = ResolvePlace(player, buildingId, kShipOffset, &b, &x, &y)) return r;
   if (b && PendingProduction(b)) {
-    uint8_t* queued = FindQueued(kCmdBuildShip, kShipBuildingOffset, buildingId, false);
+    uint8_t* queued = FindQueuedRecord(kCmdBuildShip, kShipBuildingOffset, buildingId);
     if (!queued) return kBuildNoPendingOrder;
     PayCosts(b, player, kClassShip, int16_t(GetLe16(queued + kShipLevelOffset)), -1);
     if (PendingProduction(b) == kPendingShip) {

@@ -8,10 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace {
-constexpr uint32_t kHeaderSize = 5;
-constexpr uint32_t kEntryFixedSize = 8;
-}  // namespace
+#include "engine/datalib.h"
 
 void PutU8(std::vector<uint8_t>& out, uint8_t v) { out.push_back(v); }
 void PutU16(std::vector<uint8_t>& out, uint16_t v) {
@@ -36,11 +33,11 @@ bool WadWriter::Add(const std::string& name, const std::string& text) {
 
 std::vector<uint8_t> WadWriter::Build() const {
   uint32_t dirSize = 0;
-  for (const Entry& e : entries_) dirSize += kEntryFixedSize + uint32_t(e.name.size()) + 1;
+  for (const Entry& e : entries_) dirSize += kLibraryEntryFixedSize + uint32_t(e.name.size()) + 1;
   std::vector<uint8_t> out;
   PutU32(out, dirSize);
   PutU8(out, uint8_t(entries_.size()));
-  uint32_t offset = kHeaderSize + dirSize;
+  uint32_t offset = kLibraryHeaderSize + dirSize;
   for (const Entry& e : entries_) {
     PutU32(out, offset);
     PutU32(out, uint32_t(e.bytes.size()));
