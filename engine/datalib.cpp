@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/byte_order.h"
 #include "engine/compose.h"
 #include "engine/dos_name.h"
 #include "engine/guarded.h"
@@ -58,10 +59,6 @@ bool gFindActive = false;
 std::vector<std::string> gFindNames;
 size_t gFindNext = 0;
 
-uint32_t GetU32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 std::string ComputeDataPath() {
   std::string path;
   if (const char* env = std::getenv(kDataPathVariable)) {
@@ -83,8 +80,8 @@ bool DirectoryIsSound(const uint8_t* dir, uint32_t dirSize, uint8_t count, uint6
   uint64_t at = 0;
   for (int i = 0; i < count; ++i) {
     if (at + kLibraryEntryFixedSize > dirSize) return false;
-    uint64_t offset = GetU32(dir + at);
-    uint64_t size = GetU32(dir + at + 4);
+    uint64_t offset = GetLe32(dir + at);
+    uint64_t size = GetLe32(dir + at + 4);
     if (offset + size > fileSize) return false;
     const uint8_t* name = dir + at + kLibraryEntryFixedSize;
     const void* nul = std::memchr(name, 0, size_t(dirSize - (at + kLibraryEntryFixedSize)));
@@ -107,7 +104,7 @@ bool LoadLibrary(const std::string& path) {
   }
   uint8_t header[kLibraryHeaderSize];
   if (std::fread(header, 1, sizeof header, f) != sizeof header) FatalError(kFatalShortRead, kHeaderDebugName);
-  uint32_t dirSize = GetU32(header);
+  uint32_t dirSize = GetLe32(header);
   uint8_t count = header[4];
   if (uint64_t(kLibraryHeaderSize) + dirSize > fileSize || (count > 0 && dirSize == 0) ||
       !IsPlausibleSize(dirSize)) {
@@ -176,8 +173,8 @@ int OpenLibraryEntry(const char* name) {
         r.file = nullptr;
         r.position = 0;
         r.directoryOffset = at;
-        r.entryStart = GetU32(L.directory + at);
-        r.entrySize = GetU32(L.directory + at + 4);
+        r.entryStart = GetLe32(L.directory + at);
+        r.entrySize = GetLe32(L.directory + at + 4);
         return h;
       }
       at += kLibraryEntryFixedSize + uint32_t(std::strlen(entryName)) + 1;

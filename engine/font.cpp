@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "engine/byte_order.h"
 #include "engine/memory.h"
 #include "engine/startup.h"
 #include "engine/stream.h"
@@ -34,21 +35,20 @@ Font gFonts[kFontCount];
 int gCurrent = 0;
 Rect gBounds;
 
-int16_t S16(const uint8_t* p) { return int16_t(p[0] | p[1] << 8); }
 
 const Font* Current() { return gFonts[gCurrent].record ? &gFonts[gCurrent] : nullptr; }
 int Advance(const Font& f, uint8_t c) { return int8_t(f.record[kAdvanceAt + c]); }
 int XOffset(const Font& f, uint8_t c) { return int8_t(f.record[kOffsetAt + c]); }
-int ColumnStart(const Font& f, int c) { return S16(f.record + kColumnsAt + 2 * c); }
+int ColumnStart(const Font& f, int c) { return GetLeS16(f.record + kColumnsAt + 2 * c); }
 int Columns(const Font& f, uint8_t c) { return ColumnStart(f, c + 1) - ColumnStart(f, c); }
 
 bool RecordValid(const uint8_t* r, int32_t n) {
   if (n < kFontHeadBytes) return false;
-  int32_t stride = S16(r + kStrideAt);
+  int32_t stride = GetLeS16(r + kStrideAt);
   if (stride < 0 || int64_t(kFontHeadBytes) + int64_t(stride) * r[kCellHeightAt] > n) return false;
   int previous = 0;
   for (int c = 0; c <= 256; ++c) {
-    int start = S16(r + kColumnsAt + 2 * c);
+    int start = GetLeS16(r + kColumnsAt + 2 * c);
     if (start < previous || int64_t(start) > int64_t(stride) * 8) return false;
     previous = start;
   }
@@ -115,7 +115,7 @@ int SetFontRecord(int index, const uint8_t* record, int32_t length) {
   gRecords[index] = static_cast<uint8_t*>(MemAlloc(length, kFontTag));
   std::memcpy(gRecords[index], record, size_t(length));
   const uint8_t* r = gRecords[index];
-  gFonts[index] = Font{r, S16(r + kStrideAt), r[kCellHeightAt], r[kAscentAt], r[kLineHeightAt]};
+  gFonts[index] = Font{r, GetLeS16(r + kStrideAt), r[kCellHeightAt], r[kAscentAt], r[kLineHeightAt]};
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/byte_order.h"
 #include "engine/stream.h"
 
 namespace {
@@ -34,10 +35,9 @@ std::vector<Frame> gFrames;
 std::vector<SequenceEntry> gEntries;
 
 uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
-  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
-         uint32_t(b[at + 3]) << 24;
+  return GetLe32(b.data() + at);
 }
-int16_t S16(const std::vector<uint8_t>& b, size_t at) { return int16_t(b[at] | b[at + 1] << 8); }
+int16_t S16(const std::vector<uint8_t>& b, size_t at) { return GetLeS16(b.data() + at); }
 
 void Clear() {
   for (Sequence& s : gSequences) s = Sequence{false, 0, 0};

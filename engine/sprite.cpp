@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "engine/byte_order.h"
 #include "engine/sprite_file.h"
 #include "engine/sprite_groups.h"
 #include "engine/startup.h"
@@ -18,17 +19,6 @@ constexpr int32_t kRowOffsetBytes = 4;
 constexpr int32_t kPlaceholderArenaBytes = 65536;
 constexpr int kPlaceholderGroupCount = 32;  // slots a group gets when the seam first uses it
 
-uint16_t Load16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Load32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-void Store16(uint8_t* p, uint16_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-void Store32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
 
 // The record for an id, or null with *result set: 0 for an id the group does not have, 1 above
 // the id bound. An assigned index whose slot is empty is fatal error 1.
@@ -74,7 +64,7 @@ void RunLengthToMemory(const Surface& sf, const Placement& p) {
   const int32_t left = p.box.x1 - p.sx, right = p.box.x2 - p.sx;
   const bool wholeRow = left == 0 && right == p.h.width;
   for (int32_t y = p.box.y1; y < p.box.y2; ++y) {
-    const uint8_t* run = p.data + Load32(p.data + size_t(y - p.sy) * kRowOffsetBytes);
+    const uint8_t* run = p.data + GetLe32(p.data + size_t(y - p.sy) * kRowOffsetBytes);
     uint8_t* line = sf.pixels + (y - sf.rect.y1) * sf.pitch;
     const int32_t shift = p.sx - sf.rect.x1;  // buffer column of sprite column 0
     int32_t col = 0;
@@ -116,7 +106,7 @@ void ToScreen(const Placement& p) {
       }
       continue;
     }
-    const uint8_t* run = p.data + Load32(p.data + size_t(y - p.sy) * kRowOffsetBytes);
+    const uint8_t* run = p.data + GetLe32(p.data + size_t(y - p.sy) * kRowOffsetBytes);
     int32_t col = 0;
     while (col < p.h.width) {
       uint8_t control = *run++;
@@ -135,31 +125,31 @@ void ToScreen(const Placement& p) {
 }  // namespace
 
 SpriteHeader ReadSpriteHeader(const uint8_t* r) {
-  return SpriteHeader{Load16(r),
-                      Load16(r + 2),
-                      int16_t(Load16(r + 4)),
-                      int16_t(Load16(r + 6)),
-                      Load16(r + 8),
-                      Load16(r + 10),
-                      Load32(r + 12),
-                      Load16(r + 16),
-                      Load32(r + 18)};
+  return SpriteHeader{GetLe16(r),
+                      GetLe16(r + 2),
+                      int16_t(GetLe16(r + 4)),
+                      int16_t(GetLe16(r + 6)),
+                      GetLe16(r + 8),
+                      GetLe16(r + 10),
+                      GetLe32(r + 12),
+                      GetLe16(r + 16),
+                      GetLe32(r + 18)};
 }
 
 void WriteSpriteHeader(uint8_t* r, const SpriteHeader& h) {
-  Store16(r, h.width);
-  Store16(r + 2, h.height);
-  Store16(r + 4, uint16_t(h.hotspotX));
-  Store16(r + 6, uint16_t(h.hotspotY));
-  Store16(r + 8, h.spare);
-  Store16(r + 10, h.kind);
-  Store32(r + 12, h.id);
-  Store16(r + 16, h.useCount);
-  Store32(r + 18, h.dataLength);
+  PutLe16(r, h.width);
+  PutLe16(r + 2, h.height);
+  PutLe16(r + 4, uint16_t(h.hotspotX));
+  PutLe16(r + 6, uint16_t(h.hotspotY));
+  PutLe16(r + 8, h.spare);
+  PutLe16(r + 10, h.kind);
+  PutLe32(r + 12, h.id);
+  PutLe16(r + 16, h.useCount);
+  PutLe32(r + 18, h.dataLength);
 }
 
-uint16_t SpriteUseCountAt(const uint8_t* record) { return Load16(record + 16); }
-void SetSpriteUseCountAt(uint8_t* record, uint16_t count) { Store16(record + 16, count); }
+uint16_t SpriteUseCountAt(const uint8_t* record) { return GetLe16(record + 16); }
+void SetSpriteUseCountAt(uint8_t* record, uint16_t count) { PutLe16(record + 16, count); }
 
 bool SpriteDataValid(const SpriteHeader& h, const uint8_t* data) {
   const uint64_t length = h.dataLength;
@@ -168,7 +158,7 @@ bool SpriteDataValid(const SpriteHeader& h, const uint8_t* data) {
   const uint64_t table = uint64_t(h.height) * kRowOffsetBytes;
   if (table > length) return false;
   for (uint32_t row = 0; row < h.height; ++row) {
-    uint64_t at = Load32(data + size_t(row) * kRowOffsetBytes);
+    uint64_t at = GetLe32(data + size_t(row) * kRowOffsetBytes);
     if (at < table || at > length) return false;
     uint64_t col = 0;
     while (col < h.width) {

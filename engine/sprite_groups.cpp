@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/byte_order.h"
 #include "engine/sprite_file.h"
 #include "engine/startup.h"
 #include "engine/stream.h"
@@ -54,8 +55,7 @@ std::vector<uint8_t> gGroupFile;    // "GROUP.IFO", held whole
 [[noreturn]] void DataError() { FatalError(kDataErrorCode, kDataError); }
 
 uint32_t FileU32(uint32_t at) {
-  const uint8_t* p = gGroupFile.data() + at;
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  return GetLe32(gGroupFile.data() + at);
 }
 
 // The group of an id after the checks every request makes.

@@ -9,7 +9,7 @@
 
 #include "ai/map_regions.h"
 #include "engine/startup.h"
-#include "model/byte_order.h"
+#include "engine/byte_order.h"
 #include "model/colony_orders.h"
 #include "model/command_queue.h"
 #include "model/command_table.h"

@@ -13,7 +13,7 @@
 
 #include "engine/compose.h"
 #include "model/building.h"
-#include "model/byte_order.h"
+#include "engine/byte_order.h"
 #include "model/colony.h"
 #include "model/colony_founding.h"
 #include "model/colony_orders.h"

@@ -5,7 +5,7 @@
 
 #include "engine/compose.h"
 #include "model/building.h"
-#include "model/byte_order.h"
+#include "engine/byte_order.h"
 #include "model/colony.h"
 #include "model/command_queue.h"
 #include "model/commodity_lot.h"

@@ -10,7 +10,7 @@
 #pragma once
 #include <cstdint>
 
-#include "model/byte_order.h"
+#include "engine/byte_order.h"
 
 constexpr int32_t kCommandKindCount = 50;
 constexpr int32_t kCommandHeaderSize = 4;

@@ -4,7 +4,7 @@
 #include "model/commodity_lot.h"
 
 #include "engine/guarded.h"
-#include "model/byte_order.h"
+#include "engine/byte_order.h"
 #include "model/command_queue.h"
 #include "model/command_table.h"
 #include "model/model_text.h"

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "model/byte_order.h"
+#include "engine/byte_order.h"
 #include "model/command_queue.h"
 #include "model/command_record.h"
 #include "model/command_table.h"

@@ -8,7 +8,7 @@
 
 #include "engine/guarded.h"
 #include "engine/memory.h"
-#include "model/byte_order.h"
+#include "engine/byte_order.h"
 #include "model/host.h"
 #include "model/map_cells.h"
 #include "model/thing_classes.h"

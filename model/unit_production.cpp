@@ -10,7 +10,7 @@
 #include "engine/compose.h"
 #include "engine/guarded.h"
 #include "model/building.h"
-#include "model/byte_order.h"
+#include "engine/byte_order.h"
 #include "model/colony.h"
 #include "model/colony_orders.h"
 #include "model/command_queue.h"

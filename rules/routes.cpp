@@ -3,7 +3,7 @@
 // ever pending and clearing records change nothing when they run.
 #include "rules/routes.h"
 
-#include "model/byte_order.h"
+#include "engine/byte_order.h"
 #include "model/command_queue.h"
 #include "model/command_table.h"
 

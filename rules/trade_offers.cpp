@@ -1,7 +1,7 @@
 // One static table of offer records; a slot is free when its destination id is -1.
 #include "rules/trade_offers.h"
 
-#include "model/byte_order.h"
+#include "engine/byte_order.h"
 #include "model/commodity_lot.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "model/byte_order.h"
+#include "engine/byte_order.h"
 #include "model/command_table.h"
 #include "tests/model/founding_fixture.h"
 

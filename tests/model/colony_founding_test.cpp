@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/byte_order.h"
+#include "engine/byte_order.h"
 #include "model/command_table.h"
 #include "model/thing_store.h"
 #include "model/type_tables.h"

@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "colony_fixture.h"
-#include "model/byte_order.h"
+#include "engine/byte_order.h"
 #include "model/command_table.h"
 #include "model/unit.h"
 #include "rules/trade_offers.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "engine/datalib.h"
-#include "model/byte_order.h"
+#include "engine/byte_order.h"
 #include "model/command_queue.h"
 #include "model/map_cells.h"
 #include "model/model.h"

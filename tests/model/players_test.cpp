@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "model/byte_order.h"
+#include "engine/byte_order.h"
 #include "model/command_queue.h"
 #include "model/command_table.h"
 #include "model/flow_state_placeholder.h"

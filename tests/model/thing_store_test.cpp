@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "model/byte_order.h"
+#include "engine/byte_order.h"
 #include "model_fixture.h"
 
 namespace {

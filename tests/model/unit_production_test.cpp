@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/compose.h"
-#include "model/byte_order.h"
+#include "engine/byte_order.h"
 #include "model/command_table.h"
 #include "model/unit_commands.h"
 #include "tests/model/unit_fixture.h"
