@@ -599,19 +599,15 @@ void WinProcessCloseRequests() {
   FlushPendingDeletes();
   for (;;) {
     bool deleted = false;
-    for (Window* w = gFront; w;) {
-      Window* next = static_cast<Window*>(w->nextSibling);
+    for (Window* w = gFront; w; w = static_cast<Window*>(w->nextSibling)) {
       if (!w->closeRequested) {
         if (w->closeFn) w->closeFn(w, kCloseSkipped);
-      } else {
-        if (w->closeFn) w->closeFn(w, kCloseDeleting);
-        delete w;
-        deleted = true;
-        break;
+        continue;
       }
-      // A callback may have reordered the list; go on from the window's current neighbour.
-      next = static_cast<Window*>(w->nextSibling);
-      w = next;
+      if (w->closeFn) w->closeFn(w, kCloseDeleting);
+      delete w;
+      deleted = true;
+      break;
     }
     FlushPendingDeletes();
     if (!deleted) break;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/controls.h"
+#include "engine/sprite_groups.h"
 #include "engine/timebase.h"
 #include "engine/window.h"
 #include "tests/support/window_fixture.h"
@@ -170,4 +171,17 @@ TEST_F(Controls, AFocusedFieldsCaretBlinksWithTheBiosTicks) {
   EXPECT_NE(on[0], off[0]);
 }
 
+}  // namespace
+
+namespace {
+TEST_F(Controls, AnImageHoldsOneUseOfItsSpriteWhileItLives) {
+  constexpr SpriteId kSprite = MakeSpriteId(1, 1);
+  int before = SpriteUseCount(kSprite);
+  ImageControl* image = WinAddImage(window_, 30, 40, kSprite);
+  EXPECT_EQ(SpriteUseCount(kSprite), before + 1);
+  EXPECT_TRUE(SameRect(image->rect, Rect{30, 40, 40, 60}));
+  image->id = 6;
+  WinDeleteChild(window_, 6);
+  EXPECT_EQ(SpriteUseCount(kSprite), before);
+}
 }  // namespace

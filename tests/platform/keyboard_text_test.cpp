@@ -64,4 +64,24 @@ TEST_F(KeyboardText, AnAltGrCharacterReplacesItsCombinationAndAKeyWithoutTextTyp
   EXPECT_EQ(Drain(), (std::vector<std::pair<int, int>>{{'@', -1}, {0, kScanQ}}));
 }
 
+TEST_F(KeyboardText, MalformedTextNeverTypesAControlCharacter) {
+  uint32_t seed = 14;
+  for (int round = 0; round < 500; ++round) {
+    std::string text;
+    int n = 1 + int(seed % 12);
+    for (int i = 0; i < n; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      text += char(1 + (seed >> 16) % 255);
+    }
+    KbdKeyDown(kScanE, 0, false);
+    KbdTextInput(text.c_str());
+    KbdEndOfEvents();
+    for (auto [c, scan] : Drain()) {
+      EXPECT_GE(c, 32) << round;
+      EXPECT_NE(c, 127) << round;
+      EXPECT_EQ(scan, -1) << round;
+    }
+  }
+}
+
 }  // namespace
