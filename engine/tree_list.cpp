@@ -268,15 +268,16 @@ WindowObject* WinTreeAppendChild(TreeList* list, TreeNode* parentNode, TreeNode*
     node->parentNode = nullptr;
     return node;
   }
-  if (!parentNode) {
-    // Callers that pass no parent add a top-level row.
-    node->parentNode = nullptr;
-    AppendToChain(&list->firstNode, node);
-    return list;
-  }
+  if (!parentNode) return list;
   node->parentNode = parentNode;
   AppendToChain(&parentNode->firstNode, node);
   return parentNode;
+}
+
+WindowObject* WinTreeAppendChild(TreeList* list, std::nullptr_t, TreeNode* node) {
+  if (!list->firstNode) return WinTreeAppendChild(list, static_cast<TreeNode*>(nullptr), node);
+  WinTreeAddSibling(list, list->firstNode, node);
+  return list;
 }
 
 void WinTreeAddSibling(TreeList* list, TreeNode* node, TreeNode* newNode) {

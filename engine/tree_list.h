@@ -5,6 +5,7 @@
 // object tree: their toolkit parent is the list, but they are linked in a tree of their own,
 // which the list owns.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -62,9 +63,12 @@ TreeNode* WinTreeFindByData(TreeNode* node, const void* userData);
 // Deletes every node; the selected and drag nodes are forgotten and a drag of the list ends.
 void WinTreeListClear(TreeList* list);
 void WinTreeListLayout(TreeList* list);
-// The first node of an empty list, else the last child of parentNode; with no parent node
-// the node is appended as the last top-level row.
+// The first node of an empty list (returned), else the last child of parentNode (the parent
+// is returned); with a null parentNode nothing happens and the list is returned.
 WindowObject* WinTreeAppendChild(TreeList* list, TreeNode* parentNode, TreeNode* node);
+// The form the unit lists call with a literal null parent: the node becomes the last
+// top-level row.
+WindowObject* WinTreeAppendChild(TreeList* list, std::nullptr_t, TreeNode* node);
 void WinTreeAddSibling(TreeList* list, TreeNode* node, TreeNode* newNode);
 // Links newNode right after node (as its next sibling); the first node of an empty list.
 void WinTreeInsertAfter(TreeList* list, TreeNode* node, TreeNode* newNode);

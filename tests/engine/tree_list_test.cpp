@@ -78,6 +78,19 @@ TEST_F(Tree, ACollapsedNodeHidesItsRowsFromTheShownIndexOnly) {
   EXPECT_EQ(WinTreeFindById(a_, 99), nullptr);
 }
 
+TEST_F(Tree, AppendingUnderNoParentAddsNothingUnlessTheCallerMeansATopLevelRow) {
+  Build();
+  TreeNode* none = nullptr;
+  TreeNode* loose = Node("Loose", 3);
+  EXPECT_EQ(WinTreeAppendChild(list_, none, loose), list_);
+  EXPECT_EQ(WinTreeFindById(a_, 3), nullptr);
+  EXPECT_EQ(WinTreeAppendChild(list_, nullptr, loose), list_);
+  EXPECT_EQ(Order(), "A .A1 .A2 B .B1 .B2 Loose ");
+  TreeNode* after = Node("After", 4);
+  WinTreeInsertAfter(list_, a1_, after);
+  EXPECT_EQ(Order(), "A .A1 .After .A2 B .B1 .B2 Loose ");
+}
+
 TEST_F(Tree, ClicksMarkRowsAndShiftKeepsTheOtherMarks) {
   Build();
   UiClick(150, RowY(0));
