@@ -44,7 +44,7 @@ constexpr int kCloseAsked = 1;     // Close was called; a nonzero result refuses
 constexpr int kCloseDeleting = 2;  // the window is about to be deleted
 constexpr int kCloseSkipped = 3;   // a close-request pass went over the window
 
-constexpr int kWindowTitleColour = 215;
+constexpr int kDialogWindowColour = 215;
 constexpr int kCloseBoxAdviceTopic = 64;
 constexpr int16_t kWindowAreaTop = 15;  // windows are kept below the map's tip line
 constexpr int16_t kKeyWindowMinBottom = 18;

@@ -69,7 +69,7 @@ Window* WinNewWindowWithTitle(WindowFactory factory, int x, int y, int width, in
     WinBringToFront(*ownerVar);
     return nullptr;
   }
-  Window* w = factory(x, y, width, height, kWindowTitleColour, ownerVar, closeFn);
+  Window* w = factory(x, y, width, height, kDialogWindowColour, ownerVar, closeFn);
   if (!w) return nullptr;
   AddTitle(w, title, width);
   return w;
@@ -109,7 +109,7 @@ SideWindow* WinNewSideWindow(WindowObject* owner, int width, int height, const c
     top = ownerWindow->rect.y1;
   }
   auto* w = new (std::nothrow) SideWindow(kScreenWidth - width, top, width, height,
-                                          kWindowTitleColour, notifyFn, closeFn);
+                                          kDialogWindowColour, notifyFn, closeFn);
   if (w) AddTitle(w, title, width);
   return w;
 }
@@ -117,7 +117,7 @@ SideWindow* WinNewSideWindow(WindowObject* owner, int width, int height, const c
 PopupWindow* WinNewPopup(int width, int height, const char* title, const Rect* anchor,
                          WindowCloseFn closeFn, int closeBox) {
   auto* w = new (std::nothrow) PopupWindow(kPopupStart, kPopupStart, width, height,
-                                           kWindowTitleColour, anchor, closeFn, closeBox);
+                                           kDialogWindowColour, anchor, closeFn, closeBox);
   if (!w) return nullptr;
   AddTitle(w, title, width);
   WinPlaceBesideAnchor(w, anchor);
