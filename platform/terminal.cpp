@@ -197,6 +197,11 @@ const uint16_t* TextCells() {
 
 void Present() {
   if (!gSession.open) return;
+  if (gSession.source) {  // a test's terminal has no resize signal: its size is asked
+    int columns, rows;
+    gSession.source->Size(&columns, &rows);
+    if (columns != gSession.columns || rows != gSession.rows) gResized = 1;
+  }
   if (gResized) {
     gResized = 0;
     QuerySize(&gSession.columns, &gSession.rows);

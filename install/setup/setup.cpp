@@ -276,8 +276,8 @@ void do_exit() {
     wclose(wnd[Num_windows]);
     wnd[Num_windows] = nullptr;
   }
-  if (!SaveDir.empty() && chdir(SaveDir.c_str()) != 0) {
-  }
+  // Back to the start directory; should it be gone, the program ends where it is.
+  if (!SaveDir.empty() && chdir(SaveDir.c_str()) != 0) SaveDir.clear();
   std::exit(0);
 }
 

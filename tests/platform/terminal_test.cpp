@@ -218,3 +218,62 @@ TEST(Ports, KeyboardByteReachesTheHandler) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VideoStandIns, ModeControlShowsTheGraphicsMode) {
+  UseTestClock();
+  RealModeRegs r = {};
+  r.eax = 0x4F02;
+  r.ebx = kVesaMode640x480;
+  ASSERT_EQ(DpmiSimulateRealModeInt(0x10, &r), 0);
+  ASSERT_EQ(r.eax & 0xFFFF, kVesaOk);
+  VgaInPort(kVgaInputStatus);
+  VgaOutPort(0x3C0, 0x30);
+  EXPECT_EQ(VgaInPort(0x3C1) & 1, 1);
+  r = {};
+  r.eax = 0x0003;
+  DpmiSimulateRealModeInt(0x10, &r);
+  VgaInPort(kVgaInputStatus);
+  VgaOutPort(0x3C0, 0x30);
+  EXPECT_EQ(VgaInPort(0x3C1) & 1, 0);
+  EXPECT_EQ(DpmiFirstMegabyte()[kBiosVideoModeAddr], 3);
+}
+
+// A scripted terminal that changes its size between two waits.
+class ResizingSource : public TerminalSource {
+ public:
+  int columns = 80, rows = 25, asked = 0;
+  void Size(int* c, int* r) override {
+    *c = columns;
+    *r = rows;
+  }
+  std::string Next() override {
+    ++asked;
+    return {};
+  }
+};
+
+TEST(Terminal, ResizeRepaintsEverything) {
+  UseTestClock();
+  ResizingSource source;
+  TerminalSetSource(&source);
+  std::string error;
+  ASSERT_TRUE(TerminalOpen(&error)) << error;
+  uint16_t* cells = reinterpret_cast<uint16_t*>(DpmiFirstMegabyte() + kVgaTextAddress);
+  for (int i = 0; i < 80 * 25; ++i) cells[i] = 0x1741;
+  TerminalPump(true);
+  size_t first = TerminalTestOutput().size();
+  TerminalPump(true);
+  EXPECT_EQ(TerminalTestOutput().size(), first);  // nothing changed, nothing written
+  source.columns = 100;
+  TerminalPump(true);
+  std::string repaint = TerminalTestOutput().substr(first);
+  EXPECT_EQ(repaint.rfind("\x1b[0m\x1b[2J", 0), 0u);
+  EXPECT_GE(repaint.size(), size_t(80 * 25));
+  TerminalRestore();
+  EXPECT_NE(TerminalTestOutput().find("\x1b[?1049l"), std::string::npos);
+  TerminalSetSource(nullptr);
+}
+
+}  // namespace

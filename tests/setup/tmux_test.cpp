@@ -2,7 +2,10 @@
 // directory, driven by keys, read back from the pane.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/setup/setup_harness.h"
@@ -76,6 +79,23 @@ TEST_F(SetupInTmux, EscEndsWithTheClosingScreen) {
   EXPECT_NE(pane.find("Type TARVELON to run Marvendal."), std::string::npos);
   EXPECT_EQ(pane.find("░"), std::string::npos);
   EXPECT_FALSE(fs::exists(fs::path(dir_) / "tarvelon.cfg"));
+}
+
+TEST_F(SetupInTmux, TerminationGivesTheTerminalBack) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(tmux.WaitFor("Attempts to automatically determine"));
+  // The program is the child of the pane's shell.
+  int shell = tmux.PanePid();
+  ASSERT_GT(shell, 0);
+  std::ifstream children("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) +
+                         "/children");
+  int program = 0;
+  ASSERT_TRUE(children >> program);
+  ASSERT_EQ(kill(program, SIGTERM), 0);
+  EXPECT_EQ(tmux.WaitForExit(), 128 + SIGTERM) << tmux.LastStatus();
+  std::string pane = tmux.Capture(false, true);
+  EXPECT_EQ(pane.find("░"), std::string::npos) << pane;  // back on the main screen
+  EXPECT_EQ(pane.find("Marvendal"), std::string::npos);
 }
 
 TEST_F(SetupInTmux, MissingDriverFileEndsWithItsMessage) {

@@ -121,3 +121,8 @@ int TmuxSession::WaitForExit(int timeoutMs) {
   lastStatus_ = Run({"display-message", "-p", "dead=#{pane_dead} status=#{pane_dead_status}"});
   return -1;
 }
+
+int TmuxSession::PanePid() {
+  std::string pid = Run({"display-message", "-p", "#{pane_pid}"});
+  return pid.empty() || !std::isdigit(uint8_t(pid[0])) ? 0 : std::stoi(pid);
+}

@@ -25,6 +25,8 @@ class TmuxSession {
   bool WaitFor(const std::string& text, int timeoutMs = 30000);
   // Waits until the program ended; its exit status, or -1 after `timeoutMs`.
   int WaitForExit(int timeoutMs = 30000);
+  // The process id of the pane's first process (the shell that runs the command), 0 if none.
+  int PanePid();
   // What tmux said about the pane when WaitForExit gave up.
   const std::string& LastStatus() const { return lastStatus_; }
 
