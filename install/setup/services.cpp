@@ -1,3 +1,6 @@
+// The keyboard handler runs on the scan-code bytes the terminal delivers through port 60h; a
+// key is released as soon as it is pressed. The timer routine runs from key_inkey as often as
+// the elapsed time on the platform clock asks, without drift.
 #include "install/setup/services.h"
 
 #include <cstdio>

@@ -1,3 +1,6 @@
+// The main module: start (services, screen, own directory, driver files, detection, settings),
+// the four windows, the main loop, the message and menu boxes, the panel and the exit. An early
+// end gives the terminal back before its message and leaves no closing screen.
 #include "install/setup/setup.h"
 
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// A window keeps in its save buffer the cells it covers while shown and its own cells while
+// hidden; showing and hiding swap them, the shadow drawn from the screen beneath in grey.
 #include "install/setup/window.h"
 
 #include <cctype>

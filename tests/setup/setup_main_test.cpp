@@ -13,6 +13,7 @@
 #include "install/setup/config.h"
 #include "install/setup/services.h"
 #include "install/setup/setup.h"
+#include "platform/ports.h"
 #include "platform/sound_detect_placeholder.h"
 #include "tests/setup/setup_harness.h"
 
@@ -345,6 +346,13 @@ TEST_F(Dialogs, MenuBoxEscAndDefault) {
   script = ScriptSource();
   script.Esc().Enter();  // Esc is ignored without can_escape
   EXPECT_EQ(do_menu(15, 4, nullptr, "Save changes?", 2, items, 0, 1), 1);
+  // Shift+Esc (code 101h) is no Esc: the menu goes on until Enter.
+  script = ScriptSource();
+  script.Check([] {
+    for (uint8_t b : {0x2A, 0x01, 0x81, 0xAA}) PortRaiseKeyboardByte(b);
+  });
+  script.Key("").Key("").Enter();
+  EXPECT_EQ(do_menu(15, 4, nullptr, "Save changes?", 2, items, 1, -1), 0);
   script = ScriptSource();
   script.Key("N").Enter();  // hot key, then Enter
   EXPECT_EQ(do_menu(15, 4, nullptr, "Save changes?", 2, items, 1, 0), 1);
@@ -400,6 +408,26 @@ TEST_F(Dialogs, SoundCardPanel) {
   EXPECT_EQ(IsSupported(0xE200), 2);
   EXPECT_EQ(IsSupported(0x57368), 0);
   EXPECT_EQ(IsSupported(-1), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GeneratedFiles, TestSampleIsHalfASecondChime) {
+  std::string raw = ReadFile(GameDir() + "/testdigi.raw");
+  ASSERT_EQ(raw.size(), 22050u / 2 * 2);  // 16-bit mono at 22050 Hz
+  int peak = 0, loudEarly = 0, loudLate = 0;
+  for (size_t i = 0; i + 1 < raw.size(); i += 2) {
+    int v = int16_t(uint16_t(uint8_t(raw[i]) | uint8_t(raw[i + 1]) << 8));
+    peak = std::max(peak, std::abs(v));
+    if (i < raw.size() / 4) loudEarly = std::max(loudEarly, std::abs(v));
+    if (i > raw.size() * 3 / 4) loudLate = std::max(loudLate, std::abs(v));
+  }
+  EXPECT_GT(peak, 8000);
+  EXPECT_LT(loudLate, loudEarly);  // it fades
+  EXPECT_FALSE(ReadFile(GameDir() + "/HMIDET.386").empty());
+  EXPECT_FALSE(ReadFile(GameDir() + "/HMIDRV.386").empty());
 }
 
 }  // namespace
