@@ -99,6 +99,19 @@ TEST_F(SetupMain, MovingAndHotKeysMoveTheHighlightAndTheDescription) {
   }
 }
 
+TEST_F(SetupMain, AfterAutoDetectionWithACardTheHighlightIsOnTheTest) {
+  // Detection is not built yet and leaves the settings alone: the card of the file stays set.
+  WriteFile("tarvelon.cfg", "DigiDeviceID=0xe018\r\nDigiPort=0x220\r\n");
+  script.Enter().Check(Snapshot("after")).Esc();
+  EXPECT_EXIT(std::exit(Run()), ExitedWithCode(0), "");
+  std::string s = Snap("after");
+  EXPECT_EQ(SnapAttr(s, 21, 7), 0x7F);
+  EXPECT_EQ(SnapAttr(s, 21, 5), 0x1F);
+  EXPECT_NE(SnapRow(s, 18).find("Test the current digital sound card selection."),
+            std::string::npos);
+  EXPECT_NE(SnapRow(s, 17).find("Description"), std::string::npos);  // shown again
+}
+
 TEST_F(SetupMain, EscWithUnchangedSettingsEndsAtOnce) {
   script.Esc().Check([] { std::_Exit(3); });
   EXPECT_EXIT(std::exit(Run()), ExitedWithCode(0), "");
