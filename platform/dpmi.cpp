@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "platform/bios.h"
 #include "platform/vga.h"
 
 namespace {
@@ -30,6 +31,15 @@ std::map<uint16_t, uint16_t>& DosBlocks() {  // segment -> paragraphs
   return blocks;
 }
 constexpr uint8_t kVideoBiosVector = 0x10;
+
+// The BIOS data area's video fields start out describing text mode 3, 80 x 25.
+struct VideoDataArea {
+  VideoDataArea() {
+    gFirstMegabyte[kBiosVideoModeAddr] = kTextMode;
+    gFirstMegabyte[kBiosColumnsAddr] = kTextColumns;
+    gFirstMegabyte[kBiosRowsAddr] = kTextRows - 1;
+  }
+} gVideoDataArea;
 }  // namespace
 
 int DpmiSimulateRealModeInt(uint8_t vector, RealModeRegs* regs) {
