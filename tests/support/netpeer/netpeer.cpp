@@ -50,9 +50,10 @@ void WriteTable(const Options& o) {
     NodeStatus s = GetNodeStatus(node);
     std::fprintf(f, "%d %d %s\n", node, int(s.state), s.name[0] ? s.name : "-");
   }
+  static int dropped[kIpxDropReasons] = {};  // kept once the driver is gone
   for (int r = 0; r < kIpxDropReasons; ++r) {
-    IpxDriver* d = TheNetLayer().Driver();
-    std::fprintf(f, "drop %d %d\n", r, d ? d->Dropped(IpxDropReason(r)) : 0);
+    if (IpxDriver* d = TheNetLayer().Driver()) dropped[r] = d->Dropped(IpxDropReason(r));
+    std::fprintf(f, "drop %d %d\n", r, dropped[r]);
   }
   std::fclose(f);
   std::rename(temp.c_str(), o.table.c_str());
@@ -173,6 +174,7 @@ int main(int argc, char** argv) {
     }
     usleep(kLoopNapNs / 1000);
   }
+  WriteTable(o);
   NetClose();
   WriteTable(o);
   std::fprintf(gLog, "closed\n");
