@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/datagram.h"
 #include "platform/ipx_driver.h"
+#include "tests/support/net_packets.h"
 
 namespace {
 constexpr uint32_t kBenchType = 20;
@@ -26,21 +27,11 @@ void Quiet(NetLayer& layer) {
   layer.hooks.resetTable = [] {};
 }
 
-std::vector<uint8_t> Packet(const NetAddr& from, const NetAddr& to, int32_t seq, size_t length) {
-  std::vector<uint8_t> p(40 + length, 0x33);
-  std::memset(p.data(), 0, 40);
-  p[2] = uint8_t(p.size() >> 8);
-  p[3] = uint8_t(p.size());
-  auto put = [](uint8_t* at, const NetAddr& a) {
-    std::memcpy(at, a.ip, 4);
-    at[4] = uint8_t(a.port >> 8);
-    at[5] = uint8_t(a.port);
-  };
-  put(p.data() + 10, to);
-  put(p.data() + 22, from);
-  p[32] = uint8_t(kBenchType);
-  std::memcpy(p.data() + 36, &seq, 4);
-  return p;
+// A quiet layer opened on IPX over the memory bus.
+void OpenOnBus(NetLayer& layer, MemoryBus& bus) {
+  Quiet(layer);
+  layer.hooks.openChannel = [&bus] { return bus.NewEndpoint(); };
+  layer.Open(kNetIpx);
 }
 }  // namespace
 
@@ -65,9 +56,7 @@ static void BM_IdleNetPollMemoryBus(benchmark::State& state) {
   ClockUseVirtual(1000000000ull);
   MemoryBus bus;
   NetLayer layer;
-  Quiet(layer);
-  layer.hooks.openChannel = [&] { return bus.NewEndpoint(); };
-  layer.Open(kNetIpx);
+  OpenOnBus(layer, bus);
   for (auto _ : state) layer.Poll();
 }
 BENCHMARK(BM_IdleNetPollMemoryBus);
@@ -76,14 +65,13 @@ static void BM_IpxPollNineWaitingPackets(benchmark::State& state) {
   ClockUseVirtual(1000000000ull);
   MemoryBus bus;
   NetLayer layer;
-  Quiet(layer);
-  layer.hooks.openChannel = [&] { return bus.NewEndpoint(); };
-  layer.Open(kNetIpx);
+  OpenOnBus(layer, bus);
   NetAddr me = layer.Driver()->Channel()->LocalAddress();
   NetAddr peer = me;
   peer.port = 40000;
   std::vector<std::vector<uint8_t>> packets;
-  for (int i = 0; i < 9; ++i) packets.push_back(Packet(peer, me, 0, 100));
+  std::vector<uint8_t> data(100, 0x33);
+  for (int i = 0; i < 9; ++i) packets.push_back(IpxPacket(peer, me, kBenchType, 0, data.data(), data.size()));
   for (auto _ : state) {
     for (const auto& p : packets) bus.Inject(me, peer, p.data(), p.size());
     layer.Poll();
@@ -98,11 +86,8 @@ static void BM_TenThousandMessagesOverTheMemoryBus(benchmark::State& state) {
     MemoryBus bus;
     NetLayer a, b;
     int got = 0;
-    for (NetLayer* l : {&a, &b}) {
-      Quiet(*l);
-      l->hooks.openChannel = [&] { return bus.NewEndpoint(); };
-      l->Open(kNetIpx);
-    }
+    OpenOnBus(a, bus);
+    OpenOnBus(b, bus);
     b.hooks.deliver = [&](int32_t, uint32_t type, const uint8_t*, int32_t) { got += type == kBenchType; };
     a.Send(kNetBroadcast, 99, nullptr, 0);
     b.Poll();

@@ -192,13 +192,19 @@ TEST_F(NodeTable, ANewNodeGetsThisMachinesStatusAndItsRecordTravelsAsMessage17) 
   EXPECT_EQ(stub.sent[0].length, kNodeStatusSize);
 }
 
-// The default name is 'ENT0' filled in with the ticks modulo 100.
-TEST(PlayersInitTest, NamesThisMachineFromTheTicks) {
+// The generated game directory as the data directory.
+int OpenGameData() {
   ::setenv("U5DATA", GameDir().c_str(), 1);
   std::string console;
   SetConsoleSink(&console);
-  ASSERT_EQ(DataLibraryInit(), 0);
+  int result = DataLibraryInit();
   SetConsoleSink(nullptr);
+  return result;
+}
+
+// The default name is 'ENT0' filled in with the ticks modulo 100.
+TEST(PlayersInitTest, NamesThisMachineFromTheTicks) {
+  ASSERT_EQ(OpenGameData(), 0);
   TextLanguage = kLanguageEnglish;
   ASSERT_EQ(StringsInit(), 0);
   UseTestClock(3000000000ull);
@@ -214,11 +220,7 @@ TEST(PlayersInitTest, NamesThisMachineFromTheTicks) {
 }
 
 TEST(NodeStateNames, EveryStateHasANameInEveryLanguage) {
-  ::setenv("U5DATA", GameDir().c_str(), 1);
-  std::string console;
-  SetConsoleSink(&console);
-  ASSERT_EQ(DataLibraryInit(), 0);
-  SetConsoleSink(nullptr);
+  ASSERT_EQ(OpenGameData(), 0);
   for (const char* file : {"ENGLISH.STR", "FRENCH.STR", "GERMAN.STR"}) {
     StringTable table;
     table.Load(file);
