@@ -424,9 +424,11 @@ int32_t NetLayer::NodeRetries(int32_t node) const {
 
 // ---- the program's instance ----
 
+// Never destroyed: the platform's tables that closing a link needs may be gone at exit, and
+// shutdown closes the network through the start-up table anyway.
 NetLayer& TheNetLayer() {
-  static NetLayer layer;
-  return layer;
+  static NetLayer* layer = new NetLayer;
+  return *layer;
 }
 
 int NetworkInit() { return NetOpen(kNetNone) != kNetNone ? 1 : 0; }

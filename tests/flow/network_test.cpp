@@ -315,6 +315,9 @@ TEST_F(BusNet, ResendEveryFourTicksThenTheNodeIsLostAndTheQueueMovesOn) {
   for (size_t i = 0; i < resentAt.size(); ++i) EXPECT_EQ(resentAt[i], 4 * (i + 1));
   EXPECT_EQ(A().Count(1, kNetNodeLeft), 1);
   EXPECT_EQ(A().layer.Session()->slots[1].state, 2);
+  EXPECT_EQ(A().layer.NodeRetries(1), 199);  // shown less the first two
+  EXPECT_EQ(A().layer.NodeRetries(2), 0);
+  EXPECT_EQ(A().layer.NodeRetries(10), 0);
   EXPECT_FALSE(A().layer.QueueHasNode(1));
   A().layer.Poll();
   C().layer.Poll();
