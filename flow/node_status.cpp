@@ -37,9 +37,11 @@ bool gNetStatusInvalid = false;
 
 bool IsNode(int32_t node) { return node >= 0 && node < kNodes; }
 
+// At most ten characters, the rest of the field zero.
 void CopyName(char* to, const char* from) {
-  std::strncpy(to, from, kNodeNameMax);
-  to[kNodeNameMax] = 0;
+  int32_t n = 0;
+  for (; n < kNodeNameMax && from[n]; ++n) to[n] = from[n];
+  for (; n <= kNodeNameMax; ++n) to[n] = 0;
 }
 
 bool SameTurnGame(const NodeStatus& n) { return n.state != 0 && n.gameId == gTable[0].gameId && n.turn == gTable[0].turn; }
