@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "tests/flow/net_fixture.h"
+#include "engine/debug.h"
 #include "platform/dpmi.h"
 
 namespace {
@@ -188,5 +191,33 @@ TEST(FaultConfigTest, ParsesItsKeysAndRefusesOthers) {
   EXPECT_TRUE(c.shuffle);
   EXPECT_EQ(c.seed, 7u);
   for (const char* bad : {"loss", "loss=", "loss=x", "speed=3", "loss=3,", "loss=-1"}) EXPECT_FALSE(ParseFaultConfig(bad, &c)) << bad;
+}
+}  // namespace
+
+namespace {
+class IpxDebugLog : public ScratchDirTest {};
+
+TEST_F(IpxDebugLog, EachDroppedDatagramLeavesOneLineInTheDebugLog) {
+  UseTestClock();
+  ::setenv("VXDEBUG", "FILE", 1);
+  ASSERT_EQ(DebugInit(), 0);
+  MemoryBus bus;
+  TestNode node(&bus);
+  ASSERT_EQ(node.layer.Open(kNetIpx), kNetIpx);
+  NetAddr me = node.Addr(), p = LoopbackAddr(41000);
+  std::vector<uint8_t> d = IpxPacket(p, me, 20, 0);
+  bus.Inject(me, p, d.data(), 39);
+  d[27] ^= 1;
+  bus.Inject(me, p, d.data(), d.size());
+  node.layer.Poll();
+  node.layer.Close();
+  DebugShutdown();
+  ::unsetenv("VXDEBUG");
+  std::ifstream in(kDebugLogName);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "IPX: dropped 39-byte datagram from 127.0.0.1:41000: shorter than 40 bytes");
+  EXPECT_EQ(lines[1], "IPX: dropped 40-byte datagram from 127.0.0.1:41000: source differs from its sender");
 }
 }  // namespace
