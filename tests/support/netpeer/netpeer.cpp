@@ -143,7 +143,9 @@ int main(int argc, char** argv) {
   size_t t = 0;
   uint32_t round = 0;
   uint64_t lastTable = 0;
-  while (!Exists(o.stop)) {
+  const pid_t parent = getppid();
+  // Ends with its stop file, or when the test that started it is gone.
+  while (!Exists(o.stop) && getppid() == parent) {
     NetPoll();
     if (!sending && !o.attack && (o.start.empty() || Exists(o.start))) {
       std::vector<int32_t> seen;
