@@ -6,6 +6,7 @@
 
 #include <strings.h>
 
+#include "engine/crc32.h"
 #include "engine/cursor.h"
 #include "engine/debug.h"
 #include "engine/input.h"
@@ -144,4 +145,12 @@ int FrameGov() {
   }
   gFrameEnd = now;
   return 0;
+}
+
+uint32_t GetVersionWord() {
+  static const char kBuildTime[] = "16:40:08";
+  static const char kBuildDate[] = "Oct 21 1996";
+  static const uint32_t word =
+      Crc32Update(Crc32Update(0, kBuildTime, sizeof kBuildTime - 1), kBuildDate, sizeof kBuildDate - 1);
+  return word;
 }
