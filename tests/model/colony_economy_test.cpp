@@ -101,6 +101,19 @@ TEST_F(EconomyTest, UnfilledJobsCutTheLargestSharesFirst) {
   }
 }
 
+TEST_F(EconomyTest, ATieInTheCutTakesMetalFirst) {
+  // 9 workers for 10 jobs: total 8, cut 8 - 72 / 10 = 1, and metal and wood weigh the same.
+  Row(4, 1).output[kMetal] = 4;
+  Row(5, 1).output[kWood] = 4;
+  Colony* colony = MakeTown(9, 1000, 10);
+  AddBuilding(colony, IdOf(0, 5), 4, 1, 102, 100);
+  AddBuilding(colony, IdOf(0, 6), 5, 1, 104, 100);
+  CommodityLot upkeep, output;
+  colony->ComputeProduction(colony->GetStore(), &upkeep, &output);
+  const int32_t expected[kCommodityCount] = {0, 3, 0, 4, 0};
+  for (int32_t c = 0; c < kCommodityCount; ++c) EXPECT_EQ(output.amount[c], expected[c]) << c;
+}
+
 TEST_F(EconomyTest, AnUnaffordableBuildingIsSkippedAndLaterOnesStillWork) {
   BuildingType& dear = Row(9, 1);
   dear.upkeep[kGold] = 10;
