@@ -83,14 +83,8 @@ void* AllocThingStorage(int32_t size) {
 }
 
 void FreeThingStorage(Thing* thing) {
-  if (gPool) {
-    const uintptr_t start = reinterpret_cast<uintptr_t>(gPool);
-    const uintptr_t address = reinterpret_cast<uintptr_t>(thing);
-    if (address >= start) {
-      const uintptr_t index = (address - start) / uintptr_t(kThingSlotSize);
-      if (index < uintptr_t(kThingSlots)) gSlotFree[index] = 1;
-    }
-  }
+  const int32_t slot = ThingSlotIndex(thing);
+  if (slot >= 0) gSlotFree[slot] = 1;
   Host().RefreshUnitListEntry(thing, 1);
 }
 

@@ -458,7 +458,8 @@ int32_t OnBuildUnit(int32_t phase, uint8_t* record) {
   const int32_t unitClass = int16_t(GetLe16(record + kUnitClassOffset));
   const int32_t level = int16_t(GetLe16(record + kUnitLevelOffset));
   const ThingId buildingId = GetLeS32(record + kUnitBuildingOffset);
-  const OrderPlace place = ReadOrderPlace(record, kUnitXOffset, kUnitIdOffset, kUnitContainerOffset);
+  const OrderPlace place =
+      ReadOrderPlace(record, kUnitXOffset, kUnitIdOffset, kUnitContainerOffset);
   if (!BuildUnitFieldsFit(record) || FindUnitType(unitClass, level) < 0) return -1;
   Building* b = nullptr;
   if (buildingId != kNoThing) {
@@ -498,7 +499,8 @@ int32_t OnBuildShip(int32_t phase, uint8_t* record) {
   const int32_t player = CommandPlayerOf(record);
   const int32_t level = int16_t(GetLe16(record + kShipLevelOffset));
   const ThingId buildingId = GetLeS32(record + kShipBuildingOffset);
-  const OrderPlace place = ReadOrderPlace(record, kShipXOffset, kShipIdOffset, kShipContainerOffset);
+  const OrderPlace place =
+      ReadOrderPlace(record, kShipXOffset, kShipIdOffset, kShipContainerOffset);
   if (!BuildShipFieldsFit(record) || FindUnitType(kClassShip, level) < 0) return -1;
   Building* b = nullptr;
   if (buildingId != kNoThing) {
