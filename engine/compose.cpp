@@ -4,9 +4,9 @@
 // formatted by snprintf straight into what is left of the buffer.
 #include "engine/compose.h"
 
-#include <strings.h>
-
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -25,6 +25,9 @@ const char kTooLongText[] = "NULLed";
 const char kSpecFlags[] = "-+ #0";
 const char kLengthModifiers[] = "hlLqjzt";
 constexpr size_t kSpecMax = 48;
+constexpr size_t kCountDigits = 24;  // a '.' and the digits of a clamped width or precision
+// More than a number's sign, prefix and digits, or a character, can take beside its precision.
+constexpr size_t kValueSlack = 16;
 
 // Output that never overruns: writes what fits and keeps the text terminated.
 struct Output {
@@ -32,7 +35,7 @@ struct Output {
   size_t size;
   size_t length = 0;
 
-  size_t Room() const { return size - 1 - length; }
+  size_t Room() const { return size == 0 ? 0 : size - 1 - length; }
   void Append(const char* s, size_t n) {
     if (size == 0) return;
     if (n > Room()) n = Room();
@@ -51,6 +54,17 @@ struct Output {
     length += size_t(r) < Room() ? size_t(r) : Room();
   }
 };
+
+// Reads the decimal digits at *p (none: 0) and moves past them; a count too large for size_t
+// stays at its largest value.
+size_t ReadCount(const char** p) {
+  size_t value = 0;
+  for (; std::isdigit(uint8_t(**p)); ++*p) {
+    const size_t digit = size_t(**p - '0');
+    value = value > (SIZE_MAX - digit) / 10 ? SIZE_MAX : value * 10 + digit;
+  }
+  return value;
+}
 
 // What a conversion's value turned out to be.
 struct Value {
@@ -76,13 +90,20 @@ Value FromName(const char* name, size_t length) {
   Value v;
   v.kind = Value::kUnset;
   for (int i = 0; i < gNamedCount; ++i) {
-    if (std::strlen(gNamed[i].name) == length && strncasecmp(gNamed[i].name, name, length) == 0) {
+    if (std::strlen(gNamed[i].name) == length && std::strncmp(gNamed[i].name, name, length) == 0) {
       v.kind = gNamed[i].kind == ComposeArg::kInt ? Value::kInt : Value::kPointer;
       v.number = gNamed[i].value;
       v.pointer = gNamed[i].pointer;
     }
   }
   return v;
+}
+
+// The text an s conversion prints: an unset variable is a null text, as the runtime prints
+// it; anything else that is not a text prints nothing.
+const char* TextOf(const Value& v) {
+  if (v.kind != Value::kPointer && v.kind != Value::kUnset) return "";
+  return v.pointer ? static_cast<const char*>(v.pointer) : "(null)";
 }
 
 void FormatValue(Output& out, const char* spec, char conversion, const Value& v) {
@@ -101,12 +122,7 @@ void FormatValue(Output& out, const char* spec, char conversion, const Value& v)
       out.Format(spec, v.kind == Value::kInt ? int(v.number) : 0);
       break;
     case 's':
-      // An unset variable is a null text, as the runtime prints it; anything else that is not
-      // a text prints nothing.
-      if (v.kind == Value::kPointer || v.kind == Value::kUnset)
-        out.Format(spec, static_cast<const char*>(v.pointer) ? static_cast<const char*>(v.pointer) : "(null)");
-      else
-        out.Format(spec, "");
+      out.Format(spec, TextOf(v));
       break;
   }
 }
@@ -115,7 +131,7 @@ void StoreNamed(const char* name, uint8_t kind, int32_t value, const void* point
   if (!name || std::strlen(name) >= size_t(kNamedArgNameSize)) return;
   NamedArg* slot = nullptr;
   for (int i = 0; i < gNamedCount; ++i)
-    if (strcasecmp(gNamed[i].name, name) == 0) slot = &gNamed[i];
+    if (std::strcmp(gNamed[i].name, name) == 0) slot = &gNamed[i];
   if (!slot) {
     if (gNamedCount == kNamedArgCount) return;
     slot = &gNamed[gNamedCount++];
@@ -138,8 +154,8 @@ int ComposeText(char* buffer, size_t size, const char* format, const ComposeArg*
   if (size > 0) buffer[0] = 0;
   if (!format) format = "";
   if (strnlen(format, kComposeFormatMax) >= size_t(kComposeFormatMax)) {
+    // The variables stay set: only a composition that ran uses them up.
     out.Append(kTooLongText, sizeof kTooLongText - 1);
-    ClearNamedArgs();
     return int(out.length);
   }
 
@@ -180,21 +196,24 @@ int ComposeText(char* buffer, size_t size, const char* format, const ComposeArg*
     }
 
     // Flags, width, precision, length modifiers, conversion letter.
-    char spec[kSpecMax];
-    size_t s = 0;
+    char flags[kSpecMax];
+    size_t flagCount = 0;
     bool specFits = true;
-    auto put = [&](char c) {
-      if (s + 2 < kSpecMax)
-        spec[s++] = c;
+    while (*q && std::strchr(kSpecFlags, *q)) {
+      if (flagCount + 1 < kSpecMax)
+        flags[flagCount++] = *q;
       else
         specFits = false;
-    };
-    put('%');
-    while (*q && std::strchr(kSpecFlags, *q)) put(*q++);
-    while (std::isdigit(uint8_t(*q))) put(*q++);
-    if (*q == '.') {
-      put(*q++);
-      while (std::isdigit(uint8_t(*q))) put(*q++);
+      ++q;
+    }
+    flags[flagCount] = 0;
+    const bool hasWidth = std::isdigit(uint8_t(*q)) != 0;
+    const size_t width = ReadCount(&q);
+    const bool hasPrecision = *q == '.';
+    size_t precision = 0;
+    if (hasPrecision) {
+      ++q;
+      precision = ReadCount(&q);
     }
     while (*q && std::strchr(kLengthModifiers, *q)) ++q;
     char letter = *q;
@@ -204,8 +223,6 @@ int ComposeText(char* buffer, size_t size, const char* format, const ComposeArg*
     if (!known || !specFits) {
       out.Append(start, size_t(q - start));  // not a conversion we format: kept as written
     } else {
-      put(letter);
-      spec[s] = 0;
       if (bracket) out.Append(bracket, bracketLength);
       Value v;
       if (name && nameLength == 1 && std::isdigit(uint8_t(name[0])))
@@ -214,6 +231,26 @@ int ComposeText(char* buffer, size_t size, const char* format, const ComposeArg*
         v = FromName(name, nameLength);
       else
         v = FromArg(args, count, conversion);
+      // Only what fits the room left is kept, so a huge width or precision is cut before the
+      // runtime library would pad for it: to no less than the room plus the value's own
+      // length, which keeps every character that lands in the buffer the same.
+      const size_t room = out.Room();
+      const size_t clampedPrecision = std::min(precision, room + kValueSlack);
+      size_t valueLength = kValueSlack + (hasPrecision ? clampedPrecision : 0);
+      if (letter == 's') {
+        const char* text = TextOf(v);
+        valueLength = hasPrecision ? strnlen(text, clampedPrecision) : std::strlen(text);
+      }
+      const size_t clampedWidth = std::min(width, room + valueLength);
+      char spec[kSpecMax + 2 * kCountDigits];
+      int n = std::snprintf(spec, sizeof spec, "%%%s", flags);
+      if (hasWidth)
+        n += std::snprintf(spec + n, sizeof spec - size_t(n), "%zu",
+                           std::min(clampedWidth, size_t(INT32_MAX)));
+      if (hasPrecision)
+        n += std::snprintf(spec + n, sizeof spec - size_t(n), ".%zu",
+                           std::min(clampedPrecision, size_t(INT32_MAX)));
+      std::snprintf(spec + n, sizeof spec - size_t(n), "%c", letter);
       FormatValue(out, spec, letter, v);
     }
     ++conversion;

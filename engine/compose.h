@@ -3,13 +3,14 @@
 //   %[1]s         takes variable argument 1 (one digit, counted from 0), so a translation can
 //                 reorder the values;
 //   %[PlayerName]s takes the variable set beforehand with SetNamedInt or SetNamedPointer
-//                 (names compared without regard to case; 0 when not set).
+//                 (names compared with regard to case; 0 when not set).
 // Conversions are numbered from 0 in order of appearance, named or not, and an unnumbered
 // conversion i takes argument i. Supported: d i u x X o c s, with flags, width and precision
 // written as digits; the 'l' and 'h' modifiers are accepted and every value is 32 bits.
 // Every conversion is checked against the argument it takes: a missing argument or one of the
 // wrong kind prints 0 (numbers) or nothing (texts). Output never exceeds the buffer: it is cut
-// and always terminated. The named variables are cleared after every call.
+// and always terminated. The named variables are cleared after every call, except one whose
+// format is too long and gives "NULLed".
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -52,7 +53,7 @@ int xsprintf(char (&buffer)[N], const char* format, A... args) {
   return xsprintf(static_cast<char*>(buffer), N, format, args...);
 }
 
-// Set a variable for the next composition; the same name (any case) replaces the earlier
+// Set a variable for the next composition; the same name (same case) replaces the earlier
 // value; a 21st distinct name and names of 32 characters or more are dropped.
 void SetNamedInt(const char* name, int32_t value);
 void SetNamedPointer(const char* name, const void* pointer);

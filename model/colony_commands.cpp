@@ -22,6 +22,7 @@
 #include "model/commodity_lot.h"
 #include "model/host.h"
 #include "model/players.h"
+#include "model/record_checks.h"
 #include "model/thing_store.h"
 #include "model/type_tables.h"
 #include "model/unit.h"
@@ -148,12 +149,16 @@ int32_t OnUpgradeBuilding(int32_t phase, uint8_t* record) {
   Colony* colony = nullptr;
   CommodityLot* store = nullptr;
   Building* b = RecordBuilding(record, &colony, &store);
-  if (!b) return 0;
+  if (!b) return -1;
   const int32_t level = record[kValueOffset];
   if (level != b->level + 1 || level > kMaxBuildingLevel ||
       FindBuildingTypeFor(b->owner, b->type, level) < 0)
-    return 0;
+    return -1;
   if (phase == kPhaseApply) {
+    int32_t cost[kCommodityCount];
+    for (int32_t c = 0; c < kCommodityCount; ++c)
+      cost[c] = BuildingTypeCost(b->owner, b->type, level, c);
+    if (!StoreCanPay(store, cost)) return -1;
     b->buildingFlags = uint8_t(b->buildingFlags | kBuildingUpgradeWaiting);
     MoveCosts(store, b->owner, b->type, level, -1);
   } else if (phase == kPhaseTurnUpdate) {
@@ -195,7 +200,7 @@ int32_t OnDemolishBuilding(int32_t phase, uint8_t* record) {
   Colony* colony = nullptr;
   CommodityLot* store = nullptr;
   Building* b = RecordBuilding(record, &colony, &store);
-  if (!b || b->type == kCityCenterType) return 0;
+  if (!b || b->type == kCityCenterType) return -1;
   if (phase == kPhaseApply) {
     b->buildingFlags = uint8_t(b->buildingFlags | kBuildingDemolishQueued);
   } else if (phase == kPhaseTurnUpdate) {
@@ -235,7 +240,8 @@ int32_t IssueAbandonColony(int32_t phase, char* text, int32_t player, ThingId co
 int32_t OnAbandonColony(int32_t phase, uint8_t* record) {
   if (phase != kPhaseApply) return kAbandonPhaseTwoResult;
   Colony* colony = RecordColony(record);
-  if (colony) AbandonColony(colony->GetId());
+  if (!colony) return -1;
+  AbandonColony(colony->GetId());
   return 0;
 }
 
@@ -256,11 +262,14 @@ int32_t AbandonColony(ThingId colonyId) {
   const ThingId settlerId = founding ? GetLeS32(founding + kFoundUnitOffset) : kNoThing;
   const int32_t settlerMoves = founding ? GetLeS32(founding + kFoundMovesOffset) : 0;
 
-  // Every unit standing in the colony steps out, so none is left inside a colony that is gone.
+  // Every unit and every lot other than the store standing in the colony steps out, so none
+  // is left inside a colony that is gone.
   const int32_t count = GetThingCount();
   for (int32_t i = 0; i < count; ++i) {
-    Thing* t = ThingListAt(i).thing;
-    if (t && t->kind == kKindUnit && t->container == colonyId) t->container = kNoThing;
+    const ThingListEntry& e = ThingListAt(i);
+    Thing* t = e.thing;
+    if (!t || t->container != colonyId || e.id == colony->storeId) continue;
+    if (t->kind == kKindUnit || t->kind == kKindLot) t->container = kNoThing;
   }
 
   CommodityLot* store = ColonyStore(colony);
@@ -312,8 +321,8 @@ int32_t IssueTrainingSettings(int32_t /*phase*/, char* /*text*/, int32_t player,
 int32_t OnTrainingSettings(int32_t /*phase*/, uint8_t* record) {
   Building* b = BuildingById(GetLeS32(record + kTargetOffset));
   auto* training = dynamic_cast<TrainingBuilding*>(b);
-  if (training && training->owner == CommandPlayerOf(record))
-    DecodeTrainingSettings(record + kSettingsOffset, training);
+  if (!training || training->owner != CommandPlayerOf(record)) return -1;
+  DecodeTrainingSettings(record + kSettingsOffset, training);
   return 0;
 }
 
@@ -353,18 +362,18 @@ int32_t IssueSetColonyAutomatic(int32_t phase, char* /*text*/, int32_t player, T
 }
 
 int32_t OnSetColonyExport(int32_t /*phase*/, uint8_t* record) {
-  if (Colony* colony = RecordColony(record)) {
-    colony->colonyFlags = uint8_t(colony->colonyFlags & ~kColonyExport);
-    if (record[kValueOffset]) colony->colonyFlags = uint8_t(colony->colonyFlags | kColonyExport);
-  }
+  Colony* colony = RecordColony(record);
+  if (!colony) return -1;
+  colony->colonyFlags = uint8_t(colony->colonyFlags & ~kColonyExport);
+  if (record[kValueOffset]) colony->colonyFlags = uint8_t(colony->colonyFlags | kColonyExport);
   return 0;
 }
 
 int32_t OnSetColonyAutomatic(int32_t /*phase*/, uint8_t* record) {
-  if (Colony* colony = RecordColony(record)) {
-    colony->colonyFlags = uint8_t((colony->colonyFlags & ~kColonyAutomatic) | kColonyPlanning);
-    if (record[kValueOffset])
-      colony->colonyFlags = uint8_t(colony->colonyFlags | kColonyAutomatic);
-  }
+  Colony* colony = RecordColony(record);
+  if (!colony) return -1;
+  colony->colonyFlags = uint8_t((colony->colonyFlags & ~kColonyAutomatic) | kColonyPlanning);
+  if (record[kValueOffset])
+    colony->colonyFlags = uint8_t(colony->colonyFlags | kColonyAutomatic);
   return 0;
 }

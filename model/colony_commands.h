@@ -12,7 +12,8 @@
 //                                last amount
 //   42 CmdSetColonyExport     9  +4 colony id, +8 u8 on (nonzero) or off
 //   47 CmdSetColonyAutomatic  9  +4 colony id, +8 u8 on or off
-// Every handler changes nothing when the record's player does not own its target.
+// Every handler changes nothing and answers -1 when the record's player does not own its
+// target.
 //
 // Issue functions: phase 1 only checks (0 allowed, 1 refused) and writes the explanation into
 // text (kIssueTextSize bytes) when text is not null; any other phase queues.
@@ -41,23 +42,26 @@ constexpr int32_t kAbandonInconsistent = -1;
 // Posting: 0 queued or taken back (the costs refunded in full), -1 refused or not queued.
 int32_t IssueUpgradeBuilding(int32_t phase, char* text, int32_t player, ThingId buildingId);
 // Phase 1 pays the record's level and marks the upgrade waiting; phase 2 raises the level.
-// Only the level after the building's present one, with a row, is accepted. Returns 0.
+// Only the level after the building's present one, with a row, is accepted, and phase 1 only
+// when the store can pay it. 0, or -1 for a refused record.
 int32_t OnUpgradeBuilding(int32_t phase, uint8_t* record);
 
 // A city center cannot be demolished. Posting queues or takes back; 0.
 int32_t IssueDemolishBuilding(int32_t phase, char* text, int32_t player, ThingId buildingId);
 // Phase 1 marks the building; phase 2 refunds three quarters of its present level's costs and
-// destroys it. A city center is left standing. Returns 0.
+// destroys it. A city center is left standing. 0, or -1 for a refused record.
 int32_t OnDemolishBuilding(int32_t phase, uint8_t* record);
 
 // Phase 1 refuses a colony of level 1 or more (outside the scenario editor) and one above 40
 // people. Posting: 2 queued or taken back, 0 nothing queued.
 int32_t IssueAbandonColony(int32_t phase, char* text, int32_t player, ThingId colonyId);
-// Phase 1: AbandonColony, result 0. Phase 2: 9, nothing.
+// Phase 1: AbandonColony, result 0 (-1 for a colony the player does not own). Phase 2: 9,
+// nothing.
 int32_t OnAbandonColony(int32_t phase, uint8_t* record);
-// Takes back a colony founded in this turn with everything queued for it: its units step out,
-// its buildings are refunded and destroyed, the settler gets back its cargo and movement points
-// and the queued commands 1, 2 and 29 for it leave the queue. Every record is found before
+// Takes back a colony founded in this turn with everything queued for it: its units and the
+// lots other than its store step out, its buildings are refunded and destroyed, the settler
+// gets back its cargo and movement points and the queued commands 1, 2 and 29 for it leave
+// the queue. Every record is found before
 // anything changes: a record missing outside the scenario editor gives -1 and changes nothing.
 // A colony of level 1 or more (outside the editor) is left alone (0). Safe while the queue is
 // being run.

@@ -30,6 +30,7 @@
 #include "model/map_cells.h"
 #include "model/model_text.h"
 #include "model/players.h"
+#include "model/record_checks.h"
 #include "model/terrain_yield.h"
 #include "model/thing_classes.h"
 #include "model/thing_store.h"
@@ -292,7 +293,9 @@ bool IsFoundingPlayer(int32_t player) {
 int32_t FinishFounding(uint8_t* record) {
   const ThingId unitId = GetLeS32(record + kFoundUnitOffset);
   Unit* unit = unitId == kNoThing ? nullptr : FindUnit(unitId);
-  if (!unit || unit->owner != CommandPlayerOf(record)) return 0;
+  // Only a settler that the first phase marked is used up or released.
+  if (!unit || unit->owner != CommandPlayerOf(record) || !(unit->unitFlags & kUnitFounding))
+    return 0;
   if (ColonyById(GetLeS32(record + kFoundColonyOffset))) {
     unit->Destroy();
   } else {
@@ -348,24 +351,42 @@ ThingId IssueFoundColony(int32_t phase, char* text, int32_t player, ThingId unit
   return colonyId;
 }
 
+bool FoundColonyFieldsFit(const uint8_t* record) {
+  const int32_t player = CommandPlayerOf(record);
+  const ThingId colonyId = GetLeS32(record + kFoundColonyOffset);
+  const ThingId storeId = GetLeS32(record + kFoundStoreOffset);
+  return IsFoundingPlayer(player) && IsIdOfOwnerRange(colonyId, player) &&
+         storeId != kNoThing && storeId != colonyId &&
+         IsWorldPointOnMap(int16_t(GetLe16(record + kFoundXOffset)),
+                           int16_t(GetLe16(record + kFoundYOffset)));
+}
+
+bool PlaceBuildingFieldsFit(const uint8_t* record) {
+  return IsIdOfOwnerRange(GetLeS32(record + kPlaceIdOffset), CommandPlayerOf(record)) &&
+         IsWorldPointOnMap(int16_t(GetLe16(record + kPlaceXOffset)),
+                           int16_t(GetLe16(record + kPlaceYOffset)));
+}
+
 int32_t OnFoundColony(int32_t phase, uint8_t* record) {
-  if (phase == kPhaseTurnUpdate) return FinishFounding(record);
+  if (phase == kPhaseTurnUpdate) return FoundColonyFieldsFit(record) ? FinishFounding(record) : -1;
   if (phase != kPhaseApply) return -1;
   const int32_t player = CommandPlayerOf(record);
-  if (!IsFoundingPlayer(player)) return -1;
+  if (!FoundColonyFieldsFit(record)) return -1;
   const ThingId unitId = GetLeS32(record + kFoundUnitOffset);
   Unit* unit = unitId == kNoThing ? nullptr : FindUnit(unitId);
   // Only a seat's own settler founds, once a turn: a second founding would seed a second store.
+  if (unitId != kNoThing && !unit) return -1;
   if (unit && (unit->owner != player || unit->unitClass != kClassSettler ||
                (unit->unitFlags & kUnitFounding)))
     return -1;
   ThingId storeId = GetLeS32(record + kFoundStoreOffset);
-  if (storeId == kNoThing || GetLeS32(record + kFoundColonyOffset) == kNoThing) return -1;
+  const ThingId wantedColonyId = GetLeS32(record + kFoundColonyOffset);
   // A lot that exists already becomes the store only when the settler carries it, so a record
-  // cannot take another colony's store.
+  // cannot take another colony's store; a new store takes an id of the player's range.
   Thing* existing = FindThing(storeId);
   if (existing && (existing->kind != kKindLot || !unit || existing->container != unitId))
     return -1;
+  if (!existing && !IsIdOfOwnerRange(storeId, player)) return -1;
   const int32_t worldX = int16_t(GetLe16(record + kFoundXOffset));
   const int32_t worldY = int16_t(GetLe16(record + kFoundYOffset));
 
@@ -399,7 +420,7 @@ int32_t OnFoundColony(int32_t phase, uint8_t* record) {
   }
   Village* village = isVillage ? static_cast<Village*>(colony) : nullptr;
   if (village) DrawVillage(village, worldX, worldY);
-  const ThingId colonyId = RegisterThing(colony, GetLeS32(record + kFoundColonyOffset), kKindColony);
+  const ThingId colonyId = RegisterThing(colony, wantedColonyId, kKindColony);
   if (colonyId == kNoThing) {
     if (newStore) store->Destroy();
     DestroyThingObject(colony, kDestroyFreeSlot);
@@ -459,13 +480,18 @@ ThingId IssuePlaceBuilding(int32_t phase, char* text, int32_t player, ThingId co
 
 int32_t OnPlaceBuilding(int32_t phase, uint8_t* record) {
   if (phase != kPhaseApply) return -1;
+  if (!PlaceBuildingFieldsFit(record)) return -1;
   Colony* colony = ColonyById(GetLeS32(record + kPlaceColonyOffset));
   if (!colony || colony->owner != CommandPlayerOf(record)) return -1;
-  if (GetLeS32(record + kPlaceIdOffset) == kNoThing) return -1;
   CommodityLot* store = ColonyStore(colony);
   const int32_t type = int16_t(GetLe16(record + kPlaceTypeOffset));
   int32_t w = 0, h = 0;
   if (!store || !BuildingFootprint(type, &w, &h)) return -1;
+  const bool editing = Host().IsScenarioEditMode() != 0;
+  int32_t cost[kCommodityCount];
+  for (int32_t c = 0; c < kCommodityCount; ++c)
+    cost[c] = editing ? 0 : BuildingTypeCost(colony->owner, type, kFirstLevel, c);
+  if (!StoreCanPay(store, cost)) return -1;
 
   Building* building = nullptr;
   if (type == kTrainingType) {
@@ -484,10 +510,7 @@ int32_t OnPlaceBuilding(int32_t phase, uint8_t* record) {
     DestroyThingObject(building, kDestroyFreeSlot);
     return -1;
   }
-  const bool editing = Host().IsScenarioEditMode() != 0;
-  if (!editing)
-    for (int32_t c = 0; c < kCommodityCount; ++c)
-      store->amount[c] -= BuildingTypeCost(colony->owner, type, kFirstLevel, c);
+  for (int32_t c = 0; c < kCommodityCount; ++c) store->amount[c] -= cost[c];
   building->owner = colony->owner;
   building->container = colony->GetId();
   building->x = int32_t(int16_t(GetLe16(record + kPlaceXOffset))) << 16;

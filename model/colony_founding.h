@@ -57,8 +57,10 @@ constexpr uint8_t kThingFoundingStore = 0x02;
 ThingId IssueFoundColony(int32_t phase, char* text, int32_t player, ThingId unitId, char* name,
                          int32_t cellX, int32_t cellY);
 // Phase 1 makes the colony or village (its id, or -1); phase 2 uses up the settler. Refuses (-1)
-// a settler of another seat, a unit that is not a settler or founds already, a record without
-// colony or store id, and a store id that names anything but the settler's own cargo.
+// a settler of another seat, a unit id that names no unit, a unit that is not a settler or
+// founds already, a record without colony or store id or with both the same, a colony id or a
+// new store's id outside the player's counter range, a store id that names anything but the
+// settler's own cargo, and a point off the map.
 int32_t OnFoundColony(int32_t phase, uint8_t* record);
 
 // detail nonzero asks for the yields of the site in the explanation. Phase 1: 0, 1, or 2 for
@@ -66,9 +68,14 @@ int32_t OnFoundColony(int32_t phase, uint8_t* record);
 // does not exist, the radius check refuses the site or the queue refuses the record.
 ThingId IssuePlaceBuilding(int32_t phase, char* text, int32_t player, ThingId colonyId,
                            int32_t type, int32_t cellX, int32_t cellY, int32_t detail);
-// Refuses (-1) a type without a level-1 row, a record whose player does not own the colony and
-// a record without a building id.
+// Refuses (-1) a type without a level-1 row, a record whose player does not own the colony, a
+// building id outside the player's counter range, a point off the map and (outside the
+// scenario editor) a colony whose store cannot pay the costs.
 int32_t OnPlaceBuilding(int32_t phase, uint8_t* record);
+// The checks of the handlers that need only the record (the block validator runs them too):
+// kind 1's player, colony id range, store id and point; kind 2's building id range and point.
+bool FoundColonyFieldsFit(const uint8_t* record);
+bool PlaceBuildingFieldsFit(const uint8_t* record);
 
 // 0 when the footprint may stand at the cell, 1 (with a text when text is not null) when not.
 // Slopes, sight and buildings already there are tested only for footprints three or more cells

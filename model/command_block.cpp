@@ -1,12 +1,17 @@
 // One walk over the block. Sizes and lengths are checked against the bytes left before they
-// are used, so a damaged or hostile block can never make the walk read outside it.
+// are used, so a damaged or hostile block can never make the walk read outside it; a record's
+// fields are read only once the record is known to lie wholly inside the block.
 #include "model/command_block.h"
 
 #include <cstdarg>
 #include <cstdio>
 
 #include "model/command_record.h"
+#include "model/colony_founding.h"
 #include "model/command_table.h"
+#include "model/commodity_lot.h"
+#include "model/unit_commands.h"
+#include "model/unit_production.h"
 
 namespace {
 constexpr int32_t kSeats = 7;
@@ -30,6 +35,28 @@ bool IsNeverIssuedKind(int32_t kind) {
   return kind == kCmdDeleteThing || kind == kCmdMoveUnit || kind == kCmdStepUnit ||
          kind == kCmdSpare9 || kind == kCmdBattleResult || kind == kCmdRenameShip ||
          kind == kCmdSpare37;
+}
+
+// The field values a seat may send, for the kinds whose handlers check fields of the record
+// alone; the handlers run the same checks, so a record refused here is refused there too.
+// The player byte is already the block's seat when these run.
+using FieldCheck = bool (*)(const uint8_t* record);
+struct KindFields {
+  uint8_t kind;
+  FieldCheck fits;
+};
+constexpr KindFields kFieldChecks[] = {
+    {kCmdFoundColony, FoundColonyFieldsFit},   {kCmdPlaceBuilding, PlaceBuildingFieldsFit},
+    {kCmdBuildUnit, BuildUnitFieldsFit},       {kCmdUnitState, UnitStateFieldsFit},
+    {kCmdSetIdCounter, SetIdCounterFieldsFit}, {kCmdUpdateLot, UpdateLotFieldsFit},
+    {kCmdCreateLot, CreateLotFieldsFit},       {kCmdSetTurnTime, SetTurnTimeFieldsFit},
+    {kCmdBuildShip, BuildShipFieldsFit},
+};
+
+bool FieldsFit(int32_t kind, const uint8_t* record) {
+  for (const KindFields& k : kFieldChecks)
+    if (k.kind == kind) return k.fits(record);
+  return true;
 }
 }  // namespace
 
@@ -71,6 +98,10 @@ int32_t ValidateCommandBlock(const uint8_t* block, int32_t length, int32_t seat,
       return Refuse(kBlockTruncated, why, whyCap,
                     "command at byte %d: kind %d needs %d bytes, %d left", offset, entry->kind,
                     size, left);
+    if (!FieldsFit(entry->kind, record))
+      return Refuse(kBlockBadField, why, whyCap,
+                    "command at byte %d: kind %d carries a value no seat sends", offset,
+                    entry->kind);
     offset += size;
   }
   return kBlockValid;

@@ -8,6 +8,7 @@
 #include "model/command_queue.h"
 #include "model/command_table.h"
 #include "model/model_text.h"
+#include "model/record_checks.h"
 #include "model/thing_classes.h"
 #include "model/thing_store.h"
 
@@ -127,15 +128,32 @@ int32_t IssueUpdateLot(int32_t phase, char* text, ThingId lotId) {
   return QueueCommand(record) == kQueued ? 0 : 1;
 }
 
+bool CreateLotFieldsFit(const uint8_t* record) {
+  const int32_t owner = record[kCommandPlayerOffset];
+  return IsThingOwner(owner) && IsIdOfOwnerRange(GetLeS32(record + kLotIdOffset), owner) &&
+         IsWorldPointOnMap(int16_t(GetLe16(record + kLotXOffset)),
+                           int16_t(GetLe16(record + kLotYOffset)));
+}
+
+bool UpdateLotFieldsFit(const uint8_t* record) {
+  return record[kCommandPlayerOffset] == record[kUpdateOwnerOffset] &&
+         IsWorldPointOnMap(int16_t(GetLe16(record + kLotXOffset)),
+                           int16_t(GetLe16(record + kLotYOffset)));
+}
+
 int32_t OnCreateLot(int32_t phase, uint8_t* record) {
   if (phase != kPhaseTurnUpdate) return -1;
+  if (!CreateLotFieldsFit(record)) return -1;
+  const int32_t owner = record[kCommandPlayerOffset];
+  const ThingId wanted = GetLeS32(record + kLotIdOffset);
+  if (!IsFitContainer(GetLeS32(record + kLotContainerOffset), wanted, owner, kNoThing)) return -1;
   CommodityLot* lot = NewThing<CommodityLot>();
   if (!lot) return -1;
-  if (RegisterThing(lot, GetLeS32(record + kLotIdOffset), kKindLot) == kNoThing) {
+  if (RegisterThing(lot, wanted, kKindLot) == kNoThing) {
     DestroyThingObject(lot, kDestroyFreeSlot);
     return -1;
   }
-  lot->owner = record[kCommandPlayerOffset];
+  lot->owner = uint8_t(owner);
   lot->container = GetLeS32(record + kLotContainerOffset);
   lot->x = WithIntegerHalf(0, int16_t(GetLe16(record + kLotXOffset)));
   lot->y = WithIntegerHalf(0, int16_t(GetLe16(record + kLotYOffset)));
@@ -145,11 +163,18 @@ int32_t OnCreateLot(int32_t phase, uint8_t* record) {
 }
 
 int32_t OnUpdateLot(int32_t phase, uint8_t* record) {
-  if (phase != kPhaseApply) return -1;
-  CommodityLot* lot = FindLot(GetLeS32(record + kLotIdOffset));
+  if (phase != kPhaseApply || !UpdateLotFieldsFit(record)) return -1;
+  const ThingId lotId = GetLeS32(record + kLotIdOffset);
+  CommodityLot* lot = FindLot(lotId);
   if (!lot) return -1;
-  lot->owner = record[kUpdateOwnerOffset];
-  lot->container = GetLeS32(record + kLotContainerOffset);
+  // Only the lot's owner overwrites it, and no record hands a lot to another owner.
+  if (record[kCommandPlayerOffset] != lot->owner || record[kUpdateOwnerOffset] != lot->owner)
+    return -1;
+  const ThingId container = GetLeS32(record + kLotContainerOffset);
+  if (!IsFitContainer(container, lotId, lot->owner, lot->container)) return -1;
+  // A colony keeps its store.
+  if (container != lot->container && IsColonyStore(lot, lotId)) return -1;
+  lot->container = container;
   lot->x = WithIntegerHalf(lot->x, int16_t(GetLe16(record + kLotXOffset)));
   lot->y = WithIntegerHalf(lot->y, int16_t(GetLe16(record + kLotYOffset)));
   for (int32_t c = 0; c < kCommodityCount; ++c)

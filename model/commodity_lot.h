@@ -69,7 +69,17 @@ ThingId IssueCreateLot(int32_t phase, char* text, const LotInfo& info);
 int32_t IssueUpdateLot(int32_t phase, char* text, ThingId lotId);
 
 // Handlers. OnCreateLot acts in phase 2: constructs and registers the lot (-1 when the pool or
-// the list is full). OnUpdateLot acts in phase 1: overwrites the lot's owner, container,
-// integer position and amounts (-1 when the id names no lot). Other phases: -1.
+// the list is full). OnUpdateLot acts in phase 1: overwrites the lot's container, integer
+// position and amounts (-1 when the id names no lot). Other phases: -1.
+// Both refuse (-1, nothing changed) a record that names an owner that is no seat, the natives
+// or owner 11 (12), an id outside the owner's counter range (12), a container that is missing,
+// not a colony or unit, or another owner's (a lot's present container stays allowed), a point
+// off the map, and (11) a player or owner byte that is not the lot's present owner, or a
+// colony's store taken out of its colony.
 int32_t OnCreateLot(int32_t phase, uint8_t* record);
+// The checks of the handlers that need only the record (the block validator runs them too):
+// kind 12's owner, id range and point; kind 11's owner byte equal to its player byte, and
+// point.
+bool CreateLotFieldsFit(const uint8_t* record);
+bool UpdateLotFieldsFit(const uint8_t* record);
 int32_t OnUpdateLot(int32_t phase, uint8_t* record);

@@ -83,20 +83,43 @@ void* AllocThingStorage(int32_t size) {
 }
 
 void FreeThingStorage(Thing* thing) {
-  if (gPool) {
-    const uintptr_t start = reinterpret_cast<uintptr_t>(gPool);
-    const uintptr_t address = reinterpret_cast<uintptr_t>(thing);
-    if (address >= start) {
-      const uintptr_t index = (address - start) / uintptr_t(kThingSlotSize);
-      if (index < uintptr_t(kThingSlots)) gSlotFree[index] = 1;
-    }
-  }
+  const int32_t slot = ThingSlotIndex(thing);
+  if (slot >= 0) gSlotFree[slot] = 1;
   Host().RefreshUnitListEntry(thing, 1);
 }
 
+int32_t ThingSlotIndex(const Thing* thing) {
+  if (!gPool) return -1;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(gPool);
+  const uintptr_t address = reinterpret_cast<uintptr_t>(thing);
+  if (address < start || (address - start) % uintptr_t(kThingSlotSize) != 0) return -1;
+  const uintptr_t index = (address - start) / uintptr_t(kThingSlotSize);
+  return index < uintptr_t(kThingSlots) ? int32_t(index) : -1;
+}
+
+bool IsThingSlotInUse(int32_t slot) {
+  return gSlotFree && slot >= 0 && slot < kThingSlots && gSlotFree[slot] == 0;
+}
+
+int32_t CountThingSlotsInUse() {
+  int32_t used = 0;
+  for (int32_t i = 0; gSlotFree && i < kThingSlots; ++i) used += gSlotFree[i] == 0 ? 1 : 0;
+  return used;
+}
+
+int32_t IdCounterSeat(int32_t owner) {
+  if (owner < 0) return -1;
+  return owner > kHighestSeat ? kHighestSeat : owner;
+}
+
+bool IsIdOfOwnerRange(ThingId id, int32_t owner) {
+  const int32_t seat = IdCounterSeat(owner);
+  return seat >= 0 && id != kNoThing && (uint32_t(id) >> kOwnerShift) == uint32_t(seat);
+}
+
 ThingId NewThingId(int32_t owner) {
+  owner = IdCounterSeat(owner);
   if (owner < 0) return kNoThing;
-  if (owner > kHighestSeat) owner = kHighestSeat;
   uint8_t* counter = gIdCounters + owner * 4;
   const uint32_t value = GetLe32(counter);
   PutLe32(counter, value + 1);
@@ -120,11 +143,15 @@ void SetIdCounter(int32_t seat, int32_t value) {
 }
 
 ThingId RegisterThing(Thing* thing, ThingId wanted, uint8_t kind) {
-  if (!thing || !gList || gCount >= kThingListCapacity) return kNoThing;
+  if (!thing || !gList || gCount >= kThingListCapacity || wanted == kNoThing) return kNoThing;
   if (gCount == 0) ClearThingCache();
-  // Raising by one per clash and walking again gives the smallest free id at or above wanted.
-  uint32_t id = uint32_t(wanted);
-  while (IdTaken(ThingId(id))) ++id;
+  // Raising by one per clash and walking again gives the smallest free id at or above wanted;
+  // a raise that would reach -1 or wrap past the largest id is refused.
+  int64_t id = wanted;
+  while (IdTaken(ThingId(id))) {
+    ++id;
+    if (id > INT32_MAX || id == kNoThing) return kNoThing;
+  }
   gList[gCount++] = ThingListEntry{ThingId(id), thing};
   thing->kind = kind;
   CacheThing(ThingId(id), thing);

@@ -16,6 +16,10 @@ constexpr int32_t kThingListCapacity = 5000;
 constexpr int32_t kThingCacheEntries = 8192;
 constexpr int32_t kIdCounterSeats = 7;
 constexpr int32_t kIdCounterBlockSize = kIdCounterSeats * 4;  // the IDCN block
+// The values a seat's counter may take: it starts at 1, and past 2^24 - 1 it would draw ids
+// of the next seat's range.
+constexpr int32_t kLowestIdCounter = 1;
+constexpr int32_t kHighestIdCounter = 0xffffff;
 
 struct ThingListEntry {
   ThingId id;
@@ -40,6 +44,12 @@ void* AllocThingStorage(int32_t size);
 // asks for the unit list to be rebuilt.
 void FreeThingStorage(Thing* thing);
 
+// The pool slot index of a thing's address, or -1 outside the pool; whether a slot is in use;
+// the number of slots in use. For checks that the list and the pool agree.
+int32_t ThingSlotIndex(const Thing* thing);
+bool IsThingSlotInUse(int32_t slot);
+int32_t CountThingSlotsInUse();
+
 // A new id for an owner: seats 0..6 use their own counter, owners above 6 (the natives) seat
 // 6's; a negative owner gets -1 and no counter changes.
 ThingId NewThingId(int32_t owner);
@@ -49,9 +59,17 @@ int32_t GetIdCounters(uint8_t** buffer, int32_t* size);
 int32_t GetIdCounter(int32_t seat);             // 0 outside 0..6
 void SetIdCounter(int32_t seat, int32_t value);  // ignored outside 0..6
 
+// The seat whose counter draws the ids of an owner's things: the owner itself for 0..6, seat
+// 6 for owners above 6, -1 for a negative owner.
+int32_t IdCounterSeat(int32_t owner);
+// Whether an id lies in the range NewThingId draws from for the owner: its top byte is the
+// owner's counter seat. A record may create a thing only under such an id.
+bool IsIdOfOwnerRange(ThingId id, int32_t owner);
+
 // Registers a thing under the smallest free id at or above `wanted` and sets its kind; the
-// thing's own id field is left alone. Returns the id given, or -1 when the list is full (the
-// caller then destroys the thing).
+// thing's own id field is left alone. Returns the id given, or -1 when the list is full, when
+// `wanted` is -1, or when raising it would reach -1 or wrap past the largest id (the caller
+// then destroys the thing; no entry is left).
 ThingId RegisterThing(Thing* thing, ThingId wanted, uint8_t kind);
 // Takes the first entry with the id out of the list (later entries move down) and out of the
 // cache; returns its thing, or null. The thing itself is not destroyed.

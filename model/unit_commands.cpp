@@ -21,6 +21,7 @@
 #include "model/map_cells.h"
 #include "model/model_text.h"
 #include "model/players.h"
+#include "model/record_checks.h"
 #include "model/thing_store.h"
 #include "model/type_tables.h"
 #include "model/unit.h"
@@ -104,13 +105,6 @@ CheckOutcome Refused(const char (&id)[5], Thing* named = nullptr) {
 }
 
 CheckOutcome Silent() { return CheckOutcome{}; }
-
-// Whether the thing is the store lot of the colony that holds it.
-bool IsColonyStore(Thing* thing, ThingId thingId) {
-  if (thing->kind != kKindLot) return false;
-  auto* colony = dynamic_cast<Colony*>(FindThing(thing->container));
-  return colony && colony->kind == kKindColony && colony->storeId == thingId;
-}
 
 // Whether the thing, standing at its container's position, is close enough to the container
 // (itself at its container's position) to enter it.
@@ -238,6 +232,9 @@ Unit* OwnUnitOf(const uint8_t* record) {
   Unit* unit = FindUnit(GetLeS32(record + kIdOffset));
   return unit && unit->owner == CommandPlayerOf(record) ? unit : nullptr;
 }
+
+// Sets the unit's move target from a kind-5 record and starts it travelling.
+int32_t MoveUnitNow(uint8_t* record);
 }  // namespace
 
 int32_t MoveIntoContainer(int32_t phase, char* text, int32_t /*player*/, ThingId containerId,
@@ -289,7 +286,7 @@ int32_t ApplyMoveUnit(int32_t /*phase*/, char* /*text*/, int32_t player, ThingId
   PutLe32(record + kIdOffset, uint32_t(unitId));
   PutLe16(record + kMoveXOffset, uint16_t(x));
   PutLe16(record + kMoveYOffset, uint16_t(y));
-  OnMoveUnit(kPhaseApply, record);
+  MoveUnitNow(record);
   return 0;
 }
 
@@ -381,7 +378,12 @@ int32_t ReissuePlayerState(int32_t seat) {
 // Never issued: a record from outside deletes nothing.
 int32_t OnDeleteThing(int32_t /*phase*/, uint8_t* /*record*/) { return -1; }
 
-int32_t OnMoveUnit(int32_t /*phase*/, uint8_t* record) {
+// Applied directly on the playing machine and never queued: a record that reaches the queue
+// moves nothing.
+int32_t OnMoveUnit(int32_t /*phase*/, uint8_t* /*record*/) { return -1; }
+
+namespace {
+int32_t MoveUnitNow(uint8_t* record) {
   const int32_t x = int16_t(GetLe16(record + kMoveXOffset));
   const int32_t y = int16_t(GetLe16(record + kMoveYOffset));
   if (x < 0 || y < 0) return -1;
@@ -395,20 +397,40 @@ int32_t OnMoveUnit(int32_t /*phase*/, uint8_t* record) {
   unit->SetTravelling(kTravelDirectMove, 1);
   return 0;
 }
+}  // namespace
 
 // Never issued: a record from outside steps nothing.
 int32_t OnStepUnit(int32_t /*phase*/, uint8_t* /*record*/) { return -1; }
 
+bool UnitStateFieldsFit(const uint8_t* record) {
+  return GetLeS32(record + kStateContainerOffset) != GetLeS32(record + kIdOffset) &&
+         IsWorldPointOnMap(int16_t(GetLe16(record + kStateXOffset)),
+                           int16_t(GetLe16(record + kStateYOffset))) &&
+         record[kStateWaypointOffset] < kRoutePoints;
+}
+
+bool SetIdCounterFieldsFit(const uint8_t* record) {
+  // A counter outside 1 .. 2^24 - 1 would draw ids of another seat's range.
+  const int32_t player = CommandPlayerOf(record);
+  const int32_t counter = GetLeS32(record + kValueOffset);
+  return player >= 0 && player < kSeatCount && counter >= kLowestIdCounter &&
+         counter <= kHighestIdCounter;
+}
+
+bool SetTurnTimeFieldsFit(const uint8_t* record) {
+  const int32_t player = CommandPlayerOf(record);
+  return player >= 0 && player < kSeatCount && GetLeS32(record + kValueOffset) >= 0;
+}
+
 int32_t OnUnitState(int32_t phase, uint8_t* record) {
-  if (phase != kPhaseApply) return -1;
+  if (phase != kPhaseApply || !UnitStateFieldsFit(record)) return -1;
   const ThingId id = GetLeS32(record + kIdOffset);
   Unit* unit = OwnUnitOf(record);
   if (!unit) return -1;
   const ThingId container = GetLeS32(record + kStateContainerOffset);
-  if (container != kNoThing) {
-    // The container must exist and must not be the unit or lie inside it (no cycles).
-    if (container == id || !FindThing(container) || IsInside(id, container) == 1) return -1;
-  }
+  // The container must exist, hold units, not be the unit or lie inside it (no cycles), and
+  // be the seat's own unless the unit stands in it already.
+  if (!IsFitContainer(container, id, unit->owner, unit->container)) return -1;
   const int32_t x = int16_t(GetLe16(record + kStateXOffset));
   const int32_t y = int16_t(GetLe16(record + kStateYOffset));
   unit->x = x << 16;
@@ -424,9 +446,8 @@ int32_t OnUnitState(int32_t phase, uint8_t* record) {
 }
 
 int32_t OnSetIdCounter(int32_t phase, uint8_t* record) {
-  const int32_t player = CommandPlayerOf(record);
-  if (phase != kPhaseApply || player < 0 || player >= kSeatCount) return -1;
-  SetIdCounter(player, GetLeS32(record + kValueOffset));
+  if (phase != kPhaseApply || !SetIdCounterFieldsFit(record)) return -1;
+  SetIdCounter(CommandPlayerOf(record), GetLeS32(record + kValueOffset));
   return 0;
 }
 
@@ -455,9 +476,8 @@ int32_t OnSetMapView(int32_t phase, uint8_t* record) {
 }
 
 int32_t OnSetTurnTime(int32_t phase, uint8_t* record) {
-  const int32_t player = CommandPlayerOf(record);
-  if (phase != kPhaseApply) return -1;
-  SetSeatTurnSeconds(player, GetLeS32(record + kValueOffset));
+  if (phase != kPhaseApply || !SetTurnTimeFieldsFit(record)) return -1;
+  SetSeatTurnSeconds(CommandPlayerOf(record), GetLeS32(record + kValueOffset));
   return 0;
 }
 

@@ -75,7 +75,10 @@ int32_t IssueDeleteThing(int32_t phase, char* text, int32_t player, ThingId id);
 int32_t ReissuePlayerState(int32_t seat);
 
 // Handlers (phase, record). A record whose player does not own the thing it names changes
-// nothing. Kinds 4 and 6 are never issued and do nothing.
+// nothing. Kinds 4, 5 and 6 are never queued and do nothing there (-1); ApplyMoveUnit moves a
+// unit directly. A unit state is refused (-1) for a container that IsFitContainer refuses, a
+// point off the map or a waypoint past the route's points; an id counter outside
+// kLowestIdCounter .. kHighestIdCounter and a negative turn time are refused too.
 int32_t OnDeleteThing(int32_t phase, uint8_t* record);
 int32_t OnMoveUnit(int32_t phase, uint8_t* record);
 int32_t OnStepUnit(int32_t phase, uint8_t* record);
@@ -86,6 +89,13 @@ int32_t OnRenameUnit(int32_t phase, uint8_t* record);
 int32_t OnSetMapView(int32_t phase, uint8_t* record);
 int32_t OnSetTurnTime(int32_t phase, uint8_t* record);
 int32_t OnShipAttributes(int32_t phase, uint8_t* record);
+// The checks of the handlers that need only the record (the block validator runs them too):
+// a unit state's container other than the unit, point on the map and waypoint within the
+// route; an id counter of a seat within kLowestIdCounter .. kHighestIdCounter; a turn time of
+// a seat, not negative.
+bool UnitStateFieldsFit(const uint8_t* record);
+bool SetIdCounterFieldsFit(const uint8_t* record);
+bool SetTurnTimeFieldsFit(const uint8_t* record);
 
 // The seconds of turn time a seat 0..6 used in the current turn (set by command 34); 0 for
 // any other value.

@@ -20,6 +20,7 @@
 #include "model/map_cells.h"
 #include "model/model_text.h"
 #include "model/players.h"
+#include "model/record_checks.h"
 #include "model/thing_classes.h"
 #include "model/thing_store.h"
 #include "model/type_tables.h"
@@ -201,6 +202,45 @@ int32_t QueueOrder(uint8_t* record, uint8_t kind, int32_t idOffset, ThingId id, 
     }
   }
   return kBuildQueued;
+}
+
+// Where an order puts its new thing, read from its record: the id, the point and the
+// container. The container is checked by each phase, since it may be gone by the turn update.
+struct OrderPlace {
+  ThingId id;
+  int32_t x, y;
+  ThingId container;
+};
+
+OrderPlace ReadOrderPlace(const uint8_t* record, int32_t xOffset, int32_t idOffset,
+                          int32_t containerOffset) {
+  OrderPlace place;
+  place.id = GetLeS32(record + idOffset);
+  place.x = int16_t(GetLe16(record + xOffset));
+  place.y = int16_t(GetLe16(record + xOffset + 2));
+  place.container = GetLeS32(record + containerOffset);
+  return place;
+}
+
+// A player that owns things, a new id of its counter range and a point on the map.
+bool OrderFieldsFit(const uint8_t* record, int32_t xOffset, int32_t idOffset,
+                    int32_t containerOffset) {
+  const int32_t player = CommandPlayerOf(record);
+  const OrderPlace place = ReadOrderPlace(record, xOffset, idOffset, containerOffset);
+  return IsThingOwner(player) && IsIdOfOwnerRange(place.id, player) &&
+         IsWorldPointOnMap(place.x, place.y);
+}
+
+// Whether the building's colony can pay the type's costs and population cost in full.
+bool CanPayCosts(const Building* b, int32_t player, int32_t unitClass, int32_t level) {
+  Colony* colony = ColonyOfBuilding(b);
+  CommodityLot* store = ColonyStore(colony);
+  if (!colony || !store) return false;
+  int32_t cost[kCommodityCount];
+  for (int32_t c = 0; c < kCommodityCount; ++c)
+    cost[c] = UnitTypeCost(player, unitClass, level, c);
+  const int32_t people = UnitTypePopulationCost(player, unitClass, level);
+  return StoreCanPay(store, cost) && (people <= 0 || colony->population >= people);
 }
 
 // Puts a new unit or ship into the world under the record's id; the costs paid at the
@@ -405,30 +445,46 @@ int32_t IssueBuildShip(int32_t phase, char* text, int32_t player, ThingId buildi
   return result;
 }
 
+bool BuildUnitFieldsFit(const uint8_t* record) {
+  return OrderFieldsFit(record, kUnitXOffset, kUnitIdOffset, kUnitContainerOffset);
+}
+
+bool BuildShipFieldsFit(const uint8_t* record) {
+  return OrderFieldsFit(record, kShipXOffset, kShipIdOffset, kShipContainerOffset);
+}
+
 int32_t OnBuildUnit(int32_t phase, uint8_t* record) {
   const int32_t player = CommandPlayerOf(record);
   const int32_t unitClass = int16_t(GetLe16(record + kUnitClassOffset));
   const int32_t level = int16_t(GetLe16(record + kUnitLevelOffset));
   const ThingId buildingId = GetLeS32(record + kUnitBuildingOffset);
-  if (player < 0 || FindUnitType(unitClass, level) < 0) return -1;
+  const OrderPlace place =
+      ReadOrderPlace(record, kUnitXOffset, kUnitIdOffset, kUnitContainerOffset);
+  if (!BuildUnitFieldsFit(record) || FindUnitType(unitClass, level) < 0) return -1;
   Building* b = nullptr;
   if (buildingId != kNoThing) {
     b = OwnedBuilding(buildingId, player);
     if (!b) return 2;
-    SetPending(b, PendingProduction(b) | (unitClass + 1));
   }
   if (phase == kPhaseApply) {
-    if (!b) return -1;
+    if (!b || !CanPayCosts(b, player, unitClass, level) ||
+        !IsFitContainer(place.container, place.id, player, kNoThing))
+      return -1;
+    SetPending(b, PendingProduction(b) | (unitClass + 1));
     b->productionDetail = uint8_t(level);
     PayCosts(b, player, unitClass, level, 1);
     return -1;
   }
+  // An order at a building is created only when its first phase paid for it.
+  if (b && !PendingProduction(b)) return -1;
   if (b) SetPending(b, 0);
+  if (!IsFitContainer(place.container, place.id, player, kNoThing)) {
+    if (b) PayCosts(b, player, unitClass, level, -1);
+    return -1;
+  }
   Unit* unit = unitClass == kClassShip ? NewThing<Ship>() : NewThing<Unit>();
-  const ThingId id = CreateUnit(unit, player, GetLeS32(record + kUnitIdOffset),
-                                int16_t(GetLe16(record + kUnitXOffset)),
-                                int16_t(GetLe16(record + kUnitYOffset)),
-                                GetLeS32(record + kUnitContainerOffset), b, unitClass, level);
+  const ThingId id = CreateUnit(unit, player, place.id, place.x, place.y, place.container, b,
+                                unitClass, level);
   if (id == kNoThing) return -1;
   if (auto* ship = dynamic_cast<Ship*>(unit)) {
     Host().RandomShipName(ship->name, Unit::kNameSize, player);
@@ -443,24 +499,31 @@ int32_t OnBuildShip(int32_t phase, uint8_t* record) {
   const int32_t player = CommandPlayerOf(record);
   const int32_t level = int16_t(GetLe16(record + kShipLevelOffset));
   const ThingId buildingId = GetLeS32(record + kShipBuildingOffset);
-  if (player < 0 || FindUnitType(kClassShip, level) < 0) return -1;
+  const OrderPlace place =
+      ReadOrderPlace(record, kShipXOffset, kShipIdOffset, kShipContainerOffset);
+  if (!BuildShipFieldsFit(record) || FindUnitType(kClassShip, level) < 0) return -1;
   Building* b = nullptr;
   if (buildingId != kNoThing) {
     b = OwnedBuilding(buildingId, player);
     if (!b) return 2;
-    SetPending(b, PendingProduction(b) | kPendingShip);
   }
   if (phase == kPhaseApply) {
-    if (!b) return -1;
+    if (!b || !CanPayCosts(b, player, kClassShip, level) ||
+        !IsFitContainer(place.container, place.id, player, kNoThing))
+      return -1;
+    SetPending(b, PendingProduction(b) | kPendingShip);
     PayCosts(b, player, kClassShip, level, 1);
     return -1;
   }
+  if (b && !PendingProduction(b)) return -1;
   if (b) SetPending(b, 0);
+  if (!IsFitContainer(place.container, place.id, player, kNoThing)) {
+    if (b) PayCosts(b, player, kClassShip, level, -1);
+    return -1;
+  }
   Ship* ship = NewThing<Ship>();
-  const ThingId id = CreateUnit(ship, player, GetLeS32(record + kShipIdOffset),
-                                int16_t(GetLe16(record + kShipXOffset)),
-                                int16_t(GetLe16(record + kShipYOffset)),
-                                GetLeS32(record + kShipContainerOffset), b, kClassShip, level);
+  const ThingId id = CreateUnit(ship, player, place.id, place.x, place.y, place.container, b,
+                                kClassShip, level);
   if (id == kNoThing) return -1;
   for (int32_t i = 0; i < kShipNameSize - 1; ++i)
     ship->name[i] = char(record[kShipNameOffset + i]);

@@ -47,10 +47,18 @@ int32_t IssueBuildShip(int32_t phase, char* text, int32_t player, ThingId buildi
                        const uint8_t attributes[4], int32_t shipLevel, int32_t upgradePoints,
                        const char* name, int32_t now, ThingId* newId);
 
-// Handlers. A record naming a building that its player does not own changes nothing. When
-// the pool or the registry is full at creation, the costs paid are given back.
+// Handlers. A record naming a building that its player does not own changes nothing (2). A
+// record is refused (-1, nothing changed) for a player that owns no things, a type without a
+// row, a new id outside the player's counter range, a point off the map or a container that
+// IsFitContainer refuses; phase 1 also when the colony cannot pay, and phase 2 of an order at
+// a building when no first phase paid for it. When the pool or the registry is full at
+// creation, or the container is gone by then, the costs paid are given back.
 int32_t OnBuildUnit(int32_t phase, uint8_t* record);
 int32_t OnBuildShip(int32_t phase, uint8_t* record);
+// The checks of the handlers that need only the record (the block validator runs them too):
+// a player that owns things, a new id of its counter range and a point on the map.
+bool BuildUnitFieldsFit(const uint8_t* record);
+bool BuildShipFieldsFit(const uint8_t* record);
 
 // Counts (units plus pending productions at the buildings that make them) and caps per seat.
 int32_t CountMilitaryUnits(int32_t seat);

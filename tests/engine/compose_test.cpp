@@ -45,12 +45,14 @@ TEST(Compose, Table) {
       {"numbered reorders", "%[1]s %[0]s", {}, {P("Anna"), P("Bert")}, "Bert Anna"},
       {"positions count named conversions", "%[PlayerName]s has %d", {{"PlayerName", 0, "Anna"}}, {I(1), I(2)},
        "Anna has 2"},
-      {"names ignore case", "%[PLAYERNAME]s", {{"playername", 0, "Anna"}}, {}, "Anna"},
-      {"same name twice keeps the later value", "%[Gold]d", {{"Gold", 1, nullptr}, {"GOLD", 2, nullptr}}, {}, "2"},
+      {"names keep their case", "%[PLAYERNAME]s", {{"playername", 0, "Anna"}}, {}, "(null)"},
+      {"names in two cases are two variables", "%[Gold]d %[GOLD]d",
+       {{"Gold", 1, nullptr}, {"GOLD", 2, nullptr}}, {}, "1 2"},
+      {"same name twice keeps the later value", "%[Gold]d", {{"Gold", 1, nullptr}, {"Gold", 2, nullptr}}, {}, "2"},
       {"too long a format", std::string(2000, 'a'), {}, {}, "NULLed"},
       {"just short enough", std::string(1999, 'a'), {}, {}, std::string(255, 'a')},
       {"a 32-character bracket is no name", "%[" + name32 + "]s!", {}, {P("A")}, "[" + name32 + "]A!"},
-      {"a 31-character name is a name", "%[" + name31 + "]d", {{std::string(31, 'n'), 9, nullptr}}, {}, "9"},
+      {"a 31-character name is a name", "%[" + name31 + "]d", {{name31, 9, nullptr}}, {}, "9"},
       {"a 32-character name is not stored", "%[" + name31 + "]d", {{name32, 9, nullptr}}, {}, "0"},
       {"unset variable as text", "<%[Nobody]s>", {}, {}, "<(null)>"},
       {"text over an integer", "<%s>", {}, {I(5)}, "<>"},
@@ -61,11 +63,19 @@ TEST(Compose, Table) {
       {"file names", "SCREEN%02d.LBM backup.%d", {}, {I(3), I(12)}, "SCREEN03.LBM backup.12"},
       {"unknown conversion kept, still counted", "%f %d", {}, {I(1), I(2)}, "%f 2"},
       {"trailing percent", "100%", {}, {}, "100%"},
+      {"a huge width fills the buffer at once", "%2000000000d", {}, {I(7)}, std::string(255, ' ')},
+      {"a huge precision fills the buffer at once", "%.2000000000d", {}, {I(-7)}, "-" + std::string(254, '0')},
+      {"a huge left-aligned width", "%-2000000000d|", {}, {I(7)}, "7" + std::string(254, ' ')},
+      {"a huge width of a text", "%2000000000.1s", {}, {P("abc")}, std::string(255, ' ')},
+      {"a huge precision of a text", "%.2000000000s", {}, {P("abc")}, "abc"},
+      {"a width past the largest count", "<%99999999999999999999999d", {}, {I(7)}, "<" + std::string(254, ' ')},
+      {"a width that exactly fills the buffer", "%255d", {}, {I(7)}, std::string(254, ' ') + "7"},
+      {"a width one short of the buffer", "%254d|", {}, {I(7)}, std::string(253, ' ') + "7|"},
   };
   for (const Case& c : cases) EXPECT_EQ(Compose(c.format, c.named, c.args), c.expected) << c.what;
 }
 
-TEST(Compose, NamedVariablesLastForOneCallEvenWhenItFails) {
+TEST(Compose, NamedVariablesLastForOneCallUnlessTheFormatIsTooLong) {
   char buf[64];
   SetNamedInt("Gold", 150);
   xsprintf(buf, "%[Gold]d gold");
@@ -75,6 +85,19 @@ TEST(Compose, NamedVariablesLastForOneCallEvenWhenItFails) {
   SetNamedInt("Gold", 5);
   xsprintf(buf, std::string(2000, 'a').c_str());
   EXPECT_STREQ(buf, "NULLed");
+  // A format that was refused used nothing up: the next composition still sees the variable.
+  xsprintf(buf, "%[Gold]d");
+  EXPECT_STREQ(buf, "5");
+  xsprintf(buf, "%[Gold]d");
+  EXPECT_STREQ(buf, "0");
+  SetNamedInt("Gold", 6);
+  xsprintf(buf, (std::string(1999, 'a') + "%[Gold]d").c_str());  // 2,007 characters
+  EXPECT_STREQ(buf, "NULLed");
+  xsprintf(buf, "%[Gold]d");
+  EXPECT_STREQ(buf, "6");
+  SetNamedInt("Gold", 7);
+  xsprintf(buf, (std::string(1991, 'a') + "%[Gold]d").c_str());  // 1,999 characters: composed
+  EXPECT_STREQ(buf, std::string(63, 'a').c_str());
   xsprintf(buf, "%[Gold]d");
   EXPECT_STREQ(buf, "0");
 }

@@ -253,9 +253,15 @@ class AbandonTest : public ColonyCommandsTest {
   const ThingId kSettler = IdOf(0, 50);
   const ThingId kCargo = IdOf(0, 51);
 
-  Founded FoundAndBuild() {
+  // extra gold and wood go into the new colony's store before anything is placed, for a store
+  // made at the founding that could not pay for both buildings.
+  Founded FoundAndBuild(int32_t extra = 0) {
     Founded f{};
     f.colony = Found(0, kSettler, "Haven");
+    if (Colony* colony = ColonyAt(f.colony)) {
+      StoreOf(colony)->amount[kGold] += extra;
+      StoreOf(colony)->amount[kWood] += extra;
+    }
     f.center = IssuePlaceBuilding(kPhaseTurnUpdate, nullptr, 0, f.colony, kCityCenter, kSite, kSite, 0);
     f.farm = IssuePlaceBuilding(kPhaseTurnUpdate, nullptr, 0, f.colony, kFarm, kSite + 2, kSite, 0);
     return f;
@@ -302,7 +308,8 @@ TEST_F(AbandonTest, AbandoningASameTurnColonyGivesTheSettlerBackItsCargoAndMoves
 TEST_F(AbandonTest, ASettlerWithoutCargoGetsNoGoodsBack) {
   founding_.currentPlayer = 0;
   AddSettler(kSettler);
-  const Founded f = FoundAndBuild();
+  const Founded f = FoundAndBuild(20);
+  ASSERT_NE(FindThing(f.farm), nullptr);
   const ThingId store = ColonyAt(f.colony)->storeId;
   EXPECT_EQ(IssueAbandonColony(kPhaseTurnUpdate, nullptr, 0, f.colony), kAbandonDone);
   EXPECT_EQ(FindThing(store), nullptr);
@@ -333,7 +340,8 @@ TEST_F(AbandonTest, AColonyOfLevelOneOrMoreIsNotAbandoned) {
 
 TEST_F(AbandonTest, AnInconsistentQueueChangesNothing) {
   AddSettler(kSettler);
-  const Founded f = FoundAndBuild();
+  const Founded f = FoundAndBuild(20);
+  ASSERT_NE(FindThing(f.farm), nullptr);
   for (uint8_t* r : Queued())
     if (CommandKindOf(r) == kCmdPlaceBuilding && GetLeS32(r + kPlaceIdOffset) == f.farm) {
       RemoveCommand(r);

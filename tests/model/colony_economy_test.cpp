@@ -101,6 +101,30 @@ TEST_F(EconomyTest, UnfilledJobsCutTheLargestSharesFirst) {
   }
 }
 
+TEST_F(EconomyTest, TiesInTheCutTakeMetalFirstAndFullJobsCutNothing) {
+  // 4 metal and 4 wood weigh the same; the cut is 8 - 8 x workers / 10.
+  Row(4, 1).output[kMetal] = 4;
+  Row(5, 1).output[kWood] = 4;
+  struct Case {
+    int32_t workers, metal, wood;
+  };
+  const Case cases[] = {{9, 3, 4}, {8, 3, 3}, {10, 4, 4}, {11, 4, 4}};
+  for (const Case& c : cases) {
+    Colony* colony = MakeTown(c.workers, 1000, 10);
+    AddBuilding(colony, IdOf(0, 5), 4, 1, 102, 100);
+    AddBuilding(colony, IdOf(0, 6), 5, 1, 104, 100);
+    CommodityLot upkeep, output;
+    colony->ComputeProduction(colony->GetStore(), &upkeep, &output);
+    EXPECT_EQ(output.amount[kMetal], c.metal) << c.workers;
+    EXPECT_EQ(output.amount[kWood], c.wood) << c.workers;
+    for (int32_t i = GetThingCount() - 1; i >= 0; --i) {
+      Thing* t = ThingListAt(i).thing;
+      UnregisterThing(ThingListAt(i).id);
+      DestroyThingObject(t, kDestroyFreeSlot);
+    }
+  }
+}
+
 TEST_F(EconomyTest, AnUnaffordableBuildingIsSkippedAndLaterOnesStillWork) {
   BuildingType& dear = Row(9, 1);
   dear.upkeep[kGold] = 10;

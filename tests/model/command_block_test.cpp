@@ -9,11 +9,36 @@
 namespace {
 using Block = std::vector<uint8_t>;
 
+// Gives a whole record the field values its player sends: new ids of the player's range, a
+// unit state on the map, a lot's owner, an id counter of 1.
+void MakeSendable(uint8_t* r, uint8_t kind, int32_t player) {
+  const uint32_t own = (uint32_t(player & 0xff) << 24) + 7;
+  switch (kind) {
+    case kCmdFoundColony:
+      PutLe32(r + 34, own);
+      PutLe32(r + 38, own + 1);
+      break;
+    case kCmdPlaceBuilding: PutLe32(r + 10, own); break;
+    case kCmdBuildUnit: PutLe32(r + 12, own); break;
+    case kCmdUnitState:
+      PutLe32(r + 4, own);
+      PutLe32(r + 16, uint32_t(-1));
+      break;
+    case kCmdSetIdCounter: PutLe32(r + 4, 1); break;
+    case kCmdUpdateLot: r[16] = uint8_t(player); break;
+    case kCmdCreateLot: PutLe32(r + 4, own); break;
+    case kCmdBuildShip: PutLe32(r + 40, own); break;
+    default: break;
+  }
+}
+
 void Append(Block* block, uint8_t kind, int32_t player, int32_t size) {
   const size_t at = block->size();
   block->resize(at + size_t(size), 0);
   (*block)[at] = kind;
   (*block)[at + 1] = uint8_t(player);
+  const CommandKindEntry* entry = GetCommandKindEntry(kind);
+  if (entry && size >= entry->size) MakeSendable(block->data() + at, kind, player);
 }
 
 void AppendAiState(Block* block, int32_t player, int32_t length, int32_t carried) {
@@ -131,5 +156,74 @@ TEST(CommandBlock, DescribesTheFault) {
   EXPECT_EQ(ValidateCommandBlock(block.data(), int32_t(block.size()), 2, why, sizeof why),
             kBlockUnknownKind);
   EXPECT_EQ(std::string(why), "command at byte 6: unknown kind 77");
+}
+}  // namespace
+
+namespace {
+// The kinds a seat may send, pinned: every kind of the table except those no seat queues.
+TEST(CommandBlock, PinsTheKindsASeatMaySend) {
+  std::vector<int32_t> allowed;
+  for (int32_t kind = 0; kind < kCommandKindCount; ++kind) {
+    Block block;
+    Append(&block, uint8_t(kind), 3, kind == kCmdAiState ? 8 : GetCommandKindEntry(kind)->size);
+    if (Validate(block, 3) == kBlockValid) allowed.push_back(kind);
+  }
+  std::vector<int32_t> expected;
+  for (int32_t kind = 0; kind < kCommandKindCount; ++kind)
+    if (kind != 4 && kind != 5 && kind != 6 && kind != 9 && kind != 16 && kind != 21 &&
+        kind != 37)
+      expected.push_back(kind);
+  EXPECT_EQ(allowed, expected);
+}
+
+// Field values no seat sends, one row each, with the value next to it that is sent.
+TEST(CommandBlock, RefusesFieldValuesNoSeatSends) {
+  constexpr int32_t kSeat = 2;
+  const uint32_t own = (uint32_t(kSeat) << 24) + 7;
+  struct Case {
+    const char* what;
+    uint8_t kind;
+    int32_t offset;
+    int32_t width;  // 1, 2 or 4 bytes
+    uint32_t value;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"colony id of the seat's range", kCmdFoundColony, 34, 4, own, kBlockValid},
+      {"colony id -1", kCmdFoundColony, 34, 4, 0xffffffffu, kBlockBadField},
+      {"colony id of seat 3's range", kCmdFoundColony, 34, 4, (3u << 24) + 7, kBlockBadField},
+      {"colony id of seat 1's range", kCmdFoundColony, 34, 4, (1u << 24) + 7, kBlockBadField},
+      {"store id -1", kCmdFoundColony, 38, 4, 0xffffffffu, kBlockBadField},
+      {"store id equal to the colony's", kCmdFoundColony, 38, 4, own, kBlockBadField},
+      {"colony x off the map", kCmdFoundColony, 50, 2, 0x8000, kBlockBadField},
+      {"building id -1", kCmdPlaceBuilding, 10, 4, 0xffffffffu, kBlockBadField},
+      {"building id of seat 3's range", kCmdPlaceBuilding, 10, 4, (3u << 24) + 1, kBlockBadField},
+      {"unit id of seat 6's range", kCmdBuildUnit, 12, 4, (6u << 24) + 1, kBlockBadField},
+      {"unit y off the map", kCmdBuildUnit, 10, 2, 0xffff, kBlockBadField},
+      {"unit y at the map's last unit", kCmdBuildUnit, 10, 2, 0x7fff, kBlockValid},
+      {"ship id -1", kCmdBuildShip, 40, 4, 0xffffffffu, kBlockBadField},
+      {"lot id of seat 3's range", kCmdCreateLot, 4, 4, (3u << 24) + 1, kBlockBadField},
+      {"a unit state naming the unit as container", kCmdUnitState, 16, 4, own, kBlockBadField},
+      {"waypoint 99", kCmdUnitState, 24, 1, 99, kBlockValid},
+      {"waypoint 100", kCmdUnitState, 24, 1, 100, kBlockBadField},
+      {"id counter 2^24 - 1", kCmdSetIdCounter, 4, 4, 0xffffff, kBlockValid},
+      {"id counter 2^24", kCmdSetIdCounter, 4, 4, 0x1000000, kBlockBadField},
+      {"id counter 0", kCmdSetIdCounter, 4, 4, 0, kBlockBadField},
+      {"lot owner of another seat", kCmdUpdateLot, 16, 1, 3, kBlockBadField},
+      {"lot owner the natives", kCmdUpdateLot, 16, 1, 10, kBlockBadField},
+      {"turn time 0", kCmdSetTurnTime, 4, 4, 0, kBlockValid},
+      {"turn time -1", kCmdSetTurnTime, 4, 4, 0xffffffffu, kBlockBadField},
+  };
+  for (const Case& c : cases) {
+    Block block;
+    Append(&block, kCmdExplore, kSeat, 6);
+    const size_t at = block.size();
+    Append(&block, c.kind, kSeat, GetCommandKindEntry(c.kind)->size);
+    uint8_t* r = block.data() + at;
+    if (c.width == 1) r[c.offset] = uint8_t(c.value);
+    if (c.width == 2) PutLe16(r + c.offset, uint16_t(c.value));
+    if (c.width == 4) PutLe32(r + c.offset, c.value);
+    EXPECT_EQ(Validate(block, kSeat), c.result) << c.what;
+  }
 }
 }  // namespace

@@ -66,6 +66,15 @@ int32_t Editor(int32_t phase, uint8_t* record) {
   return 0;
 }
 
+// Removes the record right behind its own, and the last record from the one before it.
+int32_t NextRemover(int32_t phase, uint8_t* record) {
+  const uint16_t tag = TagOf(record);
+  gSeen.emplace_back(phase, tag);
+  if (phase == kPhaseTurnUpdate && tag == 1) RemoveCommand(FindTag(2));
+  if (phase == kPhaseTurnUpdate && tag == 4) RemoveCommand(FindTag(5));
+  return 0;
+}
+
 class CommandQueueTest : public ModelTest {
  protected:
   void TearDown() override {
@@ -271,5 +280,17 @@ TEST_F(CommandQueueTest, HandlersMayEditTheQueueWhileItRuns) {
   EXPECT_EQ(gSeen, (std::vector<std::pair<int32_t, int32_t>>{
                        {2, 1}, {2, 2}, {2, 3}, {2, 4}, {2, 5}, {1, 9}, {2, 7}}));
   EXPECT_EQ(GetCommandQueueUsed(), 0);
+}
+TEST_F(CommandQueueTest, AHandlerMayRemoveTheVeryNextRecord) {
+  SetCommandHandler(kCmdSpare9, NextRemover);
+  for (uint16_t tag = 1; tag <= 5; ++tag) {
+    Record r = MakeRecord(kCmdSpare9, 0, tag);
+    QueueCommand(r.data());
+  }
+  gSeen.clear();
+  RunCommands(kPhaseTurnUpdate);
+  // 2 and 5 were removed just before their turn; every other record ran once.
+  EXPECT_EQ(gSeen, (std::vector<std::pair<int32_t, int32_t>>{{2, 1}, {2, 3}, {2, 4}}));
+  EXPECT_EQ(QueueContents(), (std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {0, 3}, {0, 4}}));
 }
 }  // namespace

@@ -55,7 +55,8 @@ TEST(CommodityLotValue, CommandRowsHoldTheLotHandlers) {
 }
 
 TEST_F(LotTest, TwoCreatesReserveTwoIdsAndTheLotsAppearInPhaseTwo) {
-  const LotInfo info{2, IdOf(2, 40), 300, -2, {25, 1, 2, 3, 65535}};
+  Add<Unit>(kKindUnit, IdOf(2, 40), 2, 300, 2);  // the wagon that holds them
+  const LotInfo info{2, IdOf(2, 40), 300, 2, {25, 1, 2, 3, 65535}};
   const ThingId first = IssueCreateLot(kPhaseTurnUpdate, nullptr, info);
   const ThingId second = IssueCreateLot(kPhaseTurnUpdate, nullptr, info);
   EXPECT_NE(first, kNoThing);
@@ -72,7 +73,7 @@ TEST_F(LotTest, TwoCreatesReserveTwoIdsAndTheLotsAppearInPhaseTwo) {
     EXPECT_EQ(out.owner, 2);
     EXPECT_EQ(out.container, IdOf(2, 40));
     EXPECT_EQ(out.x, 300);
-    EXPECT_EQ(out.y, -2);
+    EXPECT_EQ(out.y, 2);
     const int32_t expected[kCommodityCount] = {25, 1, 2, 3, 65535};
     for (int32_t c = 0; c < kCommodityCount; ++c) EXPECT_EQ(out.amount[c], expected[c]);
     EXPECT_EQ(FindThing(id)->x, 300 << 16);  // no fraction
@@ -118,12 +119,13 @@ TEST_F(LotTest, ARecordTheQueueRefusesGivesNoIdAndNoLot) {
 }
 
 TEST_F(LotTest, UpdateOverwritesInPhaseOneAndKeepsTheFractions) {
-  CommodityLot* lot = Add<CommodityLot>(kKindLot, IdOf(0, 5), 0, 10, 20);
+  CommodityLot* lot = Add<CommodityLot>(kKindLot, IdOf(3, 5), 3, 10, 20);
+  Add<Unit>(kKindUnit, IdOf(3, 9), 3, 700, 800);  // the wagon it is loaded into
   lot->x |= 0x1234;
   lot->y |= 0x0042;
   uint8_t record[kCmdUpdateLotSize] = {};
   SetCommandHeader(record, kCmdUpdateLot, 3);
-  PutLe32(record + 4, uint32_t(IdOf(0, 5)));
+  PutLe32(record + 4, uint32_t(IdOf(3, 5)));
   PutLe32(record + 8, uint32_t(IdOf(3, 9)));
   PutLe16(record + 12, 700);
   PutLe16(record + 14, 800);

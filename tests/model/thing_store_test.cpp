@@ -60,6 +60,51 @@ TEST_F(ThingStoreTest, RegisteringATakenIdGivesTheNextFreeOne) {
   }
 }
 
+TEST_F(ThingStoreTest, RefusesMinusOneAndRaisesThatWouldWrap) {
+  struct Case {
+    const char* what;
+    std::vector<ThingId> taken;
+    ThingId wanted;
+    ThingId result;
+  };
+  const Case cases[] = {
+      {"-1 itself", {}, kNoThing, kNoThing},
+      {"-1 with entries", {1, 2}, kNoThing, kNoThing},
+      {"the largest id, free", {}, INT32_MAX, INT32_MAX},
+      {"the largest id, taken", {INT32_MAX}, INT32_MAX, kNoThing},
+      {"a raise onto the largest id", {INT32_MAX - 1}, INT32_MAX - 1, INT32_MAX},
+      {"a raise onto -1", {-3, -2}, -3, kNoThing},
+      {"a raise that stops short of -1", {-3}, -3, -2},
+  };
+  for (const Case& c : cases) {
+    ResetThingStore();
+    std::vector<Unit> units(c.taken.size() + 1);
+    for (size_t i = 0; i < c.taken.size(); ++i)
+      ASSERT_EQ(RegisterThing(&units[i], c.taken[i], kKindUnit), c.taken[i]) << c.what;
+    EXPECT_EQ(RegisterThing(&units.back(), c.wanted, kKindLot), c.result) << c.what;
+    // A refusal leaves no entry behind.
+    EXPECT_EQ(GetThingCount(), int32_t(c.taken.size() + (c.result == kNoThing ? 0 : 1)))
+        << c.what;
+    EXPECT_EQ(LookupThing(kNoThing), nullptr) << c.what;
+    ResetThingStore();
+  }
+}
+
+TEST_F(ThingStoreTest, IdsOfAnOwnersRange) {
+  struct Case {
+    ThingId id;
+    int32_t owner;
+    bool inRange;
+  };
+  const Case cases[] = {{(2 << 24) + 1, 2, true},      {(2 << 24) + 0xffffff, 2, true},
+                        {(3 << 24), 2, false},         {(2 << 24) - 1, 2, false},
+                        {kNoThing, 2, false},          {(6 << 24) + 5, kNativeOwner, true},
+                        {(6 << 24) + 5, 11, true},     {(10 << 24) + 5, kNativeOwner, false},
+                        {(0 << 24) + 5, 0, true},      {5, -1, false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(IsIdOfOwnerRange(c.id, c.owner), c.inRange) << c.id << " " << c.owner;
+}
+
 TEST_F(ThingStoreTest, AFullListRefusesToRegister) {
   std::vector<Unit> units(kThingListCapacity + 1);
   for (int32_t i = 0; i < kThingListCapacity; ++i)

@@ -72,6 +72,8 @@ TEST_F(UnitCommandsTest, MoveIntoContainerRefusals) {
   Unit* innerLeader = AddUnitOf(321, kClassLeader, 1, Cell(70), Cell(70), 320);
   CommodityLot* lot = Add<CommodityLot>(kKindLot, 330, 0, Cell(30), Cell(30));
   lot->amount[kWood] = 3;  // load 3; the roomy ship carries 1 + 4 + 4 = 9, its own load 1
+  CommodityLot* fitting = Add<CommodityLot>(kKindLot, 331, 0, Cell(30), Cell(30));
+  fitting->amount[kWood] = 2;  // exactly the room left: 8 + 2 = 10
 
   struct Case {
     const char* what;
@@ -102,6 +104,7 @@ TEST_F(UnitCommandsTest, MoveIntoContainerRefusals) {
       {"inside the colony's cells", 200, inColonyCell->GetId(), 0, Text("LN28")},
       {"the container is inside the thing", 321, outer->GetId(), 1, Text("LN25")},
       {"a lot too heavy", 110, lot->GetId(), 1, Named("LN26", roomy->GetName())},
+      {"a lot that exactly fills the room left", 110, fitting->GetId(), 0, Text("LN28")},
   };
   for (const Case& c : cases) {
     char text[kIssueTextSize] = "unchanged";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -50,11 +51,35 @@ TEST_F(HeadlessDisplay, FrameThroughTheDacAndSavedAsPng) {
   std::vector<uint8_t> png;
   ASSERT_TRUE(ReadFileBytes("frame.png", &png));
   const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  ASSERT_GT(png.size(), 640u * 480u * 3u);
+  // Compressed: a frame of one colour with a single other pixel is far below its raw size.
+  ASSERT_LT(png.size(), 640u * 480u * 3u / 10u);
   EXPECT_EQ(std::memcmp(png.data(), signature, 8), 0);
   EXPECT_EQ(std::memcmp(png.data() + 12, "IHDR", 4), 0);
   EXPECT_EQ(png[16 + 2], 0x02);  // width 640 = 0x280
   EXPECT_EQ(png[16 + 3], 0x80);
+  int width = 0, height = 0;
+  std::vector<uint8_t> back;
+  ASSERT_EQ(PngReadRgb("frame.png", &width, &height, &back), 0);
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 480);
+  EXPECT_EQ(back, rgb);
+}
+
+TEST_F(HeadlessDisplay, PngRefusesWhatItCannotWriteOrRead) {
+  const uint8_t pixel[3] = {1, 2, 3};
+  EXPECT_EQ(PngWriteRgb("none.png", 0, 1, pixel), 1);
+  EXPECT_EQ(PngWriteRgb("no-such-dir/x.png", 1, 1, pixel), 1);
+  ASSERT_EQ(PngWriteRgb("one.png", 1, 1, pixel), 0);
+  int width = 0, height = 0;
+  std::vector<uint8_t> back;
+  ASSERT_EQ(PngReadRgb("one.png", &width, &height, &back), 0);
+  EXPECT_EQ(back, std::vector<uint8_t>({1, 2, 3}));
+  std::FILE* f = std::fopen("not.png", "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("not a picture", f);
+  std::fclose(f);
+  EXPECT_EQ(PngReadRgb("not.png", &width, &height, &back), 1);
+  EXPECT_EQ(PngReadRgb("missing.png", &width, &height, &back), 1);
 }
 
 TEST_F(HeadlessDisplay, PresentsAtMostSixtyTimesASecond) {
