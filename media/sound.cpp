@@ -118,10 +118,9 @@ void DestroyChannel(SoundChannel* c) {
   delete c;
 }
 
-// Decodes `codes` delta codes lying at `in` into 16-bit samples at `out` (which may be `in`
-// minus the codes' offset: each code is read before its samples are written). Returns the
-// decoded bytes.
-int32_t DecodeInPlace(SoundChannel* c, uint8_t* out, const uint8_t* in, int32_t codes) {
+}  // namespace
+
+int32_t SndDecodeCodes(SoundChannel* c, uint8_t* out, const uint8_t* in, int32_t codes) {
   auto put = [&](int32_t index, int16_t v) {
     out[2 * index] = uint8_t(uint16_t(v) & 0xFF);
     out[2 * index + 1] = uint8_t(uint16_t(v) >> 8);
@@ -143,7 +142,6 @@ int32_t DecodeInPlace(SoundChannel* c, uint8_t* out, const uint8_t* in, int32_t 
   }
   return codes * 2;
 }
-}  // namespace
 
 // ================================================================= start and stop
 
@@ -365,7 +363,7 @@ int SndRefill(SoundChannel* c) {
     uint8_t* buffer = r->lpSamplePtr;
     if (!buffer) return 3;
     int32_t got = SndFileRead(c->file, buffer + kSndCodeBytes, kSndCodeBytes);
-    int32_t decoded = DecodeInPlace(c, buffer, buffer + kSndCodeBytes, got);
+    int32_t decoded = SndDecodeCodes(c, buffer, buffer + kSndCodeBytes, got);
     if (decoded > 0) {
       c->passRead = true;
       r->dwSampleSize = uint32_t(decoded);

@@ -94,6 +94,11 @@ int32_t SndSetTag(SoundChannel* c, int32_t tag);
 int32_t SndGetTag(const SoundChannel* c);
 // The start record of buffer i of a channel's block.
 SosStartSample* SndRecord(SoundChannel* c, int i);
+// Decodes delta codes at `in` into 16-bit samples at `out` with the channel's running values
+// (stereo pairs by its mode; an odd last code of a stereo run is left). `out` may be the
+// codes' offset below `in`: each code is read before its samples are written. Returns the
+// decoded bytes.
+int32_t SndDecodeCodes(SoundChannel* c, uint8_t* out, const uint8_t* in, int32_t codes);
 // Refills the free buffers: 0, 2 no block or no file, 3 a record without a buffer.
 int SndRefill(SoundChannel* c);
 void SndSampleCallback(int32_t driver, int32_t action, int32_t sample);
