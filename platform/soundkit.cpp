@@ -601,10 +601,11 @@ uint32_t KitSamplePlayed(int32_t handle, int32_t sample) {
   if (!ValidSample(handle, sample)) return 0;
   Voice& v = gKit.voices[sample];
   uint64_t consumed = ConsumedNow();
-  // Drop the marks the device has passed, keeping the last one behind it.
+  // Drop the marks the device has passed, keeping the last one behind it; between two marks
+  // the count grows evenly with the frames played.
   while (v.marks.size() > 1 && v.marks[1].ring <= consumed) v.marks.pop_front();
-  if (v.marks.empty() || consumed <= v.marks[0].ring) return v.marks.empty() ? 0 : uint32_t(v.marks[0].bytes);
-  if (v.marks.size() == 1) return uint32_t(v.marks[0].bytes);
+  if (v.marks.empty()) return 0;
+  if (v.marks.size() == 1 || consumed <= v.marks[0].ring) return uint32_t(v.marks[0].bytes);
   const PlayMark& a = v.marks[0];
   const PlayMark& b = v.marks[1];
   uint64_t span = b.ring - a.ring;

@@ -54,21 +54,37 @@ TEST_F(Channels, StereoPairsKeepTwoRunningValuesAndDropAnOddLastCode) {
 }
 
 TEST_F(Channels, LoopsReplayTheFileWithTheRunningValuesReset) {
-  // Files longer than one buffer, so passes join inside and across buffers.
+  // Files longer than one buffer, so passes join inside and across buffers; stereo files of
+  // odd length lose their last code in every pass.
   struct Case {
     size_t codes;
     int32_t loops;
     int passes;
+    bool stereo;
   };
-  const Case cases[] = {{3, 2, 3}, {20000, 2, 3}, {16384, 1, 2}, {40000, 0, 1}};
+  const Case cases[] = {{3, 2, 3, false},     {20000, 2, 3, false}, {16384, 1, 2, false},
+                        {40000, 0, 1, false}, {7, 2, 3, true},      {20001, 1, 2, true},
+                        {32768, 1, 2, true}};
   StartWithCard();
   for (const Case& k : cases) {
     std::vector<uint8_t> codes = Codes(k.codes, uint32_t(k.codes));
+    if (k.stereo) codes[1] = 20;  // the right side starts audible too
     WriteBytes("loop.MCP", codes);
-    ASSERT_NE(Play("loop", kSndModeMono, k.loops), nullptr);
+    WriteBytes("loop.SCP", codes);
+    ASSERT_NE(Play("loop", k.stereo ? kSndModeStereo : kSndModeMono, k.loops), nullptr);
     Run(4 * 1000 * k.passes * (k.codes / 22050 + 1), 20);
-    EXPECT_TRUE(PlayedExactly(PlayedLeft(SosTakeCapturedOutput()), Repeat(DeltaDecode(codes, 1), k.passes)))
-        << k.codes << " codes, loops " << k.loops;
+    std::vector<int16_t> frames = SosTakeCapturedOutput();
+    std::vector<int16_t> pass = DeltaDecode(codes, k.stereo ? 2 : 1);
+    if (!k.stereo) {
+      EXPECT_TRUE(PlayedExactly(PlayedLeft(frames), Repeat(pass, k.passes)))
+          << k.codes << " codes, loops " << k.loops;
+      continue;
+    }
+    size_t i = 0;
+    while (i + 1 < frames.size() && frames[i] == 0 && frames[i + 1] == 0) i += 2;
+    EXPECT_TRUE(PlayedExactly(std::vector<int16_t>(frames.begin() + long(i), frames.end()),
+                              Repeat(pass, k.passes)))
+        << k.codes << " stereo codes, loops " << k.loops;
   }
 }
 
