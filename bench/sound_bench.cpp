@@ -66,13 +66,13 @@ static void BM_DeltaDecodeVsCopy(benchmark::State& state) {
 BENCHMARK(BM_DeltaDecodeVsCopy);
 
 namespace {
-std::vector<uint8_t> gPiece;
+std::vector<uint8_t> gChunk;
 void Continue(int32_t driver, int32_t action, int32_t sample) {
   static SosStartSample next;
-  if (action != kSosActionPieceDone) return;
+  if (action != kSosActionChunkDone) return;
   next = SosStartSample{};
-  next.lpSamplePtr = gPiece.data();
-  next.dwSampleSize = uint32_t(gPiece.size());
+  next.lpSamplePtr = gChunk.data();
+  next.dwSampleSize = uint32_t(gChunk.size());
   next.wChannel = kSosChannelMono;
   next.wSampleFlags = kSosFlag16Bit | kSosFlagPan | kSosFlagPitch;
   next.wSamplePanLocation = 0x6000;
@@ -85,8 +85,8 @@ void Continue(int32_t driver, int32_t action, int32_t sample) {
 // One second of output with eight looping voices (panned, resampled).
 static void BM_KitMixEightVoicesOneSecond(benchmark::State& state) {
   EnterScratchDir();
-  gPiece.assign(32768, 0);
-  for (size_t i = 0; i < gPiece.size(); ++i) gPiece[i] = uint8_t(i * 13);
+  gChunk.assign(32768, 0);
+  for (size_t i = 0; i < gChunk.size(); ++i) gChunk[i] = uint8_t(i * 13);
   sosDIGIInitSystem("", 0);
   SosHardware hw{};
   SosInitDriver init{};
@@ -98,8 +98,8 @@ static void BM_KitMixEightVoicesOneSecond(benchmark::State& state) {
   }
   for (int v = 0; v < 8; ++v) {
     SosStartSample s{};
-    s.lpSamplePtr = gPiece.data();
-    s.dwSampleSize = uint32_t(gPiece.size());
+    s.lpSamplePtr = gChunk.data();
+    s.dwSampleSize = uint32_t(gChunk.size());
     s.wChannel = kSosChannelMono;
     s.wSampleFlags = kSosFlag16Bit | kSosFlagPan | kSosFlagPitch;
     s.wSamplePanLocation = uint32_t(v * 0x2000);

@@ -476,7 +476,7 @@ void SndSampleCallback(int32_t driver, int32_t action, int32_t sample) {
   if (sample < 0 || sample >= kSndHandleCount) return;
   SoundChannel* c = SndHandleTable[sample];
   if (!c || !SndIsOn()) return;
-  if (action == kSosActionPieceDone) {
+  if (action == kSosActionChunkDone) {
     SndRecord(c, c->playPosition)->dwSampleSize = 0;
     c->playPosition = (c->playPosition + 1) % c->bufferCount;
     SosStartSample* next = SndRecord(c, c->playPosition);

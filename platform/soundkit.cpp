@@ -9,7 +9,7 @@
 // platform clock), then mixes every active voice into the free part of the ring: each output
 // frame takes the voice's source frame at its 16.16 position (linear between neighbours),
 // scaled by volume and, for mono voices, by the pan law, and the sum saturates to 16 bits.
-// When a voice uses up a piece its callback gets action 0 and may hand over the next piece;
+// When a voice uses up a chunk its callback gets action 0 and may hand over the next chunk;
 // without one the sample ends, its handle is freed and the callback gets action 2. For each
 // voice the mixer notes how many of its bytes had been mixed at each ring position, so the
 // played count follows the device's position in the ring.
@@ -171,9 +171,9 @@ constexpr uint32_t kFullVolume = 0x7FFF;
 constexpr uint32_t kPanCentre = 0x8000;
 constexpr uint32_t kPanRight = 0x10000;
 constexpr uint32_t kUnitStep = 0x10000;
-// Pieces a voice may run through within one output frame (empty pieces handed over again
+// Chunks a voice may run through within one output frame (empty chunks handed over again
 // and again); beyond that the sample ends.
-constexpr int kMaxPiecesPerFrame = 64;
+constexpr int kMaxChunksPerFrame = 64;
 // The device counts as lost when it has not pulled for this long with frames waiting.
 constexpr uint64_t kDeviceStallNs = 250000000ull;
 // A poll of the played count or of a sample's end lets the platform clock move on.
@@ -187,17 +187,17 @@ struct PlayMark {
 
 struct Voice {
   bool active = false;
-  SosStartSample piece{};
+  SosStartSample chunk{};
   bool hasNext = false;
   SosStartSample next{};
-  uint64_t pos = 0;  // 16.16 frames into the piece
+  uint64_t pos = 0;  // 16.16 frames into the chunk
   uint32_t volume = kFullVolume;
   uint32_t pan = kPanCentre;
   uint32_t step = kUnitStep;
   uint32_t channel = kSosChannelMono;
   uint32_t flags = kSosFlag16Bit;
   SosSampleCallback callback = nullptr;
-  uint64_t bytesBefore = 0;  // bytes of the pieces already used up
+  uint64_t bytesBefore = 0;  // bytes of the chunks already used up
   uint64_t endRing = 0;      // ring position at which the sample ended
   std::deque<PlayMark> marks;
 };
@@ -275,9 +275,9 @@ uint64_t ConsumedNow() {
   return c;
 }
 
-// The source frame `index` of the voice's piece as left and right values.
+// The source frame `index` of the voice's chunk as left and right values.
 void SourceFrame(const Voice& v, uint32_t index, int32_t* left, int32_t* right) {
-  const uint8_t* p = v.piece.lpSamplePtr + size_t(index) * BytesPerFrame(v);
+  const uint8_t* p = v.chunk.lpSamplePtr + size_t(index) * BytesPerFrame(v);
   auto one = [&](const uint8_t* q) -> int32_t {
     if (v.flags & kSosFlag16Bit) return int16_t(uint16_t(q[0] | (q[1] << 8)));
     return (int32_t(q[0]) - 0x80) * 256;
@@ -286,9 +286,9 @@ void SourceFrame(const Voice& v, uint32_t index, int32_t* left, int32_t* right) 
   *right = IsStereo(v) ? one(p + ((v.flags & kSosFlag16Bit) ? 2 : 1)) : *left;
 }
 
-uint32_t PieceFrames(const Voice& v) {
-  if (!v.piece.lpSamplePtr) return 0;
-  return v.piece.dwSampleSize / BytesPerFrame(v);
+uint32_t ChunkFrames(const Voice& v) {
+  if (!v.chunk.lpSamplePtr) return 0;
+  return v.chunk.dwSampleSize / BytesPerFrame(v);
 }
 
 void TakeSettings(Voice& v, const SosStartSample& s) {
@@ -312,22 +312,22 @@ void EndVoice(int handle, uint64_t ring) {
 void MixVoice(int handle, uint32_t count, uint64_t base) {
   Voice& v = gKit.voices[handle];
   for (uint32_t i = 0; i < count; ++i) {
-    uint32_t frames = PieceFrames(v);
-    int pieces = 0;
+    uint32_t frames = ChunkFrames(v);
+    int chunks = 0;
     while ((v.pos >> 16) >= frames) {
-      // The piece is used up: hand over to the next one, or end.
-      v.bytesBefore += v.piece.dwSampleSize;
+      // The chunk is used up: hand over to the next one, or end.
+      v.bytesBefore += v.chunk.dwSampleSize;
       v.pos -= uint64_t(frames) << 16;
       v.hasNext = false;
-      if (v.callback) v.callback(kDriverHandle, kSosActionPieceDone, handle);
+      if (v.callback) v.callback(kDriverHandle, kSosActionChunkDone, handle);
       if (!v.active) return;  // stopped from its callback
-      if (!v.hasNext || ++pieces > kMaxPiecesPerFrame) {
+      if (!v.hasNext || ++chunks > kMaxChunksPerFrame) {
         EndVoice(handle, base + i);
         return;
       }
-      v.piece = v.next;
+      v.chunk = v.next;
       v.hasNext = false;
-      frames = PieceFrames(v);
+      frames = ChunkFrames(v);
     }
     uint32_t index = uint32_t(v.pos >> 16);
     int32_t l0, r0;
@@ -356,8 +356,8 @@ void MixVoice(int handle, uint32_t count, uint64_t base) {
 int16_t Saturate(int32_t x) { return int16_t(std::clamp(x, -32768, 32767)); }
 
 uint64_t VoiceBytesMixed(const Voice& v) {
-  uint64_t inPiece = std::min<uint64_t>(v.pos >> 16, PieceFrames(v)) * BytesPerFrame(v);
-  return v.bytesBefore + inPiece;
+  uint64_t inChunk = std::min<uint64_t>(v.pos >> 16, ChunkFrames(v)) * BytesPerFrame(v);
+  return v.bytesBefore + inChunk;
 }
 
 // The driver's fill handler: takes what the device played and mixes into the free ring.
@@ -531,7 +531,7 @@ int32_t sosDIGIStartSample(int32_t handle, SosStartSample* sample) {
     if (v.active) continue;
     ResetVoice(v);
     v.active = true;
-    v.piece = *sample;
+    v.chunk = *sample;
     TakeSettings(v, *sample);
     return h;
   }

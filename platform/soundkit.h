@@ -16,7 +16,7 @@
 #include <vector>
 
 using SosTimerRoutine = void (*)();
-// A sample's callback: (driver handle, action, sample handle). Action 0: a piece has been
+// A sample's callback: (driver handle, action, sample handle). Action 0: a chunk has been
 // used up (the callback may hand over the next one with sosDIGIContinueSample); action 2:
 // the sample has ended and its handle is free.
 using SosSampleCallback = void (*)(int32_t driver, int32_t action, int32_t sample);
@@ -35,7 +35,7 @@ constexpr int kSosDriverFileMissing = 9;
 constexpr int kSosDetectFileMissing = 10;
 
 // Sample actions passed to a callback.
-constexpr int32_t kSosActionPieceDone = 0;
+constexpr int32_t kSosActionChunkDone = 0;
 constexpr int32_t kSosActionSampleDone = 2;
 
 // wSampleFlags bits.
@@ -136,7 +136,7 @@ int sosDIGISetPanLocation(int32_t handle, int32_t sample, uint32_t pan);
 int sosDIGISetPitch(int32_t handle, int32_t sample, uint32_t step);
 int sosDIGISetChannel(int32_t handle, int32_t sample, uint32_t channel);
 
-// Bytes of the sample, in its own format and counted over every piece since its start, that
+// Bytes of the sample, in its own format and counted over every chunk since its start, that
 // the device has played: mixed bytes less those still waiting in the output ring.
 uint32_t KitSamplePlayed(int32_t handle, int32_t sample);
 

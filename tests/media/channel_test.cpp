@@ -321,10 +321,10 @@ TEST_F(Channels, RateChangesThePitch) {
 
 TEST_F(Channels, KitRefusalLeavesTheHandleTableAlone) {
   StartWithCard();
-  std::vector<uint8_t> piece(44100, 0);
+  std::vector<uint8_t> chunk(44100, 0);
   SosStartSample rec{};
-  rec.lpSamplePtr = piece.data();
-  rec.dwSampleSize = uint32_t(piece.size());
+  rec.lpSamplePtr = chunk.data();
+  rec.dwSampleSize = uint32_t(chunk.size());
   rec.wChannel = kSosChannelMono;
   rec.wSampleFlags = kSosFlag16Bit;
   for (int i = 0; i < 10; ++i) ASSERT_EQ(sosDIGIStartSample(SndDriverHandle, &rec), i);

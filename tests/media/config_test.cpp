@@ -97,12 +97,12 @@ TEST_F(SoundConfig, FileWrittenByTheOptionsRowReadsBack) {
 
 TEST_F(SoundConfig, RandomTextNeverReadsPastItsEnd) {
   std::mt19937 rng(45);
-  const char* pieces[] = {"DigiDeviceID", "DigiPort", "DigiIrq", "DigiDma", "StereoReverse",
+  const char* chunks[] = {"DigiDeviceID", "DigiPort", "DigiIrq", "DigiDma", "StereoReverse",
                           "=", "0x", "-", " ", "\r\n", "\t", "7", "ff", "\x90"};
   for (int round = 0; round < 300; ++round) {
     std::string text;
     int n = int(rng() % 40);
-    for (int i = 0; i < n; ++i) text += pieces[rng() % (sizeof(pieces) / sizeof(pieces[0]))];
+    for (int i = 0; i < n; ++i) text += chunks[rng() % (sizeof(chunks) / sizeof(chunks[0]))];
     if (rng() % 3 == 0) text.resize(rng() % 1400, 'D');
     Read(text);  // runs under the address sanitizer
   }

@@ -1,4 +1,4 @@
-// The sound kit stand-in on its own: the mixer, pieces and callbacks, the played count, timer
+// The sound kit stand-in on its own: the mixer, chunks and callbacks, the played count, timer
 // rates, driver ids and files, detection, and the SDL device with SDL's dummy audio driver.
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ std::vector<uint8_t> Words(const std::vector<int16_t>& v) {
   return b;
 }
 
-SosStartSample Piece(std::vector<uint8_t>& bytes, uint32_t flags, uint32_t channel) {
+SosStartSample Chunk(std::vector<uint8_t>& bytes, uint32_t flags, uint32_t channel) {
   SosStartSample s{};
   s.lpSamplePtr = bytes.data();
   s.dwSampleSize = uint32_t(bytes.size());
@@ -35,12 +35,12 @@ struct Event {
   int32_t action, sample;
 };
 std::vector<Event> gEvents;
-SosStartSample* gNextPiece = nullptr;
+SosStartSample* gNextChunk = nullptr;
 void LogCallback(int32_t, int32_t action, int32_t sample) {
   gEvents.push_back({action, sample});
-  if (action == kSosActionPieceDone && gNextPiece) {
-    SosStartSample* next = gNextPiece;
-    gNextPiece = nullptr;
+  if (action == kSosActionChunkDone && gNextChunk) {
+    SosStartSample* next = gNextChunk;
+    gNextChunk = nullptr;
     sosDIGIContinueSample(0, sample, next);
   }
 }
@@ -52,7 +52,7 @@ class Kit : public ScratchDirTest {
     UseTestClock();
     SosTestReset();
     gEvents.clear();
-    gNextPiece = nullptr;
+    gNextChunk = nullptr;
     WriteText("HMIDRV.386", "placeholder\n");
     WriteText("HMIDET.386", "placeholder\n");
   }
@@ -118,7 +118,7 @@ TEST_F(Kit, MixerTable) {
     StartDriver();
     SosTakeCapturedOutput();
     std::vector<uint8_t> data = k.data;
-    SosStartSample s = Piece(data, k.flags, k.channel);
+    SosStartSample s = Chunk(data, k.flags, k.channel);
     s.wVolume = k.volume;
     s.wSamplePanLocation = k.pan;
     s.dwSamplePitchAdd = k.pitch;
@@ -134,7 +134,7 @@ TEST_F(Kit, MixerTable) {
 TEST_F(Kit, VoicesSumAndSaturate) {
   StartDriver();
   std::vector<uint8_t> loud = Words({30000, -30000, 100});
-  SosStartSample s = Piece(loud, 0x80, 2);
+  SosStartSample s = Chunk(loud, 0x80, 2);
   ASSERT_EQ(sosDIGIStartSample(driver_, &s), 0);
   ASSERT_EQ(sosDIGIStartSample(driver_, &s), 1);
   Fill(300);
@@ -144,12 +144,12 @@ TEST_F(Kit, VoicesSumAndSaturate) {
             (std::vector<int16_t>{32767, 32767, -32768, -32768, 200, 200}));
 }
 
-TEST_F(Kit, ContinuedPieceFollowsWithoutAGap) {
+TEST_F(Kit, ContinuedChunkFollowsWithoutAGap) {
   StartDriver();
   std::vector<uint8_t> a = Words({1, 2, 3}), b = Words({4, 5});
-  SosStartSample first = Piece(a, 0x80, 2), second = Piece(b, 0x80, 2);
+  SosStartSample first = Chunk(a, 0x80, 2), second = Chunk(b, 0x80, 2);
   first.lpCallback = second.lpCallback = LogCallback;
-  gNextPiece = &second;
+  gNextChunk = &second;
   int32_t h = sosDIGIStartSample(driver_, &first);
   ASSERT_EQ(h, 0);
   Fill(300);
@@ -164,24 +164,24 @@ TEST_F(Kit, ContinuedPieceFollowsWithoutAGap) {
   EXPECT_EQ(sosDIGISampleDone(driver_, h), 1);
 }
 
-TEST_F(Kit, EmptyPieceIsDoneAtOnce) {
+TEST_F(Kit, EmptyChunkIsDoneAtOnce) {
   StartDriver();
   std::vector<uint8_t> none, b = Words({9});
-  SosStartSample first = Piece(none, 0x80, 2), second = Piece(b, 0x80, 2);
+  SosStartSample first = Chunk(none, 0x80, 2), second = Chunk(b, 0x80, 2);
   first.lpCallback = LogCallback;
-  gNextPiece = &second;
+  gNextChunk = &second;
   ASSERT_EQ(sosDIGIStartSample(driver_, &first), 0);
   Fill(20);
   std::vector<int16_t> out = SosTakeCapturedOutput();
   ASSERT_GE(out.size(), 2u);
-  EXPECT_EQ(out[0], 9);  // the next piece plays from the first frame
+  EXPECT_EQ(out[0], 9);  // the next chunk plays from the first frame
   EXPECT_EQ(gEvents[0].action, 0);
 }
 
 TEST_F(Kit, NoCallbackAfterStop) {
   StartDriver();
   std::vector<uint8_t> a(20000, 1);
-  SosStartSample s = Piece(a, 0x80, 2);
+  SosStartSample s = Chunk(a, 0x80, 2);
   s.lpCallback = LogCallback;
   int32_t h = sosDIGIStartSample(driver_, &s);
   Fill(50);
@@ -196,7 +196,7 @@ TEST_F(Kit, NoCallbackAfterStop) {
 TEST_F(Kit, TenVoicesThenRefusal) {
   StartDriver();
   std::vector<uint8_t> a(20000, 1);
-  SosStartSample s = Piece(a, 0x80, 2);
+  SosStartSample s = Chunk(a, 0x80, 2);
   for (int i = 0; i < kSosVoiceCount; ++i) EXPECT_EQ(sosDIGIStartSample(driver_, &s), i);
   EXPECT_EQ(sosDIGIStartSample(driver_, &s), -1);
   sosDIGIStopSample(driver_, 4);
@@ -206,7 +206,7 @@ TEST_F(Kit, TenVoicesThenRefusal) {
 TEST_F(Kit, PlayedCountFollowsTheDevice) {
   StartDriver();
   std::vector<uint8_t> a(44100 * 2, 1);  // one second of mono 16-bit
-  SosStartSample s = Piece(a, 0x80, 2);
+  SosStartSample s = Chunk(a, 0x80, 2);
   int32_t h = sosDIGIStartSample(driver_, &s);
   EXPECT_EQ(KitSamplePlayed(driver_, h), 0u);  // nothing mixed yet
   init_.lpFillHandler();
@@ -382,7 +382,7 @@ TEST(KitSdl, DevicePlaysWithTheDummyDriver) {
   int32_t fill = -1;
   ASSERT_EQ(sosTIMERRegisterEvent(120, init.lpFillHandler, &fill), 0);
   std::vector<uint8_t> a(2205 * 2, 0x10);  // 0.1 s
-  SosStartSample s = Piece(a, 0x80, 2);
+  SosStartSample s = Chunk(a, 0x80, 2);
   int32_t h = sosDIGIStartSample(driver, &s);
   ASSERT_EQ(h, 0);
   uint64_t t0 = ClockNowNs();
