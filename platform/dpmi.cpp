@@ -20,6 +20,7 @@ std::map<uint32_t, void*>& Blocks() {
 uint32_t gNextHandle = 1;
 bool gAllocFails = false;
 int gLockResult = 0;
+int64_t gFixedFreeMemory = -1;
 uint16_t gVersion = 0x0100;  // DPMI 1.0
 alignas(16) uint8_t gFirstMegabyte[kFirstMegabyte];
 
@@ -96,12 +97,18 @@ int DpmiFreeBlock(uint32_t handle) {
 
 int DpmiGetFreeMemInfo(uint32_t info[12]) {
   for (int i = 0; i < 12; ++i) info[i] = 0xFFFFFFFFu;
+  if (gFixedFreeMemory >= 0) {
+    info[0] = gFixedFreeMemory > 0x7FFFFFFF ? 0x7FFFFFFFu : uint32_t(gFixedFreeMemory);
+    return 0;
+  }
   struct sysinfo si;
   if (sysinfo(&si) != 0) return 1;
   uint64_t freeBytes = uint64_t(si.freeram) * si.mem_unit;
   info[0] = freeBytes > 0x7FFFFFFFull ? 0x7FFFFFFFu : uint32_t(freeBytes);
   return 0;
 }
+
+void DpmiSetFreeMemory(int64_t bytes) { gFixedFreeMemory = bytes; }
 
 int DpmiLockLinear(const void*, uint32_t) { return gLockResult; }
 int DpmiUnlockLinear(const void*, uint32_t) { return gLockResult; }

@@ -51,5 +51,7 @@ int DpmiFreeDosMemory(uint16_t selector);
 void DpmiSetAllocFails(bool fail);
 void DpmiSetLockResult(int result);
 void DpmiSetVersion(uint16_t version);
+// Fixes the free memory that DpmiGetFreeMemInfo reports; a negative value reports the real one.
+void DpmiSetFreeMemory(int64_t bytes);
 // Number of extender blocks currently allocated.
 int DpmiLiveBlocks();

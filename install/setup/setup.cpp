@@ -14,7 +14,7 @@
 #include "install/setup/detect.h"
 #include "install/setup/readme.h"
 #include "install/setup/services.h"
-#include "platform/sound_detect_placeholder.h"
+#include "platform/soundkit.h"
 #include "platform/terminal.h"
 
 namespace setup {

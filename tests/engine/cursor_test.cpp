@@ -110,7 +110,9 @@ TEST_F(CursorTest, UpdateFollowsThePointerAndKeepsDrawnRect) {
 }
 
 TEST_F(CursorTest, BusyAnimationAfterHalfASecondWithoutInput) {
-  ASSERT_EQ(SndInit(), 0);  // 100 ticks a second
+  UseGameDataPath();
+  ASSERT_EQ(SndInit(), 1);  // no card, yet 100 ticks a second
+  ASSERT_EQ(TicksPerSecond(), 100u);
   ASSERT_EQ(MouseInit(), 0);
   SetCursorSprite(kPointer);
   AdvanceClockMs(100);  // the time base has moved on from 0

@@ -194,7 +194,9 @@ TEST_F(ScreenTest, DacKeepsSixBits) {
 }
 
 TEST_F(ScreenTest, FadeEndsOnTheWorkingPaletteInAboutHalfASecond) {
-  ASSERT_EQ(SndInit(), 0);  // 100 ticks a second
+  UseGameDataPath();
+  ASSERT_EQ(SndInit(), 1);  // no card, yet 100 ticks a second
+  ASSERT_EQ(TicksPerSecond(), 100u);
   uint8_t pal[768];
   for (int i = 0; i < 768; ++i) pal[i] = uint8_t(255 - i % 256);
   SetPaletteEntries(pal, 0, 256);

@@ -8,7 +8,10 @@
 namespace {
 class TimeBaseTest : public ::testing::Test {
  protected:
-  void SetUp() override { UseTestClock(); }
+  void SetUp() override {
+    UseTestClock();
+    UseGameDataPath();  // the driver file starts the tick; no card is configured
+  }
   void TearDown() override { SndShutdown(); }
 };
 }  // namespace
@@ -34,7 +37,7 @@ TEST_F(TimeBaseTest, SourceChangeDoesNotJump) {
   AdvanceClockMs(2000);  // 36 BIOS ticks
   EXPECT_EQ(TicksPerSecond(), 18u);
   uint32_t before = Now();
-  EXPECT_EQ(SndInit(), 0);
+  EXPECT_EQ(SndInit(), 1);  // no card, yet the tick runs
   EXPECT_EQ(TicksPerSecond(), 100u);
   EXPECT_EQ(Now(), before);
   AdvanceClockMs(500);

@@ -14,7 +14,7 @@
 #include "install/setup/services.h"
 #include "install/setup/setup.h"
 #include "platform/ports.h"
-#include "platform/sound_detect_placeholder.h"
+#include "platform/soundkit.h"
 #include "tests/setup/setup_harness.h"
 
 using namespace setup;
@@ -183,7 +183,7 @@ TEST_F(SetupMain, MissingDriverFilesEndBeforeAnyWindow) {
 }
 
 TEST_F(SetupMain, FailingDetectionStartEndsTheProgram) {
-  SosDetectSetInitResult(kSosDriverNotFound);
+  SosTestFailCall(SosCall::DetectInit, kSosDriverNotFound);
   EXPECT_EXIT((ToStderr(), std::exit(Run())), ExitedWithCode(1),
               "^\nHMI Sound Driver: Driver Not Found\n$");
 }

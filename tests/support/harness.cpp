@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "engine/datalib.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 
@@ -36,6 +37,8 @@ std::string GameDir() {
   return ".";
 #endif
 }
+
+void UseGameDataPath() { DataPath = GameDir() + "/"; }
 
 std::string SourceDir() {
 #ifdef TARVELON_SOURCE_DIR

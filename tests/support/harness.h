@@ -22,5 +22,8 @@ void AdvanceClockMs(uint64_t ms);
 
 // Path of the generated game directory (the data the tests read).
 std::string GameDir();
+// Points the data directory (DataPath) at the generated game directory, which holds the
+// sound driver's file, so the sound layer's tick starts without a card.
+void UseGameDataPath();
 // Path of the source tree.
 std::string SourceDir();

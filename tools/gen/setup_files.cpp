@@ -1,11 +1,9 @@
 // The setup program's loose files: the test sample "testdigi.raw" (signed 16-bit little-endian
-// mono at 22050 Hz, half a second: a short two-note chime that fades out) and the two sound
-// driver files whose presence the program checks ("HMIDET.386" for detection, "HMIDRV.386"
-// for playing); on this machine the driver kit is built in, so they only mark the directory.
+// mono at 22050 Hz, half a second: a short two-note chime that fades out). The driver files it
+// checks for come with the sounds step.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "tools/gen/context.h"
@@ -33,15 +31,9 @@ std::vector<uint8_t> Chime() {
   return bytes;
 }
 
-std::vector<uint8_t> DriverMark(const char* what) {
-  std::string text = std::string("Sound driver file of the setup program (") + what + ").\r\n";
-  return std::vector<uint8_t>(text.begin(), text.end());
-}
 }  // namespace
 
 bool GenerateSetupFiles(GenContext& ctx) {
   ctx.Loose("testdigi.raw", Chime());
-  ctx.Loose("HMIDET.386", DriverMark("detection"));
-  ctx.Loose("HMIDRV.386", DriverMark("digital sound"));
   return true;
 }

@@ -10,6 +10,7 @@
   X(Sprites) \
   X(Fonts) \
   X(Textures) \
+  X(Sounds) \
   X(SetupFiles)
 
 #define TVGEN_DECLARE_STEP(Name) bool Generate##Name(GenContext& ctx);
