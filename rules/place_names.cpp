@@ -18,7 +18,6 @@
 #include "flow/player_score.h"
 #include "mapview/site_markers.h"
 #include "model/colony.h"
-#include "model/colony_orders.h"
 #include "model/command_queue.h"
 #include "model/command_record.h"
 #include "model/command_table.h"
@@ -75,6 +74,22 @@ uint8_t* SelectionByte(SiteRecord& s) {
   return n < kSiteCells ? &s.x[n] : nullptr;
 }
 
+// Removes the seat's name command for the site if one is queued. Only the seat's own: where
+// several seats' commands share a queue, another seat's claim stands.
+void RemoveQueuedName(int32_t seat, int32_t siteIndex) {
+  uint8_t* buffer = nullptr;
+  int32_t* used = nullptr;
+  GetCommandBuffer(&buffer, &used);
+  if (!buffer || !used || *used <= 0) return;
+  for (uint8_t* r = buffer; r; r = NextCommand(r)) {
+    if (CommandKindOf(r) == kCmdNamePlace && CommandPlayerOf(r) == seat &&
+        GetLeS32(r + kNamePlaceIndexOffset) == siteIndex) {
+      RemoveCommand(r);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 MapLabel* GetMapLabels() { return gLabels; }
@@ -107,8 +122,7 @@ int32_t IssueNamePlace(int32_t seat, int32_t reserved, int32_t siteIndex, const 
   if (name)
     std::memcpy(record + kNamePlaceNameOffset, name,
                 std::min<size_t>(std::strlen(name), kNamePlaceNameField - 1));
-  if (uint8_t* queued = FindQueuedRecord(kCmdNamePlace, kNamePlaceIndexOffset, siteIndex))
-    RemoveCommand(queued);
+  RemoveQueuedName(seat, siteIndex);
   QueueCommand(record);
   return 0;
 }
