@@ -156,6 +156,35 @@ int32_t OnNamePlace(int32_t phase, uint8_t* record) {
   return 0;
 }
 
+int32_t FormatDiscoveryMessage(int32_t id, const std::vector<std::string>& texts,
+                               DiscoveryMessageView* view) {
+  struct Entry {
+    int32_t id;
+    char title[5];
+    char body[5];
+    int32_t height;
+  };
+  static constexpr Entry kEntries[] = {{5102, "AM01", "am13", 75}, {5103, "AM02", "am16", 75},
+                                       {5104, "AM03", "am04", 75}, {5105, "Sn80", "Sn81", 75},
+                                       {5106, "AM06", "am07", 84}};
+  auto text = [&](size_t i) { return i < texts.size() ? texts[i].c_str() : ""; };
+  for (const Entry& e : kEntries) {
+    if (e.id != id) continue;
+    view->title = MakeStringId(e.title);
+    view->height = e.height;
+    if (id == kMsgPlaceNamed) SetNamedPointer("PlaceName", text(0));
+    if (id == kMsgNameRefused) {
+      SetNamedPointer("FailedPlaceName", text(0));
+      SetNamedPointer("PlayerName", text(1));
+      SetNamedPointer("PlaceName", text(2));
+    }
+    xsprintf(view->body, ModelString(MakeStringId(e.body)));
+    return 1;
+  }
+  xsprintf(view->body, "Bad discovery Message (%d)", id);
+  return 0;
+}
+
 void CentreFeatureLabels() {
   SiteTable& table = GetSiteTable();
   for (int32_t i = 0; i < table.count; ++i) {

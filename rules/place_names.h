@@ -8,6 +8,10 @@
 //   +12 name[30] zero-padded (at most 29 characters)
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/strings.h"
 
 constexpr int32_t kNamePlaceSize = 42;
 constexpr int32_t kNamePlaceIndexOffset = 4;
@@ -49,6 +53,19 @@ void DiscoverSitesAtCell(int32_t seat, int32_t x, int32_t y);
 int32_t IssueNamePlace(int32_t seat, int32_t reserved, int32_t siteIndex, const char* name);
 // The handler of command 23; acts in the turn update only.
 int32_t OnNamePlace(int32_t phase, uint8_t* record);
+
+// One entry of the message list for a message of the discovery range (5101..5200): its title,
+// its composed body and its height in the list.
+struct DiscoveryMessageView {
+  StringId title;
+  char body[400];
+  int32_t height;
+};
+// Builds the entry of a discovery message from its texts (5102: the name; 5103: the refused
+// name, the first namer's name, the place's name). 1 when built; for an id it does not know,
+// 0 with "Bad discovery Message (id)" in the body.
+int32_t FormatDiscoveryMessage(int32_t id, const std::vector<std::string>& texts,
+                               DiscoveryMessageView* view);
 
 // Puts cell 0 of every site of three or more cells nearest to the site's centre, where its
 // label stands.

@@ -310,3 +310,24 @@ TEST_F(PlaceNamesTest, TheHighestPeakAndTheLongestRiverNameTheirNamers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlaceNamesTest, DiscoveryMessagesFillInTheirNames) {
+  DiscoveryMessageView view{};
+  ASSERT_EQ(FormatDiscoveryMessage(kMsgNameRefused, {"Mount Bleak", "Aldric", "Greyhorn"}, &view), 1);
+  EXPECT_EQ(view.title, MakeStringId("AM02"));
+  EXPECT_EQ(view.height, 75);
+  const std::string body = view.body;
+  EXPECT_NE(body.find("Mount Bleak"), std::string::npos) << body;
+  EXPECT_NE(body.find("Aldric"), std::string::npos) << body;
+  EXPECT_NE(body.find("Greyhorn"), std::string::npos) << body;
+  ASSERT_EQ(FormatDiscoveryMessage(kMsgPlaceNamed, {"Greyhorn"}, &view), 1);
+  EXPECT_NE(std::string(view.body).find("Greyhorn"), std::string::npos);
+  ASSERT_EQ(FormatDiscoveryMessage(5106, {}, &view), 1);
+  EXPECT_EQ(view.height, 84);
+  EXPECT_EQ(FormatDiscoveryMessage(5150, {}, &view), 0);
+  EXPECT_STREQ(view.body, "Bad discovery Message (5150)");
+}
+
+}  // namespace
