@@ -6,12 +6,14 @@
 
 #include <strings.h>
 
+#include "engine/crc32.h"
 #include "engine/cursor.h"
 #include "engine/debug.h"
 #include "engine/input.h"
 #include "engine/picture.h"
 #include "engine/startup.h"
 #include "engine/timebase.h"
+#include "engine/window.h"
 #include "flow/network.h"
 #include "flow/random.h"
 #include "mapview/texture_file.h"
@@ -78,12 +80,15 @@ int GameFrame() {
 int DispatchKey(int32_t ascii, int32_t scan, int32_t shift) {
   // F12 saves a screenshot and the debug screen, then goes on like any other key.
   if (ascii == 0 && scan == kScanF12) SaveMonoScreen(SaveScreenshot());
+  // The windows see every key first; a key a window takes goes no further.
+  if (WinKeyEvent(ascii, scan, shift)) return 0;
   if (gGameMode.key) gGameMode.key(ascii, scan, shift);
   if (ascii == '~') MouseReset();
   return 0;
 }
 
 int DispatchMouse(int32_t event, int32_t position, int32_t buttons) {
+  if (WinMouseEvent(event, position, buttons)) return 0;
   if (gGameMode.mouse) gGameMode.mouse(event, position, buttons);
   return 0;
 }
@@ -140,4 +145,12 @@ int FrameGov() {
   }
   gFrameEnd = now;
   return 0;
+}
+
+uint32_t GetVersionWord() {
+  static const char kBuildTime[] = "16:40:08";
+  static const char kBuildDate[] = "Oct 21 1996";
+  static const uint32_t word =
+      Crc32Update(Crc32Update(0, kBuildTime, sizeof kBuildTime - 1), kBuildDate, sizeof kBuildDate - 1);
+  return word;
 }

@@ -30,3 +30,7 @@ int Checkpoint(const char* label);
 // Makes the next Checkpoint act whatever the time.
 void ForceCheckpoint();
 int FrameGov();
+
+// The version word: the CRC-32 of the build time and date (and of the data library's
+// "WADSTAMP" entry once the game initialisation reads it). Machines of a network game compare it.
+uint32_t GetVersionWord();
