@@ -50,12 +50,12 @@ inline void BuildIsland(uint32_t seed) {
       int32_t dx = x - 128, dy = y - 124;
       int32_t d = (dx * dx + dy * dy * 5 / 4) / 16;  // 0 at the centre, ~1000 at the map's edge
       int32_t n = ValueNoise(x + 1000, y + 1000, 32, seed) + ValueNoise(x + 1000, y + 1000, 11, seed + 1) / 2;
-      elev[at(x, y)] = n + 500 - d * 2;
+      elev[at(x, y)] = n + 300 - d * 2;
     }
   for (int y = 0; y < N; ++y)
     for (int x = 0; x < N; ++x) {
       int32_t e = elev[at(x, y)];
-      level[at(x, y)] = e <= 0 ? 0 : 1 + e / 320;
+      level[at(x, y)] = e <= 0 ? 0 : 1 + e / 200;
       if (level[at(x, y)] > 6) level[at(x, y)] = 6;
     }
   // Corner levels differ by at most one from every neighbour: lower peaks until they do.
@@ -91,9 +91,9 @@ inline void BuildIsland(uint32_t seed) {
         t = kOcean;
       else if (low == 0 || high <= 1)
         t = r < 60 ? kMeadow : kGrass;
-      else if (high >= 4)
+      else if (high >= 6)
         t = kPeaks;
-      else if (high >= 3)
+      else if (high >= 4)
         t = veg > 600 ? kHillsDense : kHills;
       else if (veg > 560)
         t = r < 300 ? kWoods : kForest;
@@ -107,7 +107,7 @@ inline void BuildIsland(uint32_t seed) {
       if ((x - 101) * (x - 101) + (y - 154) * (y - 154) * 2 < 30 && GetCellTerrain(x, y) != kOcean) {
         GetCellRef(x, y)[kCellTerrain] = kLake;
       }
-  int x = 140, y = 120;
+  int x = 150, y = 128;
   for (int step = 0; step < 400 && IsOnMap(x, y) && GetCellTerrain(x, y) != kOcean; ++step) {
     int dir = (Hash(step / 6, 0, seed + 11) % 5) < 3 ? 3 : (step / 6) % 2 ? 0 : 2;  // mostly west
     GetCellRef(x, y)[kCellTerrain] = RiverByte(dir);
