@@ -32,7 +32,7 @@ inline bool StartHeadlessScreen() {
 // 480 frame takes here (the fastest of many), measured once.
 inline double FrameCopySeconds() {
   static double seconds = [] {
-    std::vector<uint8_t> from(size_t(kFullSurfaceBytes), 1), to(size_t(kFullSurfaceBytes));
+    std::vector<uint8_t> from(static_cast<size_t>(kFullSurfaceBytes), 1), to(static_cast<size_t>(kFullSurfaceBytes));
     double best = 1e9;
     for (int run = 0; run < 200; ++run) {
       auto start = std::chrono::steady_clock::now();
