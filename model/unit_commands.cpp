@@ -478,3 +478,24 @@ int32_t GetSeatTurnSeconds(int32_t seat) {
 void SetSeatTurnSeconds(int32_t seat, int32_t seconds) {
   if (seat >= 0 && seat < kSeatCount) gTurnSeconds[seat] = seconds;
 }
+
+namespace {
+constexpr int32_t kStartAverageTurnTime = 300;
+int32_t gAverageTurnTime = kStartAverageTurnTime;
+}  // namespace
+
+int32_t GetAverageTurnTime() { return gAverageTurnTime; }
+void SetAverageTurnTime(int32_t seconds) { gAverageTurnTime = seconds; }
+
+void ResetPlayerTimes() {
+  for (int32_t& seconds : gTurnSeconds) seconds = 0;
+  gAverageTurnTime = kStartAverageTurnTime;
+}
+
+int32_t GetTurnTimeDivisor(int32_t timerSetting) {
+  switch (timerSetting) {
+    case 1: return 10;
+    case 2: return 2;
+    default: return 0;
+  }
+}

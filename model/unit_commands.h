@@ -91,3 +91,10 @@ int32_t OnShipAttributes(int32_t phase, uint8_t* record);
 // any other value.
 int32_t GetSeatTurnSeconds(int32_t seat);
 void SetSeatTurnSeconds(int32_t seat, int32_t seconds);
+// The average turn time in seconds (300 after a reset), saved with the seats' seconds.
+int32_t GetAverageTurnTime();
+void SetAverageTurnTime(int32_t seconds);
+// Every seat's seconds 0, the average 300.
+void ResetPlayerTimes();
+// The divisor of the turn-time score for a timer setting: 0, 10 or 2 for 0, 1 and 2; else 0.
+int32_t GetTurnTimeDivisor(int32_t timerSetting);

@@ -5,6 +5,31 @@
 #pragma once
 #include <cstdint>
 
+constexpr int32_t kSiteSlots = 400;
+constexpr int32_t kSiteNameSize = 30;
+constexpr int32_t kSiteCells = 50;
+
+// One site: a natural feature (types 1..4) or a placed site (6..30). A placed site has one
+// cell; x[1] is its selection flag and x[2] .. x[8] its attributes 0..6.
+struct SiteRecord {
+  uint8_t type;
+  uint8_t namer;  // 255 undiscovered, 10 discovered but unnamed, else the seat that named it
+  int32_t value;
+  char name[kSiteNameSize];
+  int32_t count;  // cells 1..50
+  uint8_t x[kSiteCells];
+  uint8_t y[kSiteCells];
+};
+
+// The 400 sites and the count of those in use (sites 0 .. count - 1).
+struct SiteTable {
+  SiteRecord sites[kSiteSlots];
+  int32_t count;
+};
+
+// The model's one site table.
+SiteTable& GetSiteTable();
+
 // Yields of the sites near cell (x, y) for the products of building types 2 (crops), 3 (gold),
 // 4 (metal), 5 (wood) and 6 (goods), counted for the seat.
 int32_t SiteYieldForBuilding2(int32_t x, int32_t y, int32_t seat);
