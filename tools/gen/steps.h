@@ -9,7 +9,8 @@
   X(Rules) \
   X(Sprites) \
   X(Fonts) \
-  X(Textures)
+  X(Textures) \
+  X(Stamp)
 
 #define TVGEN_DECLARE_STEP(Name) bool Generate##Name(GenContext& ctx);
 TVGEN_STEPS(TVGEN_DECLARE_STEP)
