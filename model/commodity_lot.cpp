@@ -148,6 +148,10 @@ int32_t OnUpdateLot(int32_t phase, uint8_t* record) {
   if (phase != kPhaseApply) return -1;
   CommodityLot* lot = FindLot(GetLeS32(record + kLotIdOffset));
   if (!lot) return -1;
+  // Only the lot's owner may overwrite it, and never to hand it to another owner: the issuer
+  // always sends the lot's present state.
+  if (record[kCommandPlayerOffset] != lot->owner || record[kUpdateOwnerOffset] != lot->owner)
+    return -1;
   lot->owner = record[kUpdateOwnerOffset];
   lot->container = GetLeS32(record + kLotContainerOffset);
   lot->x = WithIntegerHalf(lot->x, int16_t(GetLe16(record + kLotXOffset)));

@@ -72,6 +72,7 @@ int32_t IssueUpdateLot(int32_t phase, char* text, ThingId lotId);
 
 // Handlers. OnCreateLot acts in phase 2: constructs and registers the lot (-1 when the pool or
 // the list is full). OnUpdateLot acts in phase 1: overwrites the lot's owner, container,
-// integer position and amounts (-1 when the id names no lot). Other phases: -1.
+// integer position and amounts (-1 when the id names no lot, or when the record's player or
+// owner byte is not the lot's present owner: nothing changes). Other phases: -1.
 int32_t OnCreateLot(int32_t phase, uint8_t* record);
 int32_t OnUpdateLot(int32_t phase, uint8_t* record);

@@ -16,6 +16,7 @@
 #include "model/colony.h"
 #include "model/colony_orders.h"
 #include "model/command_queue.h"
+#include "model/commodity_lot.h"
 #include "model/command_table.h"
 #include "model/host.h"
 #include "model/map_cells.h"
@@ -240,6 +241,16 @@ Unit* OwnUnitOf(const uint8_t* record) {
 }
 }  // namespace
 
+namespace {
+// No unit state carries a lot, so a lot moved while a seat plays travels as its own overwrite
+// (command 11) with its new place; only the last one of the turn stays queued, as renames do.
+void SendMovedLot(Thing* thing, ThingId lotId) {
+  if (thing->kind != kKindLot || Host().GetCurrentPlayer() < 0) return;
+  if (uint8_t* queued = FindQueuedRecord(kCmdUpdateLot, kIdOffset, lotId)) RemoveCommand(queued);
+  IssueUpdateLot(kPhaseTurnUpdate, nullptr, lotId);
+}
+}  // namespace
+
 int32_t MoveIntoContainer(int32_t phase, char* text, int32_t /*player*/, ThingId containerId,
                           ThingId thingId) {
   const CheckOutcome check = CheckMove(containerId, thingId);
@@ -268,6 +279,7 @@ int32_t MoveIntoContainer(int32_t phase, char* text, int32_t /*player*/, ThingId
       unit->targetY = int16_t(WorldInt(unit->y));
     }
     thing->container = kNoThing;
+    SendMovedLot(thing, thingId);
     SetCellSeen(Host().GetCurrentPlayer(), CellOf(thing->x), CellOf(thing->y));
     Host().RefreshUnitListEntry(nullptr, 1);
     return kMoveDone;
@@ -278,6 +290,7 @@ int32_t MoveIntoContainer(int32_t phase, char* text, int32_t /*player*/, ThingId
   MoveToContainerPosition(thingId);
   MoveToContainerPosition(containerId);
   thing->container = containerId;
+  SendMovedLot(thing, thingId);
   Host().RefreshUnitListEntry(nullptr, 1);
   return kMoveDone;
 }

@@ -47,8 +47,9 @@ constexpr int32_t kMoveImpossible = -1;
 
 // Checks (phase 1) or carries out (any other phase) moving a thing into a container, or onto
 // the map with containerId -1. The posting phase acts at once on this machine without a
-// command; the other machines learn a unit's new place from the unit states at the turn's end
-// (no unit state carries a lot, so a moved lot changes only on this machine). When the check
+// command; the other machines learn a unit's new place from the unit states at the turn's end.
+// A lot moved while a seat plays is also sent as command 11 with its new state, replacing the
+// lot's earlier command 11 of the turn, so a replay moves it too. When the check
 // finds the container too far away, the posting phase sends the thing walking to it instead
 // (kMoveSentWalking). The posting phase does not repeat the check's other tests, so a caller
 // checks first; it still refuses (kMoveImpossible) to move a colony's store or to put a thing

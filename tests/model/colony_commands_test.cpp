@@ -457,3 +457,34 @@ TEST_F(ReplayTest, ReplayingASeatsCommandsGivesTheModelOfItsPlay) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(ReplayTest, ALotMovedDuringTheTurnIsReplayedToItsPlace) {
+  MakeWorld();
+  founding_.currentPlayer = 0;
+  const ThingId settler = IdOf(0, 50), cargo = IdOf(0, 51);
+  // The cargo is put down beside its settler, then taken aboard again and put down once more.
+  ASSERT_EQ(MoveIntoContainer(kPhaseTurnUpdate, nullptr, 0, kNoThing, cargo), kMoveDone);
+  ASSERT_EQ(MoveIntoContainer(kPhaseTurnUpdate, nullptr, 0, settler, cargo), kMoveDone);
+  ASSERT_EQ(MoveIntoContainer(kPhaseTurnUpdate, nullptr, 0, kNoThing, cargo), kMoveDone);
+  EXPECT_EQ(FindThing(cargo)->container, kNoThing);
+  int32_t overwrites = 0;
+  for (uint8_t* r : Queued()) overwrites += r[0] == kCmdUpdateLot;
+  EXPECT_EQ(overwrites, 1) << "only the last move of the lot travels";
+  const std::string played = Snapshot();
+
+  uint8_t* buffer = nullptr;
+  int32_t* used = nullptr;
+  GetCommandBuffer(&buffer, &used);
+  const std::vector<uint8_t> turn(buffer, buffer + *used);
+  ClearWorld();
+  ClearCommandQueue();
+  founding_.currentPlayer = -1;
+  MakeWorld();
+  GetCommandBuffer(&buffer, &used);
+  std::memcpy(buffer, turn.data(), turn.size());
+  *used = int32_t(turn.size());
+  RunCommands(kPhaseApply);
+  EXPECT_EQ(Snapshot(), played);
+}
+}  // namespace

@@ -118,7 +118,7 @@ TEST_F(LotTest, ARecordTheQueueRefusesGivesNoIdAndNoLot) {
 }
 
 TEST_F(LotTest, UpdateOverwritesInPhaseOneAndKeepsTheFractions) {
-  CommodityLot* lot = Add<CommodityLot>(kKindLot, IdOf(0, 5), 0, 10, 20);
+  CommodityLot* lot = Add<CommodityLot>(kKindLot, IdOf(0, 5), 3, 10, 20);
   lot->x |= 0x1234;
   lot->y |= 0x0042;
   uint8_t record[kCmdUpdateLotSize] = {};
@@ -141,6 +141,29 @@ TEST_F(LotTest, UpdateOverwritesInPhaseOneAndKeepsTheFractions) {
 
   PutLe32(record + 4, uint32_t(IdOf(0, 99)));
   EXPECT_EQ(OnUpdateLot(kPhaseApply, record), -1);
+}
+
+// Only the lot's owner may overwrite it, and never to give it away: a forged record changes
+// nothing.
+TEST_F(LotTest, UpdateFromAnotherSeatOrToAnotherOwnerIsRefused) {
+  struct Case {
+    uint8_t player, owner;
+    int32_t result;
+  };
+  const Case cases[] = {{2, 2, 0}, {3, 2, -1}, {2, 3, -1}, {3, 3, -1}};
+  for (const Case& c : cases) {
+    CommodityLot* lot = Add<CommodityLot>(kKindLot, IdOf(2, 5), 2, 10, 20);
+    uint8_t record[kCmdUpdateLotSize] = {};
+    SetCommandHeader(record, kCmdUpdateLot, c.player);
+    PutLe32(record + 4, uint32_t(IdOf(2, 5)));
+    PutLe32(record + 8, uint32_t(kNoThing));
+    record[16] = c.owner;
+    PutLe16(record + 17, 99);
+    EXPECT_EQ(OnUpdateLot(kPhaseApply, record), c.result) << int(c.player) << " " << int(c.owner);
+    EXPECT_EQ(lot->owner, 2);
+    EXPECT_EQ(lot->amount[kGold], c.result == 0 ? 99 : 0);
+    lot->Destroy();
+  }
 }
 
 TEST_F(LotTest, IssueUpdateQueuesThePresentStateOrRefuses) {
