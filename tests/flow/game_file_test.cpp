@@ -22,6 +22,7 @@
 #include "model/model_state.h"
 #include "model/save_stream.h"
 #include "model/turn_update.h"
+#include "model/unit_production.h"
 #include "tests/model/founding_fixture.h"
 
 namespace {
@@ -408,5 +409,101 @@ TEST(GameFileNames, NameIsTheHexIdAndExtension) {
   EXPECT_EQ(GetSaveVersion(), 110);
   EXPECT_STREQ(ChunkTagName(kTagDiplomacy), "DIPn");
   EXPECT_EQ(ChunkTagName(38), nullptr);
+}
+}  // namespace
+
+namespace {
+class GoldenTurnTest : public GameFileTest {
+ protected:
+  static constexpr uint32_t kTurnCrc = 1952215926;
+
+  // The game before the turn: two seats' colonies with stores and buildings, a village, units,
+  // a ship and lots, on a fixed seed.
+  void BuildGame() {
+    ResetGameModel();
+    ClearGameTables();
+    ClearMap();
+    for (int32_t dy = -kSeenRadius; dy <= kSeenRadius; ++dy)
+      for (int32_t dx = -kSeenRadius; dx <= kSeenRadius; ++dx) SetCellSeen(0, kSite + dx, kSite + dy);
+    for (int32_t seat : {0, 1}) AddSeat(seat, seat, kPlayerHuman);
+    LiveSettings() = GameSettings{};
+    LiveSettings().gameType = 4;
+    LiveSettings().movement = 1;
+    LiveSettings().timerBonus = 1;
+    SetVersion(kSaveVersion);
+    SetSaveSerial(0x00c0ffee);
+    SetTurnCounter(9);
+    SetTurnNumber(9);
+    SeedRandom(&gMainRandom, 12345);
+    SeedRandom(&gSecondRandom, 1);
+    for (int32_t seat = 0; seat < kIdCounterSeats; ++seat) SetIdCounter(seat, 100 + seat);
+    Colony* home = AddStandingColony(IdOf(0, 1), 0, kSite - 10, kSite, 2, {5000, 500, 500, 5000, 900});
+    AddBuilding(IdOf(0, 4), home, kFarm, 1, Cell(kSite - 8), Cell(kSite));
+    home->population = 120;
+    Colony* rival = AddStandingColony(IdOf(1, 1), 1, kSite + 40, kSite, 1, {300, 0, 0, 100, 20});
+    rival->colonyFlags = kColonyExport;
+    rival->population = 40;
+    Village* v = Add<Village>(kKindColony, IdOf(6, 1), kNativeOwner, Cell(kSite), Cell(kSite + 30));
+    std::strcpy(v->name, "Ashkari");
+    v->storeId = IdOf(6, 2);
+    v->fullWarriors = 8;
+    v->warriorsA = 2;
+    v->villageFlags = kVillageRegrowTwo;
+    Add<CommodityLot>(kKindLot, IdOf(6, 2), kNativeOwner, Cell(kSite), Cell(kSite + 30), IdOf(6, 1));
+    Unit* a = AddSettler(IdOf(0, 50), kSite, kSite);
+    AddCargo(IdOf(0, 51), a, {300, 10, 10, 100, 60});
+    AddSettler(IdOf(0, 52), kSite + 10, kSite);
+    AddShip(IdOf(1, 60), 1, Cell(kSite + 5), Cell(kSite + 15), 1);
+    AddUnitOf(IdOf(1, 61), kClassInfantry, 1, Cell(kSite + 41), Cell(kSite + 1), kNoThing, 1);
+  }
+
+  // Seat 0 plays its turn; every machine then rebuilds the game from before the turn, replays
+  // the queue, runs the update and saves. Returns the saved file's CRC-32.
+  uint32_t PlayAndSave() {
+    BuildGame();
+    founding_.currentPlayer = 0;
+    const ThingId colony = Found(0, IdOf(0, 50), "Harbour");
+    EXPECT_NE(colony, kNoThing);
+    IssuePlaceBuilding(kPhaseTurnUpdate, nullptr, 0, colony, kCityCenter, kSite, kSite, 0);
+    IssuePlaceBuilding(kPhaseTurnUpdate, nullptr, 0, IdOf(0, 1), kGoldMine, kSite - 14, kSite, 0);
+    EXPECT_EQ(IssueUpgradeBuilding(kPhaseTurnUpdate, nullptr, 0, IdOf(0, 4)), 0);
+    ThingId built = kNoThing;
+    EXPECT_EQ(IssueBuildUnit(kPhaseTurnUpdate, nullptr, 0, IdOf(0, 3), kClassSettler, 0, -1, 0,
+                             kNoThing, 0, &built),
+              kBuildQueued);
+    ApplyMoveUnit(kPhaseTurnUpdate, nullptr, 0, IdOf(0, 52), Cell(kSite + 12), Cell(kSite + 3));
+    IssueRenameUnit(kPhaseTurnUpdate, nullptr, 0, IdOf(0, 52), "Wren");
+    IssueSetColonyExport(kPhaseTurnUpdate, nullptr, 0, IdOf(0, 1), 1);
+    ReissuePlayerState(0);
+    uint8_t* buffer = nullptr;
+    int32_t* used = nullptr;
+    GetCommandBuffer(&buffer, &used);
+    const std::vector<uint8_t> turn(buffer, buffer + *used);
+
+    founding_.currentPlayer = -1;
+    BuildGame();
+    GetCommandBuffer(&buffer, &used);
+    std::memcpy(buffer, turn.data(), turn.size());
+    *used = int32_t(turn.size());
+    RunCommands(kPhaseApply);
+    ProcessModelTurn();
+    // The turn did what the seat asked.
+    const Colony* harbour = dynamic_cast<Colony*>(FindThing(colony));
+    EXPECT_TRUE(harbour && std::string(harbour->name) == "Harbour");
+    EXPECT_NE(FindUnit(built), nullptr);
+    EXPECT_STREQ(FindUnit(IdOf(0, 52))->name, "Wren");
+    EXPECT_EQ(dynamic_cast<Building*>(FindThing(IdOf(0, 4)))->level, 2);
+    SetTurnCounter(GetTurnCounter() + 1);
+    SetTurnNumber(GetTurnCounter());
+    EXPECT_EQ(Save("turn.gu5", kFileScrambled), 0);
+    return Crc32File("turn.gu5");
+  }
+};
+
+TEST_F(GoldenTurnTest, AFixedSeedAndQueueGiveTheSameSavedGame) {
+  const uint32_t first = PlayAndSave();
+  EXPECT_EQ(first, kTurnCrc) << std::hex << first;
+  // Again in the same process after a reset: nothing leaks from one game into the next.
+  EXPECT_EQ(PlayAndSave(), first);
 }
 }  // namespace
