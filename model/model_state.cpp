@@ -43,6 +43,7 @@ void SetGameName(const char* name) {
 
 const char* GetGameName() { return gState.name; }
 
+GameSettings* GetGameSettings() { return &LiveSettings(); }
 void SetGameSettings(const uint8_t* block) { UnpackGameSettings(block, &LiveSettings()); }
 void GetGameSettingsBlock(uint8_t* out) { PackGameSettings(LiveSettings(), out); }
 

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "model/flow_state_placeholder.h"
+
 constexpr int32_t kGameNameSize = 31;  // at most 30 characters and the terminator
 constexpr int32_t kGamePhaseOver = 1;
 
@@ -26,7 +28,8 @@ uint32_t GetGameCrc();
 // A null name or a result of 31 characters or more leaves the stored name unchanged.
 void SetGameName(const char* name);
 const char* GetGameName();
-// The live settings as their 56-byte block.
+// The live settings: the copy itself, and as their 56-byte block.
+GameSettings* GetGameSettings();
 void SetGameSettings(const uint8_t* block);
 void GetGameSettingsBlock(uint8_t* out);
 // Empties the record: name, turn fields, phase, serial, version and CRC 0.
