@@ -3,10 +3,8 @@
 #include "flow/game_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -37,23 +35,11 @@ class GameFileTest : public FoundingTest {
  protected:
   void SetUp() override {
     FoundingTest::SetUp();
-    char tmpl[] = "/tmp/tarvelon-gamefile-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
     ClearGameTables();
     LiveSettings().gameType = 4;
     SetVersion(kSaveVersion);
   }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-    FoundingTest::TearDown();
-  }
-
-  std::filesystem::path dir_;
-  std::filesystem::path old_;
+  ScratchDir scratch_;
 
   // What a new game clears besides the model reset.
   static void ClearGameTables() {

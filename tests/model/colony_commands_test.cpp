@@ -411,6 +411,26 @@ class ReplayTest : public ColonyCommandsTest {
     for (int32_t i = 0; i < GetThingCount(); ++i) DestroyThingObject(ThingListAt(i).thing, kDestroyFreeSlot);
     ResetThingStore();
   }
+  // The queued records of the turn.
+  static std::vector<uint8_t> TakeQueue() {
+    uint8_t* buffer = nullptr;
+    int32_t* used = nullptr;
+    GetCommandBuffer(&buffer, &used);
+    return std::vector<uint8_t>(buffer, buffer + *used);
+  }
+  // Every machine starts from the game saved before the turn and replays the turn's records.
+  void ReplayFromTheStart(const std::vector<uint8_t>& turn) {
+    ClearWorld();
+    ClearCommandQueue();
+    founding_.currentPlayer = -1;
+    MakeWorld();
+    uint8_t* buffer = nullptr;
+    int32_t* used = nullptr;
+    GetCommandBuffer(&buffer, &used);
+    std::memcpy(buffer, turn.data(), turn.size());
+    *used = int32_t(turn.size());
+    RunCommands(kPhaseApply);
+  }
 };
 
 TEST_F(ReplayTest, ReplayingASeatsCommandsGivesTheModelOfItsPlay) {
@@ -435,22 +455,11 @@ TEST_F(ReplayTest, ReplayingASeatsCommandsGivesTheModelOfItsPlay) {
   EXPECT_NE(played.find("'Alpha'"), std::string::npos);
   EXPECT_EQ(played.find("'Beta'"), std::string::npos);
 
-  uint8_t* buffer = nullptr;
-  int32_t* used = nullptr;
-  GetCommandBuffer(&buffer, &used);
-  const std::vector<uint8_t> turn(buffer, buffer + *used);
+  const std::vector<uint8_t> turn = TakeQueue();
   RunCommands(kPhaseTurnUpdate);
   const std::string updated = Snapshot();
 
-  // Every machine starts from the game saved before the turn and replays the turn's records.
-  ClearWorld();
-  ClearCommandQueue();
-  founding_.currentPlayer = -1;
-  MakeWorld();
-  GetCommandBuffer(&buffer, &used);
-  std::memcpy(buffer, turn.data(), turn.size());
-  *used = int32_t(turn.size());
-  RunCommands(kPhaseApply);
+  ReplayFromTheStart(turn);
   EXPECT_EQ(Snapshot(), played);
   RunCommands(kPhaseTurnUpdate);
   EXPECT_EQ(Snapshot(), updated);
@@ -473,18 +482,7 @@ TEST_F(ReplayTest, ALotMovedDuringTheTurnIsReplayedToItsPlace) {
   EXPECT_EQ(overwrites, 1) << "only the last move of the lot travels";
   const std::string played = Snapshot();
 
-  uint8_t* buffer = nullptr;
-  int32_t* used = nullptr;
-  GetCommandBuffer(&buffer, &used);
-  const std::vector<uint8_t> turn(buffer, buffer + *used);
-  ClearWorld();
-  ClearCommandQueue();
-  founding_.currentPlayer = -1;
-  MakeWorld();
-  GetCommandBuffer(&buffer, &used);
-  std::memcpy(buffer, turn.data(), turn.size());
-  *used = int32_t(turn.size());
-  RunCommands(kPhaseApply);
+  ReplayFromTheStart(TakeQueue());
   EXPECT_EQ(Snapshot(), played);
 }
 }  // namespace

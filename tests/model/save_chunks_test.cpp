@@ -3,10 +3,8 @@
 #include "model/save_chunks.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -17,28 +15,14 @@
 #include "model/save_stream.h"
 #include "rules/battle_records.h"
 #include "tests/model/model_fixture.h"
+#include "tests/support/harness.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
 
 class SaveChunksTest : public ModelTest {
  protected:
-  void SetUp() override {
-    ModelTest::SetUp();
-    char tmpl[] = "/tmp/tarvelon-chunks-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-    ModelTest::TearDown();
-  }
-
-  std::filesystem::path dir_;
-  std::filesystem::path old_;
+  ScratchDir scratch_;
 
   Bytes Saved(const std::function<int32_t(int32_t)>& writer) {
     const int fd = FileOpen("out.bin", kFileWrite);
