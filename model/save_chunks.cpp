@@ -39,11 +39,12 @@ bool Terminated(const char* name, int32_t width) {
 }  // namespace
 
 uint8_t SaveCodeOf(const Thing* t) {
-  if (t->kind == kKindUnit && static_cast<const Unit*>(t)->unitClass == kClassShip)
-    return Ship::kSaveCode;
-  if (t->kind == kKindColony && t->owner == kNativeOwner) return Village::kSaveCode;
-  if (t->kind == kKindBuilding && static_cast<const Building*>(t)->type == kTrainingType)
-    return TrainingBuilding::kSaveCode;
+  // The code names the class whose body follows, so it is taken from the object itself: a
+  // ship is a unit of class 6, a village a colony of owner 10, a training building a building
+  // of type 11, and a plain object that only looks like one keeps its own class's code.
+  if (dynamic_cast<const Ship*>(t)) return Ship::kSaveCode;
+  if (dynamic_cast<const Village*>(t)) return Village::kSaveCode;
+  if (dynamic_cast<const TrainingBuilding*>(t)) return TrainingBuilding::kSaveCode;
   return t->kind;
 }
 

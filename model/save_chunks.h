@@ -33,8 +33,8 @@ int32_t ReadScenarioChunk(int32_t handle);
 int32_t WriteTutorialChunk(int32_t handle);
 int32_t ReadTutorialChunk(int32_t handle);
 
-// The save code of a thing: its kind, except 5 for a ship, 7 for a village (a colony of owner
-// 10) and 6 for a building of type 11.
+// The save code of a thing: its kind, except 5 for a ship, 7 for a village and 6 for a
+// training building, by the object's class (whose body is what follows the code).
 uint8_t SaveCodeOf(const Thing* thing);
 // Checks the loaded things: every colony's store names a lot, every container exists and no
 // container chain loops, every name is terminated. True when all hold.

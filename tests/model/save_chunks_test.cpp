@@ -123,6 +123,25 @@ TEST_F(SaveChunksTest, SaveCodesFollowTheClass) {
   EXPECT_EQ(SaveCodeOf(FindThing(0x06000001)), 7);
 }
 
+// An object whose fields only look like another class's keeps its own body.
+TEST_F(SaveChunksTest, LookalikesKeepTheirOwnClass) {
+  Unit* u = AddUnit(0x01000001);
+  u->unitClass = kClassShip;
+  Colony* c = Add<Colony>(kKindColony, 0x0a000001, kNativeOwner, 0, 0);
+  c->storeId = 0x0a000002;
+  Add<CommodityLot>(kKindLot, 0x0a000002, kNativeOwner, 0, 0, 0x0a000001);
+  Building* b = Add<Building>(kKindBuilding, 0x01000003, 0, 0, 0);
+  b->type = kTrainingType;
+  EXPECT_EQ(SaveCodeOf(u), Unit::kSaveCode);
+  EXPECT_EQ(SaveCodeOf(c), Colony::kSaveCode);
+  EXPECT_EQ(SaveCodeOf(b), Building::kSaveCode);
+  const Bytes bytes = Saved(WriteThingsChunk);
+  EXPECT_EQ(Loaded(bytes, ReadThingsChunk), int32_t(bytes.size()));
+  EXPECT_EQ(dynamic_cast<Ship*>(FindThing(0x01000001)), nullptr);
+  EXPECT_EQ(FindUnit(0x01000001)->unitClass, kClassShip);
+  EXPECT_EQ(Saved(WriteThingsChunk), bytes);
+}
+
 TEST_F(SaveChunksTest, AColonyNameIsZeroFilledBehindItsText) {
   Colony* c = Add<Colony>(kKindColony, 0x01000001, 0, 0, 0);
   std::memset(c->name, 'x', sizeof c->name);
