@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "engine/dos_name.h"
@@ -132,6 +133,19 @@ int SaveMonoScreen(int x) {
   }
   StreamClose(s);
   return 0;
+}
+
+void DebugWriteLine(const char* line) {
+  if (!line || (gKind != kDebugLogFile && gKind != kDebugMono)) return;
+  int32_t n = int32_t(std::strlen(line));
+  if (gLogFd > 0) {
+    FileWrite(gLogFd, line, n);
+    FileWrite(gLogFd, "\n", 1);
+  }
+  if (gKind != kDebugMono) return;
+  uint8_t* row = MonoHistory() + HistoryLine(gMonoWriteLine) * kMonoColumns;
+  for (int i = 0; i < kMonoColumns; ++i) row[i] = i < n && i < kMonoColumns - 1 ? uint8_t(line[i]) : kBlank;
+  gMonoWriteLine = HistoryLine(gMonoWriteLine + 1);
 }
 
 int32_t DebugChannel() { return gKind; }

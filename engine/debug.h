@@ -37,5 +37,9 @@ int SaveMonoScreen(int x);
 int32_t DebugChannel();
 // The serial port's base address (0 unless the channel is a serial port).
 uint16_t DebugSerialBase();
+// Writes one line to the channel: the log file (FILE and MONO) and the monochrome history
+// (MONO), cut at 79 characters there; nothing on the other channels.
+void DebugWriteLine(const char* line);
+
 // The monochrome screen's history lines: the line written next and the top line shown.
 void SetMonoHistoryLines(int32_t writeLine, int32_t topLine);

@@ -11,6 +11,7 @@
 #include "engine/cursor.h"
 #include "engine/memory.h"
 #include "engine/startup.h"
+#include "engine/strings.h"
 #include "engine/timebase.h"
 #include "flow/frame.h"
 #include "platform/bios.h"
@@ -32,6 +33,7 @@ constexpr uint8_t kShiftMask = 0x0F;
 constexpr uint16_t kLeft = 1;
 constexpr uint16_t kRight = 2;
 constexpr uint32_t kHandlerCodeBytes = 256;
+constexpr int kLastAscii = 126;
 
 struct MouseEntry {
   int16_t x, y;
@@ -114,6 +116,8 @@ void PollKeyboard() {
   if (!KbdHit()) return;
   int code = KbdGetch();
   int second = code == 0 ? KbdGetch() : 0;
+  // Typed characters come as ISO 8859-1; the fonts' code page is the string tables'.
+  if (code > kLastAscii) code = IsoToFontChar(uint8_t(code));
   const uint8_t* low = gLowMemBase ? gLowMemBase : DpmiFirstMegabyte();
   DispatchKey(code, second, low[kBiosShiftFlagsAddr] & kShiftMask);
 }

@@ -16,8 +16,10 @@
 #include "engine/startup.h"
 #include "engine/stream.h"
 #include "engine/timebase.h"
+#include "engine/window.h"
 #include "flow/network.h"
-#include "flow/node_state_placeholder.h"
+#include "flow/meeting_room_placeholder.h"
+#include "flow/node_status.h"
 #include "flow/options.h"
 #include "flow/random.h"
 #include "flow/screen_modes_placeholder.h"
@@ -57,6 +59,7 @@ uint32_t gCheckpointLast = 0;
 bool gCheckpointForced = false;
 bool gInitialised = false;
 uint32_t gVersionStamp = 0;
+bool gVersionComputed = false;
 
 uint32_t ComputeVersionStamp() {
   uint8_t stamp[kStampBytes] = {};
@@ -94,7 +97,12 @@ void EnterMode(int32_t mode, int32_t argument) {
 }
 }  // namespace
 
-uint32_t GetVersionStamp() { return gVersionStamp; }
+uint32_t GetVersionWord() {
+  // Before the start-up has read the data's stamp, the build strings alone.
+  static const uint32_t kWithoutStamp = Crc32Update(
+      Crc32Update(0, kBuildTime, int32_t(sizeof kBuildTime - 1)), kBuildDate, int32_t(sizeof kBuildDate - 1));
+  return gVersionComputed ? gVersionStamp : kWithoutStamp;
+}
 
 int SetGameMode(int32_t mode, int32_t argument) {
   LeaveMode(gGameMode.mode);
@@ -110,6 +118,8 @@ int GameInit() {
   Checkpoint("gameInit");
   SetMyState(0);
   gVersionStamp = ComputeVersionStamp();
+  gVersionComputed = true;
+  SetMyVersionWord();
   SeedRandom(&gMainRandom, 1);
   SeedRandom(&gSecondRandom, 1);
   ClearAdviceFlags();
@@ -159,12 +169,15 @@ int DispatchKey(int32_t ascii, int32_t scan, int32_t shift) {
     SetGameMode(kExitMode, 0);
     return 0;
   }
+  // The windows see every key first; a key a window takes goes no further.
+  if (WinKeyEvent(ascii, scan, shift)) return 0;
   if (gGameMode.key) gGameMode.key(ascii, scan, shift);
   if (ascii == '~') MouseReset();
   return 0;
 }
 
 int DispatchMouse(int32_t event, int32_t position, int32_t buttons) {
+  if (WinMouseEvent(event, position, buttons)) return 0;
   if (gGameMode.mouse) gGameMode.mouse(event, position, buttons);
   return 0;
 }
@@ -222,3 +235,4 @@ int FrameGov() {
   gFrameEnd = now;
   return 0;
 }
+

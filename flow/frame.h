@@ -24,9 +24,7 @@ int GetGameMode();
 // Leaves the current mode, empties the four callback slots, stores the new mode and enters it
 // (argument goes to mode 2's enter only); switching to the current mode runs both again.
 int SetGameMode(int32_t mode, int32_t argument);
-// This build's version word: the CRC-32 of the data's "WADSTAMP" entry and the build strings,
-// computed by GameInit. Machines of a network game compare it with bit 0 ignored.
-uint32_t GetVersionStamp();
+
 int GameFrame();
 int DispatchKey(int32_t ascii, int32_t scan, int32_t shift);
 int DispatchMouse(int32_t event, int32_t position, int32_t buttons);
@@ -36,3 +34,8 @@ int Checkpoint(const char* label);
 // Makes the next Checkpoint act whatever the time.
 void ForceCheckpoint();
 int FrameGov();
+
+// This build's version word: the CRC-32 of the data's "WADSTAMP" entry and then of the build
+// strings, computed by GameInit (before it, of the build strings alone). Machines of a network
+// game compare it with bit 0 ignored.
+uint32_t GetVersionWord();

@@ -61,7 +61,10 @@ void SetDefaults() {
 bool ParseNumber(const char* text, int32_t* value) {
   long long v = 0;
   if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && std::isxdigit(uint8_t(text[2]))) {
-    v = std::strtoll(text + 2, nullptr, 16);
+    // Hexadecimal digits are a 32-bit unsigned value stored as signed: 0xffffffff is -1.
+    unsigned long long u = std::strtoull(text + 2, nullptr, 16);
+    *value = int32_t(uint32_t(u > UINT32_MAX ? UINT32_MAX : u));
+    return true;
   } else {
     const char* digits = text + ((text[0] == '-' || text[0] == '+') ? 1 : 0);
     if (!std::isdigit(uint8_t(*digits))) return false;

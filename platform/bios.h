@@ -7,6 +7,14 @@
 constexpr uint32_t kBiosTickCounterAddr = 0x46C;
 constexpr uint32_t kBiosShiftFlagsAddr = 0x417;
 constexpr uint32_t kBiosTextPageSizeAddr = 0x44C;
+// The video fields: the mode (byte), the columns (word), the cursor of page 0 (column byte,
+// row byte) and the rows less one (byte). They describe the 80 x 25 colour text mode 3.
+constexpr uint32_t kBiosVideoModeAddr = 0x449;
+constexpr uint32_t kBiosColumnsAddr = 0x44A;
+constexpr uint32_t kBiosCursorAddr = 0x450;
+constexpr uint32_t kBiosRowsAddr = 0x484;
+constexpr int kTextColumns = 80;
+constexpr int kTextRows = 25;
 
 // The counter starts this high so that "long ago" tests against a remembered tick of 0 never
 // misfire; it is monotonic (no midnight wrap) and never 0.

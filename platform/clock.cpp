@@ -1,14 +1,35 @@
 // The real clock is CLOCK_MONOTONIC measured from the first reading; the virtual clock is a
-// counter that tests and the headless backend advance explicitly.
+// counter that tests and the headless backend advance explicitly. On the headless backend
+// U5CLOCKRATE (a whole number) makes the real clock run that many times faster, and its
+// sleeps that much shorter, so multi-process tests need not wait out real timeouts.
 #include "platform/clock.h"
 
 #include <time.h>
+
+#include <cstdlib>
+
+#include "platform/backend.h"
 
 namespace {
 bool gVirtual = false;
 uint64_t gVirtualNs = 0;
 bool gHaveOrigin = false;
 uint64_t gOriginNs = 0;
+
+constexpr uint64_t kMaxClockRate = 1000;
+
+// The speed-up factor: 1 unless U5CLOCKRATE names a whole number on the headless backend.
+uint64_t ClockRate() {
+  static const uint64_t rate = [] {
+    const char* text = std::getenv("U5CLOCKRATE");
+    if (!text || !*text || PlatformBackend() != Backend::Headless) return uint64_t(1);
+    char* end = nullptr;
+    unsigned long long v = std::strtoull(text, &end, 10);
+    if (*end != '\0' || v < 1) return uint64_t(1);
+    return uint64_t(v > kMaxClockRate ? kMaxClockRate : v);
+  }();
+  return rate;
+}
 
 uint64_t RawMonotonicNs() {
   timespec ts;
@@ -24,7 +45,7 @@ uint64_t ClockNowNs() {
     gOriginNs = raw;
     gHaveOrigin = true;
   }
-  return raw - gOriginNs;
+  return (raw - gOriginNs) * ClockRate();
 }
 
 void ClockUseVirtual(uint64_t startNs) {
@@ -43,6 +64,7 @@ void ClockSleepNs(uint64_t ns) {
     gVirtualNs += ns;
     return;
   }
+  ns /= ClockRate();
   timespec ts{time_t(ns / 1000000000ull), long(ns % 1000000000ull)};
   while (nanosleep(&ts, &ts) != 0) {
   }

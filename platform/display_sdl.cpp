@@ -1,8 +1,9 @@
 // The SDL2 window: a renderer with a 640 x 480 logical size, whole-number scaling and nearest
 // sampling, and one streaming texture that each present fills from the frame through the DAC.
 // The pump turns window events into the quit request, mouse events into the mouse driver's
-// position and buttons (SDL already maps them to the logical size), key presses into BIOS
-// key pairs, and the modifier state into the shift flags. Without SDL the backend fails to
+// position and buttons (SDL already maps them to the logical size), key presses and the text
+// they type into BIOS key pairs (characters as the player's layout types them), and the
+// modifier state into the shift flags. Without SDL the backend fails to
 // open, so only the headless display is available.
 #include "platform/display.h"
 
@@ -79,9 +80,8 @@ void UpdateShiftFlags() {
 void OnKey(const SDL_KeyboardEvent& e) {
   for (const ScanMap& m : kScanMap) {
     if (m.sdl != e.keysym.scancode) continue;
-    uint8_t character, scan;
-    if (KbdTranslate(m.bios, ShiftFlagsOf(SDL_Keymod(e.keysym.mod)), &character, &scan))
-      KbdPushKey(character, scan);
+    SDL_Keymod mod = SDL_Keymod(e.keysym.mod);
+    KbdKeyDown(m.bios, ShiftFlagsOf(mod), (mod & KMOD_RALT) != 0);
     return;
   }
 }
@@ -185,10 +185,14 @@ void SdlPump() {
       case SDL_KEYDOWN:
         OnKey(e.key);
         break;
+      case SDL_TEXTINPUT:
+        KbdTextInput(e.text.text);
+        break;
       default:
         break;
     }
   }
+  KbdEndOfEvents();
   UpdateShiftFlags();
 }
 

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <map>
 
+#include "platform/bios.h"
+#include "platform/ipx_driver.h"
 #include "platform/vga.h"
 
 namespace {
@@ -30,6 +32,17 @@ std::map<uint16_t, uint16_t>& DosBlocks() {  // segment -> paragraphs
   return blocks;
 }
 constexpr uint8_t kVideoBiosVector = 0x10;
+
+// The BIOS data area's video fields start out describing text mode 3, 80 x 25.
+struct VideoDataArea {
+  VideoDataArea() {
+    gFirstMegabyte[kBiosVideoModeAddr] = kTextMode;
+    gFirstMegabyte[kBiosColumnsAddr] = kTextColumns;
+    gFirstMegabyte[kBiosRowsAddr] = kTextRows - 1;
+  }
+} gVideoDataArea;
+constexpr uint8_t kMultiplexVector = 0x2F;
+constexpr uint8_t kIpxVector = 0x7A;
 }  // namespace
 
 int DpmiSimulateRealModeInt(uint8_t vector, RealModeRegs* regs) {
@@ -38,8 +51,12 @@ int DpmiSimulateRealModeInt(uint8_t vector, RealModeRegs* regs) {
     VideoBiosInterrupt(regs);
     return 0;
   }
+  if (vector == kMultiplexVector) return IpxMultiplexInterrupt(regs);
+  if (vector == kIpxVector) return IpxDriverInterrupt(regs);
   return 1;
 }
+
+int DpmiCallRealModeProc(RealModeRegs* regs) { return regs ? IpxCallEntryPoint(regs) : 1; }
 
 int DpmiAllocDosMemory(uint16_t paragraphs, uint16_t* segment, uint16_t* selector) {
   if (gAllocFails || paragraphs == 0) return 1;

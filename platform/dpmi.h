@@ -34,8 +34,13 @@ struct RealModeRegs {
 
 // 0300h: simulates real-mode interrupt `vector` with the given registers, which receive the
 // results. 0 when the interrupt was served; 1 when no real-mode handler answers it. Served
-// here: 10h (the video BIOS stand-in).
+// here: 10h (the video BIOS stand-in), 2Fh (the multiplex presence test of the IPX driver)
+// and 7Ah (the IPX driver's services).
 int DpmiSimulateRealModeInt(uint8_t vector, RealModeRegs* regs);
+
+// 0301h: calls the real-mode procedure at regs->cs:regs->ip with a far return frame. 0 when a
+// procedure answers there (here: an IPX driver's entry point), 1 otherwise.
+int DpmiCallRealModeProc(RealModeRegs* regs);
 
 // 0100h / 0101h: conventional memory below 640 KB, in paragraphs of 16 bytes. The block lies
 // at segment x 16 in the first megabyte; the selector names it for the free.

@@ -62,6 +62,30 @@ constexpr uint8_t kScanDigit0 = 0x0B;
 constexpr uint8_t kScanTab = 0x0F;
 
 int Next(int i) { return (i + 1) % (kKeyBufferSize + 1); }
+
+// The key of the window system whose text is awaited.
+int gTextScan = -1;
+bool gSwallowText = false;
+bool gHeldCombo = false;
+Key gCombo{0, 0};
+constexpr uint8_t kFirstPrintable = 32;
+constexpr uint8_t kLastPrintable = 126;
+constexpr uint32_t kLatin1Last = 0xFF;
+
+// The next code point of a UTF-8 text (0 at its end; an invalid byte gives 0xFFFD).
+uint32_t NextCodePoint(const unsigned char*& p) {
+  uint32_t c = *p;
+  if (c == 0) return 0;
+  ++p;
+  int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+  if (c >= 0x80 && more == 0) return 0xFFFD;
+  c &= more == 3 ? 0x07 : more == 2 ? 0x0F : more == 1 ? 0x1F : 0x7F;
+  for (; more > 0; --more) {
+    if ((*p & 0xC0) != 0x80) return 0xFFFD;
+    c = c << 6 | (*p++ & 0x3F);
+  }
+  return c;
+}
 }  // namespace
 
 bool KbdPushKey(uint8_t character, uint8_t scan) {
@@ -119,4 +143,42 @@ bool KbdTranslate(uint8_t scan, uint8_t shift, uint8_t* character, uint8_t* bios
     return *character != 0 || scan == kScanTab;
   }
   return false;
+}
+
+void KbdKeyDown(uint8_t scan, uint8_t shift, bool altGr) {
+  KbdEndOfEvents();
+  uint8_t character, biosScan, base, baseScan;
+  bool known = KbdTranslate(scan, shift, &character, &biosScan);
+  bool types = KbdTranslate(scan, 0, &base, &baseScan) && base >= kFirstPrintable &&
+               base <= kLastPrintable;
+  if (!types) {
+    if (known) KbdPushKey(character, biosScan);
+    return;
+  }
+  gTextScan = scan;
+  if (!(shift & (kShiftCtrl | kShiftAlt))) return;
+  if (altGr) {
+    gHeldCombo = known;
+    gCombo = {character, biosScan};
+    return;
+  }
+  if (known) KbdPushKey(character, biosScan);
+  gSwallowText = true;
+}
+
+void KbdTextInput(const char* utf8) {
+  if (!utf8 || gSwallowText) return;
+  gHeldCombo = false;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
+  while (uint32_t c = NextCodePoint(p)) {
+    if (c < kFirstPrintable || c == 0x7F || c > kLatin1Last) continue;
+    KbdPushKey(uint8_t(c), uint8_t(gTextScan >= 0 ? gTextScan : 0));
+  }
+}
+
+void KbdEndOfEvents() {
+  if (gHeldCombo) KbdPushKey(gCombo.character, gCombo.scan);
+  gHeldCombo = false;
+  gSwallowText = false;
+  gTextScan = -1;
 }

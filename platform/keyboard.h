@@ -44,6 +44,18 @@ void KbdFlush();
 uint8_t KbdShiftFlags();
 void KbdSetShiftFlags(uint8_t flags);
 
+// Keys from the window system. A key that types a character waits for the text the window
+// system sends for it, so characters follow the player's keyboard layout (the buffer gets the
+// ISO 8859-1 code with the key's scan code); keys without a character, and Ctrl and Alt
+// combinations, go in at once through the table below. altGr: the key was pressed with the
+// right Alt key of a layout that types characters with it; the combination then goes in only
+// when no text comes for it.
+void KbdKeyDown(uint8_t scan, uint8_t shiftFlags, bool altGr);
+// Text typed, UTF-8; characters outside ISO 8859-1 and control characters are dropped.
+void KbdTextInput(const char* utf8);
+// Ends a batch of window-system events: a held combination that no text replaced goes in.
+void KbdEndOfEvents();
+
 // The BIOS pair for a key of the window system, from the table of keys by scan code: an
 // unshifted character, a shifted one, and the scan codes with Shift, Ctrl and Alt. Returns
 // false for keys that give nothing.

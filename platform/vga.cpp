@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 
@@ -28,6 +29,12 @@ constexpr int kTextCells = 80 * 50;
 constexpr uint64_t kFrameNs = 1000000000ull / 60;
 constexpr uint64_t kRetraceNs = kFrameNs * 45 / 525;
 constexpr uint64_t kStatusReadNs = kFrameNs / 64;
+constexpr uint16_t kAttributeAddress = 0x3C0;
+constexpr uint16_t kAttributeRead = 0x3C1;
+constexpr uint8_t kAttributeModeControl = 0x10;
+constexpr uint8_t kModeControlGraphics = 0x01;
+constexpr uint8_t kModeControlText = 0x0C;  // line graphics and blink enable
+constexpr uint16_t kCursorShape = 0x0607;
 
 struct VgaState {
   bool ready = false;
@@ -46,6 +53,8 @@ struct VgaState {
   int dacRead = 0;
   uint64_t lastRetraceFrame = ~0ull;
   int textChars = 0;
+  bool attributeIndexNext = true;  // the attribute controller's address/data flip-flop
+  uint8_t attributeIndex = 0;
 } gVga;
 
 void Put16(uint8_t* p, uint16_t v) {
@@ -215,8 +224,19 @@ void VideoBiosInterrupt(RealModeRegs* r) {
     if ((ax & 0x7F) == kTextMode) {
       FlushWindowA();
       Vga().mode = kTextMode;
+      DpmiFirstMegabyte()[kBiosVideoModeAddr] = kTextMode;
       DisplayClose();
     }
+  } else if (ah == 0x0F) {  // read the mode: AL mode, AH columns, BH page
+    r->eax = (r->eax & 0xFFFF0000u) | uint32_t(kTextColumns) << 8 | uint8_t(Vga().mode);
+    r->ebx &= 0xFFFF00FFu;
+  } else if (ah == 0x02) {  // set the cursor of page 0: DH row, DL column
+    DpmiFirstMegabyte()[kBiosCursorAddr] = uint8_t(r->edx);
+    DpmiFirstMegabyte()[kBiosCursorAddr + 1] = uint8_t(r->edx >> 8);
+  } else if (ah == 0x03) {  // read the cursor of page 0 and its shape
+    const uint8_t* c = DpmiFirstMegabyte() + kBiosCursorAddr;
+    r->edx = (r->edx & 0xFFFF0000u) | uint32_t(c[1]) << 8 | c[0];
+    r->ecx = (r->ecx & 0xFFFF0000u) | kCursorShape;
   } else if (ax == 0x1017) {
     ReadDacBlock(r);
   } else if (ah == 0x09) {
@@ -227,7 +247,10 @@ void VideoBiosInterrupt(RealModeRegs* r) {
 
 void VgaOutPort(uint16_t port, uint8_t value) {
   VgaState& v = Vga();
-  if (port == kVgaDacWriteIndex) {
+  if (port == kAttributeAddress) {
+    if (v.attributeIndexNext) v.attributeIndex = value & 0x1F;
+    v.attributeIndexNext = !v.attributeIndexNext;
+  } else if (port == kVgaDacWriteIndex) {
     v.dacWrite = 3 * value;
   } else if (port == kVgaDacReadIndex) {
     v.dacRead = 3 * value;
@@ -245,7 +268,10 @@ uint8_t VgaInPort(uint16_t port) {
     v.dacRead = (v.dacRead + 1) % 768;
     return value;
   }
+  if (port == kAttributeRead && v.attributeIndex == kAttributeModeControl)
+    return v.mode == kTextMode ? kModeControlText : kModeControlGraphics;
   if (port != kVgaInputStatus) return 0xFF;
+  v.attributeIndexNext = true;
   ClockSleepNs(kStatusReadNs);
   uint64_t now = ClockNowNs();
   uint64_t frame = now / kFrameNs;

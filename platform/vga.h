@@ -1,7 +1,10 @@
 // Stand-in for the VESA video BIOS and the VGA registers. The video BIOS answers interrupt 10h
 // through DpmiSimulateRealModeInt: the VESA functions 4F00h (controller information), 4F01h
 // (mode information), 4F02h/4F03h (set and read the mode), 4F05h (bank window position), the
-// text-mode calls (mode 3, 1202h, 1112h, 09h) and the DAC block read 1017h. It offers one
+// text-mode calls (mode 3, 0Fh to read the mode, 02h and 03h to set and read the cursor of
+// page 0 in the BIOS data area, 1202h, 1112h, 09h) and the DAC block read 1017h. The attribute
+// controller answers for its mode-control register (index 10h through port 3C0h after a read
+// of 3DAh, read at 3C1h): bit 0, the graphics bit, is set in mode 101h and clear in text mode. It offers one
 // graphics mode, 101h: 640 x 480 with 256 colours in 512 KB of video memory, reached through
 // a 64 KB window at segment A000h that shows one bank at a time (the window's memory is the
 // first megabyte at A0000h; positioning it writes the window back to video memory and loads

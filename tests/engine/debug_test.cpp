@@ -122,3 +122,28 @@ TEST_F(DebugTest, MonoClearsTheScreen) {
   EXPECT_EQ(screen[1], 7);
   EXPECT_EQ(screen[2 * kMonoScreenCells - 1], 7);
 }
+
+// A line goes to the log on FILE and MONO, and into the monochrome history on MONO only.
+TEST_F(DebugTest, LinesGoToTheLogAndTheMonochromeHistory) {
+  DataLibraryInit();
+  ASSERT_EQ(InitWith("NONE"), 0);
+  DebugWriteLine("nowhere");
+  DebugShutdown();
+
+  ASSERT_EQ(InitWith("FILE"), 0);
+  DebugWriteLine("one");
+  DebugWriteLine("two");
+  DebugShutdown();
+  EXPECT_EQ(ReadText(kDebugLogName), "one\ntwo\n");
+
+  ASSERT_EQ(InitWith("MONO"), 0);
+  SetMonoHistoryLines(349, 0);
+  const std::string longLine(100, 'x');
+  DebugWriteLine("wrapped");
+  DebugWriteLine(longLine.c_str());
+  const uint8_t* history = DpmiFirstMegabyte() + kMonoTextAddress + kMonoHistoryOffset;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(history + 349 * kMonoColumns), 7), "wrapped");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(history), kMonoColumns), std::string(79, 'x') + " ");
+  DebugShutdown();
+  EXPECT_EQ(ReadText(kDebugLogName), "wrapped\n" + longLine + "\n");
+}

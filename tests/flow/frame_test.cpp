@@ -14,7 +14,7 @@
 #include "engine/input.h"
 #include "flow/frame.h"
 #include "flow/options.h"
-#include "flow/node_state_placeholder.h"
+#include "flow/node_status.h"
 #include "flow/screen_modes_placeholder.h"
 #include "mapview/map_tiles_placeholder.h"
 #include "mapview/screen_modes_placeholder.h"
@@ -223,7 +223,7 @@ TEST_F(GameStartup, EntersTheIntroductionAndComputesTheVersionWord) {
   Start(0);
   EXPECT_EQ(GetGameMode(), 1);
   EXPECT_EQ(FlowModeCalls().enter[1], 1);
-  EXPECT_EQ(GetMyState(), 0);
+  EXPECT_EQ(GetMyNodeState(), 0);
   EXPECT_EQ(MapTilesRequestedDetail(), GetOption(kOptFinalZoom));
   // The data's stamp, then the build strings.
   Stream* s = StreamOpen("WADSTAMP", "rb", 0, 1);
@@ -231,7 +231,7 @@ TEST_F(GameStartup, EntersTheIntroductionAndComputesTheVersionWord) {
   std::vector<uint8_t> bytes(size_t(s->size));
   StreamRead(s, bytes.data(), s->size, NoDebugName);
   StreamClose(s);
-  EXPECT_EQ(GetVersionStamp(), Crc32Update(Crc32Update(0, bytes.data(), int32_t(bytes.size())),
+  EXPECT_EQ(GetVersionWord(), Crc32Update(Crc32Update(0, bytes.data(), int32_t(bytes.size())),
                                            "16:40:08Oct 21 1996", 19));
 }
 

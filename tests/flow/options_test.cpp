@@ -39,6 +39,8 @@ TEST_F(Options, ParseTable) {
       {"DigiPort=-5", kOptDigiPort, -5, nullptr},
       {"DigiPort=abc", kOptDigiPort, -1, nullptr},
       {"DigiPort 0x1F", kOptDigiPort, 31, nullptr},  // any one separator character
+      {"DigiPort=0xffffffff", kOptDigiPort, -1, nullptr},  // 32-bit hexadecimal, stored signed
+      {"DigiDeviceID=0xe018", kOptDigiDeviceId, 57368, nullptr},
       {"sound=2", kOptSound, 4, nullptr},             // keys are compared with regard to case
       {"Sound=2", kOptSound, 2, nullptr},
       {"Sound=9", kOptSound, 4, nullptr},             // out of range: the default

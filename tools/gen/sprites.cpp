@@ -83,8 +83,9 @@ SpriteImage Pointer() {
   return s;
 }
 
+// The check mark and the arrows are drawn centred in boxes: their hotspots are their centres.
 SpriteImage CheckMark() {
-  SpriteImage s = Blank(12, 11, 1, 5);
+  SpriteImage s = Blank(12, 11, 6, 5);
   for (int i = 0; i < 4; ++i) Put(s, 1 + i, 5 + i, kColourMark), Put(s, 1 + i, 6 + i, kColourMark);
   for (int i = 0; i < 7; ++i) Put(s, 4 + i, 8 - i, kColourMark), Put(s, 4 + i, 9 - i, kColourMark);
   Outline(s);
@@ -92,7 +93,7 @@ SpriteImage CheckMark() {
 }
 
 // An arrow of at most 14 pixels pointing in direction d (0 up, 1 left, 2 down, 3 right), its
-// hotspot at the tip.
+// hotspot at its centre.
 SpriteImage Arrow(int d) {
   const int n = kArrowSide;
   SpriteImage up = Blank(n, n, n / 2, 0);
@@ -110,9 +111,8 @@ SpriteImage Arrow(int d) {
       if (d == 3) sx = y, sy = n - 1 - x;           // tip at the right
       Put(s, x, y, up.pixels[size_t(sy) * n + size_t(sx)]);
     }
-  static const int kHot[4][2] = {{n / 2, 0}, {0, n / 2}, {n / 2, n - 1}, {n - 1, n / 2}};
-  s.hotspotX = int16_t(kHot[d][0]);
-  s.hotspotY = int16_t(kHot[d][1]);
+  s.hotspotX = int16_t(n / 2);
+  s.hotspotY = int16_t(n / 2);
   return s;
 }
 

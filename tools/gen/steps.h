@@ -10,6 +10,7 @@
   X(Sprites) \
   X(Fonts) \
   X(Textures) \
+  X(SetupFiles) \
   X(Stamp)
 
 #define TVGEN_DECLARE_STEP(Name) bool Generate##Name(GenContext& ctx);

@@ -1,0 +1,22 @@
+// The map screen's state and services that the window toolkit consults on every mouse event.
+// Until the map screen exists they keep the values of a screen that is not dragging or
+// picking, and record what they were last given so that the toolkit's callers can be checked.
+#pragma once
+#include <cstdint>
+
+#include "engine/surface.h"
+
+// The pointer while the map screen drags a selection or units; y = -1 when it does not.
+extern Point MapDragPoint;
+// Set while the next map click is to choose a place.
+extern int32_t MapPickMode;
+
+// Scrolls the map while the pointer touches a screen edge (nothing yet).
+void MapEdgeScroll(int32_t kind, int32_t point, int32_t buttons);
+// Shows a text in the map screen's tip line; does nothing outside the map screen. Returns the
+// tip box's display object (none yet).
+void* ShowMapTip(const char* text);
+
+// The last text given to ShowMapTip ("" before the first call) and the number of calls.
+const char* LastMapTip();
+int32_t MapTipCalls();

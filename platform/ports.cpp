@@ -1,0 +1,47 @@
+// The ports keep the values last written; the interrupt vectors are a table of handlers.
+#include "platform/ports.h"
+
+namespace {
+struct PortState {
+  InterruptHandler vectors[256] = {};
+  uint8_t keyboardData = 0;
+  uint8_t systemControl = 0;
+  bool ackHigh = false;
+  int endOfInterrupts = 0;
+  int keyboardAcks = 0;
+} gPorts;
+constexpr uint8_t kAckBit = 0x80;
+}  // namespace
+
+InterruptHandler DosGetVector(uint8_t vector) { return gPorts.vectors[vector]; }
+void DosSetVector(uint8_t vector, InterruptHandler handler) { gPorts.vectors[vector] = handler; }
+
+uint8_t PortIn(uint16_t port) {
+  switch (port) {
+    case kPortKeyboardData: return gPorts.keyboardData;
+    case kPortSystemControl: return gPorts.systemControl;
+    default: return 0xFF;
+  }
+}
+
+void PortOut(uint16_t port, uint8_t value) {
+  if (port == kPortSystemControl) {
+    if (value & kAckBit) {
+      gPorts.ackHigh = true;
+    } else if (gPorts.ackHigh) {
+      gPorts.ackHigh = false;
+      ++gPorts.keyboardAcks;
+    }
+    gPorts.systemControl = value & ~kAckBit;
+  } else if (port == kPortPicCommand && value == kEndOfInterrupt) {
+    ++gPorts.endOfInterrupts;
+  }
+}
+
+void PortRaiseKeyboardByte(uint8_t byte) {
+  gPorts.keyboardData = byte;
+  if (InterruptHandler h = gPorts.vectors[kKeyboardVector]) h();
+}
+
+int PortEndOfInterrupts() { return gPorts.endOfInterrupts; }
+int PortKeyboardAcks() { return gPorts.keyboardAcks; }

@@ -1,0 +1,33 @@
+// Stand-in for the PC's I/O ports other than the VGA's and for the interrupt vectors that a
+// program replaces through the extender's DOS functions 35h (read a vector) and 25h (set one).
+// Served here: the keyboard controller's data port 60h (the byte being delivered to the
+// keyboard interrupt), the system control port 61h (bits 0 and 1 gate timer channel 2 and the
+// speaker; bit 7 acknowledges the keyboard) and the interrupt controller's command port 20h
+// (the end-of-interrupt command is accepted). Unknown ports read FFh and ignore writes.
+#pragma once
+#include <cstdint>
+
+using InterruptHandler = void (*)();
+
+constexpr uint8_t kKeyboardVector = 0x09;
+constexpr uint16_t kPortKeyboardData = 0x60;
+constexpr uint16_t kPortSystemControl = 0x61;
+constexpr uint16_t kPortPicCommand = 0x20;
+constexpr uint8_t kEndOfInterrupt = 0x20;
+
+// DOS function 35h: the handler of `vector` (null: the default, none emulated).
+InterruptHandler DosGetVector(uint8_t vector);
+// DOS function 25h: sets the handler of `vector`.
+void DosSetVector(uint8_t vector, InterruptHandler handler);
+
+uint8_t PortIn(uint16_t port);
+void PortOut(uint16_t port, uint8_t value);
+
+// Delivers one byte from the keyboard: it is latched in port 60h and the interrupt-9 handler,
+// when one is set, runs once.
+void PortRaiseKeyboardByte(uint8_t byte);
+
+// Test view: end-of-interrupt commands received and the acknowledge pulses on port 61h
+// (bit 7 written set and then clear).
+int PortEndOfInterrupts();
+int PortKeyboardAcks();

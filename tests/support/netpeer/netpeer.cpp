@@ -1,0 +1,185 @@
+// A test peer for network tests across processes: the game's network layer and node table on
+// the headless backend with the real clock. It opens IPX, names itself, waits until it sees
+// the expected number of other nodes (and, when asked, a start file), sends numbered test
+// messages to every other node and to all, and logs every test message it receives with its
+// sender's name, length and CRC-32. It writes its node table to a file as it goes and closes
+// the network and ends when its stop file appears. In attack mode it also fires malformed,
+// oversized and forged datagrams and messages of unknown types and wrong lengths at every
+// peer of the rendezvous directory.
+//
+// netpeer --name N --log F --table F --stop F [--start F] [--expect K] [--messages M] [--attack]
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/crc32.h"
+#include "flow/network.h"
+#include "flow/node_status.h"
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/datagram.h"
+#include "platform/ipx_driver.h"
+#include "tests/support/net_packets.h"
+#include "tests/support/net_test_message.h"
+
+namespace {
+constexpr uint64_t kLoopNapNs = 200000;      // 0.2 ms of real time between passes
+constexpr uint64_t kTableEveryNs = 50000000;  // on the (possibly faster) platform clock
+constexpr int32_t kSendBelowFill = 30;
+
+struct Options {
+  std::string name, log, table, stop, start;
+  int expect = 0;
+  uint32_t messages = 0;
+  bool attack = false;
+};
+
+bool Exists(const std::string& path) { return !path.empty() && access(path.c_str(), F_OK) == 0; }
+
+FILE* gLog = nullptr;
+
+void WriteTable(const Options& o) {
+  std::string temp = o.table + ".new";
+  FILE* f = std::fopen(temp.c_str(), "w");
+  if (!f) return;
+  for (int32_t node = 0; node < kNetNodes; ++node) {
+    NodeStatus s = GetNodeStatus(node);
+    std::fprintf(f, "%d %d %s\n", node, int(s.state), s.name[0] ? s.name : "-");
+  }
+  static int dropped[kIpxDropReasons] = {};  // kept once the driver is gone
+  for (int r = 0; r < kIpxDropReasons; ++r) {
+    if (IpxDriver* d = TheNetLayer().Driver()) dropped[r] = d->Dropped(IpxDropReason(r));
+    std::fprintf(f, "drop %d %d\n", r, dropped[r]);
+  }
+  std::fclose(f);
+  std::rename(temp.c_str(), o.table.c_str());
+}
+
+void Deliver(int32_t node, uint32_t type, const uint8_t* data, int32_t length) {
+  if (type == kTestMessageDirect || type == kTestMessageToAll) {
+    if (node == 0) return;
+    NodeStatus s = GetNodeStatus(node);
+    std::fprintf(gLog, "msg %s %u %d %08x\n", s.name[0] ? s.name : "?", type, length,
+                 Crc32Update(0, data, length));
+    return;
+  }
+  if (type == kNetNodeLeft && node != 0) {
+    NetSession* session = TheNetLayer().Session();
+    int32_t retries = session ? session->slots[node].retries : -1;
+    std::fprintf(gLog, "left %d %s %d\n", node, GetNodeStatus(node).name, retries);
+  }
+  NetDeliver(node, type, data, length);
+}
+
+std::vector<uint8_t> Packet(const NetAddr& source, const NetAddr& to, uint32_t type, int32_t seq, size_t length) {
+  std::vector<uint8_t> data(length, 0x5A);
+  return IpxPacket(source, to, type, seq, data.data(), length);
+}
+
+// One volley of bad datagrams at every listed peer: the driver must drop the first four
+// kinds; the layer and the dispatch the rest.
+void Attack(DatagramChannel* own, DatagramChannel* raw, uint32_t round) {
+  NetAddr me = own->LocalAddress();
+  NetAddr other = raw->LocalAddress();
+  for (const NetAddr& to : own->BroadcastTargets()) {
+    std::vector<uint8_t> p = Packet(other, to, 0, 0, 0);
+    raw->Send(to, p.data(), 39);                                     // too short
+    std::vector<uint8_t> big = Packet(other, to, 0, 0, 700);
+    raw->Send(to, big.data(), big.size());                           // too long
+    p = Packet(other, to, 17, 0, 28);
+    p[3] ^= 1;
+    raw->Send(to, p.data(), p.size());                               // length field wrong
+    p = Packet(me, to, 17, 0, 28);
+    raw->Send(to, p.data(), p.size());                               // forged source
+    p = Packet(other, to, kNetAck, int32_t(round), 0);
+    raw->Send(to, p.data(), p.size());                               // acknowledgement from a stranger
+    const uint32_t types[] = {99, 0x7FFFFFFF, 0xFFFFFFFF, kNetNodeJoined, kNetResend, 0, 3, 13, 17, 14};
+    for (uint32_t type : types) {
+      size_t length = (round * 7 + type) % 537;
+      p = Packet(me, to, type, 0, length);
+      own->Send(to, p.data(), p.size());                              // unknown types, wrong lengths
+    }
+  }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+    if (a == "--name") o.name = next();
+    else if (a == "--log") o.log = next();
+    else if (a == "--table") o.table = next();
+    else if (a == "--stop") o.stop = next();
+    else if (a == "--start") o.start = next();
+    else if (a == "--expect") o.expect = std::atoi(next().c_str());
+    else if (a == "--messages") o.messages = uint32_t(std::atoi(next().c_str()));
+    else if (a == "--attack") o.attack = true;
+  }
+  if (o.name.empty() || o.log.empty() || o.table.empty() || o.stop.empty()) {
+    std::fprintf(stderr, "netpeer: --name, --log, --table and --stop are needed\n");
+    return 2;
+  }
+  PlatformSetBackend(Backend::Headless);
+  gLog = std::fopen(o.log.c_str(), "w");
+  if (!gLog) return 2;
+  std::setvbuf(gLog, nullptr, _IOLBF, 0);
+  PlayersInit();
+  SetMyName(o.name.c_str(), -1);
+  TheNetLayer().hooks.deliver = Deliver;
+  if (NetOpen(kNetIpx) != kNetIpx) {
+    std::fprintf(stderr, "netpeer: no IPX\n");
+    return 1;
+  }
+  std::unique_ptr<DatagramChannel> raw = o.attack ? OpenUdpChannel(false) : nullptr;
+  std::vector<int32_t> targets;
+  bool sending = false;
+  uint32_t k = 0;
+  size_t t = 0;
+  uint32_t round = 0;
+  uint64_t lastTable = 0;
+  const pid_t parent = getppid();
+  // Ends with its stop file, or when the test that started it is gone.
+  while (!Exists(o.stop) && getppid() == parent) {
+    NetPoll();
+    if (!sending && !o.attack && (o.start.empty() || Exists(o.start))) {
+      std::vector<int32_t> seen;
+      for (int32_t node = 1; node < kNetNodes; ++node)
+        if (GetNodeStatus(node).state == 1) seen.push_back(node);
+      if (int(seen.size()) >= o.expect) {
+        targets = seen;
+        sending = true;
+        std::fprintf(gLog, "start %zu\n", targets.size());
+      }
+    }
+    while (sending && k < o.messages && GetNetQueueFill() < kSendBelowFill) {
+      if (t < targets.size()) {
+        std::vector<uint8_t> m = TestMessage(o.name, kTestMessageDirect, k);
+        NetSend(targets[t++], kTestMessageDirect, m.data(), int32_t(m.size()));
+      } else {
+        std::vector<uint8_t> m = TestMessage(o.name, kTestMessageToAll, k);
+        NetSend(kNetAllNodes, kTestMessageToAll, m.data(), int32_t(m.size()));
+        t = 0;
+        ++k;
+      }
+    }
+    if (o.attack && raw && TheNetLayer().Driver() && (round++ % 64) == 0)
+      Attack(TheNetLayer().Driver()->Channel(), raw.get(), round);
+    if (ClockNowNs() - lastTable >= kTableEveryNs) {
+      WriteTable(o);
+      lastTable = ClockNowNs();
+    }
+    usleep(kLoopNapNs / 1000);
+  }
+  WriteTable(o);
+  NetClose();
+  WriteTable(o);
+  std::fprintf(gLog, "closed\n");
+  std::fclose(gLog);
+  return 0;
+}
