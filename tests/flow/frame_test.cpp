@@ -22,6 +22,7 @@
 #include "platform/keyboard.h"
 #include "platform/backend.h"
 #include "tests/support/harness.h"
+#include "tests/support/window_fixture.h"
 
 TEST(Frame, NoGovOption) {
   struct Case {
@@ -241,3 +242,30 @@ TEST_F(GameStartup, EitherShiftKeySkipsTheIntroduction) {
   EXPECT_EQ(FlowModeCalls().enter[1], 0);
   EXPECT_EQ(FlowModeCalls().enter[2], 1);
 }
+
+namespace {
+using KeyRoutingWithWindows = WindowFixture;
+
+// A modal window takes every key; left Shift + Esc still goes to the exit screen first.
+TEST_F(KeyRoutingWithWindows, LeftShiftEscPassesAnOpenWindow) {
+  gLowMemBase = DpmiFirstMegabyte();
+  Window* modal = WinNewWindow(100, 100, 200, 100, 215, 0, nullptr);
+  WinMakeModal(modal);
+  struct Case {
+    uint8_t shift;
+    int32_t mode;
+  };
+  for (const Case& c : {Case{kShiftRight, 4}, Case{0, 4}, Case{kShiftLeft, 3}}) {
+    gGameMode = GameModeCallbacks{4, NoFrame, nullptr, nullptr, RecordKey};
+    FlowModeCalls() = ModeCallCounts{};
+    gSeenKeys.clear();
+    KbdSetShiftFlags(c.shift);
+    KbdPushKey(27, 0x01);
+    PollKeyboard();
+    EXPECT_EQ(GetGameMode(), c.mode) << int(c.shift);
+    EXPECT_EQ(FlowModeCalls().enter[3], c.mode == 3 ? 1 : 0) << int(c.shift);
+    EXPECT_TRUE(gSeenKeys.empty()) << int(c.shift);
+  }
+  KbdSetShiftFlags(0);
+}
+}  // namespace
