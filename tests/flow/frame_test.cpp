@@ -116,6 +116,16 @@ std::vector<SeenKey> gSeenKeys;
 void RecordKey(int32_t ascii, int32_t scan, int32_t shift) { gSeenKeys.push_back({ascii, scan, shift}); }
 void NoFrame() {}
 
+// Esc with the shift flags, through the key buffer and the input poll, on the map screen.
+void PressEscOnTheMapScreen(uint8_t shift) {
+  gGameMode = GameModeCallbacks{4, NoFrame, nullptr, nullptr, RecordKey};
+  FlowModeCalls() = ModeCallCounts{};
+  gSeenKeys.clear();
+  KbdSetShiftFlags(shift);
+  KbdPushKey(27, 0x01);
+  PollKeyboard();
+}
+
 class KeyRoutingTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -138,12 +148,7 @@ TEST_F(KeyRoutingTest, LeftShiftEscGoesToTheExitScreenAndNowhereElse) {
   const Case cases[] = {{kShiftLeft, true}, {kShiftLeft | kShiftRight, true},
                         {kShiftRight, false}, {0, false}, {kShiftCtrl, false}};
   for (const Case& c : cases) {
-    gGameMode = GameModeCallbacks{4, NoFrame, nullptr, nullptr, RecordKey};
-    FlowModeCalls() = ModeCallCounts{};
-    gSeenKeys.clear();
-    KbdSetShiftFlags(c.shift);
-    KbdPushKey(27, 0x01);
-    PollKeyboard();
+    PressEscOnTheMapScreen(c.shift);
     if (c.exits) {
       EXPECT_EQ(GetGameMode(), 3) << int(c.shift);
       EXPECT_EQ(FlowModeCalls().enter[3], 1) << int(c.shift);
@@ -256,12 +261,7 @@ TEST_F(KeyRoutingWithWindows, LeftShiftEscPassesAnOpenWindow) {
     int32_t mode;
   };
   for (const Case& c : {Case{kShiftRight, 4}, Case{0, 4}, Case{kShiftLeft, 3}}) {
-    gGameMode = GameModeCallbacks{4, NoFrame, nullptr, nullptr, RecordKey};
-    FlowModeCalls() = ModeCallCounts{};
-    gSeenKeys.clear();
-    KbdSetShiftFlags(c.shift);
-    KbdPushKey(27, 0x01);
-    PollKeyboard();
+    PressEscOnTheMapScreen(c.shift);
     EXPECT_EQ(GetGameMode(), c.mode) << int(c.shift);
     EXPECT_EQ(FlowModeCalls().enter[3], c.mode == 3 ? 1 : 0) << int(c.shift);
     EXPECT_TRUE(gSeenKeys.empty()) << int(c.shift);
