@@ -10,16 +10,26 @@
 #include "engine/cursor.h"
 #include "engine/debug.h"
 #include "engine/input.h"
+#include "engine/objects.h"
 #include "engine/picture.h"
+#include "engine/redraw.h"
 #include "engine/startup.h"
+#include "engine/stream.h"
 #include "engine/timebase.h"
 #include "engine/window.h"
 #include "flow/network.h"
+#include "flow/meeting_room_placeholder.h"
+#include "flow/node_status.h"
+#include "flow/options.h"
 #include "flow/random.h"
 #include "flow/options.h"
+#include "flow/screen_modes_placeholder.h"
 #include "mapview/map_tiles.h"
+#include "mapview/screen_modes_placeholder.h"
 #include "media/sound.h"
 #include "model/model.h"
+#include "model/players.h"
+#include "model/turn_update.h"
 #include "model/tutorial_file.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -36,25 +46,95 @@ constexpr int32_t kFramesPerSecond = 20;
 constexpr int32_t kMaxGovernorPasses = 200000;
 constexpr uint32_t kCheckpointWindow = 6;
 constexpr uint64_t kCheckpointRecheckNs = 1000000;  // 1 ms; the time base ticks at most 100 times a second
-constexpr int32_t kMapScreenMode = 4;
 constexpr uint64_t kGovernorNapNs = 500000;  // 0.5 ms between passes once idling is done
+constexpr int32_t kExitMode = 3;
+constexpr int32_t kEscape = 27;
+constexpr int32_t kStampBytes = 200;
+// The build strings that, with the data's stamp, identify a build; machines of one build agree
+// on them whatever day they were compiled.
+constexpr char kBuildTime[] = "16:40:08";
+constexpr char kBuildDate[] = "Oct 21 1996";
 
 uint32_t gFrameEnd = 0;
 uint32_t gCheckpointLast = 0;
 uint64_t gCheckpointCoarse = 0;
 bool gCheckpointForced = false;
 bool gInitialised = false;
+uint32_t gVersionStamp = 0;
+bool gVersionComputed = false;
+
+uint32_t ComputeVersionStamp() {
+  uint8_t stamp[kStampBytes] = {};
+  uint32_t crc = 0;
+  if (Stream* s = StreamOpen("WADSTAMP", "rb", 0, 1)) {
+    const int32_t n = s->size < kStampBytes ? s->size : kStampBytes;
+    StreamRead(s, stamp, n, NoDebugName);
+    StreamClose(s);
+    crc = Crc32Update(crc, stamp, n);
+  }
+  crc = Crc32Update(crc, kBuildTime, int32_t(sizeof kBuildTime - 1));
+  return Crc32Update(crc, kBuildDate, int32_t(sizeof kBuildDate - 1));
+}
+
+void LeaveMode(int32_t mode) {
+  switch (mode) {
+    case 1: IntroLeave(); break;
+    case 2: StartupLeave(); break;
+    case 3: ExitLeave(); break;
+    case 4: MapScreenLeave(); break;
+    case 5: CombatScreenLeave(); break;
+    default: break;
+  }
+}
+
+void EnterMode(int32_t mode, int32_t argument) {
+  switch (mode) {
+    case 1: IntroEnter(); break;
+    case 2: StartupEnter(argument); break;
+    case 3: ExitEnter(); break;
+    case 4: MapScreenEnter(); break;
+    case 5: CombatScreenEnter(); break;
+    default: break;
+  }
+}
 }  // namespace
+
+uint32_t GetVersionWord() {
+  // Before the start-up has read the data's stamp, the build strings alone.
+  static const uint32_t kWithoutStamp = Crc32Update(
+      Crc32Update(0, kBuildTime, int32_t(sizeof kBuildTime - 1)), kBuildDate, int32_t(sizeof kBuildDate - 1));
+  return gVersionComputed ? gVersionStamp : kWithoutStamp;
+}
+
+int SetGameMode(int32_t mode, int32_t argument) {
+  LeaveMode(gGameMode.mode);
+  gGameMode = GameModeCallbacks{gGameMode.mode, nullptr, nullptr, nullptr, nullptr};
+  SetMapBackground(0);
+  gGameMode.mode = mode;
+  EnterMode(mode, argument);
+  RequestProcessPass();
+  return 0;
+}
 
 int GameInit() {
   Checkpoint("gameInit");
+  SetMyState(0);
+  gVersionStamp = ComputeVersionStamp();
+  gVersionComputed = true;
+  SetMyVersionWord();
   SeedRandom(&gMainRandom, 1);
   SeedRandom(&gSecondRandom, 1);
+  ClearAdviceFlags();
+  LoadTutorialState();
   gGameMode = GameModeCallbacks{};
   ModelInit();
-  LoadTutorialState();
+  ResetGameModel();
+  InitMeetingRoom();
+  InitBattleSearch();
   // The terrain tiles, and the shading ramps and textures that boxes and fills draw with.
   MapTilesInit(GetOption(kOptFinalZoom));
+  // Either Shift key held at start-up skips the introduction.
+  SetGameMode((KbdShiftFlags() & (kShiftRight | kShiftLeft)) ? 2 : 1, 0);
   gInitialised = true;
   Checkpoint("GameInit");
   return 0;
@@ -66,6 +146,7 @@ int GameShutdown() {
   SaveTutorialState();
   ModelShutdown();
   MapTilesShutdown();
+  ShutdownBattleSearch();
   return 0;
 }
 
@@ -83,6 +164,11 @@ int GameFrame() {
 int DispatchKey(int32_t ascii, int32_t scan, int32_t shift) {
   // F12 saves a screenshot and the debug screen, then goes on like any other key.
   if (ascii == 0 && scan == kScanF12) SaveMonoScreen(SaveScreenshot());
+  // Left Shift + Esc goes to the exit screen from anywhere, before any window sees the key.
+  if (ascii == kEscape && (shift & kShiftLeft)) {
+    SetGameMode(kExitMode, 0);
+    return 0;
+  }
   // The windows see every key first; a key a window takes goes no further.
   if (WinKeyEvent(ascii, scan, shift)) return 0;
   if (gGameMode.key) gGameMode.key(ascii, scan, shift);
@@ -156,10 +242,3 @@ int FrameGov() {
   return 0;
 }
 
-uint32_t GetVersionWord() {
-  static const char kBuildTime[] = "16:40:08";
-  static const char kBuildDate[] = "Oct 21 1996";
-  static const uint32_t word =
-      Crc32Update(Crc32Update(0, kBuildTime, sizeof kBuildTime - 1), kBuildDate, sizeof kBuildDate - 1);
-  return word;
-}

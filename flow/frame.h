@@ -21,6 +21,10 @@ extern int32_t gTurnLoading;     // set while a seat's turn is being rebuilt
 int GameInit();
 int GameShutdown();
 int GetGameMode();
+// Leaves the current mode, empties the four callback slots, stores the new mode and enters it
+// (argument goes to mode 2's enter only); switching to the current mode runs both again.
+int SetGameMode(int32_t mode, int32_t argument);
+
 int GameFrame();
 int DispatchKey(int32_t ascii, int32_t scan, int32_t shift);
 int DispatchMouse(int32_t event, int32_t position, int32_t buttons);
@@ -31,6 +35,7 @@ int Checkpoint(const char* label);
 void ForceCheckpoint();
 int FrameGov();
 
-// The version word: the CRC-32 of the build time and date (and of the data library's
-// "WADSTAMP" entry once the game initialisation reads it). Machines of a network game compare it.
+// This build's version word: the CRC-32 of the data's "WADSTAMP" entry and then of the build
+// strings, computed by GameInit (before it, of the build strings alone). Machines of a network
+// game compare it with bit 0 ignored.
 uint32_t GetVersionWord();

@@ -34,6 +34,8 @@ class Building : public Thing {
  public:
   static constexpr uint8_t kSaveCode = 2;
   Building();
+  int32_t Write(int32_t file) override;
+  int32_t Read(int32_t file) override;
 
   uint8_t type = 0;              // building type 0..11
   uint8_t level = 0;             // 0 while under construction, then 1..4
@@ -111,6 +113,8 @@ class TrainingBuilding : public Building {
   static constexpr int32_t kGroupSize = 3;
   static constexpr uint8_t kModeOff = 2;
   TrainingBuilding();
+  int32_t Write(int32_t file) override;
+  int32_t Read(int32_t file) override;
 
   uint8_t modes[kTrainingModes];
   uint8_t shipMode = kModeOff;

@@ -33,6 +33,8 @@ class Colony : public Thing {
   static constexpr int32_t kBuildingTypeCount = 12;
   static constexpr int32_t kDefenceValues = 4;
   Colony();
+  int32_t Write(int32_t file) override;
+  int32_t Read(int32_t file) override;
 
   char name[kNameSize] = {};
   ThingId storeId = kNoThing;
@@ -158,6 +160,8 @@ class Village : public Colony {
  public:
   static constexpr uint8_t kSaveCode = 7;
   Village();
+  int32_t Write(int32_t file) override;
+  int32_t Read(int32_t file) override;
 
   uint8_t fullWarriors = 0;
   uint8_t warriorsA = 0;

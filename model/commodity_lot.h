@@ -17,6 +17,8 @@ class CommodityLot : public Thing {
   static constexpr uint8_t kSaveCode = 4;
   static constexpr int32_t kCapacity = 10000000;
   CommodityLot();
+  int32_t Write(int32_t file) override;
+  int32_t Read(int32_t file) override;
 
   int32_t amount[kCommodityCount] = {};
 

@@ -26,3 +26,4 @@ void RevealDiscFor(int32_t seat, int32_t radius, int32_t cellX, int32_t cellY) {
     for (int32_t dx = -radius; dx <= radius; ++dx)
       if (dx * dx + dy * dy <= radius * radius) SetCellSeen(seat, cellX + dx, cellY + dy);
 }
+void AnnounceScenarioShipsFor(int32_t /*seat*/, int32_t /*turn*/) {}

@@ -32,3 +32,5 @@ std::vector<PostedMessage>& PostedMessages();
 
 // Marks every cell within the radius (dx² + dy² <= r²) of the cell as seen by the seat.
 void RevealDiscFor(int32_t seat, int32_t radius, int32_t cellX, int32_t cellY);
+// Announces the scenario's ship arrivals of the turn to the seat (no effect until built).
+void AnnounceScenarioShipsFor(int32_t seat, int32_t turn);

@@ -268,3 +268,29 @@ struct PlayersStart {
   PlayersStart() { ResetPlayers(); }
 } gPlayersStart;
 }  // namespace
+
+namespace {
+uint8_t gSeatColours[kPlayerSeats] = {};
+}  // namespace
+
+uint8_t* GetSeatColours() { return gSeatColours; }
+
+void PackGameVars(uint8_t out[kGameVarsSize]) {
+  for (int32_t i = 0; i < kPlayerSeats; ++i) {
+    PutLe16(out + 4 * i, uint16_t(gStartPositions[i].x));
+    PutLe16(out + 4 * i + 2, uint16_t(gStartPositions[i].y));
+    out[4 * kPlayerSeats + i] = gSeatColours[i];
+  }
+}
+
+void UnpackGameVars(const uint8_t in[kGameVarsSize]) {
+  for (int32_t i = 0; i < kPlayerSeats; ++i) {
+    gStartPositions[i] = StartPoint{GetLeS16(in + 4 * i), GetLeS16(in + 4 * i + 2)};
+    gSeatColours[i] = in[4 * kPlayerSeats + i];
+  }
+}
+
+void ClearGameVars() {
+  for (StartPoint& p : gStartPositions) p = StartPoint{};
+  std::memset(gSeatColours, 0, sizeof gSeatColours);
+}

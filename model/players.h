@@ -142,3 +142,12 @@ int32_t OnPlayerName(int32_t phase, uint8_t* record);
 int32_t OnControlType(int32_t phase, uint8_t* record);
 int32_t OnSetContractState(int32_t phase, uint8_t* record);
 int32_t OnAdviceFlags(int32_t phase, uint8_t* record);
+// The seven seats' colour indices, kept beside the start positions: together they make the
+// 35-byte game variables block ("GVAR"): seven {i16 x, i16 y} start points, then the seven
+// colours, little-endian.
+uint8_t* GetSeatColours();
+constexpr int32_t kGameVarsSize = 35;
+void PackGameVars(uint8_t out[kGameVarsSize]);
+void UnpackGameVars(const uint8_t in[kGameVarsSize]);
+// Zeroes the start positions and the colours.
+void ClearGameVars();

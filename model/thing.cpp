@@ -20,8 +20,6 @@ constexpr int32_t kMaxFootprint = 3;
 Thing::Thing() = default;
 
 // The head's save form belongs to the save stream; until it exists nothing is written.
-int32_t Thing::Write(int32_t /*file*/) { return 0; }
-int32_t Thing::Read(int32_t /*file*/) { return 0; }
 
 int32_t Thing::Select() {
   DeselectAll(0);

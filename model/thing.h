@@ -64,6 +64,9 @@ class Thing {
   uint8_t viewFlags = 0;     // bit 0: the map view shows it with a display object
   uint8_t flags = 0;         // kThingSelected and the other bits above
 
+  // Write and Read move the saved body (the 14-byte head, then the class's fields) through the
+  // save stream (model/object_bodies.cpp); both return the bytes moved, and Write with the
+  // file -1 only counts.
   // The common operations, in their fixed order.
   virtual int32_t Write(int32_t file);
   virtual int32_t Read(int32_t file);

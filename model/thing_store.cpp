@@ -291,3 +291,18 @@ Thing* FirstSelectedUnit() {
   }
   return nullptr;
 }
+
+void DeleteAllThings() {
+  for (int32_t i = 0; i < gCount; ++i)
+    if (gList[i].thing) DestroyThingObject(gList[i].thing, kDestroyFreeSlot);
+  gCount = 0;
+  ClearThingCache();
+}
+
+int32_t AppendLoadedThing(Thing* thing, ThingId id, uint8_t kind) {
+  if (!thing || !gList || gCount >= kThingListCapacity) return -1;
+  gList[gCount++] = ThingListEntry{id, thing};
+  thing->kind = kind;
+  CacheThing(id, thing);
+  return 0;
+}

@@ -122,3 +122,10 @@ int32_t DeselectBuildings();
 int32_t DeselectUnits();
 Thing* FirstSelected();
 Thing* FirstSelectedUnit();
+
+// Destroys every registered thing (returning its slot), empties the list and the cache; the id
+// counters stay.
+void DeleteAllThings();
+// Appends a loaded thing under its saved id, without the search of RegisterThing: the loader
+// has checked the id is new. Returns 0, or -1 when the list is full.
+int32_t AppendLoadedThing(Thing* thing, ThingId id, uint8_t kind);

@@ -34,6 +34,8 @@ class Unit : public Thing {
   static constexpr int32_t kNameSize = 30;
   static constexpr uint8_t kStartHeading = 205;
   Unit();
+  int32_t Write(int32_t file) override;
+  int32_t Read(int32_t file) override;
 
   char name[kNameSize] = {};
   int32_t movesLeft = 0;
@@ -117,6 +119,8 @@ class Ship : public Unit {
   // The first attribute is stored as its shown value minus this.
   static constexpr int32_t kFirstAttributeBias = 3;
   Ship();
+  int32_t Write(int32_t file) override;
+  int32_t Read(int32_t file) override;
 
   uint8_t upgradePoints = 0;
   uint8_t attributes[kAttributes] = {};  // 1: adds things carried, 2: adds movement steps

@@ -16,6 +16,7 @@
 #include "model/colony.h"
 #include "model/colony_orders.h"
 #include "model/command_queue.h"
+#include "model/commodity_lot.h"
 #include "model/command_table.h"
 #include "model/host.h"
 #include "model/map_cells.h"
@@ -237,6 +238,16 @@ Unit* OwnUnitOf(const uint8_t* record) {
 int32_t MoveUnitNow(uint8_t* record);
 }  // namespace
 
+namespace {
+// No unit state carries a lot, so a lot moved while a seat plays travels as its own overwrite
+// (command 11) with its new place; only the last one of the turn stays queued, as renames do.
+void SendMovedLot(Thing* thing, ThingId lotId) {
+  if (thing->kind != kKindLot || Host().GetCurrentPlayer() < 0) return;
+  if (uint8_t* queued = FindQueuedRecord(kCmdUpdateLot, kIdOffset, lotId)) RemoveCommand(queued);
+  IssueUpdateLot(kPhaseTurnUpdate, nullptr, lotId);
+}
+}  // namespace
+
 int32_t MoveIntoContainer(int32_t phase, char* text, int32_t /*player*/, ThingId containerId,
                           ThingId thingId) {
   const CheckOutcome check = CheckMove(containerId, thingId);
@@ -265,6 +276,7 @@ int32_t MoveIntoContainer(int32_t phase, char* text, int32_t /*player*/, ThingId
       unit->targetY = int16_t(WorldInt(unit->y));
     }
     thing->container = kNoThing;
+    SendMovedLot(thing, thingId);
     SetCellSeen(Host().GetCurrentPlayer(), CellOf(thing->x), CellOf(thing->y));
     Host().RefreshUnitListEntry(nullptr, 1);
     return kMoveDone;
@@ -275,6 +287,7 @@ int32_t MoveIntoContainer(int32_t phase, char* text, int32_t /*player*/, ThingId
   MoveToContainerPosition(thingId);
   MoveToContainerPosition(containerId);
   thing->container = containerId;
+  SendMovedLot(thing, thingId);
   Host().RefreshUnitListEntry(nullptr, 1);
   return kMoveDone;
 }
@@ -497,4 +510,25 @@ int32_t GetSeatTurnSeconds(int32_t seat) {
 
 void SetSeatTurnSeconds(int32_t seat, int32_t seconds) {
   if (seat >= 0 && seat < kSeatCount) gTurnSeconds[seat] = seconds;
+}
+
+namespace {
+constexpr int32_t kStartAverageTurnTime = 300;
+int32_t gAverageTurnTime = kStartAverageTurnTime;
+}  // namespace
+
+int32_t GetAverageTurnTime() { return gAverageTurnTime; }
+void SetAverageTurnTime(int32_t seconds) { gAverageTurnTime = seconds; }
+
+void ResetPlayerTimes() {
+  for (int32_t& seconds : gTurnSeconds) seconds = 0;
+  gAverageTurnTime = kStartAverageTurnTime;
+}
+
+int32_t GetTurnTimeDivisor(int32_t timerSetting) {
+  switch (timerSetting) {
+    case 1: return 10;
+    case 2: return 2;
+    default: return 0;
+  }
 }

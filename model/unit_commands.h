@@ -47,8 +47,9 @@ constexpr int32_t kMoveImpossible = -1;
 
 // Checks (phase 1) or carries out (any other phase) moving a thing into a container, or onto
 // the map with containerId -1. The posting phase acts at once on this machine without a
-// command; the other machines learn a unit's new place from the unit states at the turn's end
-// (no unit state carries a lot, so a moved lot changes only on this machine). When the check
+// command; the other machines learn a unit's new place from the unit states at the turn's end.
+// A lot moved while a seat plays is also sent as command 11 with its new state, replacing the
+// lot's earlier command 11 of the turn, so a replay moves it too. When the check
 // finds the container too far away, the posting phase sends the thing walking to it instead
 // (kMoveSentWalking). The posting phase does not repeat the check's other tests, so a caller
 // checks first; it still refuses (kMoveImpossible) to move a colony's store or to put a thing
@@ -101,3 +102,10 @@ bool SetTurnTimeFieldsFit(const uint8_t* record);
 // any other value.
 int32_t GetSeatTurnSeconds(int32_t seat);
 void SetSeatTurnSeconds(int32_t seat, int32_t seconds);
+// The average turn time in seconds (300 after a reset), saved with the seats' seconds.
+int32_t GetAverageTurnTime();
+void SetAverageTurnTime(int32_t seconds);
+// Every seat's seconds 0, the average 300.
+void ResetPlayerTimes();
+// The divisor of the turn-time score for a timer setting: 0, 10 or 2 for 0, 1 and 2; else 0.
+int32_t GetTurnTimeDivisor(int32_t timerSetting);

@@ -6,6 +6,7 @@
 #include "engine/byte_order.h"
 #include "model/command_queue.h"
 #include "model/command_table.h"
+#include "model/unit.h"
 
 namespace {
 constexpr int32_t kRouteBodyOffset = kCommandHeaderSize;
@@ -37,3 +38,15 @@ int32_t IssueRouteClear(int32_t player, ThingId key) {
 }
 
 int32_t PathRequestState(ThingId /*key*/) { return 0; }
+
+void ClearStaleRoutes() {
+  for (RouteRecord& r : gRoutes) {
+    if (r.kind == kRouteFree) continue;
+    const Unit* unit = FindUnit(r.key);
+    if (unit && (unit->orders & 0x0f) != kOrderNone && (unit->unitFlags & kUnitHasOrders)) continue;
+    r.kind = kRouteFree;
+    r.key = kNoThing;
+  }
+}
+
+void ResetPathFinder() {}

@@ -38,3 +38,9 @@ int32_t IssueRouteClear(int32_t player, ThingId key);
 // The state of the path request with this key: 1 queued, 2 queued again, 3 found, 4 failed;
 // 0 when there is none.
 int32_t PathRequestState(ThingId key);
+
+// Frees every route in use (kind 0, key -1) unless its key names a unit with a current order
+// and its has-orders flag set.
+void ClearStaleRoutes();
+// Forgets the path finder's requests (no effect until the path finder is built).
+void ResetPathFinder();

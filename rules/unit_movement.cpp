@@ -111,3 +111,4 @@ int32_t Unit::AdvanceAlongRoute(int32_t /*budget*/) { return 0; }
 int32_t Unit::IsMilitaryUnit() {
   return unitClass >= kClassInfantry && unitClass <= kClassCavalry;
 }
+void RefreshThingsForTurn() {}

@@ -21,3 +21,7 @@ int32_t ClampMovesToCarrier(ThingId unitId);
 // Moves a thing that is put onto the map to a free passable spot near where it stands.
 // 1 when it has a spot, 0 when none was found.
 int32_t NudgeToFreeSpot(Thing* thing);
+
+// The per-turn refresh of every thing's movement (no effect until the movement rules are
+// built).
+void RefreshThingsForTurn();

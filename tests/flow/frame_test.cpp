@@ -1,14 +1,28 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/startup.h"
 #include "engine/timebase.h"
+#include "engine/crc32.h"
+#include "engine/datalib.h"
+#include "engine/stream.h"
+#include "engine/input.h"
 #include "flow/frame.h"
+#include "flow/options.h"
+#include "flow/node_status.h"
+#include "flow/screen_modes_placeholder.h"
+#include "mapview/map_tiles.h"
+#include "mapview/screen_modes_placeholder.h"
+#include "platform/dpmi.h"
+#include "platform/keyboard.h"
 #include "platform/backend.h"
 #include "tests/support/harness.h"
+#include "tests/support/window_fixture.h"
 
 TEST(Frame, NoGovOption) {
   struct Case {
@@ -92,3 +106,166 @@ TEST(Frame, QuitSignalsSetTheQuitFlag) {
     EXPECT_EQ(gQuitFlag.load(), 1) << sig;
   }
 }
+
+namespace {
+struct SeenKey {
+  int32_t ascii, scan, shift;
+  bool operator==(const SeenKey&) const = default;
+};
+std::vector<SeenKey> gSeenKeys;
+void RecordKey(int32_t ascii, int32_t scan, int32_t shift) { gSeenKeys.push_back({ascii, scan, shift}); }
+void NoFrame() {}
+
+// Esc with the shift flags, through the key buffer and the input poll, on the map screen.
+void PressEscOnTheMapScreen(uint8_t shift) {
+  gGameMode = GameModeCallbacks{4, NoFrame, nullptr, nullptr, RecordKey};
+  FlowModeCalls() = ModeCallCounts{};
+  gSeenKeys.clear();
+  KbdSetShiftFlags(shift);
+  KbdPushKey(27, 0x01);
+  PollKeyboard();
+}
+
+class KeyRoutingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseTestClock(1000000000ull);
+    gLowMemBase = DpmiFirstMegabyte();
+    FlowModeCalls() = ModeCallCounts{};
+    gGameMode = GameModeCallbacks{4, NoFrame, nullptr, nullptr, RecordKey};
+    gSeenKeys.clear();
+  }
+  void TearDown() override { KbdSetShiftFlags(0); }
+};
+}  // namespace
+
+// Keys go through the keyboard stand-in and the input poll, as a player's would.
+TEST_F(KeyRoutingTest, LeftShiftEscGoesToTheExitScreenAndNowhereElse) {
+  struct Case {
+    uint8_t shift;
+    bool exits;
+  };
+  const Case cases[] = {{kShiftLeft, true}, {kShiftLeft | kShiftRight, true},
+                        {kShiftRight, false}, {0, false}, {kShiftCtrl, false}};
+  for (const Case& c : cases) {
+    PressEscOnTheMapScreen(c.shift);
+    if (c.exits) {
+      EXPECT_EQ(GetGameMode(), 3) << int(c.shift);
+      EXPECT_EQ(FlowModeCalls().enter[3], 1) << int(c.shift);
+      EXPECT_TRUE(gSeenKeys.empty()) << int(c.shift);
+      EXPECT_EQ(gGameMode.key, nullptr) << "the slots are emptied";
+    } else {
+      EXPECT_EQ(GetGameMode(), 4) << int(c.shift);
+      EXPECT_EQ(FlowModeCalls().enter[3], 0) << int(c.shift);
+      EXPECT_EQ(gSeenKeys, (std::vector<SeenKey>{{27, 0, c.shift & 7}})) << int(c.shift);
+    }
+  }
+  // Other keys with the left Shift go on.
+  gGameMode = GameModeCallbacks{4, NoFrame, nullptr, nullptr, RecordKey};
+  KbdSetShiftFlags(kShiftLeft);
+  KbdPushKey('A', 0x1E);
+  PollKeyboard();
+  EXPECT_EQ(GetGameMode(), 4);
+  EXPECT_EQ(gSeenKeys.back(), (SeenKey{'A', 0, kShiftLeft}));
+}
+
+TEST_F(KeyRoutingTest, ModeSwitchLeavesEmptiesStoresAndEnters) {
+  gGameMode = GameModeCallbacks{0, NoFrame, nullptr, nullptr, RecordKey};
+  SetGameMode(1, 0);
+  EXPECT_EQ(GetGameMode(), 1);
+  EXPECT_EQ(gGameMode.frame, nullptr);
+  EXPECT_EQ(gGameMode.key, nullptr);
+  EXPECT_EQ(FlowModeCalls().enter[1], 1);
+  EXPECT_EQ(FlowModeCalls().leave[1], 0);
+  SetGameMode(1, 0);  // the current mode again: leave and enter once more
+  EXPECT_EQ(FlowModeCalls().leave[1], 1);
+  EXPECT_EQ(FlowModeCalls().enter[1], 2);
+  const int32_t mapEnters = MapScreenCalls(true);
+  SetGameMode(4, 0);
+  SetGameMode(5, 0);
+  SetGameMode(2, 7);
+  EXPECT_EQ(FlowModeCalls().leave[1], 2);
+  EXPECT_EQ(MapScreenCalls(true), mapEnters + 1);
+  EXPECT_EQ(CombatScreenCalls(false), 1);
+  EXPECT_EQ(FlowModeCalls().enter[2], 1);
+  EXPECT_EQ(GetGameMode(), 2);
+  SetGameMode(9, 0);  // no such mode: no operations, but the number is stored
+  EXPECT_EQ(FlowModeCalls().leave[2], 1);
+  EXPECT_EQ(GetGameMode(), 9);
+}
+
+namespace {
+// Runs the program's start-up table up to the "Game" row against the generated data, without
+// the rows that need devices, with the Shift keys as given; returns the console.
+class GameStartup : public ScratchDirTest {
+ protected:
+  void Start(uint8_t shift) {
+    UseTestClock();
+    ::setenv("U5DATA", GameDir().c_str(), 1);
+    const std::set<std::string> skipped = {"Network", "Mouse", "Sound", "Players"};
+    for (const SubsystemEntry& row : kSubsystemTable)
+      if (!skipped.count(row.name)) rows_.push_back(row);
+    SetSubsystemTable(rows_.data(), int(rows_.size()));
+    SetConsoleSink(&console_);
+    KbdSetShiftFlags(shift);
+    char program[] = "tarvelon";
+    char* argv[] = {program, nullptr};
+    ASSERT_EQ(Init(1, argv), 0) << console_;
+    KbdSetShiftFlags(0);
+  }
+  void TearDown() override {
+    Shutdown();
+    SetConsoleSink(nullptr);
+    SetSubsystemTable(nullptr, 0);
+    ::unsetenv("U5DATA");
+    ScratchDirTest::TearDown();
+  }
+  std::vector<SubsystemEntry> rows_;
+  std::string console_;
+};
+}  // namespace
+
+TEST_F(GameStartup, EntersTheIntroductionAndComputesTheVersionWord) {
+  Start(0);
+  EXPECT_EQ(GetGameMode(), 1);
+  EXPECT_EQ(FlowModeCalls().enter[1], 1);
+  EXPECT_EQ(GetMyNodeState(), 0);
+  EXPECT_EQ(MapHighDetail(), GetOption(kOptFinalZoom) != 0);
+  // The data's stamp, then the build strings.
+  Stream* s = StreamOpen("WADSTAMP", "rb", 0, 1);
+  ASSERT_NE(s, nullptr);
+  std::vector<uint8_t> bytes(size_t(s->size));
+  StreamRead(s, bytes.data(), s->size, NoDebugName);
+  StreamClose(s);
+  EXPECT_EQ(GetVersionWord(), Crc32Update(Crc32Update(0, bytes.data(), int32_t(bytes.size())),
+                                           "16:40:08Oct 21 1996", 19));
+}
+
+TEST_F(GameStartup, EitherShiftKeySkipsTheIntroduction) {
+  Start(kShiftRight);
+  EXPECT_EQ(GetGameMode(), 2);
+  EXPECT_EQ(FlowModeCalls().enter[1], 0);
+  EXPECT_EQ(FlowModeCalls().enter[2], 1);
+}
+
+namespace {
+using KeyRoutingWithWindows = WindowFixture;
+
+// A modal window takes every key; left Shift + Esc still goes to the exit screen first.
+TEST_F(KeyRoutingWithWindows, LeftShiftEscPassesAnOpenWindow) {
+  gLowMemBase = DpmiFirstMegabyte();
+  Window* modal = WinNewWindow(100, 100, 200, 100, 215, 0, nullptr);
+  WinMakeModal(modal);
+  struct Case {
+    uint8_t shift;
+    int32_t mode;
+  };
+  for (const Case& c : {Case{kShiftRight, 4}, Case{0, 4}, Case{kShiftLeft, 3}}) {
+    PressEscOnTheMapScreen(c.shift);
+    EXPECT_EQ(GetGameMode(), c.mode) << int(c.shift);
+    EXPECT_EQ(FlowModeCalls().enter[3], c.mode == 3 ? 1 : 0) << int(c.shift);
+    EXPECT_TRUE(gSeenKeys.empty()) << int(c.shift);
+  }
+  KbdSetShiftFlags(0);
+}
+}  // namespace

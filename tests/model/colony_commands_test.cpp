@@ -419,6 +419,26 @@ class ReplayTest : public ColonyCommandsTest {
     for (int32_t i = 0; i < GetThingCount(); ++i) DestroyThingObject(ThingListAt(i).thing, kDestroyFreeSlot);
     ResetThingStore();
   }
+  // The queued records of the turn.
+  static std::vector<uint8_t> TakeQueue() {
+    uint8_t* buffer = nullptr;
+    int32_t* used = nullptr;
+    GetCommandBuffer(&buffer, &used);
+    return std::vector<uint8_t>(buffer, buffer + *used);
+  }
+  // Every machine starts from the game saved before the turn and replays the turn's records.
+  void ReplayFromTheStart(const std::vector<uint8_t>& turn) {
+    ClearWorld();
+    ClearCommandQueue();
+    founding_.currentPlayer = -1;
+    MakeWorld();
+    uint8_t* buffer = nullptr;
+    int32_t* used = nullptr;
+    GetCommandBuffer(&buffer, &used);
+    std::memcpy(buffer, turn.data(), turn.size());
+    *used = int32_t(turn.size());
+    RunCommands(kPhaseApply);
+  }
 };
 
 TEST_F(ReplayTest, ReplayingASeatsCommandsGivesTheModelOfItsPlay) {
@@ -443,25 +463,34 @@ TEST_F(ReplayTest, ReplayingASeatsCommandsGivesTheModelOfItsPlay) {
   EXPECT_NE(played.find("'Alpha'"), std::string::npos);
   EXPECT_EQ(played.find("'Beta'"), std::string::npos);
 
-  uint8_t* buffer = nullptr;
-  int32_t* used = nullptr;
-  GetCommandBuffer(&buffer, &used);
-  const std::vector<uint8_t> turn(buffer, buffer + *used);
+  const std::vector<uint8_t> turn = TakeQueue();
   RunCommands(kPhaseTurnUpdate);
   const std::string updated = Snapshot();
 
-  // Every machine starts from the game saved before the turn and replays the turn's records.
-  ClearWorld();
-  ClearCommandQueue();
-  founding_.currentPlayer = -1;
-  MakeWorld();
-  GetCommandBuffer(&buffer, &used);
-  std::memcpy(buffer, turn.data(), turn.size());
-  *used = int32_t(turn.size());
-  RunCommands(kPhaseApply);
+  ReplayFromTheStart(turn);
   EXPECT_EQ(Snapshot(), played);
   RunCommands(kPhaseTurnUpdate);
   EXPECT_EQ(Snapshot(), updated);
 }
 
+}  // namespace
+
+namespace {
+TEST_F(ReplayTest, ALotMovedDuringTheTurnIsReplayedToItsPlace) {
+  MakeWorld();
+  founding_.currentPlayer = 0;
+  const ThingId settler = IdOf(0, 50), cargo = IdOf(0, 51);
+  // The cargo is put down beside its settler, then taken aboard again and put down once more.
+  ASSERT_EQ(MoveIntoContainer(kPhaseTurnUpdate, nullptr, 0, kNoThing, cargo), kMoveDone);
+  ASSERT_EQ(MoveIntoContainer(kPhaseTurnUpdate, nullptr, 0, settler, cargo), kMoveDone);
+  ASSERT_EQ(MoveIntoContainer(kPhaseTurnUpdate, nullptr, 0, kNoThing, cargo), kMoveDone);
+  EXPECT_EQ(FindThing(cargo)->container, kNoThing);
+  int32_t overwrites = 0;
+  for (uint8_t* r : Queued()) overwrites += r[0] == kCmdUpdateLot;
+  EXPECT_EQ(overwrites, 1) << "only the last move of the lot travels";
+  const std::string played = Snapshot();
+
+  ReplayFromTheStart(TakeQueue());
+  EXPECT_EQ(Snapshot(), played);
+}
 }  // namespace

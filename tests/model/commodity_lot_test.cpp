@@ -145,6 +145,29 @@ TEST_F(LotTest, UpdateOverwritesInPhaseOneAndKeepsTheFractions) {
   EXPECT_EQ(OnUpdateLot(kPhaseApply, record), -1);
 }
 
+// Only the lot's owner may overwrite it, and never to give it away: a forged record changes
+// nothing.
+TEST_F(LotTest, UpdateFromAnotherSeatOrToAnotherOwnerIsRefused) {
+  struct Case {
+    uint8_t player, owner;
+    int32_t result;
+  };
+  const Case cases[] = {{2, 2, 0}, {3, 2, -1}, {2, 3, -1}, {3, 3, -1}};
+  for (const Case& c : cases) {
+    CommodityLot* lot = Add<CommodityLot>(kKindLot, IdOf(2, 5), 2, 10, 20);
+    uint8_t record[kCmdUpdateLotSize] = {};
+    SetCommandHeader(record, kCmdUpdateLot, c.player);
+    PutLe32(record + 4, uint32_t(IdOf(2, 5)));
+    PutLe32(record + 8, uint32_t(kNoThing));
+    record[16] = c.owner;
+    PutLe16(record + 17, 99);
+    EXPECT_EQ(OnUpdateLot(kPhaseApply, record), c.result) << int(c.player) << " " << int(c.owner);
+    EXPECT_EQ(lot->owner, 2);
+    EXPECT_EQ(lot->amount[kGold], c.result == 0 ? 99 : 0);
+    lot->Destroy();
+  }
+}
+
 TEST_F(LotTest, IssueUpdateQueuesThePresentStateOrRefuses) {
   CommodityLot* lot = Add<CommodityLot>(kKindLot, IdOf(1, 5), 1, 10, 20, IdOf(1, 2));
   lot->amount[kWood] = 70000;

@@ -7,7 +7,16 @@
 #include <sstream>
 #include <string>
 
+#include "engine/crc32.h"
 #include "flow/random.h"
+#include "model/flow_state_placeholder.h"
+#include "model/model_state.h"
+#include "model/players.h"
+#include "rules/battle_records.h"
+#include "rules/map_sites.h"
+#include "rules/routes.h"
+#include "rules/shipments.h"
+#include "rules/trade_offers.h"
 #include "model/colony_commands.h"
 #include "model/colony_founding.h"
 #include "model/colony_orders.h"
@@ -136,8 +145,10 @@ class FoundingTest : public UnitModelTest {
     return std::vector<int32_t>(lot->amount, lot->amount + kCommodityCount);
   }
 
-  // Every registered thing in list order with the fields the commands change, the id counters
-  // and the built cells: two models that print the same are the same to these commands.
+  // Every saved field of the model: each registered thing in list order with its class body,
+  // the id counters, the map cells, the seats and their economies, the routes, offers,
+  // shipments, battles, sites, turn times and the state record. Two models that print the same
+  // save the same.
   static std::string Snapshot() {
     std::ostringstream out;
     for (int32_t i = 0; i < GetThingCount(); ++i) {
@@ -148,23 +159,89 @@ class FoundingTest : public UnitModelTest {
       if (auto* lot = dynamic_cast<CommodityLot*>(t))
         for (int32_t a : lot->amount) out << " " << a;
       if (auto* u = dynamic_cast<Unit*>(t))
-        out << " m" << u->movesLeft << " uf" << int(u->unitFlags) << " or" << int(u->orders);
+        out << " '" << std::string(u->name, strnlen(u->name, Unit::kNameSize)) << "' uc"
+            << int(u->unitClass) << " ul" << int(u->level) << " ->" << u->targetX << ","
+            << u->targetY << " m" << u->movesLeft << " w" << int(u->waypoint) << " x"
+            << int(u->experience) << " d" << int(u->damage) << " uf" << int(u->unitFlags)
+            << " or" << int(u->orders);
+      if (auto* sh = dynamic_cast<Ship*>(t)) {
+        out << " up" << int(sh->upgradePoints) << " sl" << int(sh->shipLevel);
+        for (uint8_t a : sh->attributes) out << " a" << int(a);
+      }
       if (auto* b = dynamic_cast<Building*>(t))
-        out << " t" << int(b->type) << " l" << int(b->level) << " bf" << int(b->buildingFlags);
+        out << " t" << int(b->type) << " l" << int(b->level) << " pd" << int(b->productionDetail)
+            << " bf" << int(b->buildingFlags);
       if (auto* tb = dynamic_cast<TrainingBuilding*>(t)) {
         uint8_t bytes[kTrainingBytes];
         EncodeTrainingSettings(*tb, bytes);
         for (uint8_t v : bytes) out << " " << int(v);
       }
-      if (auto* c = dynamic_cast<Colony*>(t))
-        out << " '" << c->name << "' s" << c->storeId << " p" << c->population << " h"
+      if (auto* c = dynamic_cast<Colony*>(t)) {
+        out << " '" << std::string(c->name, strnlen(c->name, Colony::kNameSize)) << "' s"
+            << c->storeId << " p" << c->population << " sp" << c->spareCount << " h"
             << c->housingPlaced << " j" << c->jobsPlaced << " cf" << int(c->colonyFlags);
+        for (uint8_t d : c->defence) out << " df" << int(d);
+      }
+      if (auto* v = dynamic_cast<Village*>(t)) {
+        out << " fw" << int(v->fullWarriors) << " wa" << int(v->warriorsA) << " wb"
+            << int(v->warriorsB) << " vf" << int(v->villageFlags);
+        for (int32_t s = 0; s < kSeatCount; ++s)
+          out << " at" << int(v->attitude[s]) << "/" << int(v->secondRow[s]);
+      }
       out << "\n";
     }
     for (int32_t seat = 0; seat < kIdCounterSeats; ++seat) out << GetIdCounter(seat) << " ";
     for (int32_t y = 0; y < kMapSide; ++y)
       for (int32_t x = 0; x < kMapSide; ++x)
         if (IsCellBuilt(x, y)) out << " b" << x << "," << y;
+    uint8_t* map = nullptr;
+    int32_t mapSize = 0;
+    GetMapBuffer(&map, &mapSize);
+    out << "\nmap " << Crc32Update(0, map, mapSize);
+    for (int32_t seat = 0; seat < kPlayerSeats; ++seat) {
+      PlayerRecord* r = FindPlayer(seat);
+      uint8_t bytes[kPlayerRecordSize] = {};
+      if (r) EncodePlayerRecord(*r, bytes);
+      out << "\nseat " << seat << " " << Crc32Update(0, bytes, kPlayerRecordSize);
+      const PlayerEconomy& e = *GetPlayerEconomy(seat);
+      out << " e" << e.colonyTerm << "," << e.exploredLand << "," << e.combatTerm << ","
+          << e.diplomacyTerm << "," << e.turnTimeTerm << "," << e.contractState << ","
+          << e.tradeValue;
+      for (int8_t p : e.percent) out << " %" << int(p);
+      for (int32_t f = 0; f < kFeatureSlots; ++f)
+        out << " F" << int(e.featureKey[f]) << "/" << int(e.featureByte[f]) << "="
+            << e.featureValue[f];
+      for (int32_t k = 0; k < kSkillCount; ++k)
+        out << " S" << int(e.skillLevel[k]) << "/" << e.skillPoints[k];
+      out << " t" << GetSeatTurnSeconds(seat);
+    }
+    out << "\ntrailer " << GetEconomyTrailer()[0] << "," << GetEconomyTrailer()[1]
+        << " avg " << GetAverageTurnTime() << " players " << GetPlayerCount();
+    for (int32_t i = 0; i < kRouteSlots; ++i) {
+      const RouteRecord& r = GetRouteTable()[i];
+      out << "\nroute " << int(r.count) << " " << int(r.kind) << " " << r.key << " " << r.target
+          << " " << int(r.goalX) << "," << int(r.goalY) << " "
+          << Crc32Update(0, r.points, sizeof(r.points));
+    }
+    uint32_t crc = 0;
+    for (int32_t i = 0; i < kTradeOfferSlots; ++i) crc = Crc32Update(crc, GetTradeOffer(i), kTradeOfferSize);
+    for (int32_t i = 0; i < kShipmentSlots; ++i) crc = Crc32Update(crc, GetShipment(i), kShipmentSize);
+    for (int32_t i = 0; i < kBattleSlots; ++i) crc = Crc32Update(crc, GetBattleRecord(i), kBattleRecordSize);
+    out << "\ntables " << crc << " advice " << Crc32Update(0, GetAdviceFlagBlock(), kAdviceBlockSize);
+    const SiteTable& sites = GetSiteTable();
+    out << "\nsites " << sites.count;
+    for (const SiteRecord& s : sites.sites)
+      if (s.type || s.count)
+        out << " [" << int(s.type) << " " << int(s.namer) << " " << s.value << " '"
+            << std::string(s.name, strnlen(s.name, kSiteNameSize)) << "' " << s.count << " "
+            << Crc32Update(Crc32Update(0, s.x, kSiteCells), s.y, kSiteCells) << "]";
+    uint8_t settings[kGameSettingsSize];
+    GetGameSettingsBlock(settings);
+    uint8_t vars[kGameVarsSize];
+    PackGameVars(vars);
+    out << "\nstate '" << GetGameName() << "' " << GetTurnCounter() << " " << GetTurnNumber()
+        << " " << GetGamePhase() << " " << GetSaveSerial() << " " << GetVersion() << " "
+        << Crc32Update(0, settings, kGameSettingsSize) << " " << Crc32Update(0, vars, kGameVarsSize);
     return out.str();
   }
 

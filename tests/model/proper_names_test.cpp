@@ -32,6 +32,17 @@ TEST(ProperNames, AreTheSameBytesInEveryLanguage) {
   auto german = ReadTable("GERMAN.STR");
   std::vector<std::string> ids = {"CM01", "CM02", "LNSN"};
   for (char c = 'A'; c <= 'U'; ++c) ids.push_back(std::string("NTN") + c);
+  // The name families of the random name picker: first id and count.
+  const std::vector<std::pair<std::string, int>> families = {
+      {"DCNA", 26}, {"FCNA", 26}, {"ECNA", 26}, {"SCNA", 26}, {"PCNA", 26}, {"nCNA", 10},
+      {"NMNA", 15}, {"SMNA", 10}, {"EMNA", 19}, {"FMNA", 14}, {"HMNA", 10}, {"PMNA", 10},
+      {"NRNA", 26}, {"SRNA", 12}, {"ERNA", 18}, {"FRNA", 17}, {"HRNA", 9},  {"PRNA", 11},
+      {"NRaA", 13}, {"SRgA", 8},  {"ERgA", 9},  {"FRaA", 10}, {"HRaA", 4},  {"PRgA", 9},
+      {"NReA", 12}, {"SReA", 17}, {"EReA", 12}, {"FReA", 13}, {"HReA", 13}, {"PReA", 14},
+      {"NLNA", 17}, {"SLNA", 17}, {"ELNA", 11}, {"FLNA", 10}, {"HLNA", 5},  {"PLNA", 5},
+      {"NSNA", 26}, {"SSNA", 12}, {"ESNA", 19}, {"FSNA", 12}, {"HSNA", 11}, {"PSNA", 12}};
+  for (const auto& [first, count] : families)
+    for (int i = 0; i < count; ++i) ids.push_back(first.substr(0, 3) + char(first[3] + i));
   for (const std::string& id : ids) {
     ASSERT_TRUE(english.count(id)) << id;
     EXPECT_FALSE(english[id].empty()) << id;

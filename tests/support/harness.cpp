@@ -23,6 +23,21 @@ void ScratchDirTest::TearDown() {
   std::filesystem::remove_all(dir_, ec);
 }
 
+ScratchDir::ScratchDir() {
+  char tmpl[] = "/tmp/tarvelon-test-XXXXXX";
+  const char* d = mkdtemp(tmpl);
+  if (!d) ADD_FAILURE() << "no scratch directory";
+  dir_ = d ? d : "";
+  oldDir_ = std::filesystem::current_path().string();
+  if (d) std::filesystem::current_path(dir_);
+}
+
+ScratchDir::~ScratchDir() {
+  std::filesystem::current_path(oldDir_);
+  std::error_code ec;
+  if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+}
+
 void UseTestClock(uint64_t startNs) {
   PlatformSetBackend(Backend::Headless);
   ClockUseVirtual(startNs);

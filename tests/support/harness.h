@@ -15,6 +15,20 @@ class ScratchDirTest : public ::testing::Test {
   std::string oldDir_;
 };
 
+// The same for fixtures that already derive from another test class: while it lives, the
+// current directory is a fresh empty one, removed afterwards.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+ private:
+  std::string dir_;
+  std::string oldDir_;
+};
+
 // Switches the platform to the virtual clock and the headless backend.
 void UseTestClock(uint64_t startNs = 0);
 // Advances the virtual clock by whole milliseconds.

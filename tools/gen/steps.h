@@ -12,7 +12,8 @@
   X(Textures) \
   X(Sounds) \
   X(SetupFiles) \
-  X(MapTiles)
+  X(MapTiles) \
+  X(Stamp)
 
 #define TVGEN_DECLARE_STEP(Name) bool Generate##Name(GenContext& ctx);
 TVGEN_STEPS(TVGEN_DECLARE_STEP)

@@ -1,0 +1,3 @@
+#include "flow/meeting_room_placeholder.h"
+
+void InitMeetingRoom() {}

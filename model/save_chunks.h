@@ -1,0 +1,41 @@
+// The bodies of the game file's chunks that the model supplies. Each writer takes the file
+// handle and returns the bytes it wrote; with the handle -1 it writes nothing and returns the
+// count it would write. Each reader takes the handle positioned at the body and returns the
+// bytes it read, or kRefuseChunk when the body holds what the model cannot take (a count out
+// of range, an unknown class, a duplicate id, a broken reference); the game file is then
+// refused.
+//   "TOMS" things | "BATL" battles in use | "TRAD" 100 offers and 1,000 shipments
+//   "SCOR" seat economies | "PATH" 100 routes | "DISC" sites | "PLTM" turn times
+//   "SCEN" scenario record | "TUST" the 700 advice flag bytes, raw
+#pragma once
+#include <cstdint>
+
+class Thing;
+
+constexpr int32_t kRefuseChunk = -1;
+
+int32_t WriteThingsChunk(int32_t handle);
+int32_t ReadThingsChunk(int32_t handle);
+int32_t WriteBattlesChunk(int32_t handle);
+int32_t ReadBattlesChunk(int32_t handle);
+int32_t WriteTradeChunk(int32_t handle);
+int32_t ReadTradeChunk(int32_t handle);
+int32_t WriteScoreChunk(int32_t handle);
+int32_t ReadScoreChunk(int32_t handle);
+int32_t WritePathChunk(int32_t handle);
+int32_t ReadPathChunk(int32_t handle);
+int32_t WriteSitesChunk(int32_t handle);
+int32_t ReadSitesChunk(int32_t handle);
+int32_t WritePlayerTimeChunk(int32_t handle);
+int32_t ReadPlayerTimeChunk(int32_t handle);
+int32_t WriteScenarioChunk(int32_t handle);
+int32_t ReadScenarioChunk(int32_t handle);
+int32_t WriteTutorialChunk(int32_t handle);
+int32_t ReadTutorialChunk(int32_t handle);
+
+// The save code of a thing: its kind, except 5 for a ship, 7 for a village and 6 for a
+// training building, by the object's class (whose body is what follows the code).
+uint8_t SaveCodeOf(const Thing* thing);
+// Checks the loaded things: every colony's store names a lot, every container exists and no
+// container chain loops, every name is terminated. True when all hold.
+bool CheckLoadedThings();
