@@ -4,6 +4,9 @@
 // between passes, so a waiting game does not spin a processor core.
 #include "flow/frame.h"
 
+#include <string>
+#include <vector>
+
 #include <strings.h>
 
 #include "engine/crc32.h"
@@ -104,7 +107,14 @@ int CheckNoGovOption(const char* argument) {
 
 void ForceCheckpoint() { gCheckpointForced = true; }
 
+namespace {
+std::vector<std::string>* gCheckpointRecord = nullptr;
+}
+
+void RecordCheckpointLabels(std::vector<std::string>* record) { gCheckpointRecord = record; }
+
 int Checkpoint(const char* label) {
+  if (gCheckpointRecord) gCheckpointRecord->push_back(label ? label : "");
   uint32_t now = Now();
   if (!gCheckpointForced && now / kCheckpointWindow == gCheckpointLast / kCheckpointWindow)
     return 0;
