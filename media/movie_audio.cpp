@@ -114,7 +114,6 @@ int SetupMovieAudio(uint32_t minLength, bool stereo, uint32_t rate, bool sixteen
 
 bool QueueMovieAudio(const uint8_t* data, uint32_t have, uint32_t n) {
   if (A.driver == -1) return true;
-  if (n > A.buffer.size) return false;
   if (data) {
     if (A.compressed && A.sixteen) {
       uint32_t channels = A.stereo ? 2 : 1;
@@ -124,6 +123,7 @@ bool QueueMovieAudio(const uint8_t* data, uint32_t have, uint32_t n) {
       return false;
     }
   }
+  if (n > A.buffer.size) return false;
   if (n == 0) return true;
   if (NextIndex(A.write) == A.clock) return true;  // full: the piece is dropped
   A.paused = false;
