@@ -14,8 +14,9 @@
 namespace {
 
 constexpr uint32_t kVgaMemoryBase = 0xA0000;
-constexpr uint16_t kSeqIndex = 0x3C4, kSeqData = 0x3C5, kMiscWrite = 0x3C2, kMiscRead = 0x3CC;
-constexpr uint16_t kCrtIndex = 0x3D4, kCrtData = 0x3D5;
+constexpr uint16_t kSeqIndex = kVgaSeqIndex, kSeqData = kVgaSeqData;
+constexpr uint16_t kMiscWrite = kVgaMiscWrite, kMiscRead = kVgaMiscRead;
+constexpr uint16_t kCrtIndex = kVgaCrtIndex, kCrtData = kVgaCrtData;
 
 // Conventional memory for the VESA information blocks and the real-mode stack.
 uint16_t gLowSegment = 0;
