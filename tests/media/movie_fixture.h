@@ -29,7 +29,7 @@ inline int ReadMemoryMovie(int32_t, void* buffer, uint32_t count) {
   m.pos += count;
   return 1;
 }
-inline void* HeapAlloc(uint32_t size) { return std::malloc(size); }
+inline void* HeapAlloc(uint32_t size) { return std::calloc(1, size); }
 inline void HeapFree(void* p) { std::free(p); }
 inline int PollGoOn() { return 0; }
 
