@@ -10,6 +10,7 @@
 #include "media/movie.h"
 #include "media/movie_decoders.h"
 #include "media/movie_video.h"
+#include "platform/dpmi.h"
 
 MovieScreenDesc MovieScreen;
 
@@ -72,8 +73,9 @@ Placement Place(uint32_t rowBytes, uint32_t sx, uint32_t sy, uint32_t dx, uint32
 
 void DescribeMovieScreen(uint32_t width, uint32_t height, uint32_t secondWidth,
                          uint32_t fullHeight) {
-  uint32_t pitch = width;
-  DescribeMovieScreenBanked(width, height, pitch, 0, nullptr, 65536, 65536, nullptr, 0, 65536);
+  constexpr uint32_t kWindowA000 = 0xA0000;
+  DescribeMovieScreenBanked(width, height, width, 0, DpmiFirstMegabyte() + kWindowA000, 65536,
+                            65536, nullptr, 0, 65536);
   MovieScreen.SecondWidth = secondWidth;
   MovieScreen.FullHeight = fullHeight;
 }

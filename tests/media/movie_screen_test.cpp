@@ -3,6 +3,7 @@
 
 #include <numeric>
 
+#include "platform/dpmi.h"
 #include "platform/vga.h"
 #include "tests/media/movie_fixture.h"
 
@@ -347,5 +348,16 @@ TEST_F(MovieScreenTest, TweakedModeRegistersOnTheStandIn) {
   } regs[] = {{6, 0xAE}, {0x10, 0x98}, {0x12, 0x8F}, {0x15, 0x8F}, {0x16, 0xAE}};
   for (const Reg& r : regs) EXPECT_EQ(VgaCrtRegister(r.index), r.value) << r.index;
   EXPECT_EQ(VgaMiscOutput() & 0xC0, 0x40);
+}
+}  // namespace
+
+namespace {
+// Mode 19 draws through the fixed window at A000h.
+TEST_F(MovieScreenTest, Mode19DrawsAtA000) {
+  ASSERT_EQ(SetMovieScreenMode(19), 1);
+  std::vector<uint8_t> buf(16, 0x5A);
+  BlitMovieRegion(buf.data(), 16, 1, 0, 0, 16, 1, 8, 2, 0);
+  EXPECT_EQ(DpmiFirstMegabyte()[0xA0000 + 2 * 320 + 8], 0x5A);
+  EXPECT_EQ(DpmiFirstMegabyte()[0xA0000 + 2 * 320 + 24], 0);
 }
 }  // namespace
