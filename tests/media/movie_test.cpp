@@ -286,7 +286,7 @@ TEST_F(MovieTest, RefusedRecords) {
       {"one block column", 5, 1, {1, 0, 4, 0, 1, 0}},
       {"no block rows", 5, 1, {4, 0, 0, 0, 1, 0}},
       {"timer record too short", 2, 0, {1, 2}},
-      {"frame period above a second", 2, 0, {0x40, 0x42, 0x0F, 0x00, 2, 0}},
+      {"frame period above a second", 2, 0, {0x80, 0x1A, 0x06, 0x00, 3, 0}},
       {"frame header too short", 17, 3, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
