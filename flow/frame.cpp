@@ -4,6 +4,9 @@
 // between passes, so a waiting game does not spin a processor core.
 #include "flow/frame.h"
 
+#include <string>
+#include <vector>
+
 #include <strings.h>
 
 #include "engine/crc32.h"
@@ -193,7 +196,14 @@ int CheckNoGovOption(const char* argument) {
 
 void ForceCheckpoint() { gCheckpointForced = true; }
 
+namespace {
+std::vector<std::string>* gCheckpointRecord = nullptr;
+}
+
+void RecordCheckpointLabels(std::vector<std::string>* record) { gCheckpointRecord = record; }
+
 int Checkpoint(const char* label) {
+  if (gCheckpointRecord) gCheckpointRecord->push_back(label ? label : "");
   // Long drawing loops call this thousands of times a frame: read the time base (which pumps
   // the sound timer and reads the clock) only once the coarse clock has moved on, which it
   // does well within one tick of the time base.

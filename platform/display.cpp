@@ -39,6 +39,10 @@ bool DisplayIsOpen() { return gOpen; }
 
 void DisplayRequestPresent() { gPending = true; }
 
+namespace {
+DisplayPresentObserver gPresentObserver = nullptr;
+}
+
 void DisplayPresentNow() {
   if (!gOpen) return;
   if (UseSdl()) display_backend::SdlPresent();
@@ -46,7 +50,10 @@ void DisplayPresentNow() {
   gHavePresented = true;
   gLastPresentNs = ClockNowNs();
   ++gPresents;
+  if (gPresentObserver) gPresentObserver();
 }
+
+void SetDisplayPresentObserver(DisplayPresentObserver observer) { gPresentObserver = observer; }
 
 void DisplayPump() {
   if (!gOpen) return;

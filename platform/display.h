@@ -18,6 +18,9 @@ void DisplayRequestPresent();
 void DisplayPump();
 // Shows the frame now, whatever the time.
 void DisplayPresentNow();
+// Test seam: called at every present (DisplayPresentNow) while set; null removes it.
+using DisplayPresentObserver = void (*)();
+void SetDisplayPresentObserver(DisplayPresentObserver observer);
 // How many frames were shown since the start (headless counts too).
 int DisplayPresentCount();
 

@@ -3,7 +3,12 @@
 // Served here: the keyboard controller's data port 60h (the byte being delivered to the
 // keyboard interrupt), the system control port 61h (bits 0 and 1 gate timer channel 2 and the
 // speaker; bit 7 acknowledges the keyboard) and the interrupt controller's command port 20h
-// (the end-of-interrupt command is accepted). Unknown ports read FFh and ignore writes.
+// (the end-of-interrupt command is accepted), and channel 2 of the interval timer (command
+// port 43h, count port 42h): it counts down from its reload value (0 = 65536) at 1,193,182 a
+// second of the platform clock once both count bytes are written, and a latch command (80h)
+// freezes the count for two byte reads, low then high. Every read of the count runs the
+// count-read hook (the movie player installs the driver kit's timer pump) and moves the clock
+// on by a small step, so a program polling it waits as on the hardware. Unknown ports read FFh and ignore writes.
 #pragma once
 #include <cstdint>
 
@@ -14,6 +19,11 @@ constexpr uint16_t kPortKeyboardData = 0x60;
 constexpr uint16_t kPortSystemControl = 0x61;
 constexpr uint16_t kPortPicCommand = 0x20;
 constexpr uint8_t kEndOfInterrupt = 0x20;
+constexpr uint16_t kPortTimerChannel2 = 0x42;
+constexpr uint16_t kPortTimerCommand = 0x43;
+constexpr uint32_t kTimerInputRate = 1193182;
+// The time one read of the channel-2 count takes.
+constexpr uint64_t kTimerReadNs = 20000;
 
 // DOS function 35h: the handler of `vector` (null: the default, none emulated).
 InterruptHandler DosGetVector(uint8_t vector);
@@ -22,6 +32,9 @@ void DosSetVector(uint8_t vector, InterruptHandler handler);
 
 uint8_t PortIn(uint16_t port);
 void PortOut(uint16_t port, uint8_t value);
+
+// The routine every read of the channel-2 count runs first (null: none).
+void PortSetCountReadHook(void (*hook)());
 
 // Delivers one byte from the keyboard: it is latched in port 60h and the interrupt-9 handler,
 // when one is set, runs once.

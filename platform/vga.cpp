@@ -55,6 +55,10 @@ struct VgaState {
   int textChars = 0;
   bool attributeIndexNext = true;  // the attribute controller's address/data flip-flop
   uint8_t attributeIndex = 0;
+  // Sequencer, miscellaneous output and CRT controller: the values last written.
+  uint8_t seqIndex = 0, seq[8] = {};
+  uint8_t misc = 0x63;
+  uint8_t crtIndex = 0, crt[32] = {};
 } gVga;
 
 void Put16(uint8_t* p, uint16_t v) {
@@ -254,6 +258,16 @@ void VgaOutPort(uint16_t port, uint8_t value) {
     v.dacWrite = 3 * value;
   } else if (port == kVgaDacReadIndex) {
     v.dacRead = 3 * value;
+  } else if (port == kVgaSeqIndex) {
+    v.seqIndex = value & 7;
+  } else if (port == kVgaSeqData) {
+    v.seq[v.seqIndex] = value;
+  } else if (port == kVgaMiscWrite) {
+    v.misc = value;
+  } else if (port == kVgaCrtIndex) {
+    v.crtIndex = value & 31;
+  } else if (port == kVgaCrtData) {
+    v.crt[v.crtIndex] = value;
   } else if (port == kVgaDacData) {
     v.dac[v.dacWrite] = value & 0x3F;
     v.dacWrite = (v.dacWrite + 1) % 768;
@@ -268,6 +282,9 @@ uint8_t VgaInPort(uint16_t port) {
     v.dacRead = (v.dacRead + 1) % 768;
     return value;
   }
+  if (port == kVgaSeqData) return v.seq[v.seqIndex];
+  if (port == kVgaMiscRead) return v.misc;
+  if (port == kVgaCrtData) return v.crt[v.crtIndex];
   if (port == kAttributeRead && v.attributeIndex == kAttributeModeControl)
     return v.mode == kTextMode ? kModeControlText : kModeControlGraphics;
   if (port != kVgaInputStatus) return 0xFF;
@@ -292,6 +309,9 @@ const uint8_t* VgaFrame() {
 
 int VgaBytesPerLine() { return kVgaWidth; }
 const uint8_t* VgaDac() { return Vga().dac; }
+uint8_t VgaCrtRegister(int index) { return Vga().crt[index & 31]; }
+uint8_t VgaSequencerRegister(int index) { return Vga().seq[index & 7]; }
+uint8_t VgaMiscOutput() { return Vga().misc; }
 int VgaCurrentMode() { return Vga().mode; }
 
 void VgaSetGranularity(uint16_t kilobytes) {

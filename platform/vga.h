@@ -31,6 +31,12 @@ constexpr uint16_t kVgaDacReadIndex = 0x3C7;
 constexpr uint16_t kVgaDacWriteIndex = 0x3C8;
 constexpr uint16_t kVgaDacData = 0x3C9;
 constexpr uint16_t kVgaInputStatus = 0x3DA;
+constexpr uint16_t kVgaSeqIndex = 0x3C4;
+constexpr uint16_t kVgaSeqData = 0x3C5;
+constexpr uint16_t kVgaMiscWrite = 0x3C2;
+constexpr uint16_t kVgaMiscRead = 0x3CC;
+constexpr uint16_t kVgaCrtIndex = 0x3D4;
+constexpr uint16_t kVgaCrtData = 0x3D5;
 constexpr uint8_t kVgaRetraceBit = 0x08;
 
 // Interrupt 10h, called through DpmiSimulateRealModeInt.
@@ -51,6 +57,11 @@ const uint8_t* VgaReadWindow();
 const uint8_t* VgaFrame();
 int VgaBytesPerLine();
 const uint8_t* VgaDac();
+// The sequencer, miscellaneous output and CRT controller keep the values written to them
+// (they change nothing on the display); tests read them here.
+uint8_t VgaCrtRegister(int index);
+uint8_t VgaSequencerRegister(int index);
+uint8_t VgaMiscOutput();
 // The current mode (3 for text).
 int VgaCurrentMode();
 

@@ -13,7 +13,8 @@
   X(Sounds) \
   X(SetupFiles) \
   X(MapTiles) \
-  X(Stamp)
+  X(Stamp) \
+  X(Movies)
 
 #define TVGEN_DECLARE_STEP(Name) bool Generate##Name(GenContext& ctx);
 TVGEN_STEPS(TVGEN_DECLARE_STEP)
