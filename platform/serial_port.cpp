@@ -332,10 +332,10 @@ void SetSerialWireFaults(const std::string& name, int side, const SerialWireFaul
 void ResetSerialMemoryPairs() { MemoryPairs().clear(); }
 
 std::string SerialBackendSpec(int port) {
-  char var[8];
+  char var[16];
   std::snprintf(var, sizeof var, "U5COM%d", port + 1);
   if (const char* spec = std::getenv(var); spec && *spec) return spec;
-  char name[16];
+  char name[32];
   std::snprintf(name, sizeof name, "/com%d.sock", port + 1);
   return "unix:" + RendezvousDirectory() + name;
 }
