@@ -1,8 +1,9 @@
-// The serial library stand-in and its far ends: a Unix socket, a pseudo-terminal pair and an
-// in-process pair for tests.
+// The serial library stand-in and its far ends: a Unix socket, a pseudo-terminal pair, a real
+// device and an in-process pair for tests.
 #include "platform/serial_port.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <termios.h>
@@ -223,6 +224,70 @@ std::unique_ptr<SerialLine> OpenPtyLine(const std::string& path) {
   return std::make_unique<PtyLine>(fd, path, true);
 }
 
+// ---- a real serial device ----
+
+speed_t SpeedFor(int32_t baud) {
+  switch (baud) {
+    case 115200: return B115200;
+    case 57600: return B57600;
+    case 38400: return B38400;
+    case 19200: return B19200;
+    case 9600: return B9600;
+    case 4800: return B4800;
+    case 2400: return B2400;
+    default: return B19200;  // 14400 has no termios speed; the next above
+  }
+}
+
+class TtyLine : public SerialLine {
+ public:
+  explicit TtyLine(int fd) : fd_(fd) {}
+  ~TtyLine() override { ::close(fd_); }
+  void Pump(ByteRing& rx, ByteRing& tx, int32_t baud) override {
+    if (baud != baud_) {
+      termios t{};
+      if (::tcgetattr(fd_, &t) == 0) {
+        ::cfsetspeed(&t, SpeedFor(baud));
+        ::tcsetattr(fd_, TCSANOW, &t);
+      }
+      baud_ = baud;
+    }
+    PumpFd(fd_, rx, tx, false);
+    int bits = 0;
+    if (::ioctl(fd_, TIOCMGET, &bits) == 0) {
+      carrier_ = (bits & TIOCM_CAR) != 0;
+      ring_ = (bits & TIOCM_RNG) != 0;
+    }
+  }
+  bool CarrierDetect() const override { return carrier_; }
+  bool RingIndicator() const override { return ring_; }
+
+ private:
+  int fd_;
+  int32_t baud_ = 0;
+  bool carrier_ = false;
+  bool ring_ = false;
+};
+
+std::unique_ptr<SerialLine> OpenTtyLine(const std::string& device) {
+  if (device.empty()) return nullptr;
+  int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  if (!::isatty(fd)) {
+    ::close(fd);
+    return nullptr;
+  }
+  termios t{};
+  if (::tcgetattr(fd, &t) == 0) {
+    ::cfmakeraw(&t);
+    t.c_cflag |= CLOCAL | CREAD;
+    t.c_cflag &= ~(PARENB | CSTOPB | CSIZE);
+    t.c_cflag |= CS8;
+    ::tcsetattr(fd, TCSANOW, &t);
+  }
+  return std::make_unique<TtyLine>(fd);
+}
+
 // ---- in-process pair ----
 
 struct MemoryPair {
@@ -317,6 +382,7 @@ std::unique_ptr<SerialLine> OpenLine(const std::string& spec) {
   if (starts("unix:")) return OpenUnixLine(spec.substr(5));
   if (starts("pty:")) return OpenPtyLine(spec.substr(4));
   if (starts("mem:")) return OpenMemoryLine(spec.substr(4));
+  if (starts("tty:")) return OpenTtyLine(spec.substr(4));
   return nullptr;
 }
 

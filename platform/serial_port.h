@@ -8,6 +8,8 @@
 //   unix:<path>  (default "comN.sock" in the IPX rendezvous directory) the first process to
 //                open listens, the second connects; a vanished peer is an unplugged cable;
 //   pty:<path>   a pseudo-terminal pair, the slave's name passed through the file at <path>;
+//   tty:<device> a real serial device (raw, 8N1, the link's baud), with carrier detect and
+//                ring indicator from its modem lines;
 //   mem:<name>   an in-process pair (tests): two opens of one name are cabled together (a
 //                side closed may be opened again); bytes move at the baud rate on the
 //                platform clock.

@@ -137,6 +137,14 @@ class SerialLinkTest : public ScratchDirTest {
     for (int t = 0; t < 100 && !(a.Connected() && b.Connected()); ++t) Run({&a, &b}, 1);
     ASSERT_TRUE(a.Connected() && b.Connected());
   }
+  // Connects a link with the raw far end doing its half of the opening exchange by hand.
+  void ConnectToRawEnd(Side& a, RawEnd& far) {
+    ASSERT_EQ(a.link.Connect(0, 4, 115200), 0u);
+    far_ = &far;
+    far.Write(Bytes{kSerialEsc, 'p', kSerialEsc, 'A'});
+    Run({&a}, 2);
+    ASSERT_TRUE(a.Connected());
+  }
   // Feeds bytes straight into a link's parser (its channel opened on the cable).
   static void Feed(SerialLink& link, const Bytes& bytes) {
     for (uint8_t b : bytes) link.ParseByte(b);
@@ -428,12 +436,8 @@ TEST_F(SerialLinkTest, ModemLinkWithoutCarrierEndsTheExchange) {
 
 TEST_F(SerialLinkTest, IdleLinkPingsAfterEachAckAndAnswersPings) {
   Side a;
-  ASSERT_EQ(a.link.Connect(0, 4, 115200), 0u);
   RawEnd far;
-  far_ = &far;
-  far.Write(Bytes{kSerialEsc, 'p', kSerialEsc, 'A'});
-  Run({&a}, 2);
-  ASSERT_TRUE(a.Connected());
+  ConnectToRawEnd(a, far);
   far.ReadAll();
   std::vector<uint32_t> pingTicks;
   for (int t = 0; t < 1000; ++t) {
@@ -457,12 +461,8 @@ TEST_F(SerialLinkTest, IdleLinkPingsAfterEachAckAndAnswersPings) {
 
 TEST_F(SerialLinkTest, SilentPeerMakesTheLinkLostAndTheExchangeHealsIt) {
   Side a;
-  ASSERT_EQ(a.link.Connect(0, 4, 115200), 0u);
   RawEnd far;
-  far_ = &far;
-  far.Write(Bytes{kSerialEsc, 'p', kSerialEsc, 'A'});
-  Run({&a}, 2);
-  ASSERT_TRUE(a.Connected());
+  ConnectToRawEnd(a, far);
   // No answers at all: the first check clears the ack seen at connection, the second finds none.
   int lostAt = -1;
   for (int t = 0; t < 4200 && lostAt < 0; ++t) {

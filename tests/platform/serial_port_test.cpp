@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,27 @@ TEST_F(SerialPortTest, PseudoTerminalPair) {
   EXPECT_EQ(b.Read(&a, 12), "over the pty");
   b.Write(std::string("\x1b" "B\x00\x1b", 4));
   EXPECT_EQ(a.Read(&b, 4), std::string("\x1b" "B\x00\x1b", 4));
+}
+
+// A device: here the slave of a pseudo-terminal pair stands for the serial port.
+TEST_F(SerialPortTest, DeviceBackendCarriesBytes) {
+  std::string file = dir_ + "/pty2";
+  ::setenv("U5COM4", ("pty:" + file).c_str(), 1);
+  End master(3);
+  if (!master.port) GTEST_SKIP() << "no pseudo-terminals here";
+  std::ifstream in(file);
+  std::string slave;
+  std::getline(in, slave);
+  ::setenv("U5COM3", ("tty:" + slave).c_str(), 1);
+  End device(2);
+  ASSERT_TRUE(device.port);
+  device.link->SetLine(9600, 'N', 8, 1);
+  device.Write("to the line");
+  EXPECT_EQ(master.Read(&device, 11), "to the line");
+  master.Write("back");
+  EXPECT_EQ(device.Read(&master, 4), "back");
+  ::setenv("U5COM3", ("tty:" + dir_).c_str(), 1);  // not a terminal
+  EXPECT_FALSE(SerialPortObject::Open(2, 0, 4, 4096, 2048));
 }
 
 TEST_F(SerialPortTest, MemoryPairMovesNoFasterThanTheBaudRateAndTheBuffersAllow) {
