@@ -277,6 +277,8 @@ void SerialLink::Exchange(uint32_t now) {
     return;
   }
   uint32_t elapsed = now - c.checkTick;
+  // Moves the line both ways, so that answers go out while bytes still wait to be read.
+  c.link->BufferStatus(nullptr, nullptr, nullptr);
   int b = c.link->ReadByte();
   if (b != kSerialNoByte) {
     if (c.matchEsc && (b == 'P' || b == 'p')) {

@@ -393,6 +393,20 @@ TEST_F(SerialLinkTest, BareAckCountsButBarePingDoesNot) {
   EXPECT_TRUE(a.Connected());
 }
 
+// The exchange reads one byte a poll; its answer still goes out while a backlog waits.
+TEST_F(SerialLinkTest, ExchangeAnswersAPingBehindWhichABacklogWaits) {
+  Side a;
+  ASSERT_EQ(a.link.Connect(0, 4, 115200), 0u);
+  RawEnd far;
+  far_ = &far;
+  Bytes backlog = {kSerialEsc, 'p'};
+  backlog.insert(backlog.end(), 600, 'n');
+  far.Write(backlog);
+  Run({&a}, 2);  // 8 polls: the ping is read, the noise is not yet
+  ASSERT_EQ(a.Count("LN63"), 1);
+  EXPECT_GE(CountPair(far.ReadAll(), 'A'), 1);
+}
+
 TEST_F(SerialLinkTest, UnansweredExchangePingsEvery50TicksAndGivesUpAfter400) {
   Side a;
   ASSERT_EQ(a.link.Connect(0, 4, 115200), 0u);
