@@ -8,3 +8,4 @@ void OnGameRemovedMsg(int32_t, const uint8_t*, int32_t) {}
 void RemoveNodeGames(int32_t) {}
 void RequestGameList(int32_t) {}
 void TakeOverListedGame(int32_t, uint32_t) {}
+const char* FindListedGameName(uint32_t) { return nullptr; }

@@ -13,3 +13,5 @@ void RequestGameList(int32_t node);
 // A node reports a processing or battle state for `gameId`: when that game is listed as this
 // machine's own and is not the one open here, the node becomes its owner.
 void TakeOverListedGame(int32_t node, uint32_t gameId);
+// The name of a listed game, or null when the list does not know it.
+const char* FindListedGameName(uint32_t gameId);

@@ -300,7 +300,4 @@ int IsVersionMismatch() {
 void InvalidateNetStatus() { gNetStatusInvalid = true; }
 bool IsNetStatusInvalid() { return gNetStatusInvalid; }
 
-void OpenNetStatusWindow() {}
-int UpdateNetStatusWindow() { return 0; }
-int OnNetStatusButton(void*) { return 0; }
-int OnNetworkButton(void*, int32_t) { return 0; }
+void ClearNetStatusMark() { gNetStatusInvalid = false; }

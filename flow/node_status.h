@@ -73,9 +73,18 @@ int IsVersionMismatch();
 // The status window's rebuild mark.
 void InvalidateNetStatus();
 bool IsNetStatusInvalid();
+void ClearNetStatusMark();
 
-// The network status window; built with the serial link. Until then these do nothing.
+// The network status window (350 x 130): the transport, one line per known node, and the
+// buttons that open a transport or close the network. UpdateNetStatusWindow rebuilds it when
+// marked; the start-up screen calls it every frame.
+class Window;
+constexpr int32_t kNetStatusWindowId = 23040;
+constexpr int32_t kLinkDialogWindowId = 43968;  // the serial and modem dialogs
+Window* FindNetStatusWindow();
 void OpenNetStatusWindow();
 int UpdateNetStatusWindow();
+// The window's close callback: remembers where it was, to reopen there.
+int OnNetStatusWindowEvent(Window* window, int code);
 int OnNetStatusButton(void* control);
 int OnNetworkButton(void* control, int32_t transport);

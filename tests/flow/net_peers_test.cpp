@@ -284,3 +284,40 @@ TEST_F(NetPeers, AnAttackerDoesNotStopTheOthers) {
   EXPECT_EQ(Stop(x), 0);
 }
 }  // namespace
+
+namespace {
+class SerialPeers : public NetPeers {
+ protected:
+  static int CountLines(const Peer& p, const std::string& line) {
+    int n = 0;
+    for (const std::string& l : Lines(p.log)) n += l == line;
+    return n;
+  }
+};
+
+// Two processes that both choose COM1 are cabled together through the rendezvous directory.
+TEST_F(SerialPeers, TwoPeersOnCom1DeliverEveryMessageAndARestartedOneLinksAgain) {
+  std::vector<std::string> args = {"--serial", "0", "--expect", "1", "--messages", std::to_string(kMessages)};
+  Peer& a = Start("Anna", args);
+  Peer& b = Start("Bert", args);
+  std::vector<Peer*> pair = {&a, &b};
+  ASSERT_TRUE(WaitFor([&] { return Complete(pair, kMessages); }));
+  ExpectExact(pair, kMessages);
+  EXPECT_EQ(CountLines(a, "status LN51"), 1);
+  EXPECT_EQ(CountLines(b, "status LN51"), 1);
+  EXPECT_EQ(NodeOf(a, "Bert"), 1);
+  EXPECT_EQ(NodeOf(b, "Anna"), 1);
+
+  Kill(b);
+  ASSERT_TRUE(WaitFor([&] { return StateOf(a, "Bert") == 0; }));
+  EXPECT_GT(LeftRetries(a, "Bert"), 20);  // waited out by the serial resend limit
+  ASSERT_TRUE(WaitFor([&] { return CountLines(a, "serial lost") == 1; }));
+
+  Peer& b2 = Start("Bert", {"--serial", "0"});
+  ASSERT_TRUE(WaitFor([&] { return StateOf(a, "Bert") == 1 && CountLines(b2, "status LN51") == 1; }));
+  EXPECT_EQ(CountLines(a, "status LN51"), 2);
+  EXPECT_EQ(NodeOf(a, "Bert"), 1);
+  EXPECT_EQ(Stop(b2), 0);
+  EXPECT_EQ(Stop(a), 0);
+}
+}  // namespace

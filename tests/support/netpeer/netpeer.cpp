@@ -7,7 +7,12 @@
 // oversized and forged datagrams and messages of unknown types and wrong lengths at every
 // peer of the rendezvous directory.
 //
+// With --serial P it plays over a serial cable on port P (0 = COM1) instead of IPX, set up by
+// the serial link's connect routine; the link's status texts go to the log as "status <id>",
+// and "serial lost" marks each time the link is found lost.
+//
 // netpeer --name N --log F --table F --stop F [--start F] [--expect K] [--messages M] [--attack]
+//         [--serial P]
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,6 +24,7 @@
 #include "engine/crc32.h"
 #include "flow/network.h"
 #include "flow/node_status.h"
+#include "flow/serial.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/datagram.h"
@@ -30,12 +36,15 @@ namespace {
 constexpr uint64_t kLoopNapNs = 200000;      // 0.2 ms of real time between passes
 constexpr uint64_t kTableEveryNs = 50000000;  // on the (possibly faster) platform clock
 constexpr int32_t kSendBelowFill = 30;
+constexpr int32_t kSerialPeerIrq = 4;
+constexpr int32_t kSerialPeerBaud = 115200;
 
 struct Options {
   std::string name, log, table, stop, start;
   int expect = 0;
   uint32_t messages = 0;
   bool attack = false;
+  int serialPort = -1;
 };
 
 bool Exists(const std::string& path) { return !path.empty() && access(path.c_str(), F_OK) == 0; }
@@ -120,6 +129,7 @@ int main(int argc, char** argv) {
     else if (a == "--expect") o.expect = std::atoi(next().c_str());
     else if (a == "--messages") o.messages = uint32_t(std::atoi(next().c_str()));
     else if (a == "--attack") o.attack = true;
+    else if (a == "--serial") o.serialPort = std::atoi(next().c_str());
   }
   if (o.name.empty() || o.log.empty() || o.table.empty() || o.stop.empty()) {
     std::fprintf(stderr, "netpeer: --name, --log, --table and --stop are needed\n");
@@ -132,10 +142,20 @@ int main(int argc, char** argv) {
   PlayersInit();
   SetMyName(o.name.c_str(), -1);
   TheNetLayer().hooks.deliver = Deliver;
-  if (NetOpen(kNetIpx) != kNetIpx) {
+  if (o.serialPort >= 0) {
+    TheSerialLink().showStatus = [](StringId id) {
+      std::fprintf(gLog, "status %c%c%c%c\n", char(id >> 24), char(id >> 16), char(id >> 8), char(id));
+    };
+    if (NetOpen(kNetSerial) != kNetSerial) return 1;
+    if (StringId failed = TheSerialLink().Connect(o.serialPort, kSerialPeerIrq, kSerialPeerBaud)) {
+      std::fprintf(stderr, "netpeer: the serial port did not open (%08x)\n", unsigned(failed));
+      return 1;
+    }
+  } else if (NetOpen(kNetIpx) != kNetIpx) {
     std::fprintf(stderr, "netpeer: no IPX\n");
     return 1;
   }
+  bool serialLost = false;
   std::unique_ptr<DatagramChannel> raw = o.attack ? OpenUdpChannel(false) : nullptr;
   std::vector<int32_t> targets;
   bool sending = false;
@@ -147,6 +167,10 @@ int main(int argc, char** argv) {
   // Ends with its stop file, or when the test that started it is gone.
   while (!Exists(o.stop) && getppid() == parent) {
     NetPoll();
+    if (SerialChannel* c = TheSerialLink().Channel(); c && c->lost != serialLost) {
+      serialLost = c->lost;
+      if (serialLost) std::fprintf(gLog, "serial lost\n");
+    }
     if (!sending && !o.attack && (o.start.empty() || Exists(o.start))) {
       std::vector<int32_t> seen;
       for (int32_t node = 1; node < kNetNodes; ++node)
