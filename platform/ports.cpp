@@ -9,6 +9,8 @@ struct PortState {
   bool ackHigh = false;
   int endOfInterrupts = 0;
   int keyboardAcks = 0;
+  bool codecOpen = false;  // the access byte was written; the next mode access goes through
+  uint8_t codecMode = 0;
 } gPorts;
 constexpr uint8_t kAckBit = 0x80;
 }  // namespace
@@ -20,6 +22,10 @@ uint8_t PortIn(uint16_t port) {
   switch (port) {
     case kPortKeyboardData: return gPorts.keyboardData;
     case kPortSystemControl: return gPorts.systemControl;
+    case kPortCodecMode:
+      if (!gPorts.codecOpen) return 0xFF;
+      gPorts.codecOpen = false;
+      return gPorts.codecMode;
     default: return 0xFF;
   }
 }
@@ -35,6 +41,11 @@ void PortOut(uint16_t port, uint8_t value) {
     gPorts.systemControl = value & ~kAckBit;
   } else if (port == kPortPicCommand && value == kEndOfInterrupt) {
     ++gPorts.endOfInterrupts;
+  } else if (port == kPortCodecAccess) {
+    gPorts.codecOpen = value == kCodecAccessByte;
+  } else if (port == kPortCodecMode && gPorts.codecOpen) {
+    gPorts.codecOpen = false;
+    gPorts.codecMode = value;
   }
 }
 
@@ -45,3 +56,6 @@ void PortRaiseKeyboardByte(uint8_t byte) {
 
 int PortEndOfInterrupts() { return gPorts.endOfInterrupts; }
 int PortKeyboardAcks() { return gPorts.keyboardAcks; }
+
+uint8_t PortCodecMode() { return gPorts.codecMode; }
+void PortSetCodecMode(uint8_t value) { gPorts.codecMode = value; }

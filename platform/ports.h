@@ -3,7 +3,10 @@
 // Served here: the keyboard controller's data port 60h (the byte being delivered to the
 // keyboard interrupt), the system control port 61h (bits 0 and 1 gate timer channel 2 and the
 // speaker; bit 7 acknowledges the keyboard) and the interrupt controller's command port 20h
-// (the end-of-interrupt command is accepted). Unknown ports read FFh and ignore writes.
+// (the end-of-interrupt command is accepted), and a Crystal Lake codec's mode-control registers:
+// a write of the access byte E2h to port F8Fh opens the next access of port F8Dh, the mode
+// register (bit 7 set: Windows Sound System mode; clear, Sound Blaster mode, at start).
+// Unknown ports read FFh and ignore writes.
 #pragma once
 #include <cstdint>
 
@@ -14,6 +17,9 @@ constexpr uint16_t kPortKeyboardData = 0x60;
 constexpr uint16_t kPortSystemControl = 0x61;
 constexpr uint16_t kPortPicCommand = 0x20;
 constexpr uint8_t kEndOfInterrupt = 0x20;
+constexpr uint16_t kPortCodecAccess = 0xF8F;
+constexpr uint16_t kPortCodecMode = 0xF8D;
+constexpr uint8_t kCodecAccessByte = 0xE2;
 
 // DOS function 35h: the handler of `vector` (null: the default, none emulated).
 InterruptHandler DosGetVector(uint8_t vector);
@@ -31,3 +37,7 @@ void PortRaiseKeyboardByte(uint8_t byte);
 // (bit 7 written set and then clear).
 int PortEndOfInterrupts();
 int PortKeyboardAcks();
+
+// Test view and control of the codec's mode register.
+uint8_t PortCodecMode();
+void PortSetCodecMode(uint8_t value);

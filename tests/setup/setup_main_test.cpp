@@ -100,9 +100,8 @@ TEST_F(SetupMain, MovingAndHotKeysMoveTheHighlightAndTheDescription) {
 }
 
 TEST_F(SetupMain, AfterAutoDetectionWithACardTheHighlightIsOnTheTest) {
-  // Detection is not built yet and leaves the settings alone: the card of the file stays set.
-  WriteFile("tarvelon.cfg", "DigiDeviceID=0xe018\r\nDigiPort=0x220\r\n");
-  script.Enter().Check(Snapshot("after")).Esc();
+  // Auto Detect, Continue, Select: the kit's default device becomes the card.
+  script.Enter().Enter().Enter().Check(Snapshot("after")).Esc().Down().Enter();  // not saved
   EXPECT_EXIT(std::exit(Run()), ExitedWithCode(0), "");
   std::string s = Snap("after");
   EXPECT_EQ(SnapAttr(s, 21, 7), 0x7F);
