@@ -7,9 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "install/setup/cfile.h"
 #include "install/setup/config.h"
 #include "install/setup/services.h"
 #include "install/setup/setup.h"
@@ -426,8 +429,18 @@ TEST_F(Dialogs, SoundCardPanel) {
 
 namespace {
 
-TEST(GeneratedFiles, TestSampleIsHalfASecondChime) {
-  std::string raw = ReadFile(GameDir() + "/testdigi.raw");
+class GeneratedFiles : public ScratchDirTest {};
+
+TEST_F(GeneratedFiles, TestSampleIsHalfASecondChimeInTheArchive) {
+  // The sample is an archive member only, read through the setup program's file layer.
+  struct stat st;
+  EXPECT_NE(stat((GameDir() + "/testdigi.raw").c_str(), &st), 0);
+  WriteFile("TARVELON.HOG", ReadFile(GameDir() + "/TARVELON.HOG"));
+  CFILE* f = cfopen("testdigi.raw", "rb");
+  ASSERT_NE(f, nullptr);
+  std::string raw(size_t(cfilelength(f)), '\0');
+  ASSERT_EQ(cfread(raw.data(), 1, int(raw.size()), f), int(raw.size()));
+  cfclose(f);
   ASSERT_EQ(raw.size(), 22050u / 2 * 2);  // 16-bit mono at 22050 Hz
   int peak = 0, loudEarly = 0, loudLate = 0;
   for (size_t i = 0; i + 1 < raw.size(); i += 2) {
@@ -438,8 +451,45 @@ TEST(GeneratedFiles, TestSampleIsHalfASecondChime) {
   }
   EXPECT_GT(peak, 8000);
   EXPECT_LT(loudLate, loudEarly);  // it fades
-  EXPECT_FALSE(ReadFile(GameDir() + "/HMIDET.386").empty());
-  EXPECT_FALSE(ReadFile(GameDir() + "/HMIDRV.386").empty());
+  // The driver files lie loose and in the archive, the same bytes.
+  for (const char* name : {"HMIDET.386", "HMIDRV.386"}) {
+    std::string loose = ReadFile(GameDir() + "/" + name);
+    EXPECT_FALSE(loose.empty());
+    int length = 0;
+    FILE* member = cfile_find_libfile(name, &length);
+    ASSERT_NE(member, nullptr) << name;
+    std::string bytes(size_t(length), '\0');
+    EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), member), bytes.size());
+    std::fclose(member);
+    EXPECT_EQ(bytes, loose) << name;
+  }
+}
+
+TEST_F(GeneratedFiles, ReadmeFilesAreCp437WithShortCrLfLines) {
+  const char* const sources[] = {"readme_en.txt", "readme_fr.txt", "readme_de.txt",
+                                 "faq_en.txt",    "faq_fr.txt",    "faq_de.txt"};
+  const char* const outputs[] = {"readme.txt",   "readme.fre",   "readme.ger",
+                                 "tarvelon.faq", "tarvelon.fre", "tarvelon.ger"};
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(outputs[i]);
+    std::string out = ReadFile(GameDir() + "/" + outputs[i]);
+    std::string src = ReadFile(SourceDir() + "/data/readme/" + sources[i]);
+    ASSERT_GT(out.size(), 500u);
+    // Every character had its place in the code page.
+    EXPECT_EQ(std::count(out.begin(), out.end(), '?'), std::count(src.begin(), src.end(), '?'));
+    size_t pos = 0, lines = 0;
+    while (pos < out.size()) {
+      size_t end = out.find("\r\n", pos);
+      ASSERT_NE(end, std::string::npos) << "line " << lines << " has no CR LF";
+      std::string line = out.substr(pos, end - pos);
+      EXPECT_LE(line.size(), 79u) << line;
+      EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos);
+      pos = end + 2;
+      ++lines;
+    }
+  }
+  // The French file holds its accents as code page 437 bytes: "é" is 82h.
+  EXPECT_NE(ReadFile(GameDir() + "/readme.fre").find('\x82'), std::string::npos);
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
   X(Fonts) \
   X(Textures) \
   X(Sounds) \
-  X(SetupFiles)
+  X(ReadmeFiles) \
+  X(HogArchive)
 
 #define TVGEN_DECLARE_STEP(Name) bool Generate##Name(GenContext& ctx);
 TVGEN_STEPS(TVGEN_DECLARE_STEP)
