@@ -19,6 +19,7 @@
 #include "platform/ports.h"
 #include "platform/soundkit.h"
 #include "tests/setup/setup_harness.h"
+#include "tools/writers/hog_writer.h"
 
 using namespace setup;
 using namespace setup_test;
@@ -182,6 +183,19 @@ TEST_F(SetupMain, MissingDriverFilesEndBeforeAnyWindow) {
     std::string out = ReadFile(dir_ + "/end.output");
     EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos);  // the terminal was given back
   }
+}
+
+TEST_F(SetupMain, DriverFilesOnlyInTheArchivePassTheCheckButNotTheKit) {
+  // The start's check takes archive members; the kit's detection wants the loose file.
+  std::remove("HMIDET.386");
+  std::remove("HMIDRV.386");
+  HogWriter hog;
+  hog.Add("HMIDET.386", {'d'});
+  hog.Add("HMIDRV.386", {'d'});
+  std::vector<uint8_t> bytes = hog.Build();
+  WriteFile("TARVELON.HOG", std::string(bytes.begin(), bytes.end()));
+  EXPECT_EXIT((ToStderr(), std::exit(Run())), ExitedWithCode(1),
+              "^\nHMI Sound Driver: .*\n$");
 }
 
 TEST_F(SetupMain, FailingDetectionStartEndsTheProgram) {
