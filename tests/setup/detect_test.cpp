@@ -61,14 +61,8 @@ bool OnScreen(const std::string& text) { return ScreenText().find(text) != std::
 
 class SoundCard : public SetupProgram {
  protected:
-  void Append(const std::string& name, const std::string& line) {
-    std::string path = dir_ + "/" + name;
-    FILE* f = std::fopen(path.c_str(), "ab");
-    std::fputs((line + "\n").c_str(), f);
-    std::fclose(f);
-  }
   std::function<void()> Log(std::function<std::string()> f) {
-    return [this, f] { Append("log", f()); };
+    return [this, f] { AppendLine(dir_ + "/log", f()); };
   }
   std::function<void()> LogMenu() { return Log(MenuNow); }
   std::function<void()> LogSettings() { return Log(Settings); }
@@ -76,17 +70,7 @@ class SoundCard : public SetupProgram {
   std::vector<std::string> RunLog() {
     std::remove((dir_ + "/log").c_str());
     EXPECT_EXIT(std::exit(RunSetup()), ExitedWithCode(0), "");
-    std::vector<std::string> lines;
-    std::string all = ReadFile(dir_ + "/log"), line;
-    for (char c : all) {
-      if (c == '\n') {
-        lines.push_back(line);
-        line.clear();
-      } else {
-        line += c;
-      }
-    }
-    return lines;
+    return ReadLines(dir_ + "/log");
   }
   // Leaves the program without saving.
   void Leave() { script.Esc().Down().Enter(); }

@@ -63,11 +63,7 @@ TEST_F(ReadmeLines, LongFileKeepsFiveThousandEntries) {
 // The viewer from the main menu ("View README file").
 class Viewer : public SetupProgram {
  protected:
-  void Log(const std::string& line) {
-    FILE* f = std::fopen((dir_ + "/log").c_str(), "ab");
-    std::fputs((line + "\n").c_str(), f);
-    std::fclose(f);
-  }
+  void Log(const std::string& line) { AppendLine(dir_ + "/log", line); }
   // Logs the top text line, the percentage on the bottom border and the help line.
   std::function<void()> State() {
     return [this] {
@@ -86,17 +82,7 @@ class Viewer : public SetupProgram {
   }
   std::vector<std::string> Run() {
     EXPECT_EXIT(std::exit(RunSetup()), ExitedWithCode(0), "");
-    std::vector<std::string> lines;
-    std::string all = ReadFile(dir_ + "/log"), line;
-    for (char c : all) {
-      if (c == '\n') {
-        lines.push_back(line);
-        line.clear();
-      } else {
-        line += c;
-      }
-    }
-    return lines;
+    return ReadLines(dir_ + "/log");
   }
   ScriptSource& Open() { return script.Down().Down().Down().Enter(); }
   void Type(const std::string& text) {

@@ -128,6 +128,19 @@ inline std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+// Adds one line to a log file (checks in the program's child process leave their findings so).
+inline void AppendLine(const std::string& path, const std::string& line) {
+  std::ofstream f(path, std::ios::binary | std::ios::app);
+  f << line << "\n";
+}
+// The lines of a log file.
+inline std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::istringstream in(ReadFile(path));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 // Compares with tests/setup/golden/<name>; TARVELON_UPDATE_GOLDEN=1 rewrites the golden.
 inline void ExpectGolden(const std::string& name, const std::string& actual) {
   std::string path = SourceDir() + "/tests/setup/golden/" + name;
