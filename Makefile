@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: run test bench deps build-run build-test clean
+.PHONY: run test bench deps build-run build-test golden-matrix world-golden clean
 
 deps:
 	@bash tools/deps.sh
@@ -19,8 +19,22 @@ build-test: deps
 	@cmake -S . -B $(BUILD)/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTARVELON_SANITIZE=ON >/dev/null
 	@cmake --build $(BUILD)/test -j $(JOBS)
 
-test: build-test
+test: build-test golden-matrix
 	cd $(BUILD)/test && ctest -j $(JOBS) --output-on-failure --timeout 300 $(CTEST_ARGS)
+
+# The world golden checksums must also hold without the sanitizers at -O0 and -O2.
+golden-matrix: deps
+	@for opt in O0 O2; do \
+	  cmake -S . -B $(BUILD)/golden-$$opt -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	    -DCMAKE_CXX_FLAGS_DEBUG="-g0 -$$opt" -DTARVELON_SANITIZE=OFF >/dev/null && \
+	  cmake --build $(BUILD)/golden-$$opt -j $(JOBS) --target test_rules && \
+	  (cd $(BUILD)/golden-$$opt && ctest -R '^WorldGolden\.' --output-on-failure) || exit 1; \
+	done
+
+# Rewrites the recorded world checksums from this build: only after a deliberate change.
+world-golden: build-test
+	cd $(BUILD)/test && U5_WRITE_WORLD_GOLDEN=1 U5BACKEND=headless ./tests/test_rules \
+	  --gtest_filter='WorldGolden.Every*'
 
 bench: deps
 	@cmake -S . -B $(BUILD)/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVELON_TESTS=OFF -DTARVELON_BENCH=ON >/dev/null

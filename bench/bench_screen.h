@@ -3,9 +3,15 @@
 #pragma once
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "engine/screen.h"
+#include "engine/surface.h"
 #include "engine/startup.h"
 #include "platform/dpmi.h"
 
@@ -20,4 +26,39 @@ inline bool StartHeadlessScreen() {
   gLowMemBase = DpmiFirstMegabyte();
   if (ScreenInit() != 0) std::abort();
   return false;
+}
+
+// The reference the screen benchmarks are measured against: the seconds one memcpy of a 640 x
+// 480 frame takes here (the fastest of many), measured once.
+inline double FrameCopySeconds() {
+  static double seconds = [] {
+    std::vector<uint8_t> from(static_cast<size_t>(kFullSurfaceBytes), 1), to(static_cast<size_t>(kFullSurfaceBytes));
+    double best = 1e9;
+    for (int run = 0; run < 200; ++run) {
+      auto start = std::chrono::steady_clock::now();
+      std::memcpy(to.data(), from.data(), to.size());
+      benchmark::DoNotOptimize(to.data());
+      benchmark::ClobberMemory();
+      double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (s < best) best = s;
+    }
+    return best;
+  }();
+  return seconds;
+}
+
+// Runs body once per iteration with manual timing and reports the time per iteration as a
+// multiple of one frame memcpy ("x_memcpy").
+template <typename Body>
+void TimeAgainstFrameCopy(benchmark::State& state, Body body) {
+  double total = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    body();
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(s);
+    total += s;
+  }
+  if (state.iterations() > 0)
+    state.counters["x_memcpy"] = total / double(state.iterations()) / FrameCopySeconds();
 }

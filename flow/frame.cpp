@@ -16,7 +16,8 @@
 #include "engine/window.h"
 #include "flow/network.h"
 #include "flow/random.h"
-#include "mapview/texture_file.h"
+#include "flow/options.h"
+#include "mapview/map_tiles.h"
 #include "media/sound.h"
 #include "model/model.h"
 #include "model/tutorial_file.h"
@@ -34,11 +35,13 @@ namespace {
 constexpr int32_t kFramesPerSecond = 20;
 constexpr int32_t kMaxGovernorPasses = 200000;
 constexpr uint32_t kCheckpointWindow = 6;
+constexpr uint64_t kCheckpointRecheckNs = 1000000;  // 1 ms; the time base ticks at most 100 times a second
 constexpr int32_t kMapScreenMode = 4;
 constexpr uint64_t kGovernorNapNs = 500000;  // 0.5 ms between passes once idling is done
 
 uint32_t gFrameEnd = 0;
 uint32_t gCheckpointLast = 0;
+uint64_t gCheckpointCoarse = 0;
 bool gCheckpointForced = false;
 bool gInitialised = false;
 }  // namespace
@@ -50,8 +53,8 @@ int GameInit() {
   gGameMode = GameModeCallbacks{};
   ModelInit();
   LoadTutorialState();
-  // The shading ramps and textures that boxes, fills and remapped sprites draw with.
-  MapTextureTables();
+  // The terrain tiles, and the shading ramps and textures that boxes and fills draw with.
+  MapTilesInit(GetOption(kOptFinalZoom));
   gInitialised = true;
   Checkpoint("GameInit");
   return 0;
@@ -62,7 +65,7 @@ int GameShutdown() {
   gInitialised = false;
   SaveTutorialState();
   ModelShutdown();
-  FreeMapTextureTables();
+  MapTilesShutdown();
   return 0;
 }
 
@@ -105,6 +108,12 @@ int CheckNoGovOption(const char* argument) {
 void ForceCheckpoint() { gCheckpointForced = true; }
 
 int Checkpoint(const char* label) {
+  // Long drawing loops call this thousands of times a frame: read the time base (which pumps
+  // the sound timer and reads the clock) only once the coarse clock has moved on, which it
+  // does well within one tick of the time base.
+  uint64_t coarse = ClockCoarseNs();
+  if (!gCheckpointForced && coarse - gCheckpointCoarse < kCheckpointRecheckNs) return 0;
+  gCheckpointCoarse = coarse;
   uint32_t now = Now();
   if (!gCheckpointForced && now / kCheckpointWindow == gCheckpointLast / kCheckpointWindow)
     return 0;

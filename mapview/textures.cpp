@@ -1,17 +1,16 @@
-// Textures and ramps: those cut from "STexture.LBM" once it is loaded, else defaults. A
-// default ramp scales each colour of the working palette (ramp 16 keeps it, lower ramps darken
-// towards black, higher ones lighten towards white) and maps it to the nearest palette entry;
-// the ramps are rebuilt when the working palette has changed since. Every default texture is
+// Textures and ramps: those cut from "STexture.LBM" once it is loaded, else defaults. The
+// default ramps follow the shading rule over the working palette and are rebuilt when the
+// working palette has changed since. Every default texture is
 // the same woven pattern of two interface colours.
 #include "mapview/textures.h"
 
 #include <cstring>
 
 #include "engine/screen.h"
+#include "mapview/shading_rule.h"
 #include "mapview/texture_file.h"
 
 namespace {
-constexpr int kNeutralRamp = 16;
 constexpr uint8_t kTextureLight = 211;
 constexpr uint8_t kTextureDark = 215;
 constexpr int kWeaveCell = 8;
@@ -23,33 +22,8 @@ bool gHaveRampPalette = false;
 uint8_t gTexture[kTextureBytes];
 bool gTextureBuilt = false;
 
-int Scale(int v, int ramp) {
-  if (ramp <= kNeutralRamp) return v * ramp / kNeutralRamp;
-  return v + (255 - v) * (ramp - kNeutralRamp) / kNeutralRamp;
-}
-
-uint8_t Nearest(const uint8_t* pal, int r, int g, int b) {
-  int best = 0;
-  int bestDistance = 1 << 30;
-  for (int i = 0; i < 256; ++i) {
-    int dr = pal[3 * i] - r, dg = pal[3 * i + 1] - g, db = pal[3 * i + 2] - b;
-    int d = dr * dr + dg * dg + db * db;
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = i;
-    }
-  }
-  return uint8_t(best);
-}
-
 void BuildRamp(int ramp) {
-  const uint8_t* pal = gRampPalette;
-  for (int c = 0; c < 256; ++c) {
-    gRamps[ramp][c] = ramp == kNeutralRamp ? uint8_t(c)
-                                           : Nearest(pal, Scale(pal[3 * c], ramp),
-                                                     Scale(pal[3 * c + 1], ramp),
-                                                     Scale(pal[3 * c + 2], ramp));
-  }
+  shading::BuildRamp(gRampPalette, ramp, gRamps[ramp]);
   gRampBuilt[ramp] = true;
 }
 }  // namespace

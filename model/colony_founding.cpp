@@ -34,7 +34,7 @@
 #include "model/terrain_yield.h"
 #include "model/thing_classes.h"
 #include "model/thing_store.h"
-#include "model/tribe_table_placeholder.h"
+#include "rules/map_generator.h"
 #include "model/type_tables.h"
 #include "model/unit.h"
 #include "model/unit_commands.h"

@@ -13,6 +13,7 @@
 #include "model/unit_production.h"
 #include "rules/agreements.h"
 #include "rules/combat.h"
+#include "rules/place_names.h"
 #include "rules/trade.h"
 
 namespace {
@@ -47,7 +48,7 @@ CommandKindEntry gCommandTable[kCommandKindCount] = {
     {kCmdSetRelationFlag, 6, CommandNotBuilt, "CmdSetRelationFlag"},
     {kCmdRenameShip, 38, OnRenameShip, "CmdRenameShip"},
     {kCmdSpyMission, 16, CommandNotBuilt, "CmdSpyMission"},
-    {kCmdNamePlace, 42, CommandNotBuilt, "CmdNamePlace"},
+    {kCmdNamePlace, kNamePlaceSize, OnNamePlace, "CmdNamePlace"},
     {kCmdExchangeGoods, 24, OnExchangeGoods, "CmdExchangeGoods"},
     {kCmdPayDemand, 8, CommandNotBuilt, "CmdPayDemand"},
     {kCmdSetMotherFlag, 9, CommandNotBuilt, "CmdSetMotherFlag"},

@@ -15,6 +15,11 @@ struct LiveGameSettings {
   int16_t movement;      // 0..2, scales the units' movement allowance
   int16_t difficulty;    // 0..4
   int16_t resources;     // 0 scarce, 1, 2 normal, 3 rich; scales terrain yields
+  int32_t nativeTribes;       // villages a new world gets
+  int32_t nativeDisposition;  // 0 friendly, 1 mixed, 2 hostile starting attitudes
+  int32_t landSeeds;          // land regions a new world grows from
+  int32_t waterSeeds;         // water regions a new world grows from
+  int32_t startingSeed;       // seeds the main random generator; 0: the game id
 };
 
 // The live copy of the game settings.

@@ -5,9 +5,9 @@
 //
 // Start order: thing pool, free flags and list (the seven id counters at 1); map cells; command
 // queue; the rules tables (European and native units, buildings, site templates, movement
-// costs, modifiers); trade offers and routes free; then every player record free. Shutdown
-// destroys every registered thing (returning its slot, not unregistering it), then frees the
-// blocks in reverse.
+// costs, modifiers); trade offers and routes free; the site and label tables empty; then every
+// player record free. Shutdown destroys every registered thing (returning its slot, not
+// unregistering it), then frees the blocks in reverse.
 #include "model/model.h"
 
 #include "model/command_queue.h"
@@ -16,6 +16,8 @@
 #include "model/rules_files.h"
 #include "model/thing_store.h"
 #include "model/type_tables.h"
+#include "rules/map_sites.h"
+#include "rules/place_names.h"
 #include "rules/routes.h"
 #include "rules/trade_offers.h"
 
@@ -34,6 +36,8 @@ int32_t ModelInit(int32_t arg) {
   LoadRulesTables();
   ClearTradeOffers();
   ClearRouteTable();
+  ClearSiteTable();
+  ClearMapLabels();
   ResetPlayers();
   gInitPending = false;
   gStarted = true;

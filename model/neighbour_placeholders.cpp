@@ -4,21 +4,21 @@
 #include "model/map_cells.h"
 #include "model/players.h"
 
-namespace {
-int32_t gSitesNamed[kPlayerSeats];
-}  // namespace
-
-int32_t CountSitesNamedBy(int32_t seat) {
-  return seat >= 0 && seat < kPlayerSeats ? gSitesNamed[seat] : 0;
-}
-void SetSitesNamedBy(int32_t seat, int32_t count) {
-  if (seat >= 0 && seat < kPlayerSeats) gSitesNamed[seat] = count;
-}
 void DecideNativeRaids(int32_t /*seat*/) {}
 void ChangeNativeAttitudes(int32_t /*seat*/, int32_t /*cellX*/, int32_t /*cellY*/,
                            int32_t /*radius*/, int32_t /*delta*/) {}
 void PlaceScenarioShipsFor(int32_t /*seat*/, int32_t /*turn*/) {}
 void PostSeatMessage(int32_t /*seat*/, int32_t /*messageId*/) {}
+
+namespace {
+std::vector<PostedMessage> gPosted;
+}  // namespace
+
+void PostMessageArgs(int32_t seat, int32_t messageId, const std::vector<std::string>& texts) {
+  gPosted.push_back({seat, messageId, texts, 0});
+}
+void PostMessage1(int32_t itemId, int32_t value) { gPosted.push_back({-1, itemId, {}, value}); }
+std::vector<PostedMessage>& PostedMessages() { return gPosted; }
 
 void RevealDiscFor(int32_t seat, int32_t radius, int32_t cellX, int32_t cellY) {
   if (!gMapCells) return;

@@ -22,6 +22,7 @@
 #include "model/model_state.h"
 #include "model/model_text.h"
 #include "model/neighbour_placeholders.h"
+#include "rules/map_sites.h"
 #include "model/players.h"
 #include "model/thing_classes.h"
 #include "model/thing_store.h"

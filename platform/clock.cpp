@@ -38,6 +38,13 @@ uint64_t RawMonotonicNs() {
 }
 }  // namespace
 
+uint64_t ClockCoarseNs() {
+  if (gVirtual) return gVirtualNs;
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return uint64_t(ts.tv_sec) * 1000000000ull + uint64_t(ts.tv_nsec);
+}
+
 uint64_t ClockNowNs() {
   if (gVirtual) return gVirtualNs;
   uint64_t raw = RawMonotonicNs();

@@ -7,6 +7,10 @@
 // Nanoseconds since the clock was first read (or since the virtual clock was set up).
 uint64_t ClockNowNs();
 
+// A cheap reading that may lag by a few milliseconds (the system's coarse clock, or the virtual
+// clock); for deciding whether a precise reading is due.
+uint64_t ClockCoarseNs();
+
 // Switches to the virtual clock, starting at `startNs`. It stays virtual for the process.
 void ClockUseVirtual(uint64_t startNs = 0);
 bool ClockIsVirtual();

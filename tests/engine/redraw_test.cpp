@@ -155,7 +155,7 @@ TEST_F(Redraw, ObjectsAreComposedInTheBackBufferAndCopiedToTheScreen) {
   Make(900, 900, NewPolygon(quad, 24));  // drawn where its points say, whatever the origin
   RequestFullRedraw();
   Frame();
-  ExpectGoldenFrame("redraw_objects", 1517042188u);
+  ExpectGoldenFrame("redraw_objects", 1783681374u);
 }
 
 TEST_F(Redraw, OnlyChangedAreasAreRestoredAndCopied) {
@@ -179,7 +179,7 @@ TEST_F(Redraw, AnAnimatedSceneAfterSomeFrames) {
     walker->x = int16_t(walker->x + 7);
     Frame();
   }
-  ExpectGoldenFrame("redraw_animated", 435986835u);
+  ExpectGoldenFrame("redraw_animated", 4043066795u);
 }
 
 TEST_F(Redraw, ADestroyedObjectLeavesNoTrace) {

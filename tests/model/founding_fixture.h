@@ -12,7 +12,7 @@
 #include "model/colony_founding.h"
 #include "model/colony_orders.h"
 #include "model/terrain_yield.h"
-#include "model/tribe_table_placeholder.h"
+#include "rules/map_generator.h"
 #include "model/unit_commands.h"
 #include "platform/keyboard.h"
 #include "tests/model/unit_fixture.h"

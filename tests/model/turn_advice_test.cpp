@@ -9,6 +9,7 @@
 #include "model/neighbour_placeholders.h"
 #include "model/seat_checks.h"
 #include "model/unit.h"
+#include "tests/model/site_naming_helper.h"
 
 namespace {
 class AdviceHost : public RecordingHost {

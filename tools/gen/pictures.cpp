@@ -14,12 +14,12 @@ const char kPictureLibrary[] = "MVDPICS.wad";
 constexpr int kW = kIffWidth;
 constexpr int kH = kIffHeight;
 constexpr int kHorizon = 300;
-constexpr int kSkyFamily = 7;
-constexpr int kSunFamily = 2;
-constexpr int kLandFamily = 4;
-constexpr int kSandFamily = 11;
+constexpr int kSkyFamily = kFamilySky;
+constexpr int kSunFamily = kFamilyYellow;
+constexpr int kLandFamily = kFamilyGreen;
+constexpr int kSandFamily = kFamilyEarth;
 
-uint8_t Shade(int family, int shade) { return uint8_t(kFamilyFirst + family * kFamilyShades + shade); }
+uint8_t Shade(int family, int shade) { return FamilyShade(family, shade); }
 
 // Inside the ellipse with centre (cx, cy) and radii (rx, ry), in integers.
 bool InEllipse(int x, int y, int cx, int cy, int rx, int ry) {

@@ -20,10 +20,10 @@ constexpr int kBusyFrames = 12;
 constexpr int kSplashes = 6;
 constexpr int kArrowSide = 13;
 constexpr int kBusySide = 16;
-constexpr int kRedFamily = 0;
-constexpr int kSandFamily = 2;
+constexpr int kRedFamily = kFamilyRed;
+constexpr int kSandFamily = kFamilyYellow;
 
-uint8_t Shade(int family, int shade) { return uint8_t(kFamilyFirst + family * kFamilyShades + shade); }
+uint8_t Shade(int family, int shade) { return FamilyShade(family, shade); }
 
 SpriteImage Blank(int w, int h, int hx, int hy) {
   SpriteImage s;

@@ -11,6 +11,7 @@
   X(Fonts) \
   X(Textures) \
   X(Sounds) \
+  X(MapTiles) \
   X(ReadmeFiles) \
   X(HogArchive)
 

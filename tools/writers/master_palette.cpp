@@ -7,8 +7,8 @@ struct Rgb {
   uint8_t r, g, b;
 };
 constexpr Rgb kFamilies[kFamilyCount] = {
-    {200, 40, 32},  {224, 120, 32}, {232, 200, 48},  {140, 150, 48},  {56, 150, 56},  {40, 140, 120},
-    {48, 180, 200}, {96, 150, 224}, {48, 72, 200},   {120, 64, 184},  {184, 56, 152}, {136, 96, 56}};
+    {200, 40, 32},  {200, 150, 100}, {224, 120, 32}, {232, 200, 48},  {40, 140, 120}, {48, 180, 200},
+    {56, 150, 56},  {96, 150, 224},  {110, 176, 64}, {176, 168, 72},  {120, 64, 184}, {40, 96, 184}};
 constexpr Rgb kInterfaceDark = {40, 28, 16};
 constexpr Rgb kInterfaceLight = {248, 236, 204};
 constexpr Rgb kWater[kWaterCount] = {{24, 56, 128},  {32, 72, 152}, {44, 92, 176},
@@ -21,7 +21,7 @@ constexpr Fixed kFixed[] = {
     {kColourText, {24, 16, 8}},         {kColourFace, {176, 160, 128}},
     {kColourControl, {204, 188, 148}},  {kColourHighlight, {252, 232, 140}},
     {kColourMark, {184, 36, 28}},       {kColourShade, {136, 104, 64}},
-    {kColourLightText, {232, 224, 200}},
+    {kColourLightText, {232, 224, 200}}, {kColourRock, {100, 92, 84}},
 };
 constexpr int kGreys = 16;
 

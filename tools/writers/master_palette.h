@@ -1,6 +1,9 @@
 // The game's master palette, which every generated picture carries: black and a grey ramp,
 // twelve colour families of sixteen shades, the interface tones, the six water colours that
 // the map cycles, and white. The interface colours sit at the indices the game draws with.
+// The families are placed so that the overview map's colours by terrain (203 sea, 199 inland
+// water, 201 river, 149, 153, 119 and 165 the lowlands, 36 the highland, 208 high ground) lie
+// close to the average colour of the terrain's texture.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -18,6 +21,27 @@ constexpr int kFamilyFirst = 16;
 constexpr int kFamilyCount = 12;
 constexpr int kFamilyShades = 16;
 constexpr int kInterfaceFirst = 208;
+constexpr uint8_t kColourRock = 208;  // high ground on the overview map
+
+// The colour families by slot.
+enum PaletteFamily : int {
+  kFamilyRed = 0,
+  kFamilyEarth = 1,  // highland (36 is its shade 4)
+  kFamilyOrange = 2,
+  kFamilyYellow = 3,
+  kFamilyTeal = 4,
+  kFamilyCyan = 5,
+  kFamilyGreen = 6,  // woods (119 is its shade 7)
+  kFamilySky = 7,
+  kFamilyGrass = 8,  // grassland and light woodland (149 shade 5, 153 shade 9)
+  kFamilyOlive = 9,  // meadow (165 shade 5)
+  kFamilyPurple = 10,
+  kFamilyWater = 11,  // inland water, river and sea (199, 201, 203: shades 7, 9, 11)
+};
+// Shade 0 (darkest) .. 15 (palest) of a family; shade 11 is its base colour.
+constexpr uint8_t FamilyShade(int family, int shade) {
+  return uint8_t(kFamilyFirst + family * kFamilyShades + shade);
+}
 
 // 256 entries of 8-bit red, green and blue.
 std::array<uint8_t, 768> MasterPalette();

@@ -1,0 +1,15 @@
+// The map marker that object windows and orders set: a value (-1 off, 100 the build-radius
+// rings of the "Z" key, any other value the level of a building being placed) and its cell.
+// For now only the marker itself; the windows that set it come later.
+#pragma once
+#include <cstdint>
+
+constexpr int32_t kMapMarkerOff = -1;
+constexpr int32_t kMapMarkerRings = 100;
+
+struct MapMarker {
+  int32_t value;
+  int32_t x, y;
+};
+const MapMarker& GetMapMarker();
+void SetMapMarker(int32_t value, int32_t x, int32_t y);

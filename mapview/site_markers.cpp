@@ -1,0 +1,10 @@
+#include "mapview/site_markers.h"
+
+namespace {
+int32_t gRefreshRequests = 0;
+SiteCircle gCircle{0, 0, -1};
+}  // namespace
+
+void RequestMapMarkerRefresh() { ++gRefreshRequests; }
+int32_t MapMarkerRefreshRequests() { return gRefreshRequests; }
+SiteCircle& SelectedSiteCircle() { return gCircle; }
