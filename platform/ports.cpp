@@ -20,6 +20,8 @@ struct PortState {
   int latchBytesLeft = 0;
   bool pumping = false;
   void (*countReadHook)() = nullptr;
+  bool codecOpen = false;  // the access byte was written; the next mode access goes through
+  uint8_t codecMode = 0;
 } gPorts;
 constexpr uint8_t kAckBit = 0x80;
 
@@ -58,6 +60,10 @@ uint8_t PortIn(uint16_t port) {
     case kPortTimerChannel2: return ReadChannel2Byte();
     case kPortKeyboardData: return gPorts.keyboardData;
     case kPortSystemControl: return gPorts.systemControl;
+    case kPortCodecMode:
+      if (!gPorts.codecOpen) return 0xFF;
+      gPorts.codecOpen = false;
+      return gPorts.codecMode;
     default: return 0xFF;
   }
 }
@@ -92,6 +98,11 @@ void PortOut(uint16_t port, uint8_t value) {
     }
   } else if (port == kPortPicCommand && value == kEndOfInterrupt) {
     ++gPorts.endOfInterrupts;
+  } else if (port == kPortCodecAccess) {
+    gPorts.codecOpen = value == kCodecAccessByte;
+  } else if (port == kPortCodecMode && gPorts.codecOpen) {
+    gPorts.codecOpen = false;
+    gPorts.codecMode = value;
   }
 }
 
@@ -104,3 +115,5 @@ int PortEndOfInterrupts() { return gPorts.endOfInterrupts; }
 int PortKeyboardAcks() { return gPorts.keyboardAcks; }
 
 void PortSetCountReadHook(void (*hook)()) { gPorts.countReadHook = hook; }
+uint8_t PortCodecMode() { return gPorts.codecMode; }
+void PortSetCodecMode(uint8_t value) { gPorts.codecMode = value; }

@@ -20,10 +20,11 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 
-#include "engine/dos_name.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/dos_files.h"
 #include "platform/soundkit_device.h"
 
 namespace {
@@ -63,6 +64,7 @@ struct TimerEvent {
 TimerEvent gEvents[kMaxEvents];
 bool gTimerUp = false;
 bool gRegisterFails = false;
+std::vector<SosStartSample> gStarts;  // the start records passed, for tests
 bool gPumping = false;
 
 // ---------------------------------------------------------------- driver files
@@ -71,11 +73,12 @@ constexpr char kDetectFile[] = "HMIDET.386";
 
 // True when `directory` ("" or null: the current one) holds `file`, in any letter case.
 bool DirectoryHolds(const char* directory, const char* file) {
-  std::string path = directory ? DosSlashes(directory) : std::string();
-  if (!path.empty() && path.back() != '/') path += '/';
+  std::string path = directory ? directory : "";
+  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
   path += file;
+  std::string found = HostPathNoCase(path.c_str());
   std::error_code ec;
-  return std::filesystem::is_regular_file(DosResolve(path.c_str()), ec);
+  return !found.empty() && std::filesystem::is_regular_file(found, ec);
 }
 
 // ---------------------------------------------------------------- cards
@@ -526,6 +529,7 @@ int32_t sosDIGIStartSample(int32_t handle, SosStartSample* sample) {
   SosTimerPump();
   if (!gKit.running || handle != kDriverHandle || !sample) return -1;
   if (InjectedFailure(SosCall::DIGIStartSample)) return -1;
+  gStarts.push_back(*sample);
   for (int h = 0; h < kSosVoiceCount; ++h) {
     Voice& v = gKit.voices[h];
     if (v.active) continue;
@@ -725,4 +729,7 @@ void SosTestReset() {
   gRegisterFails = false;
   gDevices = kDefaultDevices;
   gCapsOverride.clear();
+  gStarts.clear();
 }
+
+std::vector<SosStartSample> SosTestTakeStarts() { return std::exchange(gStarts, {}); }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "flow/options.h"
+#include "media/sound.h"
 #include "install/setup/config.h"
 #include "install/setup/services.h"
 #include "install/setup/setup.h"
@@ -168,8 +169,27 @@ TEST_F(ConfigFile, GameReadsWhatSetupWrote) {
   EXPECT_EQ(GetOption(kOptDigiPort), -1);
 }
 
-TEST_F(ConfigFile, DISABLED_SoundLayerReadsWhatSetupWrote) {
-  // Waits for the sound layer's SndReadConfig, which comes with the sound driver set-up.
+TEST_F(ConfigFile, SoundLayerReadsWhatSetupWrote) {
+  struct Case {
+    int32_t card;
+    int16_t port, irq, dma;
+    uint8_t reversed;
+  };
+  for (const Case& c : {Case{0xE018, 0x220, 5, 5, 0}, Case{0xE00C, 0x530, -1, 1, 1},
+                        Case{0, -1, -1, -1, 0}}) {
+    DigiNum = c.card;
+    PortNum = c.port;
+    IrqNum = c.irq;
+    DmaNum = c.dma;
+    Config_channels_reversed = c.reversed;
+    WriteConfigFile();
+    ASSERT_EQ(SndReadConfig("tarvelon.cfg"), 0);
+    EXPECT_EQ(SndCaps.wDeviceID, uint32_t(c.card));
+    EXPECT_EQ(SndHardware.wPort, uint32_t(int32_t(c.port)));
+    EXPECT_EQ(SndHardware.wIRQ, uint32_t(int32_t(c.irq)));
+    EXPECT_EQ(SndHardware.wDMA, uint32_t(int32_t(c.dma)));
+    EXPECT_EQ(SndStereoReverse != 0, c.reversed != 0);
+  }
 }
 
 TEST_F(ConfigFile, SetupKeepsWhatTheGameWrote) {

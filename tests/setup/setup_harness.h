@@ -27,6 +27,7 @@ class ScriptSource : public TerminalSource {
   struct Step {
     std::string bytes;
     std::function<void()> check;
+    std::function<bool()> until;  // the script waits (no keys) until this holds
   };
   int columns = 80;
   int rows = 25;
@@ -39,13 +40,24 @@ class ScriptSource : public TerminalSource {
     *r = rows;
   }
   std::string Next() override {
-    while (next < steps.size() && steps[next].check) steps[next++].check();
+    for (;;) {
+      while (next < steps.size() && steps[next].check) steps[next++].check();
+      if (next < steps.size() && steps[next].until) {
+        if (!steps[next].until()) {
+          if (++quiet > 200000) std::_Exit(98);
+          return {};
+        }
+        ++next;
+        continue;
+      }
+      break;
+    }
     if (next < steps.size()) return steps[next++].bytes;
     if (++quiet > 20000) std::_Exit(99);
     return {};
   }
   ScriptSource& Key(const std::string& bytes) {
-    steps.push_back({bytes, nullptr});
+    steps.push_back({bytes, nullptr, nullptr});
     return *this;
   }
   // A lone Esc: the key and enough quiet for the decoder to tell it from a sequence.
@@ -58,7 +70,12 @@ class ScriptSource : public TerminalSource {
   ScriptSource& Down() { return Key("\x1b[B"); }
   ScriptSource& Enter() { return Key("\r"); }
   ScriptSource& Check(std::function<void()> f) {
-    steps.push_back({"", std::move(f)});
+    steps.push_back({"", std::move(f), nullptr});
+    return *this;
+  }
+  // Gives no keys until `f` holds (for waits of unknown length, such as a sound playing).
+  ScriptSource& Until(std::function<bool()> f) {
+    steps.push_back({"", nullptr, std::move(f)});
     return *this;
   }
 };
@@ -109,6 +126,19 @@ inline std::string ReadFile(const std::string& path) {
   std::stringstream s;
   s << f.rdbuf();
   return s.str();
+}
+
+// Adds one line to a log file (checks in the program's child process leave their findings so).
+inline void AppendLine(const std::string& path, const std::string& line) {
+  std::ofstream f(path, std::ios::binary | std::ios::app);
+  f << line << "\n";
+}
+// The lines of a log file.
+inline std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::istringstream in(ReadFile(path));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 // Compares with tests/setup/golden/<name>; TARVELON_UPDATE_GOLDEN=1 rewrites the golden.

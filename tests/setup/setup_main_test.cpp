@@ -7,15 +7,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "install/setup/cfile.h"
 #include "install/setup/config.h"
 #include "install/setup/services.h"
 #include "install/setup/setup.h"
 #include "platform/ports.h"
 #include "platform/soundkit.h"
 #include "tests/setup/setup_harness.h"
+#include "tools/writers/hog_writer.h"
 
 using namespace setup;
 using namespace setup_test;
@@ -100,9 +104,8 @@ TEST_F(SetupMain, MovingAndHotKeysMoveTheHighlightAndTheDescription) {
 }
 
 TEST_F(SetupMain, AfterAutoDetectionWithACardTheHighlightIsOnTheTest) {
-  // Detection is not built yet and leaves the settings alone: the card of the file stays set.
-  WriteFile("tarvelon.cfg", "DigiDeviceID=0xe018\r\nDigiPort=0x220\r\n");
-  script.Enter().Check(Snapshot("after")).Esc();
+  // Auto Detect, Continue, Select: the kit's default device becomes the card.
+  script.Enter().Enter().Enter().Check(Snapshot("after")).Esc().Down().Enter();  // not saved
   EXPECT_EXIT(std::exit(Run()), ExitedWithCode(0), "");
   std::string s = Snap("after");
   EXPECT_EQ(SnapAttr(s, 21, 7), 0x7F);
@@ -180,6 +183,19 @@ TEST_F(SetupMain, MissingDriverFilesEndBeforeAnyWindow) {
     std::string out = ReadFile(dir_ + "/end.output");
     EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos);  // the terminal was given back
   }
+}
+
+TEST_F(SetupMain, DriverFilesOnlyInTheArchivePassTheCheckButNotTheKit) {
+  // The start's check takes archive members; the kit's detection wants the loose file.
+  std::remove("HMIDET.386");
+  std::remove("HMIDRV.386");
+  HogWriter hog;
+  hog.Add("HMIDET.386", {'d'});
+  hog.Add("HMIDRV.386", {'d'});
+  std::vector<uint8_t> bytes = hog.Build();
+  WriteFile("TARVELON.HOG", std::string(bytes.begin(), bytes.end()));
+  EXPECT_EXIT((ToStderr(), std::exit(Run())), ExitedWithCode(1),
+              "^\nHMI Sound Driver: .*\n$");
 }
 
 TEST_F(SetupMain, FailingDetectionStartEndsTheProgram) {
@@ -427,8 +443,18 @@ TEST_F(Dialogs, SoundCardPanel) {
 
 namespace {
 
-TEST(GeneratedFiles, TestSampleIsHalfASecondChime) {
-  std::string raw = ReadFile(GameDir() + "/testdigi.raw");
+class GeneratedFiles : public ScratchDirTest {};
+
+TEST_F(GeneratedFiles, TestSampleIsHalfASecondChimeInTheArchive) {
+  // The sample is an archive member only, read through the setup program's file layer.
+  struct stat st;
+  EXPECT_NE(stat((GameDir() + "/testdigi.raw").c_str(), &st), 0);
+  WriteFile("TARVELON.HOG", ReadFile(GameDir() + "/TARVELON.HOG"));
+  CFILE* f = cfopen("testdigi.raw", "rb");
+  ASSERT_NE(f, nullptr);
+  std::string raw(size_t(cfilelength(f)), '\0');
+  ASSERT_EQ(cfread(raw.data(), 1, int(raw.size()), f), int(raw.size()));
+  cfclose(f);
   ASSERT_EQ(raw.size(), 22050u / 2 * 2);  // 16-bit mono at 22050 Hz
   int peak = 0, loudEarly = 0, loudLate = 0;
   for (size_t i = 0; i + 1 < raw.size(); i += 2) {
@@ -439,8 +465,45 @@ TEST(GeneratedFiles, TestSampleIsHalfASecondChime) {
   }
   EXPECT_GT(peak, 8000);
   EXPECT_LT(loudLate, loudEarly);  // it fades
-  EXPECT_FALSE(ReadFile(GameDir() + "/HMIDET.386").empty());
-  EXPECT_FALSE(ReadFile(GameDir() + "/HMIDRV.386").empty());
+  // The driver files lie loose and in the archive, the same bytes.
+  for (const char* name : {"HMIDET.386", "HMIDRV.386"}) {
+    std::string loose = ReadFile(GameDir() + "/" + name);
+    EXPECT_FALSE(loose.empty());
+    int length = 0;
+    FILE* member = cfile_find_libfile(name, &length);
+    ASSERT_NE(member, nullptr) << name;
+    std::string bytes(size_t(length), '\0');
+    EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), member), bytes.size());
+    std::fclose(member);
+    EXPECT_EQ(bytes, loose) << name;
+  }
+}
+
+TEST_F(GeneratedFiles, ReadmeFilesAreCp437WithShortCrLfLines) {
+  const char* const sources[] = {"readme_en.txt", "readme_fr.txt", "readme_de.txt",
+                                 "faq_en.txt",    "faq_fr.txt",    "faq_de.txt"};
+  const char* const outputs[] = {"readme.txt",   "readme.fre",   "readme.ger",
+                                 "tarvelon.faq", "tarvelon.fre", "tarvelon.ger"};
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(outputs[i]);
+    std::string out = ReadFile(GameDir() + "/" + outputs[i]);
+    std::string src = ReadFile(SourceDir() + "/data/readme/" + sources[i]);
+    ASSERT_GT(out.size(), 500u);
+    // Every character had its place in the code page.
+    EXPECT_EQ(std::count(out.begin(), out.end(), '?'), std::count(src.begin(), src.end(), '?'));
+    size_t pos = 0, lines = 0;
+    while (pos < out.size()) {
+      size_t end = out.find("\r\n", pos);
+      ASSERT_NE(end, std::string::npos) << "line " << lines << " has no CR LF";
+      std::string line = out.substr(pos, end - pos);
+      EXPECT_LE(line.size(), 79u) << line;
+      EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos);
+      pos = end + 2;
+      ++lines;
+    }
+  }
+  // The French file holds its accents as code page 437 bytes: "é" is 82h.
+  EXPECT_NE(ReadFile(GameDir() + "/readme.fre").find('\x82'), std::string::npos);
 }
 
 }  // namespace

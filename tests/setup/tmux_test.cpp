@@ -100,6 +100,7 @@ TEST_F(SetupInTmux, TerminationGivesTheTerminalBack) {
 
 TEST_F(SetupInTmux, MissingDriverFileEndsWithItsMessage) {
   fs::remove(fs::path(dir_) / "HMIDET.386");
+  fs::remove(fs::path(dir_) / "TARVELON.HOG");  // it holds a copy, which the check accepts
   ASSERT_TRUE(Start());
   EXPECT_EQ(tmux.WaitForExit(), 1) << tmux.LastStatus() << tmux.Capture(false, true);
   // tmux's note about the ended program may scroll the text into the history.
@@ -115,6 +116,60 @@ TEST_F(SetupInTmux, SmallWindowIsRefused) {
   EXPECT_EQ(tmux.WaitForExit(), 1) << tmux.LastStatus() << tmux.Capture(false, true);
   std::string pane = tmux.Capture(false, true);
   EXPECT_NE(pane.find("at least 80 x 25; this one is 80 x 24."), std::string::npos) << pane;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SetupInTmux, DetectTestAndSave) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(tmux.WaitFor("Attempts to automatically determine"));
+  tmux.Send("Enter");
+  ASSERT_TRUE(tmux.WaitFor("Continue with Auto Detection")) << tmux.Capture();
+  tmux.Send("Enter");
+  ASSERT_TRUE(tmux.WaitFor("Sound Blaster 16/AWE32 (Port: 220, IRQ: 5, DMA: 5)")) << tmux.Capture();
+  tmux.Send("Enter");  // Select this sound card
+  ASSERT_TRUE(tmux.WaitFor("Test the current digital sound card")) << tmux.Capture();
+  tmux.Send("Enter");  // the highlight stands on the test
+  ASSERT_TRUE(tmux.WaitFor("Done testing sound samples.")) << tmux.Capture();
+  std::string pane = tmux.Capture();
+  EXPECT_NE(pane.find("Accept values and return to main menu"), std::string::npos);
+  tmux.Send("Enter");
+  ASSERT_TRUE(tmux.WaitFor("View README file")) << tmux.Capture();
+  tmux.Send("Escape");
+  ASSERT_TRUE(tmux.WaitFor("Save changes?")) << tmux.Capture();
+  tmux.Send("Enter");
+  EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.LastStatus() << tmux.Capture(false, true);
+  EXPECT_EQ(setup_test::ReadFile(dir_ + "/tarvelon.cfg"),
+            "EnhanceVideo=317\r\nDigiDeviceID=0xe018\r\nDigiPort=0x220\r\nDigiIrq=5\r\n"
+            "DigiDma=5\r\nStereoReverse=0\r\nLanguage=0\r\n");
+}
+
+TEST_F(SetupInTmux, ReadmePagesAndSearch) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(tmux.WaitFor("Attempts to automatically determine"));
+  tmux.Send("Down");
+  tmux.Send("Down");
+  tmux.Send("Down");
+  ASSERT_TRUE(tmux.WaitFor("View important info"));
+  tmux.Send("Enter");
+  ASSERT_TRUE(tmux.WaitFor("Cursor keys to move, / to search, ESC to quit")) << tmux.Capture();
+  EXPECT_NE(tmux.Capture().find("TARVELON - READ ME"), std::string::npos);
+  tmux.Send("NPage");
+  ASSERT_TRUE(tmux.WaitFor("2. INSTALLING AND STARTING")) << tmux.Capture();
+  std::string paged = tmux.Capture();
+  EXPECT_EQ(paged.find("TARVELON - READ ME"), std::string::npos);
+  EXPECT_NE(paged.find("% ═"), std::string::npos) << paged;  // the share on the bottom border
+  tmux.Send("/", true);
+  ASSERT_TRUE(tmux.WaitFor("Enter the text to search for")) << tmux.Capture();
+  tmux.Send("E-MAIL GAMES", true);
+  tmux.Send("Enter");
+  ASSERT_TRUE(tmux.WaitFor("6. NETWORK, MODEM AND E-MAIL GAMES")) << tmux.Capture();
+  tmux.Send("Escape");
+  ASSERT_TRUE(tmux.WaitFor("Main Menu")) << tmux.Capture();
+  tmux.Send("Escape");
+  EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.LastStatus() << tmux.Capture(false, true);
 }
 
 }  // namespace

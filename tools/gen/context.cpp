@@ -44,6 +44,9 @@ bool GenContext::WriteOutputs() {
     bool isLibrary = name.size() > 7 && strncasecmp(name.c_str(), "MVD", 3) == 0 &&
                      strcasecmp(name.c_str() + name.size() - 4, ".wad") == 0;
     if (isLibrary && !libraries_.count(name)) fs::remove(entry.path(), ec);
+    // The setup program's sample now comes from its archive; a loose one would win over it.
+    if (strcasecmp(name.c_str(), "testdigi.raw") == 0 && !loose_.count(name))
+      fs::remove(entry.path(), ec);
   }
   return ok;
 }

@@ -36,3 +36,9 @@ class GenContext {
   std::map<std::string, std::vector<uint8_t>> loose_;
   bool failed_ = false;
 };
+
+// Bytes that more than one step writes (a step cannot read another step's output).
+// The placeholder driver file "HMIDRV.386" or "HMIDET.386".
+std::vector<uint8_t> DriverPlaceholder(const std::string& name);
+// The setup program's test sample "testdigi.raw".
+std::vector<uint8_t> SetupTestSample();

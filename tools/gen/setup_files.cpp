@@ -1,6 +1,5 @@
-// The setup program's loose files: the test sample "testdigi.raw" (signed 16-bit little-endian
-// mono at 22050 Hz, half a second: a short two-note chime that fades out). The driver files it
-// checks for come with the sounds step.
+// The setup program's test sample "testdigi.raw" (signed 16-bit little-endian mono at 22050 Hz,
+// half a second: a short two-note chime that fades out), which the archive step packs.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -13,7 +12,9 @@ constexpr int kRate = 22050;
 constexpr int kSamples = kRate / 2;
 constexpr double kPi = 3.14159265358979323846;
 
-std::vector<uint8_t> Chime() {
+}  // namespace
+
+std::vector<uint8_t> SetupTestSample() {
   std::vector<uint8_t> bytes;
   bytes.reserve(kSamples * 2);
   for (int i = 0; i < kSamples; ++i) {
@@ -29,11 +30,4 @@ std::vector<uint8_t> Chime() {
     bytes.push_back(uint8_t((v >> 8) & 0xFF));
   }
   return bytes;
-}
-
-}  // namespace
-
-bool GenerateSetupFiles(GenContext& ctx) {
-  ctx.Loose("testdigi.raw", Chime());
-  return true;
 }

@@ -573,6 +573,17 @@ bool PadToZero(std::vector<int16_t>* samples, bool stereo) {
 std::vector<uint8_t> TextBytes(const std::string& text) { return {text.begin(), text.end()}; }
 }  // namespace
 
+std::vector<uint8_t> DriverPlaceholder(const std::string& name) {
+  if (name == "HMIDRV.386")
+    return TextBytes("Tarvelon sound driver placeholder: the sound layer looks for this file to "
+                     "start its driver.\n");
+  return TextBytes("Tarvelon card detection placeholder: the setup program looks for this file "
+                   "to detect sound cards.\n");
+}
+
+namespace {
+}  // namespace
+
 bool GenerateSounds(GenContext& ctx) {
   WadWriter& lib = ctx.Library(kLibrary);
   for (const Recipe& r : kRecipes) {
@@ -586,9 +597,6 @@ bool GenerateSounds(GenContext& ctx) {
     std::vector<uint8_t> codes = r.stereo ? DeltaEncodeStereo(samples) : DeltaEncodeMono(samples);
     lib.Add(std::string(r.name) + (r.stereo ? ".SCP" : ".MCP"), codes);
   }
-  ctx.Loose("HMIDRV.386", TextBytes("Tarvelon sound driver placeholder: the sound layer looks "
-                                    "for this file to start its driver.\n"));
-  ctx.Loose("HMIDET.386", TextBytes("Tarvelon card detection placeholder: the setup program "
-                                    "looks for this file to detect sound cards.\n"));
+  for (const char* name : {"HMIDRV.386", "HMIDET.386"}) ctx.Loose(name, DriverPlaceholder(name));
   return !ctx.Failed();
 }

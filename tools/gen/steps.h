@@ -11,10 +11,11 @@
   X(Fonts) \
   X(Textures) \
   X(Sounds) \
-  X(SetupFiles) \
   X(MapTiles) \
   X(Stamp) \
-  X(Movies)
+  X(Movies) \
+  X(ReadmeFiles) \
+  X(HogArchive)
 
 #define TVGEN_DECLARE_STEP(Name) bool Generate##Name(GenContext& ctx);
 TVGEN_STEPS(TVGEN_DECLARE_STEP)
