@@ -39,6 +39,7 @@ bool IsColonyStore(const Thing* thing, ThingId thingId) {
 bool StoreCanPay(const Thing* store, const int32_t (&cost)[kCommodityCount]) {
   const auto* lot = dynamic_cast<const CommodityLot*>(store);
   if (!lot) return false;
+  if (lot->owner == kNativeOwner) return true;
   for (int32_t c = 0; c < kCommodityCount; ++c)
     if (cost[c] > 0 && lot->amount[c] < cost[c]) return false;
   return true;

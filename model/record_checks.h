@@ -26,5 +26,7 @@ bool IsFitContainer(ThingId container, ThingId thingId, int32_t owner, ThingId c
 bool IsColonyStore(const Thing* thing, ThingId thingId);
 
 // Whether the store holds at least `cost` of every commodity, so that paying it leaves no
-// amount below zero. Costs of 0 or less always fit.
+// amount below zero. Costs of 0 or less always fit. The natives' stores are not held to it:
+// their records are made alike on every machine (world creation, turn processing), never sent
+// by a seat, and their villages build on credit.
 bool StoreCanPay(const Thing* store, const int32_t (&cost)[kCommodityCount]);
