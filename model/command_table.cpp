@@ -14,6 +14,7 @@
 #include "rules/agreements.h"
 #include "rules/combat.h"
 #include "rules/place_names.h"
+#include "rules/routes.h"
 #include "rules/trade.h"
 
 namespace {
@@ -52,7 +53,7 @@ CommandKindEntry gCommandTable[kCommandKindCount] = {
     {kCmdExchangeGoods, 24, OnExchangeGoods, "CmdExchangeGoods"},
     {kCmdPayDemand, 8, CommandNotBuilt, "CmdPayDemand"},
     {kCmdSetMotherFlag, 9, CommandNotBuilt, "CmdSetMotherFlag"},
-    {kCmdRoute, 216, CommandNotBuilt, "CmdRoute"},
+    {kCmdRoute, kRouteCommandSize, OnRoute, "CmdRoute"},
     {kCmdSetRelationSetting, 7, CommandNotBuilt, "CmdSetRelationSetting"},
     {kCmdAbandonColony, 8, OnAbandonColony, "CmdAbandonColony"},
     {kCmdMotherRaid, 8, OnMotherRaid, "CmdMotherRaid"},

@@ -36,6 +36,7 @@ int32_t ModelInit(int32_t arg) {
   LoadRulesTables();
   ClearTradeOffers();
   ClearRouteTable();
+  PathFinderInit();
   ClearSiteTable();
   ClearMapLabels();
   ResetPlayers();

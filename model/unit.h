@@ -89,6 +89,13 @@ class Unit : public Thing {
   int32_t SumLevelsOfClass(int32_t unitClass) override;
   void SetMoveTarget(int32_t x, int32_t y) override;
   void ResetMovePoints() override;
+  int32_t MoveTo(ThingId target, int32_t cellX, int32_t cellY, int32_t freshSearch,
+                 int32_t allowUnseen) override;
+  int32_t MoveToDefault(ThingId target, int32_t cellX, int32_t cellY) override;
+  int32_t RouteCostTo(Thing* other) override;
+  int32_t CallRouteCostTo(Thing* other) override;
+  void RunAutoBehaviour() override;
+  void ScoutRandomTarget() override;
 
   // The operations that units and ships add behind the common ones.
   // The per-frame step of the unit's order, for the playing seat's units: budget is the

@@ -1,19 +1,281 @@
-// The route table is a plain array; a slot with kind 0 is free. The path finder that fills it
-// and the handler of command 27 come with the path-finding rules; until then no request is
-// ever pending and clearing records change nothing when they run.
+// The route table, command 27 and the path finder.
+//
+// Routes of computer-run seats are searched on every machine, so everything here is integer
+// arithmetic in a fixed order. The flood's queue and grid are fixed arrays inside the finder:
+// nothing is allocated during a search.
 #include "rules/routes.h"
+
+#include <cstring>
 
 #include "engine/byte_order.h"
 #include "model/command_queue.h"
 #include "model/command_table.h"
+#include "model/host.h"
+#include "model/int_sqrt.h"
+#include "model/map_cells.h"
+#include "model/thing_store.h"
+#include "model/type_tables.h"
 #include "model/unit.h"
 
 namespace {
-constexpr int32_t kRouteBodyOffset = kCommandHeaderSize;
-constexpr int32_t kRouteKindOffset = kRouteBodyOffset + 201;
-constexpr int32_t kRouteKeyOffset = kRouteBodyOffset + 202;
+constexpr int32_t kImpassable = 200;
+constexpr int32_t kUnseenCost = 4;
+constexpr int32_t kWindowMargin = 10;
+constexpr int32_t kCostBody = 128;  // world units per cell in a route's cost
+constexpr int32_t kRouteCostPercent = 107;
+constexpr int32_t kNoWindow = -1;
+
+constexpr int32_t kCountOffset = 200;
+constexpr int32_t kKindOffset = 201;
+constexpr int32_t kKeyOffset = 202;
+constexpr int32_t kTargetOffset = 206;
+constexpr int32_t kGoalOffset = 210;
 
 RouteRecord gRoutes[kRouteSlots] = {};
+PathFinder gFinder;
+
+int32_t CellOfFixed(int32_t fixed) { return WorldInt(fixed) / kWorldUnitsPerCell; }
+
+// The cost of a cell for a class with no step direction.
+int32_t StandCost(int32_t moveClass, int32_t x, int32_t y) {
+  if (!IsOnMap(x, y)) return 255;
+  return MoveCost(moveClass, GetMoveCostColumn(0, 0, GetCellTerrain(x, y)));
+}
+
+uint16_t& GridAt(PathFinder& f, int32_t col, int32_t row) {
+  return f.grid[col * kPathGridSide + row];
+}
+
+bool InWindow(const PathFinder& f, int32_t x, int32_t y) {
+  return f.windowLeft <= x && x <= f.windowLeft + f.windowSize && f.windowTop <= y &&
+         y <= f.windowTop + f.windowSize;
+}
+
+void SetWindow(PathFinder& f, const PathRequestSlot& r, int32_t size) {
+  std::memset(f.grid, 0, sizeof f.grid);
+  std::memset(f.floodStates, 0, sizeof f.floodStates);
+  f.originX = r.goalX;
+  f.originY = r.goalY;
+  auto corner = [size](int32_t a, int32_t b) {
+    int32_t c = (a + b) / 2 - size / 2;
+    if (c + size > kMapSide) c = kMapSide - size;
+    if (c < 0) c = 0;
+    return c;
+  };
+  f.windowLeft = corner(r.startX, r.goalX);
+  f.windowTop = corner(r.startY, r.goalY);
+  f.floodClass = r.moveClass;
+  f.windowSize = size;
+}
+
+// Enters cell n (window coordinates) from f, the cell a unit at n would step onto.
+void RelaxCell(PathFinder& f, int32_t nx, int32_t ny, int32_t fx, int32_t fy) {
+  const int32_t mx = f.windowLeft + nx, my = f.windowTop + ny;
+  if (!IsOnMap(mx, my)) return;
+  const uint8_t* cell = GetCellRef(mx, my);
+  if (cell[kCellFlags] & kCellHostile) return;
+  const bool seen = IsCellSeen(f.owner, mx, my) != 0;
+  if (!seen && !f.allowUnseen) return;
+  int32_t cost = kUnseenCost;
+  if (seen) {
+    cost = MoveCost(f.floodClass, GetMoveCostColumn(fx - nx, fy - ny, cell[kCellTerrain]));
+    if (cost >= kImpassable) return;
+  }
+  if (nx != fx && ny != fy) cost = cost * 141 / 100;
+  int32_t value = GridAt(f, fx, fy) + cost;
+  if (!seen) value += cost * 15 / 10;
+  // A value the grid cannot hold is never entered (only a maze of dear cells reaches it).
+  if (value > 0xffff) return;
+  uint16_t& g = GridAt(f, nx, ny);
+  if (g != 0 && g <= value) return;
+  if ((f.floodWrite + 1) % kFloodQueueSize == f.floodRead) return;
+  g = uint16_t(value);
+  f.floodCells[f.floodWrite][0] = uint8_t(nx);
+  f.floodCells[f.floodWrite][1] = uint8_t(ny);
+  f.floodStates[f.floodWrite] = 1;
+  f.floodWrite = (f.floodWrite + 1) % kFloodQueueSize;
+}
+
+// One wave; false when it found nothing to do.
+bool FloodWave(PathFinder& f) {
+  static constexpr int8_t kOrder[8][2] = {{1, 0},  {1, 1},  {1, -1}, {-1, 0},
+                                          {-1, 1}, {-1, -1}, {0, 1},  {0, -1}};
+  bool changed = false;
+  for (int32_t i = f.floodRead; i != f.floodWrite; i = (i + 1) % kFloodQueueSize) {
+    if (f.floodStates[i] == 1) {
+      f.floodStates[i] = 2;
+      changed = true;
+    } else if (f.floodStates[i] == 2) {
+      const int32_t x = f.floodCells[i][0], y = f.floodCells[i][1];
+      for (const auto& d : kOrder) {
+        const int32_t nx = x + d[0], ny = y + d[1];
+        if (nx >= 0 && ny >= 0 && nx < f.windowSize && ny < f.windowSize) RelaxCell(f, nx, ny, x, y);
+      }
+      f.floodStates[i] = 0;
+      f.floodRead = i;
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+// A request that cannot be met: a unit's move with no target heads straight for the goal.
+void FailRequest(PathFinder& f, PathRequestSlot& r, int32_t goalX, int32_t goalY) {
+  r.state = kPathFailed;
+  if (f.kind != kRouteOfUnit || f.target != kNoThing) return;
+  if (Unit* unit = FindUnit(f.key)) unit->SetMoveTarget(goalX * kWorldUnitsPerCell, goalY * kWorldUnitsPerCell);
+}
+
+int32_t Trace(PathFinder& f) {
+  PathRequestSlot& r = f.requests[f.ringCurrent];
+  const int32_t ox = f.originX - f.windowLeft, oy = f.originY - f.windowTop;
+  int32_t cx = f.startX - f.windowLeft, cy = f.startY - f.windowTop;
+  if (GridAt(f, cx, cy) == 0) {
+    if (r.state == kPathRetry && f.windowSize == kPathMaxWindow) {
+      FailRequest(f, r, f.originX, f.originY);
+    } else {
+      r.state = kPathRetry;
+      f.originX = 0;
+      f.ringCurrent = (f.ringCurrent + kPathRequestSlots - 1) % kPathRequestSlots;
+    }
+    return 1;
+  }
+  static constexpr int8_t kOrder[8][2] = {{-1, 0}, {-1, -1}, {0, -1}, {1, -1},
+                                          {1, 0},  {1, 1},   {0, 1},  {-1, 1}};
+  RouteRecord route{};
+  int32_t count = 0;
+  int32_t lastDx = 0, lastDy = 0, lastTerrain = 0;
+  int32_t ring[4][2] = {};
+  int32_t ringWrite = 1, ringRead = 1;
+  bool arrived = false;
+  for (int32_t it = 0; it < kTraceIterations; ++it) {
+    if (cx == ox && cy == oy) {
+      arrived = true;
+      break;
+    }
+    int32_t best = GridAt(f, cx, cy), bx = -1, by = -1;
+    for (const auto& d : kOrder) {
+      const int32_t nx = cx + d[0], ny = cy + d[1];
+      if (nx < 0 || ny < 0 || nx >= f.windowSize || ny >= f.windowSize) continue;
+      const int32_t v = GridAt(f, nx, ny);
+      if (v != 0 && v <= best) {
+        best = v;
+        bx = nx;
+        by = ny;
+      }
+    }
+    if (bx < 0) {
+      ++GridAt(f, cx, cy);
+      continue;
+    }
+    const int32_t dx = cx - bx, dy = cy - by;
+    const int32_t t = GetCellTerrain(f.windowLeft + bx, f.windowTop + by);
+    if (dx != lastDx || dy != lastDy || t != lastTerrain) {
+      route.points[count][0] = uint8_t(f.windowLeft + cx);
+      route.points[count][1] = uint8_t(f.windowTop + cy);
+      ++count;
+      lastDx = dx;
+      lastDy = dy;
+      lastTerrain = t;
+    }
+    ++GridAt(f, cx, cy);
+    ring[ringWrite][0] = cx;
+    ring[ringWrite][1] = cy;
+    ringWrite = (ringWrite + 1) % 4;
+    if (ringWrite == ringRead) {
+      --GridAt(f, ring[ringRead][0], ring[ringRead][1]);
+      ringRead = (ringRead + 1) % 4;
+    }
+    cx = bx;
+    cy = by;
+    // A full route is cut at its 100th point.
+    if (count == kRoutePoints) {
+      arrived = true;
+      break;
+    }
+  }
+  for (int32_t i = ringRead; i != ringWrite; i = (i + 1) % 4) --GridAt(f, ring[i][0], ring[i][1]);
+  if (!arrived) {
+    r.state = kPathFailed;
+    return 1;
+  }
+  if (count < kRoutePoints && StandCost(f.floodClass, f.originX, f.originY) < kImpassable) {
+    route.points[count][0] = uint8_t(f.originX);
+    route.points[count][1] = uint8_t(f.originY);
+    ++count;
+  }
+  route.count = uint8_t(count);
+  route.kind = uint8_t(f.kind);
+  route.key = f.key;
+  route.target = f.target;
+  route.goalX = uint8_t(f.originX);
+  route.goalY = uint8_t(f.originY);
+  if (f.kind == kRouteOfUnit) {
+    if (Unit* unit = FindUnit(f.key)) {
+      unit->SetOrder(kOrderFollowRoute);
+      unit->SetHasOrders(1);
+      unit->waypoint = 0;
+      unit->SetMoveTarget(WorldInt(unit->x), WorldInt(unit->y));
+    }
+  }
+  IssueRoute(2, nullptr, f.owner, &route);
+  r.state = kPathFound;
+  return 1;
+}
+
+// Takes the next request; returns 0 when there is none, 1 when a flood started or the
+// request ended, 2 when the trace must follow at once.
+int32_t TakeRequest(PathFinder& f) {
+  const int32_t next = (f.ringCurrent + 1) % kPathRequestSlots;
+  if (next == f.ringWrite) return 0;
+  f.ringCurrent = next;
+  PathRequestSlot& r = f.requests[next];
+  f.kind = r.kind;
+  f.owner = r.owner;
+  f.key = r.key;
+  f.target = r.target;
+  f.allowUnseen = r.allowUnseen;
+  f.freshSearch = r.freshSearch;
+  f.startX = r.startX;
+  f.startY = r.startY;
+  int32_t size;
+  if (r.state == kPathRetry) {
+    size = f.windowSize * 3;
+    if (size > kPathMaxWindow) {
+      size = kPathMaxWindow;
+      f.allowUnseen = 0;
+    }
+  } else {
+    const int32_t dx = r.startX - r.goalX, dy = r.startY - r.goalY;
+    size = int32_t(ISqrt64(uint64_t(int64_t(dx) * dx + int64_t(dy) * dy))) + kWindowMargin;
+    if (size > kPathMaxWindow) size = kPathMaxWindow;
+  }
+  if (IsOnMap(r.startX, r.startY)) GetCellRef(r.startX, r.startY)[kCellFlags] &= uint8_t(~kCellHostile);
+  if (!f.freshSearch && r.goalX == f.originX && r.goalY == f.originY &&
+      r.moveClass == f.floodClass && InWindow(f, r.startX, r.startY) && size <= f.windowSize)
+    return 2;
+  SetWindow(f, r, size);
+  if (!InWindow(f, r.startX, r.startY) || !InWindow(f, r.goalX, r.goalY)) {
+    // Only cells at the map's very edge can fall outside: such a request can never resolve.
+    f.idle = 1;
+    FailRequest(f, r, r.goalX, r.goalY);
+    return 1;
+  }
+  const int32_t gx = r.goalX - f.windowLeft, gy = r.goalY - f.windowTop;
+  f.floodCells[0][0] = uint8_t(gx);
+  f.floodCells[0][1] = uint8_t(gy);
+  f.floodStates[0] = 2;
+  f.floodWrite = 1;
+  f.floodRead = 0;
+  GridAt(f, gx, gy) = 1;
+  f.idle = 0;
+  for (int32_t y = r.goalY - 1; y <= r.goalY + 1; ++y)
+    for (int32_t x = r.goalX - 1; x <= r.goalX + 1; ++x)
+      if (x > 0 && x < kMapSide && y > 0 && y < kMapSide && StandCost(f.floodClass, x, y) < kImpassable)
+        return 1;
+  f.idle = 1;
+  return 2;
+}
 }  // namespace
 
 RouteRecord* GetRouteTable() { return gRoutes; }
@@ -28,16 +290,214 @@ RouteRecord* FindRoute(uint8_t kind, ThingId key) {
   return nullptr;
 }
 
-int32_t IssueRouteClear(int32_t player, ThingId key) {
+PathFinder& GetPathFinder() { return gFinder; }
+
+void PathFinderInit() {
+  PathFinder& f = gFinder;
+  f.idle = 1;
+  f.ringWrite = 1;
+  f.ringCurrent = 0;
+  f.originX = f.originY = kNoWindow;
+  for (PathRequestSlot& r : f.requests) r.key = kNoThing;
+}
+
+int32_t PathRequest(int32_t kind, int32_t allowUnseen, int32_t freshSearch, int32_t owner,
+                    ThingId key, ThingId target, int32_t moveClass, int32_t startX,
+                    int32_t startY, int32_t goalX, int32_t goalY) {
+  PathFinder& f = gFinder;
+  if (f.ringWrite == f.ringCurrent) return 0;
+  // Finished requests with the key give way to the new one. The slot last taken keeps its
+  // key only while it is still being searched: once settled it would hide the new request.
+  for (int32_t i = f.ringWrite; i != f.ringCurrent; i = (i + 1) % kPathRequestSlots)
+    if (f.requests[i].key == key) f.requests[i].key = kNoThing;
+  PathRequestSlot& current = f.requests[f.ringCurrent];
+  if (current.key == key && (current.state == kPathFound || current.state == kPathFailed))
+    current.key = kNoThing;
+  if (target != kNoThing) {
+    if (Thing* t = FindThing(target)) {
+      goalX = CellOfFixed(t->x);
+      goalY = CellOfFixed(t->y);
+    }
+  }
+  PathRequestSlot& r = f.requests[f.ringWrite];
+  r = PathRequestSlot{kPathQueued, kind,   key,    target, owner,     allowUnseen,
+                      startX,      startY, goalX,  goalY,  moveClass, freshSearch};
+  f.ringWrite = (f.ringWrite + 1) % kPathRequestSlots;
+  return 1;
+}
+
+int32_t PathRequestState(ThingId key) {
+  for (const PathRequestSlot& r : gFinder.requests)
+    if (r.key == key) return r.state;
+  return 0;
+}
+
+int32_t PathSearchStep() {
+  PathFinder& f = gFinder;
+  if (f.idle) {
+    const int32_t taken = TakeRequest(f);
+    if (taken != 2) return taken;
+    return Trace(f);
+  }
+  for (int32_t wave = 0; wave < kFloodWavesPerStep; ++wave) {
+    if (!FloodWave(f)) {
+      f.idle = 1;
+      return Trace(f);
+    }
+  }
+  return 1;
+}
+
+int32_t PathUnitPassStep() { return PathSearchStep(); }
+
+int32_t PathIdleStep() {
+  if (Host().GetProcessState() != 0) return 0;
+  if (Host().IsComputerPlayer(Host().GetCurrentPlayer())) return 0;
+  return PathSearchStep();
+}
+
+int32_t GetMoveCostColumn(int32_t dx, int32_t dy, int32_t terrain) {
+  const int32_t variant = terrain & 0x38;
+  switch (terrain & kTerrainClassMask) {
+    case 1:
+      return variant == 0x30 ? 5 : 0;
+    case 2:
+      return variant == 0x30 ? 6 : 1;
+    case 3: {
+      // A river: with its flow 3, against it 2, across it 4.
+      auto along = [](int32_t d) { return d > 0 ? 3 : d < 0 ? 2 : 4; };
+      switch (variant) {
+        case 0x30: return 7;
+        case 0x00: return along(-dy);
+        case 0x08: return along(dx);
+        case 0x10: return along(dy);
+        case 0x18: return along(-dx);
+        default: return 4;
+      }
+    }
+    case 4:
+      switch (variant) {
+        case 0x10: return 9;
+        case 0x18: return 10;
+        case 0x28: return 11;
+        case 0x30: return 12;
+        default: return 8;
+      }
+    case 6:
+      switch (variant) {
+        case 0x10: return 14;
+        case 0x18: return 15;
+        case 0x28: return 16;
+        case 0x30: return 17;
+        default: return 13;
+      }
+    default:
+      return -1;
+  }
+}
+
+int32_t RouteCost(int32_t moveClass, ThingId key) {
+  const RouteRecord* route = nullptr;
+  for (const RouteRecord& r : gRoutes)
+    if (r.kind != kRouteFree && r.key == key) {
+      route = &r;
+      break;
+    }
+  if (!route) return -1;
+  const int32_t count = route->count > kRoutePoints ? kRoutePoints : route->count;
+  int64_t sum = 0;
+  for (int32_t j = 1; j < count; ++j) {
+    const int32_t dx = route->points[j][0] - route->points[j - 1][0];
+    const int32_t dy = route->points[j][1] - route->points[j - 1][1];
+    const int32_t terrain = GetCellTerrain(route->points[j][0], route->points[j][1]);
+    sum += int64_t(ISqrt64(uint64_t(dx * dx + dy * dy))) * kCostBody *
+           MoveCost(moveClass, GetMoveCostColumn(dx, dy, terrain));
+  }
+  return int32_t(sum * kRouteCostPercent / 100);
+}
+
+void ReadRouteRecord(const uint8_t* body, RouteRecord* route) {
+  std::memcpy(route->points, body, sizeof route->points);
+  route->count = body[kCountOffset];
+  route->kind = body[kKindOffset];
+  route->key = ThingId(GetLe32(body + kKeyOffset));
+  route->target = ThingId(GetLe32(body + kTargetOffset));
+  route->goalX = body[kGoalOffset];
+  route->goalY = body[kGoalOffset + 1];
+}
+
+void WriteRouteRecord(const RouteRecord& route, uint8_t* body) {
+  std::memcpy(body, route.points, sizeof route.points);
+  body[kCountOffset] = route.count;
+  body[kKindOffset] = route.kind;
+  PutLe32(body + kKeyOffset, uint32_t(route.key));
+  PutLe32(body + kTargetOffset, uint32_t(route.target));
+  body[kGoalOffset] = route.goalX;
+  body[kGoalOffset + 1] = route.goalY;
+}
+
+int32_t IssueRoute(int32_t phase, char* /*text*/, int32_t player, const RouteRecord* route) {
+  if (phase != 2 || !route) return 0;
+  bool removed = false;
+  uint8_t* buffer = nullptr;
+  int32_t* used = nullptr;
+  GetCommandBuffer(&buffer, &used);
+  if (*used != 0) {
+    for (uint8_t* rec = buffer; rec; rec = NextCommand(rec)) {
+      if (rec[0] != kCmdRoute) continue;
+      if (ThingId(GetLe32(rec + kCommandHeaderSize + kKeyOffset)) != route->key) continue;
+      RemoveCommand(rec);
+      removed = true;
+      break;
+    }
+  }
   uint8_t record[kRouteCommandSize] = {};
   SetCommandHeader(record, kCmdRoute, player);
-  record[kRouteKindOffset] = kRouteFree;
-  PutLe32(record + kRouteKeyOffset, uint32_t(key));
-  QueueCommand(record);
+  WriteRouteRecord(*route, record + kCommandHeaderSize);
+  if (route->count > 0 || !removed) {
+    QueueCommand(record);
+    return 0;
+  }
+  // The route never left this machine: clear it here and send nothing.
+  for (RouteRecord& r : gRoutes) {
+    if (r.kind == kRouteFree || r.key != route->key) continue;
+    if (route->kind == kRouteOfUnit)
+      if (Unit* unit = FindUnit(route->key)) unit->SetMoveTarget(WorldInt(unit->x), WorldInt(unit->y));
+    r = RouteRecord{};
+  }
+  return 0;
+}
+
+int32_t IssueRouteClear(int32_t player, ThingId key) {
+  RouteRecord clear{};
+  clear.key = key;
+  IssueRoute(2, nullptr, player, &clear);
   return -1;
 }
 
-int32_t PathRequestState(ThingId /*key*/) { return 0; }
+int32_t OnRoute(int32_t phase, uint8_t* record) {
+  if (phase != 1 || !record) return 0;
+  RouteRecord route;
+  ReadRouteRecord(record + kCommandHeaderSize, &route);
+  if (route.count > kRoutePoints) return 0;
+  // A record never touches the route of another seat's unit.
+  Thing* keyed = FindThing(route.key);
+  if (keyed && keyed->kind == kKindUnit && keyed->owner != record[1]) return 0;
+  for (RouteRecord& r : gRoutes) {
+    if (r.kind == kRouteFree || r.key != route.key) continue;
+    if (route.kind == kRouteOfUnit)
+      if (Unit* unit = FindUnit(route.key)) unit->SetMoveTarget(WorldInt(unit->x), WorldInt(unit->y));
+    r = RouteRecord{};
+    break;
+  }
+  if (route.count == 0) return 1;
+  for (RouteRecord& r : gRoutes)
+    if (r.kind == kRouteFree) {
+      r = route;
+      return 1;
+    }
+  return 0;
+}
 
 void ClearStaleRoutes() {
   for (RouteRecord& r : gRoutes) {
@@ -49,4 +509,4 @@ void ClearStaleRoutes() {
   }
 }
 
-void ResetPathFinder() {}
+void ResetPathFinder() { PathFinderInit(); }

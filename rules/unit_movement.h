@@ -1,9 +1,18 @@
-// Unit movement helpers: headings, container chains, the spot a unit takes when it leaves a
-// container, and the step of a unit toward its target point (Unit::AdvanceAlongRoute).
+// Unit movement: ordering a move (Unit::MoveTo), the step of a unit toward its target point
+// (Unit::AdvanceAlongRoute), the passability of cells for a unit, headings, container chains,
+// the spot a unit takes when it leaves a container, and the per-turn refresh of all things.
 #pragma once
 #include <cstdint>
 
+#include "engine/surface.h"
 #include "model/thing.h"
+
+class Unit;
+
+// The cells that the last AdvanceAlongRoute call marked seen (cell coordinates; the map
+// view redraws them), and the unit that last queued an explore record.
+extern Rect NewlySeenRect;
+extern ThingId DiscoveringUnitId;
 
 // The heading 0..255 of the vector (dx, dy), turning clockwise from up the map: 0 toward -y,
 // 64 toward +x (also for (0, 0)), 127 toward +y, 191 toward -x.
@@ -16,12 +25,44 @@ int32_t IsInside(ThingId containerId, ThingId thingId);
 // id on the chain names nothing.
 int32_t MoveToContainerPosition(ThingId thingId);
 // Limits a unit's movement points to what its outermost carrier could still take it:
-// carrier's points x the unit's allowance / the carrier's allowance. Returns 0.
+// carrier's points x the unit's allowance / the carrier's allowance (0 when the carrier has
+// no allowance). Returns 0.
 int32_t ClampMovesToCarrier(ThingId unitId);
 // Moves a thing that is put onto the map to a free passable spot near where it stands.
-// 1 when it has a spot, 0 when none was found.
+// 1 when it has a spot, 0 when no passable spot was found.
 int32_t NudgeToFreeSpot(Thing* thing);
 
-// The per-turn refresh of every thing's movement (no effect until the movement rules are
-// built).
+// The cost per world unit of a cell for the unit; 200 and above is impassable.
+int32_t UnitCellCost(Unit* unit, int32_t cellX, int32_t cellY);
+// Whether every cell on the straight line from the unit's cell to its target cell is
+// passable for it.
+bool IsStraightPathClear(Unit* unit);
+// The first colony or village of another owner that is hostile to the unit where it stands,
+// or -1 (at once for a unit of a computer-run seat).
+ThingId FindAcceptingColony(Unit* unit);
+// Units of class 3, 5 and 4 in the thing and everything inside it; null outputs are skipped.
+int32_t CountUnitKinds(Thing* thing, int32_t* infantry, int32_t* cavalry, int32_t* artillery);
+// The recursive step: counts the thing (id) and what lies inside it into the outputs.
+int32_t CountUnitKindsInto(Thing* thing, ThingId id, int32_t* infantry, int32_t* cavalry,
+                           int32_t* artillery);
+// Once per turn: every thing's movement points; damaged units in a colony or village heal a
+// point; automatic orders that do not stay end.
 void RefreshThingsForTurn();
+
+struct UnitInfo {
+  int32_t owner;
+  int32_t unitClass;
+  int32_t level;
+  ThingId container;
+  int16_t x, y;
+  int16_t targetX, targetY;
+  int32_t heading;
+  int32_t movesLeft;
+  int32_t allowance;
+};
+// 0, or -1 when the id names no unit.
+int32_t GetUnitInfo(ThingId id, UnitInfo* info);
+// The unit's movement points, or null.
+int32_t* GetUnitMovesLeftRef(ThingId id);
+// The ten ship-name texts 'LN0a'..'LN0j', loaded on first use.
+const char* const* LoadShipNameTexts();

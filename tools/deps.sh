@@ -3,7 +3,8 @@
 # installed with apt-get; otherwise the one command to run is printed.
 set -e
 pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev
-      libsdl2-dev libx11-dev libpng-dev libfreetype-dev fonts-dejavu-core xvfb xauth tmux)
+      libsdl2-dev libx11-dev libpng-dev libfreetype-dev fonts-dejavu-core xvfb xauth tmux
+      libboost-graph-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -18,6 +18,7 @@ class UnitCommandsTest : public UnitModelTest {
  protected:
   void SetUp() override {
     UnitModelTest::SetUp();
+    ClearMap();  // land everywhere, so a unit set down finds a spot
     SetUnitRow(kInfantryRow, {kClassInfantry, 1, 7, {}, 100, 0, 4, 0});
     SetUnitRow(kExplorerRow, {kClassExplorer, 1, 9, {}, 100, 0, 1, 0});
     SetUnitRow(kLeaderRow, {kClassLeader, 1, 1, {}, 90, 20, 1, 6});
@@ -127,9 +128,10 @@ TEST_F(UnitCommandsTest, TheCheckMovesNothingAndThePostingPhaseMoves) {
 
   EXPECT_EQ(MoveIntoContainer(2, nullptr, 0, kNoThing, 101), kMoveDone);
   EXPECT_EQ(aboard->container, kNoThing);
-  EXPECT_EQ(WorldInt(aboard->x), Cell(20));
-  EXPECT_EQ(aboard->targetX, Cell(20));
-  EXPECT_NE(IsCellSeen(0, 20, 20), 0) << "seen by the playing seat";
+  // The ship stands on its own spot: the unit takes the first free one beside it.
+  EXPECT_EQ(WorldInt(aboard->x), Cell(20) - 75);
+  EXPECT_EQ(aboard->targetX, Cell(20) - 75);
+  EXPECT_NE(IsCellSeen(0, 19, 19), 0) << "seen by the playing seat";
 
   EXPECT_EQ(MoveIntoContainer(1, nullptr, 0, 100, 102), 1);
   EXPECT_EQ(MoveIntoContainer(2, nullptr, 0, 100, 102), kMoveSentWalking);

@@ -170,6 +170,8 @@ TEST_F(UnitTest, RouteStepHeadsForTheNextPoint) {
   Unit* u = AddUnitOf(10, kClassInfantry, 1, CellCentre(8), CellCentre(10));
   u->unitFlags = kUnitHasOrders;
   u->orders = kOrderFollowRoute;
+  u->movesLeft = 1000;  // a unit with no points stops travelling
+  ClearMap();           // on land it can walk
   PutRoute(10, kNoThing);
   u->UpdateMovement(10, 50);
   EXPECT_EQ(u->targetX, CellCentre(9));
@@ -178,8 +180,8 @@ TEST_F(UnitTest, RouteStepHeadsForTheNextPoint) {
   EXPECT_NE(u->IsTravelling(), 0);
 
   // Pushed off the route: it heads for the point after the last one it stood on.
-  u->x = CellCentre(3) << 16;
-  u->targetX = int16_t(CellCentre(3));
+  u->x = CellCentre(5) << 16;
+  u->targetX = int16_t(CellCentre(5));
   u->targetY = int16_t(CellCentre(10));
   u->waypoint = 1;
   u->UpdateMovement(10, 50);
@@ -202,10 +204,10 @@ TEST_F(UnitTest, RouteStepIntoACityCenterEntersItsColony) {
   Unit* u = AddUnitOf(10, kClassInfantry, 1, CellCentre(10), CellCentre(10));
   u->unitFlags = kUnitHasOrders;
   u->orders = kOrderFollowRoute;
-  RouteRecord* route = PutRoute(10, centre->GetId());
+  PutRoute(10, centre->GetId());
   u->UpdateMovement(10, 50);
-  EXPECT_EQ(route->target, 20);
-  EXPECT_EQ(u->container, 20);
+  EXPECT_EQ(u->container, 20);  // the city center's colony
+  EXPECT_EQ(FindRoute(kRouteOfUnit, 10), nullptr);
   EXPECT_EQ(u->GetOrder(), kOrderNone);
   EXPECT_EQ(QueuedKinds(), std::vector<int32_t>{kCmdRoute});  // the route is cleared
 }

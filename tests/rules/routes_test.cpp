@@ -1,0 +1,396 @@
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "model/command_table.h"
+#include "tests/rules/route_fixture.h"
+
+namespace {
+
+// A walled yard (19..40, 29..41) split by a wall at x 30 with one gap at (30, 35), and a pond.
+const std::vector<std::string> kWallMap = {
+    "######################",  // y 29
+    "#..........#.........#",  // y 30
+    "#..........#.........#",
+    "#..........#.........#",
+    "#..........#.........#",
+    "#..........#.........#",
+    "#....................#",  // y 35: the gap
+    "#..........#.........#",
+    "#..........#....~~~..#",
+    "#..........#....~~~..#",
+    "#..........#....~~~..#",
+    "#..........#.........#",
+    "######################",  // y 41
+};
+
+struct GoldenCase {
+  const char* name;
+  int32_t sx, sy, gx, gy, moveClass, allowUnseen, fresh;
+  int32_t state;
+  Points points;
+};
+
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
+
+class RouteGoldenTest : public RouteTest, public ::testing::WithParamInterface<GoldenCase> {};
+
+TEST_P(RouteGoldenTest, GivesFixedRouteBytes) {
+  const GoldenCase& c = GetParam();
+  Draw(19, 29, kWallMap);
+  ASSERT_EQ(PathRequest(kRouteOfUnit, c.allowUnseen, c.fresh, 0, 900, kNoThing, c.moveClass, c.sx,
+                        c.sy, c.gx, c.gy),
+            1);
+  RunUntilSettled(900);
+  ASSERT_EQ(PathRequestState(900), c.state);
+  const RouteRecord* r = FindRoute(kRouteOfUnit, 900);
+  if (c.state != kPathFound) {
+    EXPECT_EQ(r, nullptr);
+    return;
+  }
+  ASSERT_NE(r, nullptr);
+  RouteRecord expected{};
+  for (size_t i = 0; i < c.points.size(); ++i) {
+    expected.points[i][0] = uint8_t(c.points[i].first);
+    expected.points[i][1] = uint8_t(c.points[i].second);
+  }
+  expected.count = uint8_t(c.points.size());
+  expected.kind = kRouteOfUnit;
+  expected.key = 900;
+  expected.target = kNoThing;
+  expected.goalX = uint8_t(c.gx);
+  expected.goalY = uint8_t(c.gy);
+  EXPECT_EQ(PointsOf(*r), c.points);
+  EXPECT_EQ(BytesOf(*r), BytesOf(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixture, RouteGoldenTest,
+    ::testing::Values(
+        GoldenCase{"StartIsGoal", 25, 32, 25, 32, 0, 0, 1, kPathFound, {{25, 32}}},
+        GoldenCase{"Straight", 22, 31, 28, 31, 0, 0, 1, kPathFound, {{22, 31}, {28, 31}}},
+        GoldenCase{"ThroughTheGap", 24, 31, 36, 31, 0, 0, 1, kPathFound,
+                   {{24, 31}, {28, 35}, {30, 35}, {34, 31}, {36, 31}}},
+        // The goal is rock: the route ends where its last straight leg starts.
+        GoldenCase{"ImpassableGoal", 24, 31, 30, 33, 0, 0, 1, kPathFound,
+                   {{24, 31}, {26, 33}, {29, 33}}},
+        GoldenCase{"ShipOnThePond", 35, 37, 37, 39, 2, 0, 1, kPathFound, {{35, 37}, {37, 39}}},
+        GoldenCase{"ShipOnLand", 24, 31, 36, 31, 2, 0, 1, kPathFailed, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+}  // namespace
+
+namespace {
+TEST_F(RouteTest, EnclosedGoalIsRetriedWithLargerWindowsThenSendsTheUnitStraight) {
+  // The goal (50, 50) and its eight neighbours are rock: no flood ever starts.
+  Draw(48, 48, {"#####", "#####", "#####", "#####", "#####"});
+  Unit* u = AddWalker(901, 40, 50);
+  ASSERT_EQ(PathRequest(kRouteOfUnit, 1, 1, 0, 901, kNoThing, kFoot, 40, 50, 50, 50), 1);
+  std::vector<int32_t> sizes, states;
+  for (int32_t i = 0; i < 10 && PathRequestState(901) != kPathFailed; ++i) {
+    EXPECT_EQ(PathSearchStep(), 1);
+    sizes.push_back(GetPathFinder().windowSize);
+    states.push_back(PathRequestState(901));
+  }
+  EXPECT_EQ(sizes, (std::vector<int32_t>{20, 60, 180, 254}));
+  EXPECT_EQ(states, (std::vector<int32_t>{kPathRetry, kPathRetry, kPathRetry, kPathFailed}));
+  EXPECT_EQ(u->targetX, 50 * 128);
+  EXPECT_EQ(u->targetY, 50 * 128);
+  EXPECT_EQ(FindRoute(kRouteOfUnit, 901), nullptr);
+  EXPECT_EQ(PathSearchStep(), 0);
+}
+
+TEST_F(RouteTest, RequestAtTheMapEdgeFailsAndHeadsStraight) {
+  Unit* u = AddWalker(902, 100, 100);
+  // A window of at most 254 cells cannot hold both column 0 and column 255.
+  ASSERT_EQ(PathRequest(kRouteOfUnit, 1, 1, 0, 902, kNoThing, kFoot, 0, 100, 255, 100), 1);
+  EXPECT_EQ(PathSearchStep(), 1);
+  EXPECT_EQ(PathRequestState(902), kPathFailed);
+  EXPECT_EQ(u->targetX, 255 * 128);
+}
+
+TEST_F(RouteTest, SecondRequestToTheSameGoalReusesTheFlood) {
+  Draw(19, 29, kWallMap);
+  ASSERT_EQ(PathRequest(kRouteOfUnit, 0, 0, 0, 903, kNoThing, kFoot, 24, 31, 36, 31), 1);
+  RunUntilSettled(903);
+  ASSERT_EQ(PathRequestState(903), kPathFound);
+  const std::vector<uint16_t> before(GetPathFinder().grid, GetPathFinder().grid + 255 * 255);
+  ASSERT_EQ(PathRequest(kRouteOfUnit, 0, 0, 0, 904, kNoThing, kFoot, 24, 33, 36, 31), 1);
+  EXPECT_EQ(PathSearchStep(), 1);  // the trace at once, no new flood
+  EXPECT_EQ(PathRequestState(904), kPathFound);
+  EXPECT_EQ(std::vector<uint16_t>(GetPathFinder().grid, GetPathFinder().grid + 255 * 255), before);
+  // A fresh search floods again.
+  ASSERT_EQ(PathRequest(kRouteOfUnit, 0, 1, 0, 905, kNoThing, kFoot, 24, 33, 36, 31), 1);
+  EXPECT_EQ(PathSearchStep(), 1);
+  EXPECT_EQ(PathRequestState(905), kPathQueued);
+  RunUntilSettled(905);
+  EXPECT_EQ(PointsOf(*FindRoute(kRouteOfUnit, 905)), PointsOf(*FindRoute(kRouteOfUnit, 904)));
+}
+
+TEST_F(RouteTest, WalledInGoalFloodsNothingAndFails) {
+  // A passable goal inside a ring of rock: the flood starts but cannot grow.
+  Draw(48, 48, {"#####", "#####", "##.##", "#####", "#####"});
+  ASSERT_EQ(PathRequest(kRouteOfUnit, 0, 1, 0, 915, kNoThing, kFoot, 40, 50, 50, 50), 1);
+  std::vector<int32_t> sizes;
+  for (int32_t i = 0; i < 20 && PathRequestState(915) != kPathFailed; ++i) {
+    PathSearchStep();
+    sizes.push_back(GetPathFinder().windowSize);
+  }
+  EXPECT_EQ(sizes, (std::vector<int32_t>{20, 20, 60, 60, 180, 180, 254, 254}));
+  EXPECT_EQ(PathRequestState(915), kPathFailed);
+}
+
+TEST_F(RouteTest, NewerRequestWithTheSameKeyIsTheOneReported) {
+  Draw(48, 48, {"#####", "#####", "##.##", "#####", "#####"});
+  ASSERT_EQ(PathRequest(kRouteOfUnit, 0, 1, 0, 906, kNoThing, kFoot, 40, 50, 50, 50), 1);
+  RunUntilSettled(906);
+  ASSERT_EQ(PathRequestState(906), kPathFailed);
+  ASSERT_EQ(PathRequest(kRouteOfUnit, 0, 1, 0, 906, kNoThing, kFoot, 40, 50, 44, 50), 1);
+  EXPECT_EQ(PathRequestState(906), kPathQueued);
+  RunUntilSettled(906);
+  EXPECT_EQ(PathRequestState(906), kPathFound);
+}
+
+TEST_F(RouteTest, RingHoldsNinetyNineWaitingRequests) {
+  for (int32_t i = 0; i < 98; ++i)
+    ASSERT_EQ(PathRequest(kRouteOfUnit, 0, 1, 0, 1000 + i, kNoThing, kFoot, 10, 10, 12, 12), 1);
+  EXPECT_EQ(PathRequest(kRouteOfUnit, 0, 1, 0, 2000, kNoThing, kFoot, 10, 10, 12, 12), 1);
+  EXPECT_EQ(PathRequest(kRouteOfUnit, 0, 1, 0, 2001, kNoThing, kFoot, 10, 10, 12, 12), 0);
+  EXPECT_EQ(PathRequestState(2001), 0);
+}
+
+TEST_F(RouteTest, UnseenCellsCostTenStraightAndTwelveDiagonal) {
+  UnseeAll();
+  SetCellSeen(0, 60, 60);
+  ASSERT_EQ(PathRequest(kRouteOfUnit, 1, 1, 0, 907, kNoThing, kFoot, 64, 60, 60, 60), 1);
+  RunUntilSettled(907);
+  const PathFinder& f = GetPathFinder();
+  auto at = [&](int32_t x, int32_t y) {
+    return f.grid[(x - f.windowLeft) * kPathGridSide + (y - f.windowTop)];
+  };
+  EXPECT_EQ(at(60, 60), 1);
+  EXPECT_EQ(at(61, 60), 11);
+  EXPECT_EQ(at(61, 61), 13);
+  EXPECT_EQ(at(62, 60), 21);
+  // Without leave to cross unseen cells nothing is reachable from the seen goal.
+  ASSERT_EQ(PathRequest(kRouteOfUnit, 0, 1, 0, 908, kNoThing, kFoot, 64, 60, 60, 60), 1);
+  RunUntilSettled(908);
+  EXPECT_EQ(PathRequestState(908), kPathFailed);
+}
+
+TEST_F(RouteTest, HostileCellsAreNeverEnteredButTheStartIsFreed) {
+  // A hostile band across the whole window but for the start cell.
+  for (int32_t y = 0; y < kMapSide; ++y) GetCellRef(70, y)[kCellFlags] |= kCellHostile;
+  ASSERT_EQ(PathRequest(kRouteOfUnit, 0, 1, 0, 909, kNoThing, kFoot, 70, 70, 75, 70), 1);
+  RunUntilSettled(909);
+  EXPECT_EQ(PathRequestState(909), kPathFound);
+  EXPECT_EQ(GetCellRef(70, 70)[kCellFlags] & kCellHostile, 0);
+  ASSERT_EQ(PathRequest(kRouteOfUnit, 0, 1, 0, 910, kNoThing, kFoot, 65, 70, 75, 70), 1);
+  RunUntilSettled(910);
+  EXPECT_EQ(PathRequestState(910), kPathFound);
+  for (auto [x, y] : PointsOf(*FindRoute(kRouteOfUnit, 910))) EXPECT_NE(x, 70) << y;
+}
+
+TEST_F(RouteTest, LongRouteIsCutAtAHundredPoints) {
+  // Terrain bytes alternate along the row: every step is a bend of the route.
+  std::string row;
+  for (int32_t i = 0; i < 160; ++i) row += (i % 2) ? ',' : '.';
+  Draw(40, 120, {std::string(160, '#'), row, std::string(160, '#')});
+  ASSERT_EQ(PathRequest(kRouteOfUnit, 0, 1, 0, 911, kNoThing, kFoot, 40, 121, 199, 121), 1);
+  RunUntilSettled(911);
+  EXPECT_EQ(PathRequestState(911), kPathFound);
+  const RouteRecord* r = FindRoute(kRouteOfUnit, 911);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->count, kRoutePoints);
+  EXPECT_EQ(r->points[0][0], 40);
+  EXPECT_EQ(r->points[99][0], 139);
+}
+
+TEST_F(RouteTest, FloodFrontOverAThousandCellsStillFindsTheRoute) {
+  // An open 254 window: the flood front outgrows the queue of 1,000 cells; cells that do not
+  // fit are left out, and the retry with the full window finds the way.
+  ASSERT_EQ(PathRequest(kRouteOfUnit, 0, 1, 0, 912, kNoThing, kFoot, 10, 128, 245, 128), 1);
+  const int32_t steps = RunUntilSettled(912);
+  EXPECT_EQ(PathRequestState(912), kPathFound);
+  EXPECT_GT(steps, 6);
+}
+
+TEST_F(RouteTest, RouteCostSumsTheLegs) {
+  Draw(19, 29, kWallMap);
+  ASSERT_EQ(PathRequest(kRouteOfUnit, 0, 1, 0, 913, kNoThing, kFoot, 22, 31, 28, 31), 1);
+  RunUntilSettled(913);
+  // One leg of 6 cells on lowland: 6 x 128 x 10 x 107 / 100.
+  EXPECT_EQ(RouteCost(kFoot, 913), 6 * 128 * 10 * 107 / 100);
+  EXPECT_EQ(RouteCost(kFoot, 999), -1);
+  // The longest legs with the dearest costs stay exact.
+  RouteRecord* r = GetRouteTable();
+  *r = RouteRecord{};
+  r->kind = kRouteOfUnit;
+  r->key = 914;
+  r->count = kRoutePoints;
+  for (int32_t j = 0; j < kRoutePoints; ++j) {
+    r->points[j][0] = uint8_t(j % 2 ? 255 : 0);
+    r->points[j][1] = uint8_t(j % 2 ? 255 : 0);
+  }
+  SetCellTerrain(4 | 0x30, 0, 0);
+  SetCellTerrain(4 | 0x30, 255, 255);
+  gMoveCostTable[kFoot][12] = 199;
+  EXPECT_EQ(RouteCost(kFoot, 914), int32_t(int64_t(99) * 360 * 128 * 199 * 107 / 100));
+}
+
+TEST_F(RouteTest, MoveCostColumns) {
+  struct Case {
+    int32_t dx, dy, terrain, column;
+  };
+  const Case cases[] = {
+      {0, 0, 1, 0},     {0, 0, 1 | 0x30, 5}, {0, 0, 2, 1},      {0, 0, 2 | 0x30, 6},
+      {0, 0, 3 | 0x30, 7},
+      // A river flowing toward smaller y: up the map with it, down against it.
+      {0, -1, 3, 3},    {0, 1, 3, 2},        {1, 0, 3, 4},
+      {1, 0, 3 | 0x08, 3}, {-1, 0, 3 | 0x08, 2}, {0, 1, 3 | 0x08, 4},
+      {0, 1, 3 | 0x10, 3}, {0, -1, 3 | 0x10, 2}, {-1, 0, 3 | 0x18, 3}, {1, 0, 3 | 0x18, 2},
+      {0, 0, 3 | 0x20, 4},
+      {0, 0, 4, 8},     {0, 0, 4 | 0x10, 9}, {0, 0, 4 | 0x18, 10}, {0, 0, 4 | 0x28, 11},
+      {0, 0, 4 | 0x30, 12}, {0, 0, 4 | 0x38, 8},
+      {0, 0, 6, 13},    {0, 0, 6 | 0x10, 14}, {0, 0, 6 | 0x18, 15}, {0, 0, 6 | 0x28, 16},
+      {0, 0, 6 | 0x30, 17},
+      {0, 0, 0, -1},    {0, 0, 5, -1},       {0, 0, 7, -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GetMoveCostColumn(c.dx, c.dy, c.terrain), c.column)
+        << c.dx << "," << c.dy << " terrain " << c.terrain;
+}
+}  // namespace
+
+namespace {
+TEST_F(RouteTest, FoundRouteGivesTheUnitItsOrderAndTravelsAsCommand27) {
+  Unit* u = AddWalker(920, 22, 31);
+  u->targetX = 0;
+  ASSERT_EQ(PathRequest(kRouteOfUnit, 0, 1, 0, 920, kNoThing, kFoot, 22, 31, 28, 31), 1);
+  RunUntilSettled(920);
+  EXPECT_EQ(u->GetOrder(), kOrderFollowRoute);
+  EXPECT_TRUE(u->unitFlags & kUnitHasOrders);
+  EXPECT_EQ(u->targetX, WorldInt(u->x));
+  ASSERT_EQ(QueuedKinds(), std::vector<int32_t>{kCmdRoute});
+  const uint8_t* record = Queued()[0];
+  EXPECT_EQ(record[1], 0);
+  EXPECT_EQ(std::vector<uint8_t>(record + 4, record + 4 + kRouteRecordSize),
+            BytesOf(*FindRoute(kRouteOfUnit, 920)));
+}
+
+TEST_F(RouteTest, ClearingAQueuedRouteRemovesItAndSendsNothing) {
+  AddWalker(921, 22, 31);
+  ASSERT_EQ(PathRequest(kRouteOfUnit, 0, 1, 0, 921, kNoThing, kFoot, 22, 31, 28, 31), 1);
+  RunUntilSettled(921);
+  ASSERT_NE(FindRoute(kRouteOfUnit, 921), nullptr);
+  EXPECT_EQ(IssueRouteClear(0, 921), -1);
+  EXPECT_EQ(FindRoute(kRouteOfUnit, 921), nullptr);
+  EXPECT_TRUE(QueuedKinds().empty());
+}
+
+TEST_F(RouteTest, ClearingAStoredRouteSendsAClearingRecord) {
+  AddWalker(922, 22, 31);
+  ASSERT_EQ(PathRequest(kRouteOfUnit, 0, 1, 0, 922, kNoThing, kFoot, 22, 31, 28, 31), 1);
+  RunUntilSettled(922);
+  ClearCommandQueue();  // the route went out with an earlier turn
+  ASSERT_NE(FindRoute(kRouteOfUnit, 922), nullptr);
+  IssueRouteClear(0, 922);
+  EXPECT_EQ(FindRoute(kRouteOfUnit, 922), nullptr);  // its phase 1 ran here
+  ASSERT_EQ(QueuedKinds(), std::vector<int32_t>{kCmdRoute});
+  RouteRecord sent;
+  ReadRouteRecord(Queued()[0] + 4, &sent);
+  EXPECT_EQ(sent.count, 0);
+  EXPECT_EQ(sent.kind, kRouteFree);
+  EXPECT_EQ(sent.key, 922);
+}
+
+TEST_F(RouteTest, RouteRecordsThatMustNotBeStored) {
+  AddWalker(930, 10, 10, 0);
+  AddWalker(931, 12, 10, 1);
+  auto record = [](int32_t player, ThingId key, int32_t count) {
+    std::vector<uint8_t> r(kRouteCommandSize, 0);
+    SetCommandHeader(r.data(), kCmdRoute, player);
+    RouteRecord route{};
+    route.count = uint8_t(count);
+    route.kind = kRouteOfUnit;
+    route.key = key;
+    route.target = kNoThing;
+    WriteRouteRecord(route, r.data() + 4);
+    return r;
+  };
+  struct Case {
+    const char* name;
+    int32_t player;
+    ThingId key;
+    int32_t count, result;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"own unit", 0, 930, 3, 1, true},
+      {"cost query key", 0, 5555, 3, 1, true},
+      {"another seat's unit", 0, 931, 3, 0, false},
+      {"count above 100", 0, 930, 101, 0, false},
+      {"count 255", 1, 931, 255, 0, false},
+  };
+  for (const Case& c : cases) {
+    ClearRouteTable();
+    std::vector<uint8_t> r = record(c.player, c.key, c.count);
+    EXPECT_EQ(OnRoute(1, r.data()), c.result) << c.name;
+    EXPECT_EQ(FindRoute(kRouteOfUnit, c.key) != nullptr, c.stored) << c.name;
+    EXPECT_EQ(OnRoute(2, r.data()), 0) << c.name;
+  }
+  // A full table stores nothing more.
+  ClearRouteTable();
+  for (int32_t i = 0; i < kRouteSlots; ++i) {
+    std::vector<uint8_t> r = record(0, 6000 + i, 1);
+    ASSERT_EQ(OnRoute(1, r.data()), 1);
+  }
+  std::vector<uint8_t> extra = record(0, 930, 1);
+  EXPECT_EQ(OnRoute(1, extra.data()), 0);
+  // A replacement frees the old slot first.
+  std::vector<uint8_t> again = record(0, 6000, 2);
+  EXPECT_EQ(OnRoute(1, again.data()), 1);
+  EXPECT_EQ(FindRoute(kRouteOfUnit, 6000)->count, 2);
+}
+
+TEST_F(RouteTest, RandomRouteRecordsNeverBreakTheTable) {
+  AddWalker(940, 10, 10, 0);
+  uint32_t seed = 17;
+  for (int32_t i = 0; i < 2000; ++i) {
+    std::vector<uint8_t> r(kRouteCommandSize);
+    for (uint8_t& b : r) {
+      seed = seed * 1103515245u + 12345u;
+      b = uint8_t(seed >> 16);
+    }
+    r[0] = kCmdRoute;
+    OnRoute(1, r.data());
+  }
+  for (int32_t i = 0; i < kRouteSlots; ++i) EXPECT_LE(GetRouteTable()[i].count, kRoutePoints);
+}
+
+TEST_F(RouteTest, IdleStepRunsOnlyForAHumanSeatOutsideTurnProcessing) {
+  struct GateHost : RecordingHost {
+    int32_t state = 0;
+    bool computer = false;
+    int32_t GetProcessState() override { return state; }
+    int32_t IsComputerPlayer(int32_t) override { return computer; }
+  } host;
+  SetModelHost(&host);
+  host.currentPlayer = 0;
+  struct Case {
+    int32_t state;
+    bool computer;
+    int32_t stepped;
+  };
+  for (const Case& c : {Case{0, false, 1}, Case{1, false, 0}, Case{0, true, 0}, Case{2, true, 0}}) {
+    PathFinderInit();
+    ASSERT_EQ(PathRequest(kRouteOfUnit, 0, 1, 0, 950, kNoThing, kFoot, 22, 31, 28, 31), 1);
+    host.state = c.state;
+    host.computer = c.computer;
+    EXPECT_EQ(PathIdleStep(), c.stepped) << c.state << " " << c.computer;
+    EXPECT_EQ(PathRequestState(950), kPathQueued);
+    EXPECT_EQ(GetPathFinder().idle, c.stepped ? 0 : 1);
+  }
+  SetModelHost(&host_);
+}
+}  // namespace
