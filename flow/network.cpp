@@ -14,6 +14,7 @@
 #include "engine/timebase.h"
 #include "flow/file_transfer.h"
 #include "flow/node_status.h"
+#include "flow/link_dialogs.h"
 #include "flow/serial.h"
 #include "flow/setup_screens.h"
 #include "platform/clock.h"

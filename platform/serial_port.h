@@ -48,6 +48,10 @@ class SerialLine {
   virtual void Pump(ByteRing& rx, ByteRing& tx, int32_t baud) = 0;
   virtual bool CarrierDetect() const = 0;
   virtual bool RingIndicator() const { return false; }
+  // A real serial device (a modem there is a real one).
+  virtual bool IsDevice() const { return false; }
+  // Drops the data-terminal-ready line for a moment: a modem hangs up at once.
+  virtual void DropLine() {}
 };
 
 class SerialPortObject {
