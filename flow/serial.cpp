@@ -235,7 +235,7 @@ StringId SerialLink::ConnectModem(int32_t port, int32_t irq, int32_t baud, const
     CheckedStrCpy(channel_->initText, initText ? initText : "", __FILE__, __LINE__);
     channel_->modemLink = 1;
     channel_->dialMode = uint8_t(dialMode != 0);
-    pendingCommand = 8;
+    pendingCommand = kModemContinue;
   }
   channel_->checkTick = BiosTicks();
   Show(MakeStringId("LN3c"));

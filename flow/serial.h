@@ -17,6 +17,7 @@
 
 #include "engine/strings.h"
 #include "flow/ipx.h"
+#include "flow/modem.h"
 
 class SerialPortObject;
 class SerialLinkObject;
@@ -175,8 +176,8 @@ class SerialLink {
   std::function<void(int)> setLinkControls;
   std::function<void()> sendStatus;
 
-  // The modem command the next modem step takes (8: nothing new).
-  int32_t pendingCommand = 8;
+  // The modem command the next modem step takes.
+  int32_t pendingCommand = kModemContinue;
 
  private:
   void Exchange(uint32_t now);
@@ -203,4 +204,3 @@ int32_t SerialByteTime();
 int32_t SerialErrorRate();
 int32_t SerialQueueDepth();
 int SerialClose();
-

@@ -13,6 +13,8 @@
 //   mem:<name>   an in-process pair (tests): two opens of one name are cabled together (a
 //                side closed may be opened again); bytes move at the baud rate on the
 //                platform clock.
+// A modem object (platform/serial_modem.h) puts its Hayes emulator in place of any far end
+// but a real device.
 #pragma once
 #include <cstddef>
 #include <cstdint>

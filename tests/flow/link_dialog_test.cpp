@@ -4,7 +4,15 @@
 #include "flow/link_dialogs.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
 
 #include <string>
 #include <vector>
@@ -17,10 +25,14 @@
 #include "flow/node_status.h"
 #include "flow/options.h"
 #include "flow/serial.h"
+#include "platform/clock.h"
 #include "platform/serial_modem.h"
 #include "platform/serial_port.h"
 #include "tests/engine/golden.h"
+#include "tests/support/modem_lines.h"
 #include "tests/support/window_fixture.h"
+
+extern char** environ;
 
 namespace {
 
@@ -31,12 +43,7 @@ class LinkDialogTest : public WindowFixture {
   void SetUp() override {
     WindowFixture::SetUp();
     ::setenv("U5IPX", (dir_ + "/ipx").c_str(), 1);
-    ::setenv("U5MODEM", (dir_ + "/phone").c_str(), 1);
-    ::unsetenv("U5MODEMNUMBER");
-    for (int p = 1; p <= 4; ++p)
-      ::setenv(("U5COM" + std::to_string(p)).c_str(), ("mem:d" + std::to_string(p)).c_str(), 1);
-    ResetSerialMemoryPairs();
-    ResetHayesKnobs();
+    UseModemTestLines(dir_, "d");
     OptionsInit();  // no file here: the defaults
     ASSERT_EQ(PlayersInit(), 0);
     ClearSurface(kBackSurface, 0);
@@ -257,6 +264,86 @@ TEST_F(LinkDialogTest, TheModemDialogDialsAnAnsweringModemAndShowsTheLinkConnect
   EXPECT_EQ(WinChoiceKey(Choice(kLinkPortChoiceId)), 0);
   Draw();
   EXPECT_EQ(SurfaceCrc(kBackSurface, "modem_dialog_connected"), 1222930768u);
+}
+
+
+// The modem dialog, opened by the network layer and driven by the mouse and keys, dials a
+// test peer process that answers; this process's clock follows the real one sped up as the
+// peer's is, and the status window then lists the peer by name.
+TEST_F(LinkDialogTest, TheModemDialogReachesAnAnsweringPeerProcess) {
+  constexpr uint64_t kRate = 10;
+  const std::string log = dir_ + "/peer.log", stop = dir_ + "/peer.stop";
+  std::vector<std::string> argv = {NETPEER_PATH, "--name", "Wren", "--log", log, "--table", dir_ + "/peer.table",
+                                   "--stop", stop, "--modem", "0"};
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string v = *e;
+    if (v.rfind("U5", 0) != 0) env.push_back(v);
+  }
+  for (const std::string& v : {"U5IPX=" + dir_ + "/peer-ipx", "U5MODEM=" + dir_ + "/phone", std::string("U5MODEMNUMBER=42"),
+                               std::string("U5BACKEND=headless"), "U5CLOCKRATE=" + std::to_string(kRate)})
+    env.push_back(v);
+  std::vector<char*> av, ev;
+  for (auto& a : argv) av.push_back(a.data());
+  av.push_back(nullptr);
+  for (auto& v : env) ev.push_back(v.data());
+  ev.push_back(nullptr);
+  pid_t pid = -1;
+  ASSERT_EQ(::posix_spawn(&pid, NETPEER_PATH, nullptr, nullptr, av.data(), ev.data()), 0);
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  } reaper{pid};
+  auto logHas = [&](const std::string& line) {
+    std::ifstream in(log);
+    for (std::string l; std::getline(in, l);)
+      if (l == line) return true;
+    return false;
+  };
+  const auto start = std::chrono::steady_clock::now();
+  const uint64_t base = ClockNowNs();
+  // The virtual clock keeps pace with the real one, sped up as the peer's.
+  auto follow = [&] {
+    uint64_t real = uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+    uint64_t want = base + real * kRate;
+    if (want > ClockNowNs()) ClockAdvanceNs(want - ClockNowNs());
+  };
+  auto within = [&](int seconds) { return std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds); };
+  while (!logHas("status LN5e") && within(60)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(logHas("status LN5e"));  // it waits for a call
+
+  ASSERT_EQ(NetOpen(kNetModem), kNetModem);
+  Pick(kLinkPortChoiceId, 0);
+  Click(kLinkDialToggleId);
+  Click(kLinkPhoneFieldId);
+  auto* phone = UiFindAs<EditField>(kLinkPhoneFieldId);
+  phone->selStart = 0;
+  phone->selEnd = phone->caret = int32_t(phone->buffer.size());
+  UiType("42");
+  ASSERT_EQ(UiText(kLinkPhoneFieldId), "42");
+  Click(kLinkConnectId);
+  std::vector<std::string> seen;
+  while (within(120) && std::string(GetNodeStatus(1).name) != "Wren") {
+    follow();
+    NetPoll();
+    if (seen.empty() || seen.back() != Status()) seen.push_back(Status());
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+  }
+  size_t at = 0;
+  for (StringId id : {MakeStringId("LN55"), MakeStringId("LN5a"), MakeStringId("LN5d"), MakeStringId("LN51")}) {
+    while (at < seen.size() && seen[at] != Str(id)) ++at;
+    EXPECT_LT(at, seen.size()) << Str(id);
+  }
+  ASSERT_STREQ(GetNodeStatus(1).name, "Wren");
+  OpenNetStatusWindow();
+  bool listed = false;
+  for (WindowObject* c = WinFirstChild(FindNetStatusWindow()); c; c = WinNextSibling(c))
+    if (auto* l = dynamic_cast<Label*>(c); l && l->labelText.rfind("1. Wren", 0) == 0) listed = true;
+  EXPECT_TRUE(listed);
+  std::ofstream(stop) << "stop\n";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/serial_modem.h"
 #include "platform/serial_port.h"
 #include "tests/support/harness.h"
+#include "tests/support/modem_lines.h"
 
 namespace {
 
@@ -66,12 +67,7 @@ class ModemTest : public ScratchDirTest {
   void SetUp() override {
     ScratchDirTest::SetUp();
     UseTestClock();
-    ResetSerialMemoryPairs();
-    ResetHayesKnobs();
-    ::setenv("U5MODEM", (dir_ + "/phone").c_str(), 1);
-    ::unsetenv("U5MODEMNUMBER");
-    for (int p = 1; p <= 4; ++p)
-      ::setenv(("U5COM" + std::to_string(p)).c_str(), ("mem:m" + std::to_string(p)).c_str(), 1);
+    UseModemTestLines(dir_, "m");
   }
   void TearDown() override {
     ResetHayesKnobs();

@@ -13,6 +13,7 @@
 
 #include "platform/serial_port.h"
 #include "tests/support/harness.h"
+#include "tests/support/modem_lines.h"
 
 namespace {
 
@@ -57,11 +58,7 @@ class HayesTest : public ScratchDirTest {
   void SetUp() override {
     ScratchDirTest::SetUp();
     UseTestClock();
-    ResetSerialMemoryPairs();
-    ResetHayesKnobs();
-    ::setenv("U5MODEM", (dir_ + "/phone").c_str(), 1);
-    ::unsetenv("U5MODEMNUMBER");
-    for (int p = 1; p <= 4; ++p) ::setenv(("U5COM" + std::to_string(p)).c_str(), ("mem:c" + std::to_string(p)).c_str(), 1);
+    UseModemTestLines(dir_, "c");
   }
   void TearDown() override {
     ResetHayesKnobs();
