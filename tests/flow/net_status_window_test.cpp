@@ -107,7 +107,7 @@ TEST_F(NetStatusWindowTest, ThreeNodesOnASerialLinkWithFailedPackets) {
   EXPECT_EQ(ButtonTexts(), std::vector<std::string>{GetString(MakeStringId("ENTI"))});
   WinInvalidateAll();
   WinDrawAll(kBackSurface);
-  EXPECT_EQ(SurfaceCrc(kBackSurface, "net_status_window"), 2353201327u);
+  EXPECT_EQ(SurfaceCrc(kBackSurface, "net_status_window"), 3012632256u);
 }
 
 TEST_F(NetStatusWindowTest, ButtonsOpenEachTransportAndCloseTheNetwork) {
