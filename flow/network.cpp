@@ -13,6 +13,7 @@
 #include "engine/debug.h"
 #include "engine/timebase.h"
 #include "flow/file_transfer.h"
+#include "flow/link_dialogs.h"
 #include "flow/node_status.h"
 #include "flow/serial.h"
 #include "flow/setup_screens.h"

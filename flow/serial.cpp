@@ -6,9 +6,11 @@
 
 #include "engine/byte_order.h"
 #include "engine/crc32.h"
-#include "engine/debug.h"
+#include "engine/guarded.h"
 #include "engine/timebase.h"
+#include "flow/link_dialogs.h"
 #include "flow/node_status.h"
+#include "platform/serial_modem.h"
 #include "platform/serial_port.h"
 
 namespace {
@@ -191,18 +193,30 @@ int SerialLink::Close() {
   return 0;
 }
 
+void SerialLink::HangUp() {
+  if (channel_ && channel_->modem) channel_->modem->HangUp();
+  Teardown();
+}
+
 void SerialLink::Teardown() {
   if (!channel_) return;
+  channel_->modem.reset();
   channel_->link.reset();
   channel_->portObject.reset();
   channel_.reset();
 }
 
 StringId SerialLink::Connect(int32_t port, int32_t irq, int32_t baud) {
+  return ConnectModem(port, irq, baud, "", "", -1);
+}
+
+StringId SerialLink::ConnectModem(int32_t port, int32_t irq, int32_t baud, const char* dialText,
+                                  const char* initText, int32_t dialMode) {
+  Teardown();
   if (port < 0 || port > 3) return MakeStringId("LN39");
   if (irq < 0 || irq == 255) return MakeStringId("PS13");
-  Teardown();
-  channel_ = std::make_unique<SerialChannel>();
+  channel_.reset(new (std::nothrow) SerialChannel);
+  if (!channel_) return MakeStringId("LN3a");
   for (int32_t& e : stats_.errors) e = 0;
   channel_->port = port;
   channel_->irq = irq;
@@ -210,6 +224,18 @@ StringId SerialLink::Connect(int32_t port, int32_t irq, int32_t baud) {
   if (!OpenPort(channel_.get())) {
     channel_.reset();
     return MakeStringId("LN3b");
+  }
+  const bool modem = dialMode >= 0;
+  if (modem) {
+    if (!dialText) {
+      channel_.reset();
+      return MakeStringId("LN3d");
+    }
+    CheckedStrCpy(channel_->dialText, dialText, __FILE__, __LINE__);
+    CheckedStrCpy(channel_->initText, initText ? initText : "", __FILE__, __LINE__);
+    channel_->modemLink = 1;
+    channel_->dialMode = uint8_t(dialMode != 0);
+    pendingCommand = kModemContinue;
   }
   channel_->checkTick = BiosTicks();
   Show(MakeStringId("LN3c"));
@@ -264,7 +290,10 @@ void SerialLink::LinkService() {
     Pump();
     return;
   }
-  if (c.modemLink && !c.modemConnected) return;  // the modem steps run first
+  if (c.modemLink && !c.modemConnected) {
+    ModemService();  // the modem steps run first
+    return;
+  }
   Exchange(now);
 }
 
@@ -454,7 +483,8 @@ SerialLink& TheSerialLink() {
   static bool hooked = false;
   if (!hooked) {
     hooked = true;
-    link.showStatus = [](StringId id) { DebugWriteLine(GetString(id)); };
+    link.showStatus = ShowLinkStatus;
+    link.setLinkControls = SetLinkControls;
     link.sendStatus = [] { SendMyStatus(-1); };
   }
   return link;
@@ -468,5 +498,3 @@ int32_t SerialByteTime() { return TheSerialLink().ByteTime(); }
 int32_t SerialErrorRate() { return TheSerialLink().ErrorRate(); }
 int32_t SerialQueueDepth() { return TheSerialLink().QueueDepth(); }
 int SerialClose() { return TheSerialLink().Close(); }
-void OpenSerialDialog() {}
-void OpenModemDialog() {}

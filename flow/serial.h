@@ -17,9 +17,11 @@
 
 #include "engine/strings.h"
 #include "flow/ipx.h"
+#include "flow/modem.h"
 
 class SerialPortObject;
 class SerialLinkObject;
+class SerialModemObject;
 
 constexpr uint8_t kSerialEsc = 0x1B;
 constexpr int kSerialSlots = 5;
@@ -37,6 +39,8 @@ constexpr uint32_t kSerialCheckTicks = 2000;
 constexpr uint32_t kSerialExchangePeriod = 50;
 constexpr uint32_t kSerialExchangeWaitShown = 8;
 constexpr uint32_t kSerialExchangeLimit = 400;
+constexpr int32_t kSerialDialTextMax = 80;
+constexpr int32_t kSerialInitTextMax = 40;
 
 // The error counters behind SerialErrorRate.
 enum SerialErrorKind : int {
@@ -84,11 +88,13 @@ struct SerialChannel {
   int32_t port = 1;
   int32_t baud = 2400;
   int32_t irq = -1;
-  char dialText[81] = {};
+  char dialText[kSerialDialTextMax + 1] = {};
+  char initText[kSerialInitTextMax + 1] = {};  // the init string field's text at connect
   SerialQueue send;
   SerialQueue receive;
   std::unique_ptr<SerialPortObject> portObject;
   std::unique_ptr<SerialLinkObject> link;  // also its line status
+  std::unique_ptr<SerialModemObject> modem;  // modem links, from the first initialisation
   uint8_t connected = 0;
   uint8_t pingSeen = 0;
   uint8_t ackSeen = 0;
@@ -97,6 +103,7 @@ struct SerialChannel {
   uint8_t dialMode = 0;
   uint8_t modemConnected = 0;
   uint8_t okSeen = 0, ringSeen = 0, connectSeen = 0, busySeen = 0, noCarrierSeen = 0;
+  uint8_t matchProgress[5] = {};  // the response matchers' places in their words
   uint32_t checkTick = 0;
   uint32_t pingDue = 0;
   // Bookkeeping of the timers: the keep-alive ping is out, the last exchange periods handled,
@@ -135,15 +142,24 @@ class SerialLink {
   int32_t ErrorRate();
   int32_t QueueDepth() const;
   int Close();
+  // Hangs the modem up (when there is one) and closes the link.
+  void HangUp();
 
   // A new channel for the port (0..3), IRQ and baud, its port opened and the opening exchange
   // started: 0, or the status text's id telling why not ('LN39' no port, 'PS13' no IRQ,
-  // 'LN3b' the port did not open). A previous channel is closed first.
+  // 'LN3a' no memory, 'LN3b' the port did not open). A previous channel is closed first.
   StringId Connect(int32_t port, int32_t irq, int32_t baud);
+  // The same for a modem link: the dial text (null: 'LN3d', no phone number field; at most
+  // 80 characters are kept), the init string (empty for the usual one) and the dial mode
+  // (1 dial, 0 answer). The modem steps start at the next poll.
+  StringId ConnectModem(int32_t port, int32_t irq, int32_t baud, const char* dialText, const char* initText,
+                        int32_t dialMode);
 
   // The inner steps.
   int OpenPort(SerialChannel* channel);
   void LinkService();
+  // The modem's part of the service until CONNECT (flow/modem.cpp).
+  void ModemService();
   void Pump();
   void WriteBytes(int32_t room);
   void ParseBytes(int32_t waiting);
@@ -159,6 +175,9 @@ class SerialLink {
   std::function<void(StringId)> showStatus;
   std::function<void(int)> setLinkControls;
   std::function<void()> sendStatus;
+
+  // The modem command the next modem step takes.
+  int32_t pendingCommand = kModemContinue;
 
  private:
   void Exchange(uint32_t now);
@@ -185,5 +204,3 @@ int32_t SerialByteTime();
 int32_t SerialErrorRate();
 int32_t SerialQueueDepth();
 int SerialClose();
-void OpenSerialDialog();
-void OpenModemDialog();

@@ -112,6 +112,8 @@ bool CheckLoadedThings() {
     }
     if (t->kind == kKindUnit && !Terminated(static_cast<Unit*>(t)->name, Unit::kNameSize))
       return false;
+    // Units belong to seats; moving one of any other owner would stop the game.
+    if (t->kind == kKindUnit && t->owner >= kPlayerSeats) return false;
     // A chain longer than the list must loop.
     ThingId holder = t->container;
     for (int32_t steps = 0; holder != kNoThing; ++steps) {
@@ -166,12 +168,21 @@ int32_t WritePathChunk(int32_t handle) {
   return n;
 }
 
+namespace {
+// A unit's route must be keyed by a unit of the seat its id was counted for.
+bool RouteKeyOwned(const RouteRecord& route) {
+  if (route.kind == kRouteFree) return true;
+  const Thing* keyed = FindThing(route.key);
+  return !keyed || keyed->kind != kKindUnit || IsIdOfOwnerRange(route.key, keyed->owner);
+}
+}  // namespace
+
 int32_t ReadPathChunk(int32_t handle) {
   int32_t n = 0;
   bool ok = true;
   for (int32_t i = 0; i < kRouteSlots; ++i) {
     n += LoadRoute(handle, &GetRouteTable()[i]);
-    ok = ok && ValidRoute(GetRouteTable()[i]);
+    ok = ok && ValidRoute(GetRouteTable()[i]) && RouteKeyOwned(GetRouteTable()[i]);
   }
   if (!ok) {
     ClearRouteTable();

@@ -252,6 +252,11 @@ class TtyLine : public SerialLine {
       }
       baud_ = baud;
     }
+    if (dtrDown_ && ClockNowNs() - dtrDownNs_ >= kDtrDropNs) {
+      int dtr = TIOCM_DTR;
+      ::ioctl(fd_, TIOCMBIS, &dtr);
+      dtrDown_ = false;
+    }
     PumpFd(fd_, rx, tx, false);
     int bits = 0;
     if (::ioctl(fd_, TIOCMGET, &bits) == 0) {
@@ -261,8 +266,19 @@ class TtyLine : public SerialLine {
   }
   bool CarrierDetect() const override { return carrier_; }
   bool RingIndicator() const override { return ring_; }
+  bool IsDevice() const override { return true; }
+  // DTR goes down now and back up at a later pump, so nothing waits.
+  void DropLine() override {
+    int dtr = TIOCM_DTR;
+    ::ioctl(fd_, TIOCMBIC, &dtr);
+    dtrDownNs_ = ClockNowNs();
+    dtrDown_ = true;
+  }
 
  private:
+  static constexpr uint64_t kDtrDropNs = 200000000;
+  bool dtrDown_ = false;
+  uint64_t dtrDownNs_ = 0;
   int fd_;
   int32_t baud_ = 0;
   bool carrier_ = false;

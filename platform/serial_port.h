@@ -13,6 +13,8 @@
 //   mem:<name>   an in-process pair (tests): two opens of one name are cabled together (a
 //                side closed may be opened again); bytes move at the baud rate on the
 //                platform clock.
+// A modem object (platform/serial_modem.h) puts its Hayes emulator in place of any far end
+// but a real device.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +50,10 @@ class SerialLine {
   virtual void Pump(ByteRing& rx, ByteRing& tx, int32_t baud) = 0;
   virtual bool CarrierDetect() const = 0;
   virtual bool RingIndicator() const { return false; }
+  // A real serial device (a modem there is a real one).
+  virtual bool IsDevice() const { return false; }
+  // Drops the data-terminal-ready line for a moment: a modem hangs up at once.
+  virtual void DropLine() {}
 };
 
 class SerialPortObject {

@@ -3,7 +3,7 @@
 # installed with apt-get; otherwise the one command to run is printed.
 set -e
 pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev
-      libsdl2-dev libx11-dev libpng-dev libfreetype-dev fonts-dejavu-core xvfb xauth tmux
+      libsdl2-dev libx11-dev libpng-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra xvfb xauth tmux
       libboost-graph-dev)
 missing=()
 for p in "${pkgs[@]}"; do

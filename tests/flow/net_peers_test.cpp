@@ -59,7 +59,7 @@ class NetPeers : public ScratchDirTest {
     for (char** e = environ; *e; ++e) {
       std::string v = *e;
       if (v.rfind("U5IPX=", 0) == 0 || v.rfind("U5NETFAULT=", 0) == 0 || v.rfind("U5CLOCKRATE=", 0) == 0 ||
-          v.rfind("U5BACKEND=", 0) == 0)
+          v.rfind("U5BACKEND=", 0) == 0 || v.rfind("U5MODEM", 0) == 0)
         continue;
       env.push_back(v);
     }
@@ -67,6 +67,7 @@ class NetPeers : public ScratchDirTest {
     env.push_back("U5BACKEND=headless");
     env.push_back("U5CLOCKRATE=" + std::to_string(kClockRate));
     if (!faults.empty()) env.push_back("U5NETFAULT=" + faults);
+    env.insert(env.end(), extraEnv_.begin(), extraEnv_.end());
     std::vector<char*> av, ev;
     for (auto& s : argv) av.push_back(s.data());
     av.push_back(nullptr);
@@ -204,6 +205,7 @@ class NetPeers : public ScratchDirTest {
   }
 
   std::map<std::string, Peer> peers_;
+  std::vector<std::string> extraEnv_;  // for the next peers started
 };
 
 constexpr uint32_t kMessages = 300;
@@ -318,6 +320,34 @@ TEST_F(SerialPeers, TwoPeersOnCom1DeliverEveryMessageAndARestartedOneLinksAgain)
   EXPECT_EQ(CountLines(a, "status LN51"), 2);
   EXPECT_EQ(NodeOf(a, "Bert"), 1);
   EXPECT_EQ(Stop(b2), 0);
+  EXPECT_EQ(Stop(a), 0);
+}
+
+// One process answers, the other dials its number through the modem emulator; they exchange
+// messages; after the caller hangs up, the answering side's liveness check finds the link lost
+// and the missing carrier tears it down.
+TEST_F(SerialPeers, AModemCallConnectsCarriesMessagesAndEndsWithTheCarrierAfterAHangUp) {
+  const std::string hangup = dir_ + "/hangup";
+  extraEnv_ = {"U5MODEMNUMBER=42"};
+  Peer& a = Start("Anna", {"--modem", "0", "--expect", "1", "--messages", "100"});
+  extraEnv_.clear();
+  ASSERT_TRUE(WaitFor([&] { return CountLines(a, "status LN5e") == 1; }));  // waiting for a call
+  Peer& b = Start("Bert", {"--modem", "0", "--dial", "4-2", "--expect", "1", "--messages", "100", "--hangup", hangup});
+  std::vector<Peer*> pair = {&a, &b};
+  ASSERT_TRUE(WaitFor([&] { return Complete(pair, 100); }));
+  ExpectExact(pair, 100);
+  EXPECT_EQ(CountLines(a, "status LN5f"), 1);
+  EXPECT_EQ(CountLines(b, "status LN5a"), 1);
+  for (Peer* p : pair) {
+    EXPECT_EQ(CountLines(*p, "status LN5d"), 1) << p->name;
+    EXPECT_EQ(CountLines(*p, "status LN51"), 1) << p->name;
+  }
+  EXPECT_EQ(NodeOf(a, "Bert"), 1);
+  std::ofstream(hangup) << "now\n";
+  ASSERT_TRUE(WaitFor([&] { return CountLines(b, "hung up") == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return CountLines(a, "status LN68") == 1; }));
+  EXPECT_EQ(CountLines(a, "serial lost"), 1);  // found lost first, then torn down
+  EXPECT_EQ(Stop(b), 0);
   EXPECT_EQ(Stop(a), 0);
 }
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/strings.h"
 #include "engine/window.h"
 #include "flow/frame.h"
+#include "flow/link_dialogs.h"
 #include "flow/network.h"
 #include "flow/node_status.h"
 #include "flow/serial.h"
@@ -60,6 +61,11 @@ class NetStatusWindowTest : public WindowFixture {
     Rect r = Win()->rect;
     UiClick(r.x1 + x + width / 2, r.y1 + 110 + 8);
   }
+  // Closes the serial or modem dialog that opening those transports shows.
+  static void CloseLinkDialog() {
+    if (Window* d = WinFindWindow(kLinkDialogWindowId)) d->Close();
+    WinProcessCloseRequests();
+  }
   static NodeStatus Node(const char* name, uint8_t state, uint32_t gameId, int8_t seat, int16_t turn) {
     NodeStatus s;
     s.state = state;
@@ -74,6 +80,7 @@ class NetStatusWindowTest : public WindowFixture {
 
 TEST_F(NetStatusWindowTest, ThreeNodesOnASerialLinkWithFailedPackets) {
   NetOpen(kNetSerial);
+  CloseLinkDialog();  // the window alone in the image
   SerialStats& stats = TheSerialLink().Stats();
   stats.good += 54;
   stats.errors[kSerialErrCrc] += 6;
@@ -100,7 +107,7 @@ TEST_F(NetStatusWindowTest, ThreeNodesOnASerialLinkWithFailedPackets) {
   EXPECT_EQ(ButtonTexts(), std::vector<std::string>{GetString(MakeStringId("ENTI"))});
   WinInvalidateAll();
   WinDrawAll(kBackSurface);
-  EXPECT_EQ(SurfaceCrc(kBackSurface, "net_status_window"), 2664134417u);
+  EXPECT_EQ(SurfaceCrc(kBackSurface, "net_status_window"), 3012632256u);
 }
 
 TEST_F(NetStatusWindowTest, ButtonsOpenEachTransportAndCloseTheNetwork) {
@@ -113,6 +120,10 @@ TEST_F(NetStatusWindowTest, ButtonsOpenEachTransportAndCloseTheNetwork) {
     EXPECT_EQ(ButtonTexts().size(), 3u);
     ClickButton(o.x, o.width);
     EXPECT_EQ(GetNetType(), o.type);
+    // The serial and modem transports show their dialog (the modem's has a phone number).
+    EXPECT_EQ(WinFindWindow(kLinkDialogWindowId) != nullptr, o.type != kNetIpx);
+    EXPECT_EQ(UiFind(kLinkPhoneFieldId) != nullptr, o.type == kNetModem);
+    CloseLinkDialog();
     UpdateNetStatusWindow();
     EXPECT_EQ(ButtonTexts(), std::vector<std::string>{GetString(MakeStringId("ENTI"))});
     ClickButton(250, 90);

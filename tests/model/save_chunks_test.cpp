@@ -14,6 +14,7 @@
 #include "engine/handle_file.h"
 #include "model/save_stream.h"
 #include "rules/battle_records.h"
+#include "rules/routes.h"
 #include "tests/model/model_fixture.h"
 #include "tests/support/harness.h"
 
@@ -235,6 +236,62 @@ TEST_F(SaveChunksTest, DamagedObjectListsAreRefused) {
   }
   EXPECT_GT(Loaded(good, ReadThingsChunk), 0);
   EXPECT_EQ(GetThingCount(), 9);
+}
+
+// Units belong to the seats 0..6; a file with a unit of any other owner is refused.
+TEST_F(SaveChunksTest, AUnitOwnedByNoSeatIsRefused) {
+  const struct {
+    int32_t owner;
+    bool loads;
+  } cases[] = {{0, true}, {6, true}, {7, false}, {10, false}, {11, false}, {255, false}};
+  for (const auto& c : cases) {
+    DeleteAllThings();
+    AddUnit(0x01000001, 0, 0, kNoThing, 1);
+    AddUnit(0x06000001, 0, 0, kNoThing, c.owner);
+    const Bytes bytes = Saved(WriteThingsChunk);
+    if (c.loads) {
+      EXPECT_EQ(Loaded(bytes, ReadThingsChunk), int32_t(bytes.size())) << c.owner;
+      EXPECT_EQ(GetThingCount(), 2) << c.owner;
+    } else {
+      EXPECT_EQ(Loaded(bytes, ReadThingsChunk), kRefuseChunk) << c.owner;
+      EXPECT_EQ(GetThingCount(), 0) << c.owner;
+    }
+  }
+}
+
+// The route table refuses more than 100 points and a route keyed by a unit that the key's
+// seat does not own, and is left empty then.
+TEST_F(SaveChunksTest, RoutesWithTooManyPointsOrAnotherSeatsUnitAreRefused) {
+  AddUnit(0x01000001, 0, 0, kNoThing, 1);
+  AddUnit(0x02000001, 0, 0, kNoThing, 3);  // counted for seat 2, owned by seat 3
+  const struct {
+    const char* name;
+    ThingId key;
+    uint8_t count;
+    bool loads;
+  } cases[] = {
+      {"own unit", 0x01000001, 100, true},
+      {"no such unit", 0x04000007, 3, true},
+      {"101 points", 0x01000001, 101, false},
+      {"255 points", 0x01000001, 255, false},
+      {"another seat's unit", 0x02000001, 3, false},
+  };
+  for (const auto& c : cases) {
+    ClearRouteTable();
+    RouteRecord& r = GetRouteTable()[7];
+    r.kind = kRouteOfUnit;
+    r.key = c.key;
+    r.count = c.count;
+    const Bytes bytes = Saved(WritePathChunk);
+    ClearRouteTable();
+    if (c.loads) {
+      EXPECT_EQ(Loaded(bytes, ReadPathChunk), int32_t(bytes.size())) << c.name;
+      EXPECT_EQ(GetRouteTable()[7].key, c.key) << c.name;
+    } else {
+      EXPECT_EQ(Loaded(bytes, ReadPathChunk), kRefuseChunk) << c.name;
+      EXPECT_EQ(GetRouteTable()[7].kind, kRouteFree) << c.name;
+    }
+  }
 }
 
 TEST_F(SaveChunksTest, BattlesInUseLoadIntoTheFirstSlotsAsFree) {

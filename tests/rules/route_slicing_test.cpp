@@ -4,11 +4,13 @@
 
 #include <vector>
 
+#include "flow/frame.h"
 #include "model/host.h"
 #include "model/type_tables.h"
 #include "rules/routes.h"
 #include "rules/world_dump.h"
 #include "tests/rules/world_fixture.h"
+#include "tests/support/harness.h"
 
 namespace {
 struct SeatHost : ModelHost {
@@ -47,8 +49,17 @@ class RouteSlicingTest : public WorldTest {
     WorldTest::TearDown();
   }
 
-  // Files the requests, then plays frames: the unit pass's step, then idle steps.
-  std::vector<Arrival> Play(int32_t idleSteps, bool tightLoop) {
+  // The idle callback of a screen mode that steps the finder, counting the steps that worked.
+  static int IdleHook(int32_t) {
+    const int32_t worked = PathIdleStep();
+    if (worked) ++idleWork_;
+    return worked;
+  }
+  static inline int32_t idleWork_ = 0;
+
+  // Files the requests, then plays frames: the unit pass's step, then idle steps (a fixed
+  // number of them, or as the frame governor calls the mode's idle callback while it waits).
+  std::vector<Arrival> Play(int32_t idleSteps, bool tightLoop, bool governed = false) {
     PathFinderInit();
     ClearRouteTable();
     ClearCommandQueue();
@@ -62,6 +73,11 @@ class RouteSlicingTest : public WorldTest {
       if (tightLoop)
         while (PathSearchStep()) worked = true;
       for (int32_t i = 0; i < idleSteps; ++i) worked = PathIdleStep() != 0 || worked;
+      if (governed) {
+        const int32_t before = idleWork_;
+        FrameGov();
+        worked = worked || idleWork_ != before;
+      }
       for (size_t i = 0; i + 1 < cells_.size(); ++i) {
         const int32_t s = PathRequestState(ThingId(5000 + i));
         if (seen[i] || (s != kPathFound && s != kPathFailed)) continue;
@@ -94,6 +110,28 @@ TEST_F(RouteSlicingTest, ComputerSeatRoutesIgnoreIdleSteps) {
   host_.computer = false;
   host_.processState = 2;  // turn processing: no idle stepping either
   EXPECT_EQ(Play(3, false), perFrame);
+}
+
+// The idle callback under the frame governor on the virtual clock: for a human seat the
+// waiting frames finish the search, with the routes of one long run; for a computer seat the
+// governor's idle passes change nothing.
+TEST_F(RouteSlicingTest, IdleStepsUnderTheFrameGovernorGiveTheRoutesOfOneLongRun) {
+  UseTestClock();
+  gGovernorOff = 0;
+  gGameMode = GameModeCallbacks{};
+  gGameMode.idle = IdleHook;
+  host_.computer = false;
+  const std::vector<Arrival> longRun = Play(0, true);
+  const std::vector<Arrival> governed = Play(0, false, true);
+  ASSERT_EQ(governed.size(), cells_.size() - 1);
+  EXPECT_EQ(BytesOf(governed), BytesOf(longRun));
+  EXPECT_GT(idleWork_, 0);
+  host_.computer = true;
+  const std::vector<Arrival> perFrame = Play(0, false);
+  idleWork_ = 0;
+  EXPECT_EQ(Play(0, false, true), perFrame);
+  EXPECT_EQ(idleWork_, 0);
+  gGameMode = GameModeCallbacks{};
 }
 
 TEST_F(RouteSlicingTest, HumanSeatRoutesOnlyArriveSooner) {

@@ -4,7 +4,9 @@
 // Roman characters, which hold the accented letters the French and German texts use and the
 // bullet (0xA5) and delta (0xC6) glyphs. A to F are the sans-serif sizes of the first family
 // (small, small bold, medium, medium bold, large, larger bold), G and H the title pair, I and J
-// a serif body pair, K the large title face.
+// a serif body pair, K the small condensed face of status lists and small window titles (the
+// network status window's lines fit its 350 pixels; 11 pixels is the smallest size whose
+// accented capitals still show their marks).
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -32,7 +34,7 @@ constexpr FontChoice kFonts[] = {
     {'E', "DejaVuSans.ttf", 16},          {'F', "DejaVuSans-Bold.ttf", 20},
     {'G', "DejaVuSerif-Bold.ttf", 15},    {'H', "DejaVuSerif-BoldItalic.ttf", 15},
     {'I', "DejaVuSerif.ttf", 12},         {'J', "DejaVuSerif-Bold.ttf", 12},
-    {'K', "DejaVuSerif-Bold.ttf", 26},
+    {'K', "DejaVuSansCondensed.ttf", 11},
 };
 
 // Unicode of the Mac OS Roman codes 128 to 255 (0: not drawn).

@@ -9,10 +9,12 @@
 //
 // With --serial P it plays over a serial cable on port P (0 = COM1) instead of IPX, set up by
 // the serial link's connect routine; the link's status texts go to the log as "status <id>",
-// and "serial lost" marks each time the link is found lost.
+// and "serial lost" marks each time the link is found lost. With --modem P it plays over a
+// modem on port P instead: it dials --dial NUMBER, or else answers a call (its own number
+// comes from U5MODEMNUMBER); when the file named by --hangup appears it hangs up.
 //
 // netpeer --name N --log F --table F --stop F [--start F] [--expect K] [--messages M] [--attack]
-//         [--serial P]
+//         [--serial P | --modem P [--dial NUMBER] [--hangup F]]
 #include <unistd.h>
 
 #include <cstdio>
@@ -45,6 +47,8 @@ struct Options {
   uint32_t messages = 0;
   bool attack = false;
   int serialPort = -1;
+  bool modem = false;
+  std::string dial, hangup;
 };
 
 bool Exists(const std::string& path) { return !path.empty() && access(path.c_str(), F_OK) == 0; }
@@ -130,6 +134,9 @@ int main(int argc, char** argv) {
     else if (a == "--messages") o.messages = uint32_t(std::atoi(next().c_str()));
     else if (a == "--attack") o.attack = true;
     else if (a == "--serial") o.serialPort = std::atoi(next().c_str());
+    else if (a == "--modem") o.serialPort = std::atoi(next().c_str()), o.modem = true;
+    else if (a == "--dial") o.dial = next();
+    else if (a == "--hangup") o.hangup = next();
   }
   if (o.name.empty() || o.log.empty() || o.table.empty() || o.stop.empty()) {
     std::fprintf(stderr, "netpeer: --name, --log, --table and --stop are needed\n");
@@ -146,8 +153,13 @@ int main(int argc, char** argv) {
     TheSerialLink().showStatus = [](StringId id) {
       std::fprintf(gLog, "status %c%c%c%c\n", char(id >> 24), char(id >> 16), char(id >> 8), char(id));
     };
-    if (NetOpen(kNetSerial) != kNetSerial) return 1;
-    if (StringId failed = TheSerialLink().Connect(o.serialPort, kSerialPeerIrq, kSerialPeerBaud)) {
+    const int32_t transport = o.modem ? kNetModem : kNetSerial;
+    TheNetLayer().serial.openDialog = [](int32_t) {};  // no dialog: the connect routine below
+    if (NetOpen(transport) != transport) return 1;
+    StringId failed = o.modem ? TheSerialLink().ConnectModem(o.serialPort, kSerialPeerIrq, kSerialPeerBaud,
+                                                             o.dial.c_str(), "", o.dial.empty() ? 0 : 1)
+                              : TheSerialLink().Connect(o.serialPort, kSerialPeerIrq, kSerialPeerBaud);
+    if (failed) {
       std::fprintf(stderr, "netpeer: the serial port did not open (%08x)\n", unsigned(failed));
       return 1;
     }
@@ -156,6 +168,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   bool serialLost = false;
+  bool hungUp = false;
   std::unique_ptr<DatagramChannel> raw = o.attack ? OpenUdpChannel(false) : nullptr;
   std::vector<int32_t> targets;
   bool sending = false;
@@ -167,6 +180,11 @@ int main(int argc, char** argv) {
   // Ends with its stop file, or when the test that started it is gone.
   while (!Exists(o.stop) && getppid() == parent) {
     NetPoll();
+    if (!hungUp && Exists(o.hangup)) {
+      hungUp = true;
+      TheSerialLink().HangUp();
+      std::fprintf(gLog, "hung up\n");
+    }
     if (SerialChannel* c = TheSerialLink().Channel(); c && c->lost != serialLost) {
       serialLost = c->lost;
       if (serialLost) std::fprintf(gLog, "serial lost\n");
