@@ -145,10 +145,11 @@ class GameFileTest : public FoundingTest {
     route.count = 2;
     route.points[1][0] = 7;
     route.target = -1;
-    PutLe32(GetTradeOffer(2) + kOfferDestinationOffset, uint32_t(IdOf(0, 1)));
-    GetTradeOffer(2)[kOfferFlagsOffset] = kOfferActive;
-    GetShipment(999)[0] = 3;
-    PutLe32(GetShipment(999) + 5, 1234);
+    PutLe32(GetTradeOffer(2) + kOfferTargetOffset, uint32_t(IdOf(0, 1)));
+    GetTradeOffer(2)[kOfferFlagsOffset] = kOfferStanding;
+    GetShipment(999)->kind = 3;
+    GetShipment(999)->tag = 0;
+    GetShipment(999)->turnsLeft = 1234;
     SetBattleState(0, kBattlePending);
     GetBattleRecord(0)[400] = 9;
     SiteTable& sites = GetSiteTable();
