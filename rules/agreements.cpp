@@ -463,38 +463,40 @@ int32_t ApplyAgreementEffect(int32_t sign, int32_t player, const TradeAgreement&
 
 void DeliverAgreement(TradeAgreement& a) {
   const int32_t t = a.transitTurns;
+  const auto fromMother = [&](int32_t good, int32_t amount) {
+    AddShipment(kShipMarket, a.id, t, good, amount, kMotherCountryPlayer, a.playerA, kNoThing,
+                a.thingA);
+  };
+  const auto aToB = [&](int32_t good, int32_t amount) {
+    AddShipment(kShipBetweenSeats, a.id, t, good, amount, a.playerA, a.playerB, a.thingA, a.thingB);
+  };
+  const auto bToA = [&](int32_t good, int32_t amount) {
+    AddShipment(kShipBetweenSeats, a.id, t, good, amount, a.playerB, a.playerA, a.thingB, a.thingA);
+  };
   switch (a.type) {
     case tradeMotherBuy:
-      AddShipment(kShipMarket, a.id, t, a.goodA, a.amountA, kMotherCountryPlayer, a.playerA,
-                  kNoThing, a.thingA);
+      fromMother(a.goodA, a.amountA);
       break;
     case tradeMotherSell:
-      AddShipment(kShipMarket, a.id, t, a.goodB, a.amountB, kMotherCountryPlayer, a.playerA,
-                  kNoThing, a.thingA);
+      fromMother(a.goodB, a.amountB);
       break;
     case tradeTributeGive:
-      AddShipment(kShipBetweenSeats, a.id, t, a.goodA, a.amountA, a.playerA, a.playerB, a.thingA,
-                  a.thingB);
+      aToB(a.goodA, a.amountA);
       break;
     case tradeTributeDemand:
-      AddShipment(kShipBetweenSeats, a.id, t, a.goodA, a.amountA, a.playerB, a.playerA, a.thingB,
-                  a.thingA);
+      bToA(a.goodA, a.amountA);
       break;
     case tradeTributeBarter:
-      AddShipment(kShipBetweenSeats, a.id, t, a.goodA, a.amountA, a.playerA, a.playerB, a.thingA,
-                  a.thingB);
-      AddShipment(kShipBetweenSeats, a.id, t, a.goodB, a.amountB, a.playerB, a.playerA, a.thingB,
-                  a.thingA);
+      aToB(a.goodA, a.amountA);
+      bToA(a.goodB, a.amountB);
       break;
-    case tradeInternal:
+    case tradeInternal:  // between two colonies of player A
       AddShipment(kShipOwnGoods, a.id, t, a.goodA, a.amountA, a.playerA, a.playerA, a.thingA,
                   a.thingB);
       break;
     case tradePlayerPact:
-      AddShipment(kShipBetweenSeats, a.id, t, a.goodA, a.amountA, a.playerA, a.playerB, a.thingA,
-                  a.thingB);
-      AddShipment(kShipBetweenSeats, a.id, t, a.goodA, a.amountA, a.playerB, a.playerA, a.thingB,
-                  a.thingA);
+      aToB(a.goodA, a.amountA);
+      bToA(a.goodA, a.amountA);
       a.amountA = int16_t(Clamp16(a.amountA + AgreementAmountGrowth(a)));
       break;
     default:

@@ -30,6 +30,7 @@
 #include "rules/diplomacy_placeholder.h"
 #include "rules/trade.h"
 #include "tests/model/founding_fixture.h"
+#include "tests/rules/agreement_builder.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
@@ -81,22 +82,11 @@ class TradeGoldenTest : public FoundingTest {
     return crc;
   }
 
-  TradeAgreement Agreement(uint8_t type, ThingId a, int16_t amountA, uint8_t goodA,
-                           int16_t amountB, uint8_t goodB, uint8_t flags, ThingId b,
-                           uint8_t playerB, int32_t id) {
-    TradeAgreement r{};
+  static TradeAgreement Agreement(uint8_t type, ThingId a, int16_t amountA, uint8_t goodA,
+                                  int16_t amountB, uint8_t goodB, uint8_t flags, ThingId b,
+                                  uint8_t playerB, int32_t id) {
+    TradeAgreement r = MakeAgreement(type, a, amountA, goodA, amountB, goodB, flags, b, playerB, 2);
     r.id = id;
-    r.type = type;
-    r.playerA = uint8_t(FindThing(a)->owner);
-    r.thingA = a;
-    r.thingB = b;
-    r.playerB = playerB;
-    r.amountA = amountA;
-    r.goodA = goodA;
-    r.amountB = amountB;
-    r.goodB = goodB;
-    r.flags = flags;
-    r.transitTurns = 2;
     return r;
   }
   static void StoreOffer(int32_t slot, int32_t player, ThingId colony, int32_t type, int32_t good,

@@ -11,6 +11,7 @@
 
 #include "model/command_queue.h"
 #include "model/command_table.h"
+#include "tests/rules/agreement_builder.h"
 #include "tests/rules/trade_fixture.h"
 
 namespace {
@@ -25,19 +26,7 @@ class AgreementsTest : public TradeTest {
   static TradeAgreement Make(uint8_t type, ThingId thingA, int16_t amountA, uint8_t goodA,
                              int16_t amountB = 0, uint8_t goodB = 0, uint8_t flags = 0,
                              ThingId thingB = -1, uint8_t playerB = 0) {
-    TradeAgreement a{};
-    a.type = type;
-    a.playerA = uint8_t(FindThing(thingA) ? FindThing(thingA)->owner : 0);
-    a.thingA = thingA;
-    a.playerB = playerB;
-    a.thingB = thingB;
-    a.amountA = amountA;
-    a.goodA = goodA;
-    a.amountB = amountB;
-    a.goodB = goodB;
-    a.flags = flags;
-    a.transitTurns = 1;
-    return a;
+    return MakeAgreement(type, thingA, amountA, goodA, amountB, goodB, flags, thingB, playerB);
   }
   // Proposes through command 44 and ends the turn's queue; the agreement's id, or -1.
   static int32_t Propose(TradeAgreement a) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/command_queue.h"
+#include "tests/rules/agreement_builder.h"
 #include "tests/rules/trade_fixture.h"
 
 namespace {
@@ -78,19 +79,7 @@ class TradeConservationTest : public TradeTest {
   static TradeAgreement Agreement(uint8_t type, ThingId a, int16_t amountA, uint8_t goodA,
                                   int16_t amountB, uint8_t goodB, uint8_t flags, ThingId b,
                                   uint8_t playerB) {
-    TradeAgreement r{};
-    r.type = type;
-    r.playerA = uint8_t(FindThing(a)->owner);
-    r.thingA = a;
-    r.thingB = b;
-    r.playerB = playerB;
-    r.amountA = amountA;
-    r.goodA = goodA;
-    r.amountB = amountB;
-    r.goodB = goodB;
-    r.flags = flags;
-    r.transitTurns = 2;
-    return r;
+    return MakeAgreement(type, a, amountA, goodA, amountB, goodB, flags, b, playerB, 2);
   }
   static int32_t Propose(TradeAgreement r) {
     IssueNewAgreement(GetAgreementList(), r.playerA, &r);
