@@ -6,8 +6,9 @@
 // Start order: thing pool, free flags and list (the seven id counters at 1); map cells; command
 // queue; the rules tables (European and native units, buildings, site templates, movement
 // costs, modifiers); the trade agreements empty, the trade offers and shipments and the routes
-// free; the site and label tables empty; then every player record free. Shutdown destroys every registered thing (returning its slot, not
-// unregistering it), then frees the blocks in reverse.
+// free; the site and label tables empty; then every player record free. Shutdown destroys
+// every registered thing (returning its slot, not unregistering it), then frees the blocks in
+// reverse.
 #include "model/model.h"
 
 #include "model/command_queue.h"

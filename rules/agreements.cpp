@@ -562,7 +562,8 @@ int32_t AgreementInvolves(const AgreementList* list, int32_t index, int32_t thin
 int32_t AgreementBindsIndex(const AgreementList* list, int32_t index, int32_t thingId) {
   if (index < 0 || index >= list->count) return 0;
   const TradeAgreement& a = list->records[index];
-  if (IsAgreementProposalQueued(list, a.id)) return a.type == tradeInternal ? a.thingA == thingId : 1;
+  if (IsAgreementProposalQueued(list, a.id))
+    return a.type == tradeInternal ? a.thingA == thingId : 1;
   return (a.flags & kAgreementStanding) && IsOneSidedRenewal(a.type) && a.thingA == thingId;
 }
 

@@ -288,8 +288,10 @@ int32_t OnExchangeGoods(int32_t phase, uint8_t* record) {
   if (!colony || !GoodInRange(goodA) || !GoodInRange(goodB)) return 0;
   CommodityLot* store = FindColonyStore(colony->GetId());
   if (!store) return 0;
-  store->amount[goodA] = Clamp32(int64_t(store->amount[goodA]) - Get(record, kExchangeAmountAOffset));
-  store->amount[goodB] = Clamp32(int64_t(store->amount[goodB]) + Get(record, kExchangeAmountBOffset));
+  int32_t& given = store->amount[goodA];
+  given = Clamp32(int64_t(given) - Get(record, kExchangeAmountAOffset));
+  int32_t& received = store->amount[goodB];
+  received = Clamp32(int64_t(received) + Get(record, kExchangeAmountBOffset));
   colony->flags |= kThingChangedByTrade;
   return 0;
 }

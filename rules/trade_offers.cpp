@@ -120,7 +120,8 @@ void ProjectTradeBalance(Colony* colony, CommodityLot* out) {
   const ThingId self = colony->GetId();
   if (PlayerNation(colony->owner) == kInterestNation) {
     const CommodityLot* store = FindColonyStore(self);
-    if (store) out->amount[kGold] += Clamp32(int64_t(store->amount[kGold]) * kInterestPercent / 100);
+    if (store)
+      out->amount[kGold] += Clamp32(int64_t(store->amount[kGold]) * kInterestPercent / 100);
   }
   ForEachQueuedOffer(colony, [&](const uint8_t* record) { TakeStandingReservation(record, out); });
   for (int32_t slot = 0; slot < kTradeOfferSlots; ++slot) {

@@ -38,7 +38,9 @@ bool IsArmClass(int32_t unitClass) {
 }
 
 // The skill index of a class's first skill, second skill or ship skill; -1 for another class.
-int32_t SkillA(int32_t unitClass) { return IsArmClass(unitClass) ? unitClass - kClassInfantry : -1; }
+int32_t SkillA(int32_t unitClass) {
+  return IsArmClass(unitClass) ? unitClass - kClassInfantry : -1;
+}
 int32_t SkillB(int32_t unitClass) {
   return IsArmClass(unitClass) ? kSecondSkillBase + unitClass - kClassInfantry : -1;
 }
