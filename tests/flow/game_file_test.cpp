@@ -21,6 +21,7 @@
 #include "model/save_stream.h"
 #include "model/turn_update.h"
 #include "model/unit_production.h"
+#include "tests/flow/new_game_tables.h"
 #include "tests/model/founding_fixture.h"
 
 namespace {
@@ -42,17 +43,7 @@ class GameFileTest : public FoundingTest {
   ScratchDir scratch_;
 
   // What a new game clears besides the model reset.
-  static void ClearGameTables() {
-    ClearPlayerEconomies();
-    ClearAdviceFlags();
-    ResetPlayerTimes();
-    ClearScenarioRecord();
-    ClearAiState();
-    ClearBattleRecords();
-    ClearShipments();
-    ClearTradeOffers();
-    GetSiteTable() = SiteTable{};
-  }
+  static void ClearGameTables() { ClearNewGameTables(); }
 
   // Saves the live model to a file, plain or scrambled; 0 on success.
   static int32_t Save(const char* name, int flags = 0) {

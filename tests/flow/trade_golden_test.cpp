@@ -29,6 +29,7 @@
 #include "rules/agreements.h"
 #include "rules/diplomacy_placeholder.h"
 #include "rules/trade.h"
+#include "tests/flow/new_game_tables.h"
 #include "tests/model/founding_fixture.h"
 #include "tests/rules/agreement_builder.h"
 
@@ -41,17 +42,7 @@ class TradeGoldenTest : public FoundingTest {
 
   static ThingId C(int32_t seat, int32_t k) { return IdOf(seat, 10 + 10 * k); }
 
-  static void ClearGameTables() {
-    ClearPlayerEconomies();
-    ClearAdviceFlags();
-    ResetPlayerTimes();
-    ClearScenarioRecord();
-    ClearAiState();
-    ClearBattleRecords();
-    ClearShipments();
-    ClearTradeOffers();
-    GetSiteTable() = SiteTable{};
-  }
+  static void ClearGameTables() { ClearNewGameTables(); }
   static int32_t Save(const char* name) {
     const int fd = FileOpen(name, kFileWrite);
     const int32_t result = WriteU5(fd);

@@ -2,12 +2,9 @@
 // end-of-turn update in their order, and chunk bodies written to and read from files in a
 // scratch directory.
 #pragma once
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <vector>
 
-#include "engine/handle_file.h"
 #include "model/save_chunks.h"
 #include "model/save_stream.h"
 #include "rules/agreements.h"
@@ -17,6 +14,7 @@
 #include "rules/trade_offers.h"
 #include "rules/training.h"
 #include "tests/model/colony_fixture.h"
+#include "tests/support/chunk_files.h"
 
 class TradeTest : public ColonyTest {
  protected:
@@ -62,23 +60,9 @@ class TradeTest : public ColonyTest {
     return GetLeS32(GetTradeOffer(slot) + offset);
   }
 
-  Bytes Saved(const std::function<int32_t(int32_t)>& writer) {
-    const int fd = FileOpen("out.bin", kFileWrite);
-    const int32_t n = writer(fd);
-    EXPECT_EQ(FileClose(fd), 0);
-    EXPECT_EQ(writer(kCountOnly), n);
-    std::ifstream in("out.bin", std::ios::binary);
-    Bytes bytes(std::istreambuf_iterator<char>(in), {});
-    EXPECT_EQ(int32_t(bytes.size()), n);
-    return bytes;
-  }
+  Bytes Saved(const std::function<int32_t(int32_t)>& writer) { return SavedChunk(writer); }
   int32_t Loaded(const Bytes& bytes, const std::function<int32_t(int32_t)>& reader) {
-    std::ofstream("in.bin", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    const int fd = FileOpen("in.bin", kFileRead);
-    const int32_t n = reader(fd);
-    FileClose(fd);
-    return n;
+    return LoadedChunk(bytes, reader);
   }
 
   ScratchDir scratch_;
