@@ -384,8 +384,9 @@ void UpdateAgreements(AgreementList* list) {
       if ((a.flags & kAgreementStanding) || !(a.flags & kAgreementSettled)) DeliverAgreement(a);
       a.flags |= (a.flags & kAgreementDelivered) ? kAgreementDeliveredAgain : kAgreementDelivered;
     } else if ((a.type == tradeTributeGive || a.type == tradeTributeBarter) &&
-               !(a.flags & kAgreementSettled)) {
-      ApplyAgreementEffect(-1, a.playerA, a);
+               !(a.flags & kAgreementSettled) &&
+               ((a.flags & kAgreementStanding) || !(a.flags & kAgreementDelivered))) {
+      ApplyAgreementEffect(-1, a.playerA, a);  // what it paid was never delivered
     }
     ++i;
   }

@@ -149,6 +149,20 @@ TEST_F(AgreementsTest, ADeclinedTributeIsRefundedOnceAndGoneAnUpdateLater) {
   EXPECT_EQ(UsedShipments(), 0);
 }
 
+// A decline after the delivery clears the settled flag; the proposer's goods are gone already.
+TEST_F(AgreementsTest, ATributeDeclinedAfterItsDeliveryRefundsNothing) {
+  Place(kHome, 0, 10, 10, {100, 0, 0, 0, 0});
+  Place(kRival, 1, 30, 10, {0, 0, 0, 0, 0});
+  const int32_t id = Propose(Make(tradeTributeGive, kHome, 40, kGold, 0, 0, 0, -1, 1));
+  Answer(id, kRival, 1);
+  TradeTurn();
+  Answer(id, kRival, 0);
+  for (int32_t i = 0; i < 3; ++i) TradeTurn();
+  EXPECT_EQ(Find(id), nullptr);
+  EXPECT_EQ(Stock(kHome, kGold), 60);
+  EXPECT_EQ(Stock(kRival, kGold), 40);
+}
+
 TEST_F(AgreementsTest, AnAcceptedBarterDeliversBothWaysOnce) {
   Place(kHome, 0, 10, 10, {100, 0, 0, 0, 0});
   Place(kRival, 1, 30, 10, {0, 100, 0, 0, 0});
