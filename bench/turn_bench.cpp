@@ -41,9 +41,9 @@ class FullGame : public FullWorld {
       }
     }
     for (int32_t i = 0; i < kShipmentSlots; ++i) {
-      uint8_t* s = GetShipment(i);
-      s[0] = 1;
-      s[1] = uint8_t(i);
+      Shipment* s = GetShipment(i);
+      s->kind = 1;
+      s->tag = i;
     }
     name_ = "/tmp/tarvelon-bench-" + std::to_string(getpid()) + ".gu5";
   }

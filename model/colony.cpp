@@ -62,7 +62,6 @@ constexpr uint8_t kStrongWalledDefence = 3;
 constexpr int32_t kStrongWallLevels = 2;
 
 // Trade offers (rules/trade_offers.h) counted for the colony; slot 0 is never used.
-constexpr int32_t kFirstOfferSlot = 1;
 constexpr int32_t kTributeGivenOffer = 3;
 constexpr int32_t kTributeDemandOffer = 4;
 constexpr int32_t kFirstOfferType = 1;
@@ -120,9 +119,9 @@ int32_t Colony::Destroy() {
   const ThingId self = GetId();
   for (int32_t slot = 0; slot < kTradeOfferSlots; ++slot) {
     uint8_t* offer = GetTradeOffer(slot);
-    if (GetLeS32(offer + kOfferDestinationOffset) != kFreeOffer &&
-        GetLeS32(offer + kOfferSourceOffset) == self)
-      PutLe32(offer + kOfferDestinationOffset, uint32_t(kFreeOffer));
+    if (GetLeS32(offer + kOfferTargetOffset) != kFreeOffer &&
+        GetLeS32(offer + kOfferColonyOffset) == self)
+      PutLe32(offer + kOfferTargetOffset, uint32_t(kFreeOffer));
   }
   UnregisterThing(self);
   DestroyThingObject(this, kDestroyFreeSlot);
@@ -302,14 +301,14 @@ int32_t Colony::CountTradeUses() {
   int32_t uses = 0;
   for (int32_t slot = kFirstOfferSlot; slot < kTradeOfferSlots; ++slot) {
     const uint8_t* offer = GetTradeOffer(slot);
-    const ThingId destination = GetLeS32(offer + kOfferDestinationOffset);
-    if (destination == kFreeOffer || offer[kOfferSeatOffset] != seat) continue;
-    if (!(offer[kOfferFlagsOffset] & kOfferActive)) continue;
+    const ThingId destination = GetLeS32(offer + kOfferTargetOffset);
+    if (destination == kFreeOffer || offer[kOfferPlayerOffset] != seat) continue;
+    if (!(offer[kOfferFlagsOffset] & kOfferStanding)) continue;
     const int32_t type = GetLeS32(offer + kOfferTypeOffset);
-    if (GetLeS32(offer + kOfferSourceOffset) == self && type != kTributeGivenOffer &&
+    if (GetLeS32(offer + kOfferColonyOffset) == self && type != kTributeGivenOffer &&
         type != kTributeDemandOffer)
       ++uses;
-    if (destination == self && type == kOfferBetweenSeats) ++uses;
+    if (destination == self && type == kOfferRoute) ++uses;
   }
   uint8_t* buffer = nullptr;
   int32_t* used = nullptr;
@@ -318,10 +317,10 @@ int32_t Colony::CountTradeUses() {
   for (uint8_t* record = buffer; record; record = NextCommand(record)) {
     if (CommandKindOf(record) != kCmdTradeOffer || CommandPlayerOf(record) != seat) continue;
     const int32_t type = GetLeS32(record + kOfferTypeOffset);
-    if (GetLeS32(record + kOfferSourceOffset) == self && type >= kFirstOfferType &&
-        type <= kOfferBetweenSeats)
+    if (GetLeS32(record + kOfferColonyOffset) == self && type >= kFirstOfferType &&
+        type <= kOfferRoute)
       ++uses;
-    if (GetLeS32(record + kOfferDestinationOffset) == self && type == kOfferBetweenSeats) ++uses;
+    if (GetLeS32(record + kOfferTargetOffset) == self && type == kOfferRoute) ++uses;
   }
   return uses;
 }
@@ -437,7 +436,9 @@ void Colony::UpdateDefence() {
   }
 }
 
-void Colony::ProjectTradeBalance(CommodityLot* out) { ProjectColonyTradeBalance(this, out); }
+void Colony::ProjectTradeBalance(CommodityLot* out) { ::ProjectTradeBalance(this, out); }
+void Colony::GetGoodsIncoming(CommodityLot* out) { ::GetGoodsIncoming(this, out); }
+void Colony::GetGoodsReservedByOffers(CommodityLot* out) { ::GetGoodsReservedByOffers(this, out); }
 
 int32_t IsInRange(int32_t r, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (x1 > x2) ++x1;

@@ -132,6 +132,9 @@ class Colony : public Thing {
   void ComputeProduction(CommodityLot* stock, CommodityLot* upkeep,
                          CommodityLot* output) override;
   void ProjectTradeBalance(CommodityLot* out) override;
+  // What arrives for the colony, and what its offers queued this turn reserve.
+  void GetGoodsIncoming(CommodityLot* out) override;
+  void GetGoodsReservedByOffers(CommodityLot* out) override;
 
   // The operations that colonies and villages add behind the common ones.
   // The land distance when it is not negative and not above a valid sea distance; else the

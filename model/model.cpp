@@ -1,13 +1,14 @@
 // Each operation has its own run-once flag, so a second call does nothing and a shutdown
 // without a start finds nothing to destroy. The tables of the battle, trade, site, label and
-// path-finder rules join here, in the order below, as those rules are built; the trade offers
-// and routes, fixed tables so far, are only marked free.
+// path-finder rules join here, in the order below, as those rules are built; the trade
+// agreements, offers and shipments and the routes, fixed tables, are only emptied.
 //
 // Start order: thing pool, free flags and list (the seven id counters at 1); map cells; command
 // queue; the rules tables (European and native units, buildings, site templates, movement
-// costs, modifiers); trade offers and routes free; the site and label tables empty; then every
-// player record free. Shutdown destroys every registered thing (returning its slot, not
-// unregistering it), then frees the blocks in reverse.
+// costs, modifiers); the trade agreements empty, the trade offers and shipments and the routes
+// free; the site and label tables empty; then every player record free. Shutdown destroys
+// every registered thing (returning its slot, not unregistering it), then frees the blocks in
+// reverse.
 #include "model/model.h"
 
 #include "model/command_queue.h"
@@ -16,9 +17,11 @@
 #include "model/rules_files.h"
 #include "model/thing_store.h"
 #include "model/type_tables.h"
+#include "rules/agreements.h"
 #include "rules/map_sites.h"
 #include "rules/place_names.h"
 #include "rules/routes.h"
+#include "rules/shipments.h"
 #include "rules/trade_offers.h"
 
 namespace {
@@ -34,7 +37,9 @@ int32_t ModelInit(int32_t arg) {
   CommandQueueInit();
   ResetTypeTables();
   LoadRulesTables();
+  ClearAgreements(GetAgreementList());
   ClearTradeOffers();
+  ClearShipments();
   ClearRouteTable();
   PathFinderInit();
   ClearSiteTable();
@@ -51,6 +56,8 @@ int32_t ModelShutdown(int32_t arg) {
     const ThingListEntry& entry = ThingListAt(i);
     if (entry.id != kNoThing && entry.thing) DestroyThingObject(entry.thing, kDestroyFreeSlot);
   }
+  ClearShipments();
+  ClearAgreements(GetAgreementList());
   CommandQueueShutdown();
   MapCellsShutdown();
   ThingStoreShutdown();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/byte_order.h"
 #include "flow/frame.h"
 #include "flow/scenario_record.h"
 #include "model/building.h"
@@ -148,15 +149,33 @@ int32_t ReadBattlesChunk(int32_t handle) {
 int32_t WriteTradeChunk(int32_t handle) {
   int32_t n = 0;
   for (int32_t i = 0; i < kTradeOfferSlots; ++i) n += SaveTradeOffer(handle, GetTradeOffer(i));
-  for (int32_t i = 0; i < kShipmentSlots; ++i) n += SaveShipment(handle, GetShipment(i));
+  for (int32_t i = 0; i < kShipmentSlots; ++i) {
+    uint8_t bytes[kShipmentSize];
+    ShipmentToBytes(*GetShipment(i), bytes);
+    n += SaveShipment(handle, bytes);
+  }
   return n;
 }
 
+// A used offer or shipment must name a commodity: the rules index stores with it.
 int32_t ReadTradeChunk(int32_t handle) {
   int32_t n = 0;
-  for (int32_t i = 0; i < kTradeOfferSlots; ++i) n += LoadTradeOffer(handle, GetTradeOffer(i));
-  for (int32_t i = 0; i < kShipmentSlots; ++i) n += LoadShipment(handle, GetShipment(i));
-  return n;
+  bool ok = true;
+  for (int32_t i = 0; i < kTradeOfferSlots; ++i) {
+    uint8_t* offer = GetTradeOffer(i);
+    n += LoadTradeOffer(handle, offer);
+    const int32_t good = GetLeS32(offer + kOfferGoodOffset);
+    if (GetLeS32(offer + kOfferTargetOffset) != kFreeOffer && (good < 0 || good >= kCommodityCount))
+      ok = false;
+  }
+  for (int32_t i = 0; i < kShipmentSlots; ++i) {
+    Shipment* s = GetShipment(i);
+    uint8_t bytes[kShipmentSize] = {};
+    n += LoadShipment(handle, bytes);
+    ShipmentFromBytes(bytes, s);
+    if (s->tag != kFreeShipment && (s->good < 0 || s->good >= kCommodityCount)) ok = false;
+  }
+  return ok ? n : kRefuseChunk;
 }
 
 int32_t WriteScoreChunk(int32_t handle) { return SavePlayerEconomy(handle); }

@@ -32,7 +32,9 @@
 #include "rules/place_names.h"
 #include "rules/routes.h"
 #include "rules/shipments.h"
+#include "rules/trade.h"
 #include "rules/trade_offers.h"
+#include "rules/training.h"
 #include "rules/unit_movement.h"
 
 namespace {
@@ -219,7 +221,7 @@ void CheckColonyStores() {
 void ResetGameModel() {
   DeleteAllThings();
   ClearCommandQueue();
-  ClearAgreements();
+  ClearAgreements(GetAgreementList());
   ResetThingStore();
   ClearBattleRecords();
   ClearTradeOffers();
@@ -252,7 +254,7 @@ void StartModelTurn(int32_t seat) {
   MarkSiteCells();
   BuildMapLabels();
   RequestMapMarkerRefresh();
-  MarkNativeTradeThingsChanged();
+  MarkNativeTradeThingsChanged(GetAgreementList());
   SetAdviceSeenLocal(0, LiveSettings().scenario == kTutorialTemplate ? 1 : 0);
   if (GetCommandQueueUsed() != 0) return;
   RunDiplomacyAiForCurrentPlayer(seat);
@@ -391,7 +393,7 @@ void ProcessModelTurn() {
       RunColonyTurn(static_cast<Colony*>(t));
   }
   DeliverShipments();                                                        // 11
-  UpdateTradeAgreements();
+  UpdateAgreements(GetAgreementList());
   RunMarket();
   RunDiplomacyTurn();
   SetFederatedAttitudes();

@@ -1,31 +1,148 @@
-// One static table of offer records; a slot is free when its destination id is -1.
+// One static table of offer records, and the projections over it, the command queue, the
+// shipments and the agreements. Every product of quantity and price is taken in 64 bits.
 #include "rules/trade_offers.h"
 
+#include <cstring>
+
 #include "engine/byte_order.h"
+#include "model/colony.h"
+#include "model/command_queue.h"
+#include "model/command_table.h"
 #include "model/commodity_lot.h"
+#include "model/players.h"
+#include "rules/agreements.h"
+#include "rules/shipments.h"
 
 namespace {
-struct OfferTable {
-  uint8_t slot[kTradeOfferSlots][kTradeOfferSize] = {};
-  OfferTable() { Clear(); }
-  void Clear() {
-    for (auto& offer : slot) {
-      for (uint8_t& b : offer) b = 0;
-      PutLe32(offer + kOfferDestinationOffset, uint32_t(kFreeOffer));
-    }
-  }
-};
-OfferTable gOffers;
+constexpr int32_t kInterestNation = 1;
+constexpr int32_t kInterestPercent = 5;
+
+uint8_t gOffers[kTradeOfferSlots][kTradeOfferSize];
+
+struct TableInit {
+  TableInit() { ClearTradeOffers(); }
+} gTableInit;
+
+int32_t Field(const uint8_t* offer, int32_t offset) { return GetLeS32(offer + offset); }
+
+int32_t Clamp32(int64_t v) {
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
+}
+
+void ZeroLot(CommodityLot* out) {
+  for (int32_t& amount : out->amount) amount = 0;
+}
+
+// Calls f(record) for every queued command 17 of the colony's owner for the colony.
+template <class F>
+void ForEachQueuedOffer(Colony* colony, F f) {
+  uint8_t* buffer = nullptr;
+  int32_t* used = nullptr;
+  GetCommandBuffer(&buffer, &used);
+  if (!buffer || !used || *used == 0) return;
+  const ThingId self = colony->GetId();
+  for (uint8_t* record = buffer; record; record = NextCommand(record))
+    if (CommandKindOf(record) == kCmdTradeOffer && record[kOfferPlayerOffset] == colony->owner &&
+        Field(record, kOfferColonyOffset) == self)
+      f(record);
+}
+
+bool GoodInRange(int32_t good) { return good >= 0 && good < kCommodityCount; }
+
+// A standing offer with a positive quantity takes its next turn's reservation.
+void TakeStandingReservation(const uint8_t* offer, CommodityLot* out) {
+  const int32_t quantity = Field(offer, kOfferQuantityOffset);
+  const int32_t good = Field(offer, kOfferGoodOffset);
+  if (!(offer[kOfferFlagsOffset] & kOfferStanding) || quantity <= 0) return;
+  const int32_t type = Field(offer, kOfferTypeOffset);
+  if ((type == kOfferSale || type == kOfferRoute) && GoodInRange(good))
+    out->amount[good] -= quantity;
+  else if (type == kOfferPurchase)
+    out->amount[kGold] =
+        Clamp32(out->amount[kGold] - int64_t(quantity) * Field(offer, kOfferPriceOffset));
+}
 }  // namespace
 
 uint8_t* GetTradeOffer(int32_t slot) {
   if (slot < 0 || slot >= kTradeOfferSlots) return nullptr;
-  return gOffers.slot[slot];
+  return gOffers[slot];
 }
 
-void ClearTradeOffers() { gOffers.Clear(); }
+void ClearTradeOffers() {
+  std::memset(gOffers, 0, sizeof(gOffers));
+  for (auto& offer : gOffers) PutLe32(offer + kOfferTargetOffset, uint32_t(kFreeOffer));
+}
 
-void ProjectColonyTradeBalance(Colony* /*colony*/, CommodityLot* out) {
+void GetGoodsReservedByOffers(Colony* colony, CommodityLot* out) {
   if (!out) return;
-  for (int32_t& amount : out->amount) amount = 0;
+  ZeroLot(out);
+  if (!colony) return;
+  ForEachQueuedOffer(colony, [&](const uint8_t* record) {
+    const int32_t quantity = Field(record, kOfferQuantityOffset);
+    const int32_t good = Field(record, kOfferGoodOffset);
+    if (quantity <= 0) return;
+    const int32_t type = Field(record, kOfferTypeOffset);
+    if (type == kOfferSale && GoodInRange(good))
+      out->amount[good] += quantity;
+    else if (type == kOfferPurchase)
+      out->amount[kGold] =
+          Clamp32(out->amount[kGold] + int64_t(quantity) * Field(record, kOfferPriceOffset));
+  });
+}
+
+void GetGoodsIncoming(Colony* colony, CommodityLot* out) {
+  if (!out) return;
+  ZeroLot(out);
+  if (!colony) return;
+  const ThingId self = colony->GetId();
+  for (int32_t i = 0; i < kShipmentSlots; ++i) {
+    const Shipment& s = *GetShipment(i);
+    if (s.tag != kFreeShipment && s.turnsLeft > 0 && s.toColony == self && GoodInRange(s.good))
+      out->amount[s.good] += s.amount;
+  }
+  ForEachQueuedOffer(colony, [&](const uint8_t* record) {
+    const int32_t quantity = Field(record, kOfferQuantityOffset);
+    const int32_t good = Field(record, kOfferGoodOffset);
+    if (quantity <= 0) return;
+    const int32_t type = Field(record, kOfferTypeOffset);
+    if (type == kOfferSale)
+      out->amount[kGold] =
+          Clamp32(out->amount[kGold] + int64_t(quantity) * Field(record, kOfferPriceOffset));
+    else if (type == kOfferPurchase && GoodInRange(good))
+      out->amount[good] += quantity;
+  });
+}
+
+void ProjectTradeBalance(Colony* colony, CommodityLot* out) {
+  if (!out) return;
+  ZeroLot(out);
+  if (!colony) return;
+  const ThingId self = colony->GetId();
+  if (PlayerNation(colony->owner) == kInterestNation) {
+    const CommodityLot* store = FindColonyStore(self);
+    if (store)
+      out->amount[kGold] += Clamp32(int64_t(store->amount[kGold]) * kInterestPercent / 100);
+  }
+  ForEachQueuedOffer(colony, [&](const uint8_t* record) { TakeStandingReservation(record, out); });
+  for (int32_t slot = 0; slot < kTradeOfferSlots; ++slot) {
+    const uint8_t* offer = gOffers[slot];
+    if (Field(offer, kOfferTargetOffset) != kFreeOffer && Field(offer, kOfferColonyOffset) == self)
+      TakeStandingReservation(offer, out);
+  }
+  for (int32_t i = 0; i < kShipmentSlots; ++i) {
+    const Shipment& s = *GetShipment(i);
+    if (s.tag != kFreeShipment && s.turnsLeft == 1 && s.toColony == self && GoodInRange(s.good))
+      out->amount[s.good] += s.amount;
+  }
+  const AgreementList* list = GetAgreementList();
+  for (int32_t i = 0; i < list->count; ++i) {
+    const TradeAgreement& a = list->records[i];
+    if (a.thingA != self || !(a.flags & kAgreementStanding) || (a.flags & kAgreementFailed))
+      continue;
+    if (a.type == tradeMotherBuy && GoodInRange(a.goodB))
+      out->amount[a.goodB] -= a.amountB;
+    else if ((a.type == tradeMotherSell || a.type == tradeNativeTrade || a.type == tradeInternal) &&
+             GoodInRange(a.goodA))
+      out->amount[a.goodA] -= a.amountA;
+  }
 }

@@ -1,10 +1,15 @@
-// The trade-offer table and the colonies' projected trade. The market is not built yet: the
-// table exists so that colonies can count and drop their offers, and the projected trade of a
-// colony is nothing.
+// The trade-offer table and what the offers and shipments will do to a colony's store.
 //
-// An offer is laid out like the trade-offer command record (kind 17, 93 bytes, little-endian):
-//   +1 u8 offering seat | +4 i32 destination id (-1 marks a free slot) | +20 i32 source colony
-//   +80 i32 offer type 1..7 (7 = between colonies of two seats) | +92 u8 flags (0x02 active)
+// `TradeOffer`: the record of command 17 and, unchanged, an entry of the table; 93 bytes,
+// little-endian:
+//   +0 u8 kind 17 | +1 u8 player | +2 u16 turn stamp | +4 i32 target: the receiving colony of
+//   a route shipment, 0 otherwise; -1 marks a free slot | +8 i32 good 0..4 | +12 i32 price:
+//   gold per unit, or for a route shipment the units paid out in tolls | +16 i32 quantity (a
+//   negative one: a paused standing route shipment) | +20 i32 offering colony
+//   +24 7 x i32 toll of player k | +52 7 x i32 partner colony of player k (-1 none)
+//   +80 i32 type: 5 sale, 6 purchase, 7 route shipment | +84 i32 turn issued | +88 i32 traded
+//   +92 u8 flags: 1 withdrawal requested, 2 standing
+// New offers take slots 1..99; slot 0 stays free.
 #pragma once
 #include <cstdint>
 
@@ -12,21 +17,39 @@ class Colony;
 class CommodityLot;
 
 constexpr int32_t kTradeOfferSlots = 100;
+constexpr int32_t kFirstOfferSlot = 1;
 constexpr int32_t kTradeOfferSize = 93;
-constexpr int32_t kOfferSeatOffset = 1;
-constexpr int32_t kOfferDestinationOffset = 4;
-constexpr int32_t kOfferSourceOffset = 20;
+constexpr int32_t kOfferPlayerOffset = 1;
+constexpr int32_t kOfferTargetOffset = 4;
+constexpr int32_t kOfferGoodOffset = 8;
+constexpr int32_t kOfferPriceOffset = 12;
+constexpr int32_t kOfferQuantityOffset = 16;
+constexpr int32_t kOfferColonyOffset = 20;
+constexpr int32_t kOfferTollsOffset = 24;
+constexpr int32_t kOfferPartnersOffset = 52;
 constexpr int32_t kOfferTypeOffset = 80;
+constexpr int32_t kOfferTurnOffset = 84;
+constexpr int32_t kOfferTradedOffset = 88;
 constexpr int32_t kOfferFlagsOffset = 92;
+constexpr int32_t kOfferTollPlayers = 7;
 constexpr int32_t kFreeOffer = -1;
-constexpr uint8_t kOfferActive = 0x02;
-constexpr int32_t kOfferBetweenSeats = 7;
+
+constexpr int32_t kOfferSale = 5;
+constexpr int32_t kOfferPurchase = 6;
+constexpr int32_t kOfferRoute = 7;
+constexpr uint8_t kOfferWithdrawal = 0x01;
+constexpr uint8_t kOfferStanding = 0x02;
 
 // The record of slot 0..99, or null for another slot. Every slot starts free.
 uint8_t* GetTradeOffer(int32_t slot);
-// Marks every slot free.
+// Zero-fills every slot and marks it free.
 void ClearTradeOffers();
 
-// Fills out with the change of the colony's store that trade brings next turn: zero while
-// there is no market.
-void ProjectColonyTradeBalance(Colony* colony, CommodityLot* out);
+// The three projections: each sets the lot's five amounts to 0 first (nothing for a null lot).
+// What the colony's offers queued this turn reserve.
+void GetGoodsReservedByOffers(Colony* colony, CommodityLot* out);
+// What is on the way to the colony: shipments in transit and the gold of queued sales and the
+// goods of queued purchases.
+void GetGoodsIncoming(Colony* colony, CommodityLot* out);
+// The change of the colony's store that trade brings at the next end-of-turn update.
+void ProjectTradeBalance(Colony* colony, CommodityLot* out);

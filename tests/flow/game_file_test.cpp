@@ -21,6 +21,7 @@
 #include "model/save_stream.h"
 #include "model/turn_update.h"
 #include "model/unit_production.h"
+#include "tests/flow/new_game_tables.h"
 #include "tests/model/founding_fixture.h"
 
 namespace {
@@ -42,17 +43,7 @@ class GameFileTest : public FoundingTest {
   ScratchDir scratch_;
 
   // What a new game clears besides the model reset.
-  static void ClearGameTables() {
-    ClearPlayerEconomies();
-    ClearAdviceFlags();
-    ResetPlayerTimes();
-    ClearScenarioRecord();
-    ClearAiState();
-    ClearBattleRecords();
-    ClearShipments();
-    ClearTradeOffers();
-    GetSiteTable() = SiteTable{};
-  }
+  static void ClearGameTables() { ClearNewGameTables(); }
 
   // Saves the live model to a file, plain or scrambled; 0 on success.
   static int32_t Save(const char* name, int flags = 0) {
@@ -145,10 +136,11 @@ class GameFileTest : public FoundingTest {
     route.count = 2;
     route.points[1][0] = 7;
     route.target = -1;
-    PutLe32(GetTradeOffer(2) + kOfferDestinationOffset, uint32_t(IdOf(0, 1)));
-    GetTradeOffer(2)[kOfferFlagsOffset] = kOfferActive;
-    GetShipment(999)[0] = 3;
-    PutLe32(GetShipment(999) + 5, 1234);
+    PutLe32(GetTradeOffer(2) + kOfferTargetOffset, uint32_t(IdOf(0, 1)));
+    GetTradeOffer(2)[kOfferFlagsOffset] = kOfferStanding;
+    GetShipment(999)->kind = 3;
+    GetShipment(999)->tag = 0;
+    GetShipment(999)->turnsLeft = 1234;
     SetBattleState(0, kBattlePending);
     GetBattleRecord(0)[400] = 9;
     SiteTable& sites = GetSiteTable();
@@ -401,7 +393,7 @@ TEST(GameFileNames, NameIsTheHexIdAndExtension) {
 namespace {
 class GoldenTurnTest : public GameFileTest {
  protected:
-  static constexpr uint32_t kTurnCrc = 1304334127;
+  static constexpr uint32_t kTurnCrc = 2054717401;
 
   // The game before the turn: two seats' colonies with stores and buildings, a village, units,
   // a ship and lots, on a fixed seed.

@@ -227,32 +227,32 @@ TEST_F(ColonyModelTest, TradeUsesCountOffersAndQueuedOffersOfThePlayingSeat) {
   auto offer = [](int32_t slot, int32_t seat, ThingId source, ThingId destination, int32_t type,
                   uint8_t flags) {
     uint8_t* o = GetTradeOffer(slot);
-    o[kOfferSeatOffset] = uint8_t(seat);
-    PutLe32(o + kOfferSourceOffset, uint32_t(source));
-    PutLe32(o + kOfferDestinationOffset, uint32_t(destination));
+    o[kOfferPlayerOffset] = uint8_t(seat);
+    PutLe32(o + kOfferColonyOffset, uint32_t(source));
+    PutLe32(o + kOfferTargetOffset, uint32_t(destination));
     PutLe32(o + kOfferTypeOffset, uint32_t(type));
     o[kOfferFlagsOffset] = flags;
   };
-  offer(0, 0, self, 99, 1, kOfferActive);        // slot 0 never counts
-  offer(1, 0, self, 99, 1, kOfferActive);        // 1
-  offer(2, 0, self, 99, 3, kOfferActive);        // tribute: no
+  offer(0, 0, self, 99, 1, kOfferStanding);        // slot 0 never counts
+  offer(1, 0, self, 99, 1, kOfferStanding);        // 1
+  offer(2, 0, self, 99, 3, kOfferStanding);        // tribute: no
   offer(3, 0, self, 99, 5, 0);                   // inactive: no
-  offer(4, 0, 77, self, 7, kOfferActive);        // 1, as destination
-  offer(5, 1, self, 99, 1, kOfferActive);        // another seat: no
-  offer(6, 0, self, kFreeOffer, 1, kOfferActive);  // a free slot: no
+  offer(4, 0, 77, self, 7, kOfferStanding);        // 1, as destination
+  offer(5, 1, self, 99, 1, kOfferStanding);        // another seat: no
+  offer(6, 0, self, kFreeOffer, 1, kOfferStanding);  // a free slot: no
   EXPECT_EQ(colony->CountTradeUses(), 2);
 
   uint8_t record[kTradeOfferSize] = {};
   SetCommandHeader(record, kCmdTradeOffer, 0);
-  PutLe32(record + kOfferSourceOffset, uint32_t(self));
-  PutLe32(record + kOfferDestinationOffset, uint32_t(self));
+  PutLe32(record + kOfferColonyOffset, uint32_t(self));
+  PutLe32(record + kOfferTargetOffset, uint32_t(self));
   PutLe32(record + kOfferTypeOffset, 7);
   ASSERT_EQ(QueueCommand(record), kQueued);
   EXPECT_EQ(colony->CountTradeUses(), 4);  // one record counts twice
 
   EXPECT_EQ(colony->Destroy(), 0);  // frees the offers it is the source of
-  EXPECT_EQ(GetLeS32(GetTradeOffer(1) + kOfferDestinationOffset), kFreeOffer);
-  EXPECT_EQ(GetLeS32(GetTradeOffer(4) + kOfferDestinationOffset), self);
+  EXPECT_EQ(GetLeS32(GetTradeOffer(1) + kOfferTargetOffset), kFreeOffer);
+  EXPECT_EQ(GetLeS32(GetTradeOffer(4) + kOfferTargetOffset), self);
   EXPECT_EQ(FindThing(self), nullptr);
 }
 

@@ -225,7 +225,7 @@ class FoundingTest : public UnitModelTest {
     }
     uint32_t crc = 0;
     for (int32_t i = 0; i < kTradeOfferSlots; ++i) crc = Crc32Update(crc, GetTradeOffer(i), kTradeOfferSize);
-    for (int32_t i = 0; i < kShipmentSlots; ++i) crc = Crc32Update(crc, GetShipment(i), kShipmentSize);
+    for (int32_t i = 0; i < kShipmentSlots; ++i) crc = Crc32Update(crc, GetShipment(i), sizeof(Shipment));
     for (int32_t i = 0; i < kBattleSlots; ++i) crc = Crc32Update(crc, GetBattleRecord(i), kBattleRecordSize);
     out << "\ntables " << crc << " advice " << Crc32Update(0, GetAdviceFlagBlock(), kAdviceBlockSize);
     const SiteTable& sites = GetSiteTable();

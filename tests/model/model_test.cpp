@@ -41,7 +41,7 @@ TEST(ModelTest, InitStartsEverythingEmptyAndRunsOnce) {
   EXPECT_GE(FindUnitType(kClassLeader, 2), 0);
   EXPECT_GE(FindBuildingType(0, 0), 0);
   for (int slot : {0, 99}) {
-    EXPECT_EQ(GetLeS32(GetTradeOffer(slot) + kOfferDestinationOffset), kFreeOffer) << slot;
+    EXPECT_EQ(GetLeS32(GetTradeOffer(slot) + kOfferTargetOffset), kFreeOffer) << slot;
     EXPECT_EQ(GetRouteTable()[slot].kind, kRouteFree) << slot;
   }
 

@@ -16,6 +16,7 @@
 #include "rules/battle_records.h"
 #include "rules/routes.h"
 #include "tests/model/model_fixture.h"
+#include "tests/support/chunk_files.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -25,23 +26,9 @@ class SaveChunksTest : public ModelTest {
  protected:
   ScratchDir scratch_;
 
-  Bytes Saved(const std::function<int32_t(int32_t)>& writer) {
-    const int fd = FileOpen("out.bin", kFileWrite);
-    const int32_t n = writer(fd);
-    EXPECT_EQ(FileClose(fd), 0);
-    EXPECT_EQ(writer(kCountOnly), n);
-    std::ifstream in("out.bin", std::ios::binary);
-    Bytes bytes(std::istreambuf_iterator<char>(in), {});
-    EXPECT_EQ(int32_t(bytes.size()), n);
-    return bytes;
-  }
+  Bytes Saved(const std::function<int32_t(int32_t)>& writer) { return SavedChunk(writer); }
   int32_t Loaded(const Bytes& bytes, const std::function<int32_t(int32_t)>& reader) {
-    std::ofstream("in.bin", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    const int fd = FileOpen("in.bin", kFileRead);
-    const int32_t n = reader(fd);
-    FileClose(fd);
-    return n;
+    return LoadedChunk(bytes, reader);
   }
 
   // One thing of every class: a colony with its store and buildings, a village with its

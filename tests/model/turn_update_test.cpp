@@ -263,7 +263,8 @@ TEST_F(TurnUpdateTest, TheResetEmptiesTheModel) {
   SetIdCounter(0, 50);
   GetRouteTable()[0].kind = kRouteOfUnit;
   SetBattleState(2, kBattlePending);
-  GetShipment(5)[0] = 1;
+  GetShipment(5)->kind = 1;
+  GetShipment(5)->tag = 0;
   GetSiteTable().count = 3;
   GetStartPositions()[2] = StartPoint{5, 5};
   SetTurnCounter(9);
@@ -276,7 +277,8 @@ TEST_F(TurnUpdateTest, TheResetEmptiesTheModel) {
   EXPECT_EQ(FindPlayer(0), nullptr);
   EXPECT_EQ(GetRouteTable()[0].kind, kRouteFree);
   EXPECT_EQ(GetBattleState(2), kBattleFree);
-  EXPECT_EQ(GetShipment(5)[0], 0);
+  EXPECT_EQ(GetShipment(5)->kind, 0);
+  EXPECT_EQ(GetShipment(5)->tag, kFreeShipment);
   EXPECT_EQ(GetSiteTable().count, 0);
   EXPECT_EQ(GetStartPositions()[2].x, 0);
   EXPECT_EQ(GetTurnCounter(), 0);

@@ -1,0 +1,3 @@
+#include "dialogs/contract_messages_placeholder.h"
+
+void PostContractMessages() {}
