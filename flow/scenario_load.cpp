@@ -3,6 +3,7 @@
 // commands and the units appear in the queue's second phase on every machine.
 #include "flow/scenario_load.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "flow/game_file.h"
@@ -34,7 +35,8 @@ void CreateArrival(int32_t player, const ScenarioShip& ship, int32_t x, int32_t 
   ThingId vessel = kNoThing;
   IssueBuildUnit(kPostingPhase, text, player, kNoBuilding, kClassLeader, ship.level, x, y, kNoThing,
                  0, &vessel);
-  for (int32_t i = 0; i < ship.leaderCount; ++i) {
+  // The counts and codes were checked when the record was read; the bounds keep the tables safe.
+  for (int32_t i = 0; i < std::min(ship.leaderCount, kScenarioLeaders); ++i) {
     const ScenarioLeader& leader = ship.leaders[i];
     const int32_t level = leader.level;
     const int32_t first =
@@ -47,11 +49,12 @@ void CreateArrival(int32_t player, const ScenarioShip& ship, int32_t x, int32_t 
     ThingId leaderId = kNoThing;
     IssueBuildShip(kPostingPhase, text, player, kNoBuilding, level, x, y, vessel, attributes,
                    leader.firstAttribute, 0, name, 0, &leaderId);
-    for (int32_t u = 0; u < leader.unitCount; ++u)
-      IssueBuildUnit(kPostingPhase, text, player, kNoBuilding, kTroopClasses[leader.unitCode[u]],
-                     leader.unitLevel[u], x, y, leaderId, 0, nullptr);
+    for (int32_t u = 0; u < std::min<int32_t>(leader.unitCount, kScenarioLeaderUnits); ++u)
+      if (leader.unitCode[u] >= kScenarioInfantry && leader.unitCode[u] <= kScenarioArtillery)
+        IssueBuildUnit(kPostingPhase, text, player, kNoBuilding, kTroopClasses[leader.unitCode[u]],
+                       leader.unitLevel[u], x, y, leaderId, 0, nullptr);
   }
-  for (int32_t i = 0; i < ship.settlerCount; ++i) {
+  for (int32_t i = 0; i < std::min(ship.settlerCount, kScenarioSettlers); ++i) {
     const ScenarioSettler& settler = ship.settlers[i];
     ThingId settlerId = kNoThing;
     IssueBuildUnit(kPostingPhase, text, player, kNoBuilding, kClassSettler, settler.level, x, y,
@@ -66,7 +69,7 @@ void CreateArrival(int32_t player, const ScenarioShip& ship, int32_t x, int32_t 
     lot.amount[kCrops] = settler.amount[4];
     IssueCreateLot(kPostingPhase, text, lot);
   }
-  for (int32_t i = 0; i < ship.explorerCount; ++i)
+  for (int32_t i = 0; i < std::min(ship.explorerCount, kScenarioExplorers); ++i)
     IssueBuildUnit(kPostingPhase, text, player, kNoBuilding, kClassExplorer, ship.explorers[i], x,
                    y, vessel, 0, nullptr);
 }
