@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-constexpr int32_t kGameInfoSize = 519;
+#include "flow/game_info.h"
 
 // The current game's id.
 uint32_t CurrentGameId();

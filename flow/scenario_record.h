@@ -1,39 +1,100 @@
-// The scenario record of a running game: the parsed scenario that the game keeps in its saved
-// files (5,016 bytes in its stream form). The scenario loader fills it; until it is built the
-// record stays empty and only travels through the game files.
+// The scenario record: the parsed scenario template of the running game, with its texts, its
+// game description (settings and seats) and the timetable of ship arrivals for European and
+// native seats. It lives for the whole run and travels in game files as the chunk "SCEN".
+//
+// Its stream form ("SCEN", 5,016 bytes in the original memory layout) is written field by
+// field: three text blocks (language byte, name, five texts as strings), the 519-byte game
+// description, ten European and ten native arrivals of 215 bytes, early diplomacy, reserved,
+// six independence values and the three counts (32-bit little-endian).
+//
+// ScenarioShip, 215 bytes: 0 30 unused | 30 i8 level | 31 i32 turn | 35 ScenarioLeader x 2
+//   | 163 i8 explorer levels x 7 | 170 ScenarioSettler x 3 | 203 i32 leader count
+//   | 207 i32 explorer count | 211 i32 settler count
+// ScenarioLeader, 64 bytes: 0 30 unused | 30 i8 level | 31 i8 first attribute
+//   | 32 i8 second attribute | 33 i8 unit count | 34 {i8 unit code, i8 level} x 15
+// ScenarioSettler, 11 bytes: 0 i8 level | 1 u16 gold, metal, goods, wood, crops
 #pragma once
 #include <cstdint>
 #include <string>
 
+#include "flow/game_info.h"
+
 constexpr int32_t kScenarioNameSize = 30;
 constexpr int32_t kScenarioTexts = 5;
 constexpr int32_t kScenarioTextBlocks = 3;
-constexpr int32_t kScenarioGameInfoSize = 519;
-constexpr int32_t kScenarioShipsSize = 10 * 215;
+constexpr int32_t kScenarioArrivals = 10;
+constexpr int32_t kScenarioShipSize = 215;
+constexpr int32_t kScenarioLeaders = 2;
+constexpr int32_t kScenarioLeaderUnits = 15;
+constexpr int32_t kScenarioExplorers = 7;
+constexpr int32_t kScenarioSettlers = 3;
+constexpr int32_t kScenarioGoods = 5;  // gold, metal, goods, wood, crops
 constexpr int32_t kScenarioIndependence = 6;
 constexpr int32_t kScenarioRecordSize = 5016;
+constexpr int32_t kScenarioLongTextSize = 1000;  // at most 999 characters
+
+// Unit codes of a leader's units.
+constexpr int8_t kScenarioInfantry = 0;
+constexpr int8_t kScenarioCavalry = 1;
+constexpr int8_t kScenarioArtillery = 2;
 
 struct ScenarioTextBlock {
-  int8_t language;              // 0 English, 1 German, 2 Italian
+  int8_t language;  // 0 English, 1 German, 2 Italian
   char name[kScenarioNameSize];
   // Description, win text, lost text, no-colonies text, sole-survivor text; empty = none.
   std::string texts[kScenarioTexts];
 };
 
+struct ScenarioLeader {
+  int8_t level;            // 1..5
+  int8_t firstAttribute;   // -4..9
+  int8_t secondAttribute;  // 0..9
+  int8_t unitCount;        // 0..15
+  int8_t unitCode[kScenarioLeaderUnits];  // kScenarioInfantry, kScenarioCavalry, kScenarioArtillery
+  int8_t unitLevel[kScenarioLeaderUnits]; // 1..5
+};
+
+struct ScenarioSettler {
+  int8_t level;  // 1..5
+  uint16_t amount[kScenarioGoods];  // 0..1000 each
+};
+
+struct ScenarioShip {
+  int8_t level;  // 1..4, native arrivals 1..2
+  int32_t turn;  // 0..300: the arrival comes when the game passes into this turn
+  ScenarioLeader leaders[kScenarioLeaders];
+  int8_t explorers[kScenarioExplorers];  // levels 1..5
+  ScenarioSettler settlers[kScenarioSettlers];
+  int32_t leaderCount;    // 0..2
+  int32_t explorerCount;  // 0..7
+  int32_t settlerCount;   // 0..3
+};
+
 struct ScenarioRecord {
   ScenarioTextBlock blocks[kScenarioTextBlocks];
-  uint8_t game[kScenarioGameInfoSize];      // the scenario's game description record
-  uint8_t european[kScenarioShipsSize];     // ten ship arrivals of 215 bytes each
-  uint8_t native[kScenarioShipsSize];
-  int32_t earlyDiplomacy;
+  GameInfo game;  // name, settings, seat count and seats; all else 0
+  ScenarioShip european[kScenarioArrivals];
+  ScenarioShip native[kScenarioArrivals];
+  int32_t earlyDiplomacy;  // 1 "TRUE", 0 "FALSE"
   int32_t reserved;
-  int32_t independence[kScenarioIndependence];
-  int32_t textCount;
-  int32_t europeanCount;
+  int32_t independence[kScenarioIndependence];  // per seat in file order
+  int32_t textCount;      // 0..3
+  int32_t europeanCount;  // 1..10 from a template
   int32_t nativeCount;
 };
 
 // The running game's record.
 ScenarioRecord& GetScenarioRecord();
-// Empties every field.
+// Frees the texts and zeroes every field.
+void ClearScenario(ScenarioRecord* record);
+// ClearScenario of the running game's record.
 void ClearScenarioRecord();
+
+// The 215-byte form of one arrival.
+void PackScenarioShip(const ScenarioShip& ship, uint8_t out[kScenarioShipSize]);
+void UnpackScenarioShip(const uint8_t in[kScenarioShipSize], ScenarioShip* ship);
+
+// True when every count lies in its range, every arrival that the counts make used keeps the
+// template's ranges, the names are terminated and the seat count is at most 7: what a record
+// read from a game file (perhaps another machine's) must hold before arrivals index by it.
+bool IsValidScenarioRecord(const ScenarioRecord& record);

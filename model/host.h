@@ -35,10 +35,6 @@ class ModelHost {
   virtual void GetMapViewCentre(int32_t* worldX, int32_t* worldY) { *worldX = *worldY = 0; }
   // The seconds of turn time the playing seat has used this turn.
   virtual int32_t TurnSecondsUsed() { return 0; }
-  // Random names for a new ship or class-0 unit of a seat's nation, drawn from the main
-  // generator (size bytes with the terminator). The default leaves the name as it is.
-  virtual void RandomShipName(char* /*name*/, int32_t /*size*/, int32_t /*seat*/) {}
-  virtual void RandomUnitName(char* /*name*/, int32_t /*size*/, int32_t /*seat*/) {}
 
   // Game-flow state.
   // The seat whose turn or view is active on this machine; -1 while none.

@@ -7,8 +7,6 @@
 void DecideNativeRaids(int32_t /*seat*/) {}
 void ChangeNativeAttitudes(int32_t /*seat*/, int32_t /*cellX*/, int32_t /*cellY*/,
                            int32_t /*radius*/, int32_t /*delta*/) {}
-void PlaceScenarioShipsFor(int32_t /*seat*/, int32_t /*turn*/) {}
-void PostSeatMessage(int32_t /*seat*/, int32_t /*messageId*/) {}
 
 namespace {
 std::vector<PostedMessage> gPosted;
@@ -17,6 +15,7 @@ std::vector<PostedMessage> gPosted;
 void PostMessageArgs(int32_t seat, int32_t messageId, const std::vector<std::string>& texts) {
   gPosted.push_back({seat, messageId, texts, 0});
 }
+void PostSeatMessage(int32_t seat, int32_t messageId) { gPosted.push_back({seat, messageId, {}, 0}); }
 void PostMessage1(int32_t itemId, int32_t value) { gPosted.push_back({-1, itemId, {}, value}); }
 std::vector<PostedMessage>& PostedMessages() { return gPosted; }
 
@@ -26,4 +25,3 @@ void RevealDiscFor(int32_t seat, int32_t radius, int32_t cellX, int32_t cellY) {
     for (int32_t dx = -radius; dx <= radius; ++dx)
       if (dx * dx + dy * dy <= radius * radius) SetCellSeen(seat, cellX + dx, cellY + dy);
 }
-void AnnounceScenarioShipsFor(int32_t /*seat*/, int32_t /*turn*/) {}

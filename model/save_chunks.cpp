@@ -248,7 +248,7 @@ int32_t ReadScenarioChunk(int32_t handle) {
   ClearScenarioRecord();
   bool bad = false;
   const int32_t n = LoadScenarioRecord(handle, &GetScenarioRecord(), &bad);
-  if (bad) {
+  if (bad || !IsValidScenarioRecord(GetScenarioRecord())) {
     ClearScenarioRecord();
     return kRefuseChunk;
   }

@@ -340,8 +340,18 @@ int32_t LoadTextBlock(int32_t handle, ScenarioTextBlock* block, bool* bad) {
 int32_t SaveScenarioRecord(int32_t handle, const ScenarioRecord& r) {
   int32_t n = 0;
   for (const ScenarioTextBlock& b : r.blocks) n += SaveTextBlock(handle, b);
-  n += SaveBytes(handle, r.game, sizeof(r.game)) + SaveBytes(handle, r.european, sizeof(r.european)) +
-       SaveBytes(handle, r.native, sizeof(r.native));
+  uint8_t game[kGameInfoSize];
+  PackGameInfo(r.game, game);
+  n += SaveBytes(handle, game, kGameInfoSize);
+  uint8_t ship[kScenarioShipSize];
+  for (const ScenarioShip& s : r.european) {
+    PackScenarioShip(s, ship);
+    n += SaveBytes(handle, ship, kScenarioShipSize);
+  }
+  for (const ScenarioShip& s : r.native) {
+    PackScenarioShip(s, ship);
+    n += SaveBytes(handle, ship, kScenarioShipSize);
+  }
   n += SaveS32(handle, r.earlyDiplomacy) + SaveS32(handle, r.reserved);
   // The independence values travel as they lie in memory, little-endian.
   uint8_t raw[4 * kScenarioIndependence];
@@ -354,8 +364,15 @@ int32_t SaveScenarioRecord(int32_t handle, const ScenarioRecord& r) {
 int32_t LoadScenarioRecord(int32_t handle, ScenarioRecord* r, bool* bad) {
   int32_t n = 0;
   for (ScenarioTextBlock& b : r->blocks) n += LoadTextBlock(handle, &b, bad);
-  n += LoadBytes(handle, r->game, sizeof(r->game)) + LoadBytes(handle, r->european, sizeof(r->european)) +
-       LoadBytes(handle, r->native, sizeof(r->native));
+  uint8_t game[kGameInfoSize] = {};
+  n += LoadBytes(handle, game, kGameInfoSize);
+  if (handle != kCountOnly) UnpackGameInfo(game, &r->game);
+  uint8_t ship[kScenarioShipSize] = {};
+  for (ScenarioShip* table : {r->european, r->native})
+    for (int32_t i = 0; i < kScenarioArrivals; ++i) {
+      n += LoadBytes(handle, ship, kScenarioShipSize);
+      if (handle != kCountOnly) UnpackScenarioShip(ship, &table[i]);
+    }
   n += LoadS32(handle, &r->earlyDiplomacy) + LoadS32(handle, &r->reserved);
   uint8_t raw[4 * kScenarioIndependence] = {};
   n += LoadBytes(handle, raw, sizeof(raw));

@@ -21,6 +21,7 @@
 #include "model/map_cells.h"
 #include "model/model_state.h"
 #include "model/model_text.h"
+#include "flow/scenario_load.h"
 #include "model/neighbour_placeholders.h"
 #include "rules/map_sites.h"
 #include "model/players.h"
@@ -310,10 +311,10 @@ void CheckPlayerRespawn(int32_t player) {
   const int32_t scenario = LiveSettings().scenario;
   if (scenario == kScenarioIsland) return;
   if (scenario != kScenarioTutorial) {
-    PlaceScenarioShipsFor(player, GetTurnCounter());
+    PlaceScenarioShips(player, GetTurnCounter());
     return;
   }
-  if (record->type == kPlayerComputer) PlaceScenarioShipsFor(player, GetTurnCounter());
+  if (record->type == kPlayerComputer) PlaceScenarioShips(player, GetTurnCounter());
   if (!NeedsTutorialHelp(player)) return;
   ScrollToStart(player);
   CreateUnitAtStart(player, kClassLeader, kTutorialLeaderLevel, kNoThing);

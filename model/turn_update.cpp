@@ -17,6 +17,7 @@
 #include "model/map_cells.h"
 #include "model/model_state.h"
 #include "model/model_text.h"
+#include "flow/scenario_load.h"
 #include "model/neighbour_placeholders.h"
 #include "model/players.h"
 #include "model/seat_checks.h"
@@ -373,7 +374,7 @@ void ProcessModelTurn() {
         if (slot >= 0) GetPlayerEconomy(seat)->featureValue[slot] = 0;
       }
   for (int32_t seat = 0; seat < kPlayerSeats; ++seat)                        // 3
-    if (IsRegistered(seat)) AnnounceScenarioShipsFor(seat, GetTurnCounter());
+    if (IsRegistered(seat)) AnnounceScenarioShips(seat);
   ScoreTurnTimes();                                                          // 4
   ClearSiteFlags();                                                          // 5
   RunCommands(kPhaseTurnUpdate);                                             // 6

@@ -26,6 +26,7 @@
 #include "model/type_tables.h"
 #include "model/unit.h"
 #include "model/unit_commands.h"
+#include "rules/random_names.h"
 
 namespace {
 // CmdBuildUnit fields.
@@ -487,10 +488,10 @@ int32_t OnBuildUnit(int32_t phase, uint8_t* record) {
                                 unitClass, level);
   if (id == kNoThing) return -1;
   if (auto* ship = dynamic_cast<Ship*>(unit)) {
-    Host().RandomShipName(ship->name, Unit::kNameSize, player);
+    RandomShipName(ship->name, player);
     ship->InitShipAttributes();
   } else if (unitClass == kClassLeader) {
-    Host().RandomUnitName(unit->name, Unit::kNameSize, player);
+    RandomUnitName(unit->name, player);
   }
   return id;
 }

@@ -162,6 +162,12 @@ class GameFileTest : public FoundingTest {
     GetSeatColours()[1] = 9;
     GetScenarioRecord().blocks[0].texts[0] = "Hold the coast.";
     GetScenarioRecord().europeanCount = 2;
+    for (ScenarioShip& ship : GetScenarioRecord().european) {
+      ship.level = 2;
+      ship.turn = 7;
+      ship.explorerCount = 1;
+      ship.explorers[0] = 3;
+    }
     AiStateBlock* ai = GetAiStateBlock(1);
     ai->length = 3;
     ai->data[2] = 0x77;
@@ -259,6 +265,66 @@ TEST_F(GameFileTest, ASaveDrawsOnceAndTheLoadReseedsWithTheDraw) {
   ASSERT_EQ(Load("rand.gu5"), 0);
   EXPECT_EQ(gMainRandom.w0, drawn);
   EXPECT_EQ(gMainRandom.w1, drawn);
+}
+
+// A "SCEN" chunk (perhaps another machine's) whose used entries break the template's ranges is
+// refused, since arrivals index their tables by its counts; unused entries are not looked at.
+TEST_F(GameFileTest, AScenarioChunkOutsideTheTemplateRangesIsRefused) {
+  auto valid = [](ScenarioRecord& r) {
+    ClearScenario(&r);
+    r.textCount = 1;
+    std::strcpy(r.blocks[0].name, "Harbour Bay");
+    r.game.seatCount = 2;
+    r.europeanCount = 2;
+    r.nativeCount = 1;
+    for (ScenarioShip* s : {&r.european[0], &r.european[1], &r.native[0]}) {
+      s->level = 2;
+      s->turn = 4;
+      s->leaderCount = 1;
+      s->leaders[0] = ScenarioLeader{5, -4, 9, 1, {kScenarioCavalry}, {5}};
+      s->explorerCount = 1;
+      s->explorers[0] = 1;
+      s->settlerCount = 1;
+      s->settlers[0] = ScenarioSettler{1, {1000, 0, 0, 0, 1000}};
+    }
+    r.european[5].level = 99;  // beyond the count
+    r.european[0].leaders[1].level = 99;
+  };
+  using Breaker = void (*)(ScenarioRecord&);
+  const std::pair<const char*, Breaker> cases[] = {
+      {"text count 4", [](ScenarioRecord& r) { r.textCount = 4; }},
+      {"eleven European arrivals", [](ScenarioRecord& r) { r.europeanCount = 11; }},
+      {"a negative native count", [](ScenarioRecord& r) { r.nativeCount = -1; }},
+      {"eight seats", [](ScenarioRecord& r) { r.game.seatCount = 8; }},
+      {"three leaders", [](ScenarioRecord& r) { r.european[1].leaderCount = 3; }},
+      {"eight explorers", [](ScenarioRecord& r) { r.native[0].explorerCount = 8; }},
+      {"four settlers", [](ScenarioRecord& r) { r.european[0].settlerCount = 4; }},
+      {"sixteen units", [](ScenarioRecord& r) { r.european[0].leaders[0].unitCount = 16; }},
+      {"leader level 6", [](ScenarioRecord& r) { r.european[1].leaders[0].level = 6; }},
+      {"unit code 3", [](ScenarioRecord& r) { r.native[0].leaders[0].unitCode[0] = 3; }},
+      {"unit level 0", [](ScenarioRecord& r) { r.european[0].leaders[0].unitLevel[0] = 0; }},
+      {"explorer level 6", [](ScenarioRecord& r) { r.european[0].explorers[0] = 6; }},
+      {"settler level 0", [](ScenarioRecord& r) { r.european[0].settlers[0].level = 0; }},
+      {"amount 1001", [](ScenarioRecord& r) { r.native[0].settlers[0].amount[2] = 1001; }},
+      {"European ship level 5", [](ScenarioRecord& r) { r.european[1].level = 5; }},
+      {"native ship level 3", [](ScenarioRecord& r) { r.native[0].level = 3; }},
+      {"arrival turn 301", [](ScenarioRecord& r) { r.european[0].turn = 301; }},
+      {"first attribute -5", [](ScenarioRecord& r) { r.european[0].leaders[0].firstAttribute = -5; }},
+  };
+  valid(GetScenarioRecord());
+  ASSERT_EQ(Save("scen.gu5"), 0);
+  ClearScenarioRecord();
+  ASSERT_EQ(Load("scen.gu5"), 0);
+  EXPECT_STREQ(GetScenarioRecord().blocks[0].name, "Harbour Bay");
+  EXPECT_EQ(GetScenarioRecord().european[1].settlers[0].amount[0], 1000);
+  for (const auto& [what, breakIt] : cases) {
+    SCOPED_TRACE(what);
+    valid(GetScenarioRecord());
+    breakIt(GetScenarioRecord());
+    ASSERT_EQ(Save("scen.gu5"), 0);
+    EXPECT_EQ(Load("scen.gu5"), 1);
+    EXPECT_EQ(GetScenarioRecord().europeanCount, 0);  // nothing of the refused record stays
+  }
 }
 
 TEST_F(GameFileTest, TagsAreReadWithoutRegardToCase) {

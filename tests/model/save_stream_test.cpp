@@ -188,8 +188,13 @@ TEST_F(SaveStreamTest, RecordsRoundTripByteForByte) {
   scenario.blocks[1].language = 1;
   std::strcpy(scenario.blocks[1].name, "Twenty-nine characters long..");
   scenario.blocks[1].texts[2] = "A text that travels";
-  fill(scenario.game, sizeof scenario.game);
-  fill(scenario.native, sizeof scenario.native);
+  uint8_t gameBytes[kGameInfoSize], shipBytes[kScenarioShipSize];
+  fill(gameBytes, sizeof gameBytes);
+  UnpackGameInfo(gameBytes, &scenario.game);
+  for (ScenarioShip& ship : scenario.native) {
+    fill(shipBytes, sizeof shipBytes);
+    UnpackScenarioShip(shipBytes, &ship);
+  }
   scenario.independence[5] = -3;
   scenario.nativeCount = 10;
 

@@ -1,0 +1,59 @@
+// The pickers choose a name family by the owner's nation (kinds of GetRandomName) and test
+// each draw against the names in use: the thing list (colonies and villages, then class-0
+// units and ships) and the map sites.
+#include "rules/random_names.h"
+
+#include <cstring>
+
+#include "model/players.h"
+#include "model/thing.h"
+#include "model/thing_store.h"
+#include "model/turn_update.h"
+#include "model/type_tables.h"
+#include "model/unit.h"
+#include "rules/map_sites.h"
+
+namespace {
+constexpr int32_t kMaxDraws = 20;
+constexpr int32_t kNoFamily = 0;
+constexpr int32_t kFamilyNations = 6;
+
+// Name kinds by nation 0..5 (Britain, Holland, France, Portugal, Spain, the natives).
+constexpr int32_t kShipKinds[kFamilyNations] = {34, 36, 35, 37, 33, 32};
+constexpr int32_t kUnitKinds[kFamilyNations] = {40, 42, 41, 43, 39, 38};
+
+bool IsNamedThing(Thing* t) {
+  if (t->kind == kKindColony) return true;
+  if (t->kind != kKindUnit) return false;
+  const uint8_t unitClass = static_cast<Unit*>(t)->unitClass;
+  return unitClass == kClassLeader || unitClass == kClassShip;
+}
+
+char* PickName(char* out, int32_t player, const int32_t (&kinds)[kFamilyNations]) {
+  out[0] = 0;
+  const int32_t nation = PlayerNation(player);
+  const int32_t kind = nation >= 0 && nation < kFamilyNations ? kinds[nation] : kNoFamily;
+  if (kind == kNoFamily) return out;
+  const char* name = nullptr;
+  for (int32_t i = 0; i < kMaxDraws && (!name || IsNameTaken(name)); ++i) name = GetRandomName(kind);
+  if (name) {
+    std::strncpy(out, name, kRandomNameSize - 1);
+    out[kRandomNameSize - 1] = 0;
+  }
+  return out;
+}
+}  // namespace
+
+bool IsNameTaken(const char* name) {
+  for (int32_t i = 0; i < GetThingCount(); ++i) {
+    Thing* t = ThingListAt(i).thing;
+    if (t && IsNamedThing(t) && std::strcmp(t->GetName(), name) == 0) return true;
+  }
+  const SiteTable& sites = GetSiteTable();
+  for (int32_t i = 0; i < sites.count && i < kMaxSites; ++i)
+    if (std::strncmp(sites.sites[i].name, name, kSiteNameSize) == 0) return true;
+  return false;
+}
+
+char* RandomShipName(char* out, int32_t player) { return PickName(out, player, kShipKinds); }
+char* RandomUnitName(char* out, int32_t player) { return PickName(out, player, kUnitKinds); }

@@ -1,0 +1,220 @@
+// The eight shipped templates, end to end from the built game directory: each loads, a world
+// grows from its settings, the seats' turn-1 arrivals come to their starts as the tables below
+// say, the announcements follow the template, and the saved game is the same bytes whatever
+// the language of the process.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/crc32.h"
+#include "engine/handle_file.h"
+#include "engine/strings.h"
+#include "flow/game_file.h"
+#include "flow/random.h"
+#include "flow/scenario_load.h"
+#include "flow/scenario_record.h"
+#include "model/commodity_lot.h"
+#include "model/model_state.h"
+#include "model/neighbour_placeholders.h"
+#include "model/players.h"
+#include "model/seat_checks.h"
+#include "model/unit.h"
+#include "tests/rules/world_fixture.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+using Things = std::vector<std::string>;
+
+// What the turn-1 arrivals bring, as "class:level@container class" and "lot in class: amounts",
+// in creation order.
+const Things kLanding2 = {"0:2@map", "6:3@0", "3:2@6", "5:1@6", "2:1@0", "lot in 2: 300 20 40 60 50",
+                          "2:2@0", "lot in 2: 150 10 20 40 40", "1:2@0"};
+const Things kLanding1 = {"0:2@map", "6:3@0", "3:2@6", "5:1@6", "2:1@0", "lot in 2: 300 20 40 60 50",
+                          "1:2@0"};
+const Things kLanding3 = {"0:2@map", "6:3@0", "3:2@6", "5:1@6", "2:1@0", "lot in 2: 300 20 40 60 50",
+                          "2:2@0", "lot in 2: 150 10 20 40 40", "2:1@0", "lot in 2: 100 0 10 30 30",
+                          "1:2@0"};
+const Things kIslandLanding = {"0:2@map", "6:3@0", "3:2@6", "5:1@6", "2:1@0", "lot in 2: 300 20 40 60 50",
+                               "2:2@0", "lot in 2: 150 10 20 40 40", "1:2@0", "0:1@map", "2:1@0",
+                               "lot in 2: 100 10 10 30 30", "1:1@0"};
+const Things kNativeLanding = {"0:1@map", "6:2@0", "3:1@6", "5:1@6", "2:1@0", "lot in 2: 50 0 0 20 60",
+                               "1:1@0"};
+const Things kKeepersLanding = {"0:2@map", "6:3@0", "3:2@6", "5:2@6", "2:2@0", "lot in 2: 100 0 20 40 80",
+                                "2:1@0", "lot in 2: 0 0 0 30 60", "1:2@0", "1:1@0"};
+
+struct TemplateCase {
+  const char* file;
+  int32_t scenario;  // the template number the new-game screens give it
+  int32_t humans;
+  int32_t seats;
+  std::vector<int> nations;
+  int16_t early;
+  Things european;   // what every European seat receives
+  Things native;     // what a native seat receives
+  int32_t leaders;   // leaders in a European seat's turn-1 arrivals
+  uint32_t savedCrc;
+};
+
+const std::vector<TemplateCase>& Cases() {
+  static const std::vector<TemplateCase> cases = {
+      {"tutorial.bu5", 1, 1, 2, {0, 1}, 1, kLanding2, kNativeLanding, 1, 0x613f3a21},
+      {"island.bu5", 2, 1, 4, {0, 2, 4, 1}, 0, kIslandLanding, kNativeLanding, 1, 0x01a7a274},
+      {"natives.bu5", 3, 1, 4, {5, 0, 2, 4}, 0, kLanding2, kKeepersLanding, 1, 0xefb86f30},
+      {"survivor.bu5", 4, 1, 5, {0, 1, 2, 3, 4}, 0, kLanding1, kNativeLanding, 1, 0x7c1d7600},
+      {"raidvale.bu5", 5, 1, 4, {0, 1, 3, 4}, 0, kLanding2, kNativeLanding, 1, 0xb86ef884},
+      {"default.bu5", 0, 1, 6, {0, 1, 2, 3, 4, 5}, 0, kLanding2, kNativeLanding, 1, 0xadce6176},
+      {"multi.bu5", 0, 2, 4, {0, 2, 4, 1}, 1, kLanding3, kNativeLanding, 1, 0x4ccd95d4},
+      {"custom.bu5", 0, 1, 4, {0, 1, 2, 4}, 0, kLanding2, kNativeLanding, 1, 0x8c436392},
+  };
+  return cases;
+}
+
+class ScenarioTemplatesTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    TextLanguage = language_;
+    WorldTest::SetUp();
+  }
+  void TearDown() override {
+    ClearScenarioRecord();
+    WorldTest::TearDown();
+  }
+
+  // The seat's things as described above, and whether all stand at its start.
+  static Things Received(int32_t seat, bool* allAtStart) {
+    Things out;
+    auto classOf = [](ThingId id) -> std::string {
+      auto* u = dynamic_cast<Unit*>(FindThing(id));
+      return u ? std::to_string(u->unitClass) : "map";
+    };
+    const StartPoint start = GetStartPositions()[seat];
+    for (int32_t i = 0; i < GetThingCount(); ++i) {
+      Thing* t = ThingListAt(i).thing;
+      if (!t || t->owner != seat) continue;
+      if (auto* u = dynamic_cast<Unit*>(t)) {
+        out.push_back(std::to_string(u->unitClass) + ":" + std::to_string(u->level) + "@" +
+                      classOf(u->container));
+        if (WorldInt(t->x) != start.x || WorldInt(t->y) != start.y) *allAtStart = false;
+      } else if (auto* lot = dynamic_cast<CommodityLot*>(t)) {
+        std::string s = "lot in " + classOf(lot->container) + ":";
+        for (int32_t a : lot->amount) s += " " + std::to_string(a);
+        out.push_back(s);
+      }
+    }
+    return out;
+  }
+
+  // Loads the template into a new game, grows its world and lands the turn-1 arrivals.
+  void StartGame(const TemplateCase& c, GameInfo* info) {
+    ResetWorld();
+    ResetPlayers();
+    PostedMessages().clear();
+    ClearScenarioRecord();
+    ASSERT_EQ(LoadScenario(c.file, info), 0);
+    for (int32_t i = 0; i < info->seatCount; ++i) {
+      PlayerRecord record{};
+      SeatToPlayerRecord(info->seats[i], &record);
+      ASSERT_EQ(RegisterPlayer(&record), i);
+    }
+    LiveSettings() = info->settings;
+    LiveSettings().scenario = c.scenario;
+    SetGameName(info->name);
+    SetTurnCounter(0);
+    SetTurnNumber(0);
+    SetGamePhase(info->phase);
+    SetVersion(info->version);
+    SetSaveSerial(0x22000000u + uint32_t(c.scenario));
+    GenerateWorld(info->settings.startingSeed ? uint32_t(info->settings.startingSeed) : 22u, nullptr);
+    SearchStartArea();
+    for (int32_t seat = 0; seat < info->seatCount; ++seat) {
+      const uint64_t before = MainRandomDraws();
+      PlaceScenarioShips(seat, 0);
+      const bool native = info->seats[seat].nation == 5;
+      // Each leader: two draws and its name (one draw while no name is taken).
+      if (!native) {
+        EXPECT_EQ(MainRandomDraws() - before, uint64_t(3 * c.leaders)) << seat;
+      }
+    }
+    RunCommands(kPhaseTurnUpdate);
+  }
+
+  // Saves the game and gives the file's CRC-32.
+  static uint32_t SavedCrc() {
+    const int fd = FileOpen("game.gu5", kFileWrite);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(WriteU5(fd), 0);
+    FileClose(fd);
+    std::ifstream in("game.gu5", std::ios::binary);
+    const std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+    return Crc32Update(0, bytes.data(), int32_t(bytes.size()));
+  }
+
+  void CheckEveryTemplate() {
+    ScratchDir scratch;
+    std::string crcs;
+    for (const TemplateCase& c : Cases()) {
+      SCOPED_TRACE(c.file);
+      GameInfo info{};
+      StartGame(c, &info);
+      if (HasFatalFailure()) return;
+      EXPECT_EQ(info.settings.gameType, c.humans > 1 ? 4 : 3);
+      EXPECT_EQ(info.settings.humanPlayers, c.humans);
+      EXPECT_EQ(info.seatCount, c.seats);
+      EXPECT_EQ(info.phase, 2);
+      EXPECT_EQ(info.version, 110);
+      EXPECT_EQ(info.turn, 0);
+      EXPECT_EQ(info.owner, 0);
+      EXPECT_EQ(info.settings.scenario, 0);
+      EXPECT_EQ(info.settings.flags, c.early);
+      EXPECT_EQ(info.seats[0].type, kPlayerHuman);
+      for (int32_t i = 0; i < info.seatCount; ++i) {
+        EXPECT_EQ(info.seats[i].nation, c.nations[size_t(i)]) << i;
+        EXPECT_EQ(info.seats[i].type, i < c.humans ? kPlayerHuman : kPlayerComputer) << i;
+      }
+      for (int32_t seat = 0; seat < info.seatCount; ++seat) {
+        bool atStart = true;
+        const bool native = info.seats[seat].nation == 5;
+        EXPECT_EQ(Received(seat, &atStart), native ? c.native : c.european) << seat;
+        EXPECT_TRUE(atStart) << seat;
+      }
+      // The announcements of the same arrivals: 5104 with settlers, none in the tutorial.
+      PostedMessages().clear();
+      for (int32_t seat = 0; seat < info.seatCount; ++seat) AnnounceScenarioShips(seat);
+      size_t expected = 0;
+      if (c.scenario != 1)
+        for (int32_t seat = 0; seat < info.seatCount; ++seat) {
+          const bool native = info.seats[seat].nation == 5;
+          const ScenarioRecord& r = GetScenarioRecord();
+          for (int32_t i = 0; i < (native ? r.nativeCount : r.europeanCount); ++i)
+            expected += (native ? r.native : r.european)[i].turn == 1;
+        }
+      EXPECT_EQ(PostedMessages().size(), expected);
+      for (const PostedMessage& m : PostedMessages()) EXPECT_EQ(m.id, 5104);
+      const uint32_t crc = SavedCrc();
+      char line[64];
+      std::snprintf(line, sizeof line, "%s %08x\n", c.file, crc);
+      crcs += line;
+      EXPECT_EQ(crc, c.savedCrc);
+    }
+    if (HasFailure()) std::printf("%s", crcs.c_str());
+  }
+
+  int32_t language_ = kLanguageEnglish;
+};
+
+TEST_F(ScenarioTemplatesTest, EveryTemplateStartsItsGame) { CheckEveryTemplate(); }
+
+class ScenarioTemplatesFrench : public ScenarioTemplatesTest {
+ protected:
+  ScenarioTemplatesFrench() { language_ = kLanguageFrench; }
+};
+
+// Another process in another language saves the same bytes.
+TEST_F(ScenarioTemplatesFrench, EveryTemplateSavesTheSameBytes) { CheckEveryTemplate(); }
+
+}  // namespace
