@@ -37,10 +37,10 @@ TEST_F(DefaultMovies, PlayWithFixedFramesAndSound) {
     uint32_t pictures;  // CRC-32 of the shown frames' CRC-32 values
     uint32_t sound;     // CRC-32 of the captured sound
   } cases[] = {
-      {"jxlogo.mve", 75, 0x73b31176u, 0x2b8047bcu},
-      {"introeng.mve", 120, 0x7b887b7bu, 0xa36e1fb7u},
-      {"introfre.mve", 120, 0x5ae6ed76u, 0xa36e1fb7u},
-      {"introger.mve", 120, 0x4320ea52u, 0xa36e1fb7u},
+      {"jxlogo.mve", 75, 0x2b323f32u, 0x2b8047bcu},
+      {"introeng.mve", 120, 0xe6668fceu, 0xa36e1fb7u},
+      {"introfre.mve", 120, 0xe8791683u, 0xa36e1fb7u},
+      {"introger.mve", 120, 0x0c82ed49u, 0xa36e1fb7u},
   };
   StartWithCard();
   for (const Case& c : cases) {

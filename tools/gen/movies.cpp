@@ -212,7 +212,9 @@ bool EncodeMovie(GenContext& ctx, const MovieSpec& m) {
     std::vector<uint8_t> rgb;
     if (m.fade) m.fade(f, &first, &rgb);
     if (!rgb.empty()) ok = w.Palette(first, rgb) && ok;
-    ok = w.ShowFrame(first, uint16_t(rgb.size() / 3)) && ok;
+    // The first frame loads the whole palette, later ones the entries that change.
+    if (f == 0) ok = w.ShowFrame(0, 256) && ok;
+    else ok = w.ShowFrame(first, uint16_t(rgb.size() / 3)) && ok;
     ok = w.EndOfChunk() && ok;
   }
   w.BeginChunk();
@@ -238,7 +240,8 @@ MovieSpec Logo() {
   m.name = "jxlogo.mve";
   m.frames = 75;
   m.palette.assign(768, 0);
-  for (int i = 0; i < 30; ++i) Entry(m.palette, i, 2 + i / 3, 2 + i / 4, 12 + i);   // sky
+  // Entry 0 stays black: the screen around the picture.
+  for (int i = 0; i < 30; ++i) Entry(m.palette, 1 + i, 2 + i / 3, 2 + i / 4, 12 + i);  // sky
   for (int i = 0; i < 32; ++i) {                                                    // band
     int v = i < 16 ? i : 31 - i;
     Entry(m.palette, 32 + i, 20 + 2 * v, 8 + v, 40 - v);
@@ -250,7 +253,7 @@ MovieSpec Logo() {
   Entry(m.palette, 132, 30, 30, 46);
   m.draw = [](int f, Canvas& c) {
     for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) c.px[size_t(y) * kW + size_t(x)] = uint8_t(y / 8);
+      for (int x = 0; x < kW; ++x) c.px[size_t(y) * kW + size_t(x)] = uint8_t(1 + y / 8);
     // The moving gradient band.
     for (int y = 96; y < 144; ++y)
       for (int x = 0; x < kW; ++x)
@@ -286,7 +289,8 @@ MovieSpec Intro(const char* name, const std::vector<uint8_t>& title,
   m.name = name;
   m.frames = 120;
   m.palette.assign(768, 0);
-  for (int i = 0; i < 23; ++i) Entry(m.palette, i, 10 + i, 14 + i, 40 + i / 2);  // dawn sky
+  // Entry 0 stays black: the screen around the picture.
+  for (int i = 0; i < 23; ++i) Entry(m.palette, 1 + i, 10 + i, 14 + i, 40 + i / 2);  // dawn sky
   for (int i = 0; i < 8; ++i) Entry(m.palette, 64 + i, 4 + i, 12 + 2 * i, 28 + 3 * i);  // sea
   Entry(m.palette, 140, 63, 52, 20);  // sun
   Entry(m.palette, 150, 30, 18, 8);   // hull
@@ -295,7 +299,7 @@ MovieSpec Intro(const char* name, const std::vector<uint8_t>& title,
   // The title (200) and the line (201) fade in from the sky's colour.
   m.draw = [title, line](int f, Canvas& c) {
     for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) c.px[size_t(y) * kW + size_t(x)] = uint8_t(y < 184 ? y / 8 : 0);
+      for (int x = 0; x < kW; ++x) c.px[size_t(y) * kW + size_t(x)] = uint8_t(1 + y / 8);
     c.Disc(250, 200 - f / 2, 22, 140);
     for (int y = 184; y < kH; ++y)
       for (int x = 0; x < kW; ++x)
@@ -344,8 +348,8 @@ bool GenerateMovies(GenContext& ctx) {
     std::u32string line;
   } languages[] = {
       {"introeng.mve", U"A new world waits beyond the sea"},
-      {"introfre.mve", U"Un nouveau monde attend au-del\u00e0 des mers"},
-      {"introger.mve", U"Eine neue Welt wartet jenseits des Meeres"},
+      {"introfre.mve", U"Un nouveau monde attend outre-mer"},
+      {"introger.mve", U"Eine neue Welt wartet \u00fcber dem Meer"},
   };
   std::vector<uint8_t> title;
   std::string error;
