@@ -139,7 +139,7 @@ class FrameBuilder {
     for (uint32_t row = 0; row < r.height; ++row)
       for (uint32_t c = 0; c < uint32_t(r.width / 2) * 2; ++c) {
         MovieBlockChoice& ch = script[k++];
-        uint32_t dst = (uint32_t(r.top) + row) * 8 * lineFactor_ * rowBytes + (r.left + c) * 8 * bpp;
+        uint32_t dst = (uint32_t(r.top) + row) * 8 * rowBytes + (r.left + c) * 8 * bpp;
         std::vector<uint8_t> main, second;
         if (!Params(ch, b, dst, &main, &second)) {
           ch = {14, 0, -1, 0};
@@ -154,7 +154,6 @@ class FrameBuilder {
       }
     return img;
   }
-  void SetFields(uint32_t f) { lineFactor_ = f; }
 
  private:
   uint16_t Colour(bool flag = false) {
@@ -278,8 +277,24 @@ class FrameBuilder {
 
   bool sixteen_;
   std::mt19937 rng_;
-  uint32_t lineFactor_ = 1;
 };
+
+// Codes a frame painted by the builder for `script` in forced mode and writes it with a show
+// record that loads the palette; `frames` gets the frame.
+inline void AddForcedFrame(MovieVideoEncoder& enc, FrameBuilder& fb, MovieWriter& w,
+                           MovieRegion r, bool swap, std::vector<MovieBlockChoice> script,
+                           std::vector<std::vector<uint8_t>>* frames) {
+  std::vector<uint8_t> frame = fb.Build(enc, r, swap, script);
+  MovieBlockFrameCode code;
+  std::string error;
+  EXPECT_TRUE(enc.BlocksForced(frame, r, swap, script, &code, &error)) << error;
+  EXPECT_TRUE(enc.Current() == frame) << "frame " << frames->size();
+  frames->push_back(frame);
+  w.BeginChunk();
+  WriteMovieBlockFrame(w, r, swap, code);
+  w.ShowFrame(0, 256);
+  w.EndOfChunk();
+}
 
 // "cov8": every 8-bit block opcode and layout, skip runs (one across a row's end), an odd
 // region width, a region away from (0, 0), frames with and without the swap bit.
@@ -303,16 +318,7 @@ inline std::vector<uint8_t> Cov8Movie(std::vector<std::vector<uint8_t>>* frames)
     for (size_t k = 0; k < n; ++k) script.push_back(all[(turn++ * 7) % all.size()]);
     if (p == 3)  // a skip run over the end of the first block row
       for (size_t k = 10; k < 22; ++k) script[k] = {1, 0, -1, 0};
-    std::vector<uint8_t> frame = fb.Build(enc, plan.r, plan.swap, script);
-    MovieBlockFrameCode code;
-    std::string error;
-    EXPECT_TRUE(enc.BlocksForced(frame, plan.r, plan.swap, script, &code, &error)) << error;
-    EXPECT_TRUE(enc.Current() == frame) << "frame " << p;
-    frames->push_back(frame);
-    w.BeginChunk();
-    WriteMovieBlockFrame(w, plan.r, plan.swap, code);
-    w.ShowFrame(0, 256);
-    w.EndOfChunk();
+    AddForcedFrame(enc, fb, w, plan.r, plan.swap, script, frames);
   }
   EndTestMovie(w);
   return w.Bytes();
@@ -374,16 +380,7 @@ inline std::vector<uint8_t> Cov16Movie(std::vector<std::vector<uint8_t>>* frames
     size_t n = size_t(plan.r.width / 2) * 2 * plan.r.height;
     std::vector<MovieBlockChoice> script;
     for (size_t k = 0; k < n; ++k) script.push_back(all[(turn++ * 7) % all.size()]);
-    std::vector<uint8_t> frame = fb.Build(enc, plan.r, plan.swap, script);
-    MovieBlockFrameCode code;
-    std::string error;
-    EXPECT_TRUE(enc.BlocksForced(frame, plan.r, plan.swap, script, &code, &error)) << error;
-    EXPECT_TRUE(enc.Current() == frame);
-    frames->push_back(frame);
-    w.BeginChunk();
-    WriteMovieBlockFrame(w, plan.r, plan.swap, code);
-    w.ShowFrame(0, 256);
-    w.EndOfChunk();
+    AddForcedFrame(enc, fb, w, plan.r, plan.swap, script, frames);
   }
   EndTestMovie(w);
   return w.Bytes();

@@ -69,7 +69,9 @@ TEST(MovieEncoder, SearchModeIsLossless) {
       ASSERT_TRUE(enc.Current() == frames[f]) << c.what << " frame " << f;
     }
     // The block coding is worth having: well below the raw pixels.
-    if (c.coding == Coding::kBlocks) EXPECT_LT(bytes, frames.size() * frames[0].size() / 2) << c.what;
+    if (c.coding == Coding::kBlocks) {
+      EXPECT_LT(bytes, frames.size() * frames[0].size() / 2) << c.what;
+    }
   }
 }
 
