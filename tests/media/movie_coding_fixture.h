@@ -326,20 +326,21 @@ inline std::vector<uint8_t> Cov8Movie(std::vector<std::vector<uint8_t>>* frames)
 
 
 // "covoff": offset and changed-offset frames with two fields, every entry kind and change
-// maps with zero words; `frames` gets the frames shown through the show hook (the offset
-// frames: the changed-block display does not use it).
-inline std::vector<uint8_t> CovOffMovie(std::vector<std::vector<uint8_t>>* frames) {
+// maps with zero words, 8-bit on mode 101h or 16-bit on mode 110h; `frames` gets the frames
+// shown through the show hook (the offset frames: the changed-block display does not use it).
+inline std::vector<uint8_t> CovOffMovie(std::vector<std::vector<uint8_t>>* frames,
+                                        bool sixteen = false) {
   const uint16_t cols = 12, rows = 6;
   MovieWriter w;
   w.BeginChunk();
-  w.ScreenMode(0x101);
+  w.ScreenMode(sixteen ? 0x110 : 0x101);
   w.Timer(8380, 8);
-  w.VideoBuffers(cols, rows, 2, 0);
+  w.VideoBuffers(cols, rows, 2, sixteen ? 1 : 0);
   w.Palette(0, TestPalette());
   w.EndOfChunk();
-  MovieVideoEncoder enc(cols, rows, 2);
+  MovieVideoEncoder enc(cols, rows, 2, sixteen);
   enc.SetZeroWords(true);
-  auto source = SyntheticFrames(cols, rows, 2, false, 6, 3);
+  auto source = SyntheticFrames(cols, rows, 2, sixteen, 6, 3);
   MovieRegion all{0, 0, cols, rows};
   for (size_t f = 0; f < source.size(); ++f) {
     w.BeginChunk();

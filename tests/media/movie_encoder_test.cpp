@@ -216,4 +216,19 @@ TEST_F(CoverageMovie, OffsetCodings) {
   EXPECT_EQ(crcs, (std::vector<uint32_t>{0x77988ba1u, 0x7b277d9cu, 0x8a6fcd61u, 0xed428e3eu, 0xc0d6c75bu, 0xfd4da246u}));
 }
 
+TEST_F(CoverageMovie, SixteenBitOffsetCodings) {
+  std::vector<std::vector<uint8_t>> frames;
+  std::vector<uint8_t> movie = CovOffMovie(&frames, true);
+  std::vector<uint32_t> crcs = PlayChecked(movie, &frames);
+  EXPECT_TRUE(gAllMatched) << "the player's buffer differs from the frame given";
+  EXPECT_EQ(gShownAt, 3u);
+  const MovieDecoderCounts& n = gMovieDecoderCounts;
+  for (int changed = 0; changed < 2; ++changed)
+    for (int kind = 0; kind < 3; ++kind)
+      EXPECT_GT(n.offset[changed][1][kind], 0u) << changed << " " << kind;
+  // The presents after each frame.
+  EXPECT_EQ(crcs, (std::vector<uint32_t>{0x39215bf8u, 0x56d9cab0u, 0xe0032e8eu, 0x30dd8948u,
+                                          0x1cfebfa2u, 0x43ae6ac7u}));
+}
+
 }  // namespace
