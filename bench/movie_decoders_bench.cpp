@@ -174,8 +174,9 @@ void BM_Mix_320x200(benchmark::State& s) { Coded(s, kMix, 320, 200); }
 BENCHMARK(BM_Mix_320x200);
 void BM_Mix_640x480(benchmark::State& s) { Coded(s, kMix, 640, 480); }
 BENCHMARK(BM_Mix_640x480);
-void BM_Mix16_640x480(benchmark::State& s) { Coded(s, kMix16, 640, 480); }
-BENCHMARK(BM_Mix16_640x480);
+// A 16-bit frame of 640 x 480 holds more than one record can; 320 x 200 fits.
+void BM_Mix16_320x200(benchmark::State& s) { Coded(s, kMix16, 320, 200); }
+BENCHMARK(BM_Mix16_320x200);
 void BM_OffsetFrame_640x480(benchmark::State& s) { Coded(s, kOffsets, 640, 480); }
 BENCHMARK(BM_OffsetFrame_640x480);
 void BM_ChangedOffsetFrame_640x480(benchmark::State& s) { Coded(s, kChanged, 640, 480); }

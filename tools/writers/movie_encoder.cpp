@@ -388,7 +388,7 @@ bool MovieVideoEncoder::BlocksForced(const std::vector<uint8_t>& frame, MovieReg
 MovieBlockFrameCode MovieVideoEncoder::Blocks(const std::vector<uint8_t>& frame, MovieRegion r,
                                               bool swap) {
   MovieBlockFrameCode out;
-  BlocksForced(frame, r, swap, {}, &out, nullptr);
+  if (!BlocksForced(frame, r, swap, {}, &out, nullptr)) out = MovieBlockFrameCode{};
   return out;
 }
 
@@ -529,7 +529,8 @@ std::vector<uint8_t> MovieVideoEncoder::OffsetCoding(const std::vector<uint8_t>&
 
 std::vector<uint8_t> MovieVideoEncoder::Offsets(const std::vector<uint8_t>& frame, MovieRegion r,
                                                 bool swap) {
-  return OffsetCoding(frame, r, swap, false, nullptr);
+  MovieChangedOffsetCode unused;
+  return OffsetCoding(frame, r, swap, false, &unused);
 }
 
 MovieChangedOffsetCode MovieVideoEncoder::ChangedOffsets(const std::vector<uint8_t>& frame,

@@ -54,7 +54,9 @@ class MovieVideoEncoder {
   void SetZeroWords(bool on) { zeroWords_ = on; }
 
   // Search mode: each block takes the cheapest coding that gives its pixels exactly. `swap`
-  // exchanges the buffers first, as the frame's flag tells the player.
+  // exchanges the buffers first, as the frame's flag tells the player. The code is empty when
+  // the frame cannot be coded (a region outside the picture, or a 16-bit main stream too long
+  // for its 16-bit secondary offset).
   MovieBlockFrameCode Blocks(const std::vector<uint8_t>& frame, MovieRegion r, bool swap);
   // Forced mode: `script` names the coding of every coded block in decoding order. False
   // (with the reason) when a block cannot be coded so.
