@@ -243,18 +243,20 @@ int Dispatch(uint8_t op, uint8_t version, const uint8_t* d, uint32_t len) {
       if (!MovieVideo.Current) return kMovieInvalid;
       if (h.swap) SwapMovieVideoBuffers();
       MovieBytes data{d + 14, len - 14};
+      bool ok;
       if (op == kMovOffsetFrame) {
-        DecodeOffsetFrame(data, h.left, h.top, h.width, h.height);
+        ok = DecodeOffsetFrame(data, h.left, h.top, h.width, h.height);
       } else if (op == kMovChangedOffsetFrame) {
-        DecodeChangedOffsetFrame(P.changeMap, P.opcodeMap, data, h.left, h.top, h.width,
-                                 h.height);
+        ok = DecodeChangedOffsetFrame(P.changeMap, P.opcodeMap, data, h.left, h.top, h.width,
+                                      h.height);
       } else if (MovieVideo.HiColour) {
-        DecodeBlockFrame16(P.opcodeMap, data, h.left, h.top, h.width, h.height);
+        ok = DecodeBlockFrame16(P.opcodeMap, data, h.left, h.top, h.width, h.height);
       } else if ((P.screenFlags & 3) == 1 || (P.screenFlags & 3) == 2) {
-        DecodeBlockFrameHalf(P.opcodeMap, data, h.left, h.top, h.width, h.height);
+        ok = DecodeBlockFrameHalf(P.opcodeMap, data, h.left, h.top, h.width, h.height);
       } else {
-        DecodeBlockFrame(P.opcodeMap, data, h.left, h.top, h.width, h.height);
+        ok = DecodeBlockFrame(P.opcodeMap, data, h.left, h.top, h.width, h.height);
       }
+      if (!ok) return kMovieInvalid;
       return 1;
     }
     case kMovShowFrame: {

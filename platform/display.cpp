@@ -3,6 +3,8 @@
 // frame is the video memory, so presenting only counts.
 #include "platform/display.h"
 
+#include <algorithm>
+
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/png.h"
@@ -68,18 +70,46 @@ void DisplayWarpPointer(int x, int y) {
   if (gOpen && UseSdl()) display_backend::SdlWarp(x, y);
 }
 
+// The current mode's picture from the display start, 8-bit pixels through the DAC and 15-bit
+// pixels directly, scaled by the largest whole factor that fits 640 x 480 and centred there
+// (the aspect kept; the rest black).
 void DisplayConvertFrame(uint32_t* out, int pitch) {
   uint32_t lookup[256];
   const uint8_t* dac = VgaDac();
   for (int i = 0; i < 256; ++i)
     lookup[i] = 0xFF000000u | uint32_t(DacToRgb(dac[3 * i])) << 16 |
                 uint32_t(DacToRgb(dac[3 * i + 1])) << 8 | DacToRgb(dac[3 * i + 2]);
-  const uint8_t* frame = VgaFrame();
+  VgaView view = VgaCurrentView();
+  const uint8_t* frame = VgaFrame() + view.start;
   int bpl = VgaBytesPerLine();
+  int scale = std::min(kVgaWidth / view.width, kVgaHeight / view.height);
+  if (scale < 1) scale = 1;
+  int left = (kVgaWidth - view.width * scale) / 2, top = (kVgaHeight - view.height * scale) / 2;
+  uint64_t available = kVgaVideoMemory - view.start;
   for (int y = 0; y < kVgaHeight; ++y) {
-    const uint8_t* src = frame + y * bpl;
     uint32_t* dst = out + y * pitch;
-    for (int x = 0; x < kVgaWidth; ++x) dst[x] = lookup[src[x]];
+    int sy = (y - top) / scale;
+    if (y < top || sy >= view.height || uint64_t(sy + 1) * uint64_t(bpl) > available) {
+      for (int x = 0; x < kVgaWidth; ++x) dst[x] = 0xFF000000u;
+      continue;
+    }
+    const uint8_t* src = frame + sy * bpl;
+    if (scale == 1 && view.bits == 8 && left == 0) {
+      for (int x = 0; x < kVgaWidth; ++x) dst[x] = lookup[src[x]];
+      continue;
+    }
+    for (int x = 0; x < kVgaWidth; ++x) {
+      int sx = (x - left) / scale;
+      if (x < left || sx >= view.width) {
+        dst[x] = 0xFF000000u;
+      } else if (view.bits == 8) {
+        dst[x] = lookup[src[sx]];
+      } else {
+        uint32_t p = uint32_t(src[2 * sx] | src[2 * sx + 1] << 8);
+        uint32_t r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
+        dst[x] = 0xFF000000u | (r << 3 | r >> 2) << 16 | (g << 3 | g >> 2) << 8 | (b << 3 | b >> 2);
+      }
+    }
   }
 }
 

@@ -30,8 +30,9 @@ void DisplayWarpPointer(int x, int y);
 // 8-bit value of a 6-bit DAC component, 63 giving 255.
 inline uint8_t DacToRgb(uint8_t v) { return uint8_t((v & 0x3F) * 4 | (v & 0x3F) >> 4); }
 
-// Converts the frame through the DAC into 0xAARRGGBB pixels, `pitch` pixels a row: the work
-// of every present.
+// Converts the frame into 640 x 480 0xAARRGGBB pixels, `pitch` pixels a row: the work of
+// every present. A mode of another size is shown from its display start, scaled by a whole
+// factor with its aspect kept and centred; 8-bit modes go through the DAC, 15-bit ones not.
 void DisplayConvertFrame(uint32_t* out, int pitch);
 
 // The frame as 640 x 480 RGB bytes through the DAC, as the display shows it.

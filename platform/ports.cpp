@@ -42,7 +42,9 @@ uint8_t ReadChannel2Byte() {
   if (!gPorts.pumping) {
     gPorts.pumping = true;
     ClockSleepNs(kTimerReadNs);
-    if (gPorts.countReadHook) gPorts.countReadHook();
+    // Events run between whole reads: one that read the channel between the two bytes of a
+    // latched count would latch again and hand the reader a byte of another count.
+    if (gPorts.countReadHook && gPorts.latchBytesLeft != 1) gPorts.countReadHook();
     gPorts.pumping = false;
   }
   if (gPorts.latchBytesLeft == 0) {

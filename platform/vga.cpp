@@ -16,7 +16,20 @@
 namespace {
 constexpr uint16_t kVesaVersion = 0x0102;
 constexpr uint16_t kModeListOffset = 34;  // inside the controller block's reserved area
-constexpr uint16_t kModeList[] = {0x100, kVesaMode640x480, 0x103, 0xFFFF};
+constexpr uint16_t kModeList[] = {0x100, kVesaMode640x480, 0x103, kVesaMode320x200x15,
+                                  kVesaMode640x480x15};
+
+// The graphics modes: size, bits a pixel and scan-line length.
+struct ModeShape {
+  uint16_t mode;
+  int width, height, bits, pitch;
+};
+constexpr ModeShape kShapes[] = {
+    {kVesaMode640x480, 640, 480, 8, 640},
+    {kVesaMode640x480x15, 640, 480, 15, 1280},
+    {kVesaMode320x200x15, 320, 200, 15, 640},
+    {kBiosMode320x200, 320, 200, 8, 320},
+};
 constexpr uint16_t kDefaultGranularity = 64;
 constexpr uint16_t kWindowSizeKb = 64;
 constexpr uint16_t kWindowSegment = 0xA000;
@@ -41,7 +54,7 @@ struct VgaState {
   std::vector<uint8_t> memory = std::vector<uint8_t>(kVgaVideoMemory);
   std::vector<uint8_t> windowB = std::vector<uint8_t>(kVgaWindowSize);
   uint8_t controllerBlock[kBlockSize];
-  uint8_t modeBlock[kBlockSize];
+  uint8_t modeBlocks[4][kBlockSize];  // one for each shape, in the order of kShapes
   uint16_t granularity = kDefaultGranularity;
   bool separate = false;
   uint16_t position[2] = {0, 0};
@@ -59,12 +72,34 @@ struct VgaState {
   uint8_t seqIndex = 0, seq[8] = {};
   uint8_t misc = 0x63;
   uint8_t crtIndex = 0, crt[32] = {};
+  std::vector<uint16_t> removed;
+  uint32_t startColumn = 0, startLine = 0;
 } gVga;
+
+const ModeShape* Shape(int mode) {
+  for (const ModeShape& m : kShapes)
+    if (m.mode == mode) return &m;
+  return nullptr;
+}
+
+bool Removed(uint16_t mode) {
+  for (uint16_t m : gVga.removed)
+    if (m == mode) return true;
+  return false;
+}
+
+// A VESA mode the stand-in offers (mode 13h is set through the BIOS call only).
+const ModeShape* VesaShape(uint16_t mode) {
+  const ModeShape* m = Shape(mode);
+  return m && mode != kBiosMode320x200 && !Removed(mode) ? m : nullptr;
+}
 
 void Put16(uint8_t* p, uint16_t v) {
   p[0] = uint8_t(v);
   p[1] = uint8_t(v >> 8);
 }
+
+void BuildModeBlock(uint16_t mode);
 
 void BuildBlocks() {
   uint8_t* c = gVga.controllerBlock;
@@ -73,10 +108,21 @@ void BuildBlocks() {
   Put16(c + 4, kVesaVersion);
   // Offset 14: far pointer to the mode list (offset, then segment), filled in per call.
   Put16(c + 18, uint16_t(kVgaVideoMemory / kVgaWindowSize));
-  for (size_t i = 0; i < sizeof kModeList / sizeof kModeList[0]; ++i)
-    Put16(c + kModeListOffset + 2 * i, kModeList[i]);
+  int listed = 0;
+  for (uint16_t mode : kModeList)
+    if (!Removed(mode)) Put16(c + kModeListOffset + 2 * listed++, mode);
+  Put16(c + kModeListOffset + 2 * listed, 0xFFFF);
+  for (const ModeShape& shape : kShapes) BuildModeBlock(shape.mode);
+}
 
-  uint8_t* m = gVga.modeBlock;
+uint8_t* ModeBlock(uint16_t mode) {
+  const ModeShape* shape = Shape(mode);
+  return gVga.modeBlocks[shape ? shape - kShapes : 0];
+}
+
+void BuildModeBlock(uint16_t mode) {
+  const ModeShape& shape = *Shape(mode);
+  uint8_t* m = ModeBlock(mode);
   std::memset(m, 0, kBlockSize);
   Put16(m + 0, kModeAttributes);
   m[2] = gVga.separate ? kWindowWriteOnly : kWindowReadWrite;
@@ -85,15 +131,21 @@ void BuildBlocks() {
   Put16(m + 6, kWindowSizeKb);
   Put16(m + 8, kWindowSegment);
   Put16(m + 10, gVga.separate ? kWindowSegment : 0);
-  Put16(m + 16, kVgaWidth);
-  Put16(m + 18, kVgaWidth);
-  Put16(m + 20, kVgaHeight);
+  Put16(m + 16, uint16_t(shape.pitch));
+  Put16(m + 18, uint16_t(shape.width));
+  Put16(m + 20, uint16_t(shape.height));
   m[22] = 8;   // character cell
   m[23] = 16;
   m[24] = 1;   // planes
-  m[25] = 8;   // bits per pixel
+  m[25] = uint8_t(shape.bits);
   m[26] = 1;   // banks
-  m[27] = 4;   // packed pixel
+  m[27] = shape.bits == 8 ? 4 : 6;  // packed pixel, or direct colour
+  uint32_t pages = kVgaVideoMemory / (uint32_t(shape.pitch) * uint32_t(shape.height));
+  m[29] = uint8_t(pages > 0 ? pages - 1 : 0);  // image pages beyond the first
+  m[30] = 1;
+  if (shape.bits == 15) {  // the direct-colour fields: 5 bits each of red, green and blue
+    m[31] = 5, m[32] = 10, m[33] = 5, m[34] = 5, m[35] = 5, m[36] = 0, m[37] = 1, m[38] = 15;
+  }
 }
 
 VgaState& Vga() {
@@ -127,7 +179,7 @@ void MemoryToWindow(uint8_t* window, uint32_t offset) {
 }
 
 void FlushWindowA() {
-  if (Vga().mode == kVesaMode640x480) WindowToMemory(Window(), WindowOffset(0));
+  if (Vga().mode != kTextMode) WindowToMemory(Window(), WindowOffset(0));
 }
 
 void SetWindowPosition(int window, uint16_t position) {
@@ -142,19 +194,51 @@ void SetWindowPosition(int window, uint16_t position) {
 
 bool Fails(uint16_t ax) { return Vga().failing != 0 && Vga().failing == ax; }
 
-void SetMode(RealModeRegs* r) {
-  uint16_t mode = uint16_t(r->ebx & 0x7FFF);
-  bool keepMemory = (r->ebx & 0x8000) != 0;
-  if (Fails(0x4F02) || mode != kVesaMode640x480 || DisplayOpen() != 0) {
-    r->eax = kVesaFailed;
-    return;
-  }
-  Vga().mode = kVesaMode640x480;
+// Enters a graphics mode: the display opens, the memory is cleared unless asked to be kept,
+// the windows and the display start go back to 0.
+bool EnterGraphicsMode(uint16_t mode, bool keepMemory) {
+  if (DisplayOpen() != 0) return false;
+  FlushWindowA();
+  Vga().mode = mode;
   if (!keepMemory) std::fill(Vga().memory.begin(), Vga().memory.end(), 0);
   Vga().position[0] = Vga().position[1] = 0;
+  Vga().startColumn = Vga().startLine = 0;
   MemoryToWindow(Window(), 0);
   MemoryToWindow(Vga().windowB.data(), 0);
   DisplayRequestPresent();
+  return true;
+}
+
+void SetMode(RealModeRegs* r) {
+  uint16_t mode = uint16_t(r->ebx & 0x7FFF);
+  bool keepMemory = (r->ebx & 0x8000) != 0;
+  if (Fails(0x4F02) || !VesaShape(mode) || !EnterGraphicsMode(mode, keepMemory)) {
+    r->eax = kVesaFailed;
+    return;
+  }
+  r->eax = kVesaOk;
+}
+
+// 4F07h: BL 0 or 80h sets the display start (CX first pixel, DX line), BL 1 reads it.
+void DisplayStart(RealModeRegs* r) {
+  uint8_t bl = uint8_t(r->ebx);
+  const ModeShape* shape = Shape(Vga().mode);
+  if (!shape || Vga().mode == kBiosMode320x200) {
+    r->eax = kVesaFailed;
+    return;
+  }
+  if (bl == 1) {
+    r->ebx &= 0xFFFF00FFu;
+    r->ecx = (r->ecx & 0xFFFF0000u) | uint16_t(Vga().startColumn);
+    r->edx = (r->edx & 0xFFFF0000u) | uint16_t(Vga().startLine);
+  } else if (bl == 0 || bl == 0x80) {
+    Vga().startColumn = uint16_t(r->ecx);
+    Vga().startLine = uint16_t(r->edx);
+    DisplayRequestPresent();
+  } else {
+    r->eax = kVesaFailed;
+    return;
+  }
   r->eax = kVesaOk;
 }
 
@@ -170,8 +254,8 @@ void VesaFunction(RealModeRegs* r) {
       r->eax = kVesaOk;
       return;
     case 0x4F01:
-      if (Fails(ax) || uint16_t(r->ecx) != kVesaMode640x480) break;
-      std::memcpy(es, Vga().modeBlock, kBlockSize);
+      if (Fails(ax) || !VesaShape(uint16_t(r->ecx & 0x3FFF))) break;
+      std::memcpy(es, ModeBlock(uint16_t(r->ecx & 0x3FFF)), kBlockSize);
       r->eax = kVesaOk;
       return;
     case 0x4F02:
@@ -184,7 +268,8 @@ void VesaFunction(RealModeRegs* r) {
     case 0x4F05: {
       int window = r->ebx & 0xFF;
       bool get = ((r->ebx >> 8) & 0xFF) == 1;
-      if (Fails(ax) || window > 1 || Vga().mode != kVesaMode640x480) break;
+      if (Fails(ax) || window > 1 || Vga().mode == kTextMode || Vga().mode == kBiosMode320x200)
+        break;
       if (get)
         r->edx = (r->edx & 0xFFFF0000u) | Vga().position[window];
       else
@@ -192,6 +277,9 @@ void VesaFunction(RealModeRegs* r) {
       r->eax = kVesaOk;
       return;
     }
+    case 0x4F07:
+      DisplayStart(r);
+      return;
     default:
       break;
   }
@@ -224,12 +312,15 @@ void VideoBiosInterrupt(RealModeRegs* r) {
   uint8_t ah = uint8_t(ax >> 8);
   if (ah == 0x4F) {
     VesaFunction(r);
-  } else if (ah == 0x00) {  // set a standard mode: only text mode 3 is known
+  } else if (ah == 0x00) {  // set a standard mode: text mode 3 or mode 13h; bit 7 keeps memory
     if ((ax & 0x7F) == kTextMode) {
       FlushWindowA();
       Vga().mode = kTextMode;
       DpmiFirstMegabyte()[kBiosVideoModeAddr] = kTextMode;
       DisplayClose();
+    } else if ((ax & 0x7F) == kBiosMode320x200 && !Removed(kBiosMode320x200) &&
+               EnterGraphicsMode(kBiosMode320x200, (ax & 0x80) != 0)) {
+      DpmiFirstMegabyte()[kBiosVideoModeAddr] = kBiosMode320x200;
     }
   } else if (ah == 0x0F) {  // read the mode: AL mode, AH columns, BH page
     r->eax = (r->eax & 0xFFFF0000u) | uint32_t(kTextColumns) << 8 | uint8_t(Vga().mode);
@@ -307,7 +398,25 @@ const uint8_t* VgaFrame() {
   return Vga().memory.data();
 }
 
-int VgaBytesPerLine() { return kVgaWidth; }
+int VgaBytesPerLine() {
+  const ModeShape* m = Shape(Vga().mode);
+  return m ? m->pitch : kVgaWidth;
+}
+
+VgaView VgaCurrentView() {
+  const ModeShape* m = Shape(Vga().mode);
+  if (!m) m = Shape(kVesaMode640x480);
+  uint32_t bytes = m->bits == 8 ? 1 : 2;
+  uint64_t start = uint64_t(Vga().startLine) * uint32_t(m->pitch) + Vga().startColumn * bytes;
+  uint64_t size = uint64_t(m->pitch) * uint32_t(m->height);
+  if (start + size > kVgaVideoMemory) start = 0;  // a start past the memory shows the first page
+  return {m->width, m->height, m->bits, uint32_t(start)};
+}
+
+void VgaDisplayStart(uint32_t* column, uint32_t* line) {
+  *column = Vga().startColumn;
+  *line = Vga().startLine;
+}
 const uint8_t* VgaDac() { return Vga().dac; }
 uint8_t VgaCrtRegister(int index) { return Vga().crt[index & 31]; }
 uint8_t VgaSequencerRegister(int index) { return Vga().seq[index & 7]; }
@@ -325,8 +434,17 @@ void VgaSetSeparateWindows(bool separate) {
 }
 
 uint8_t* VgaControllerInfoBlock() { return Vga().controllerBlock; }
-uint8_t* VgaModeInfoBlock() { return Vga().modeBlock; }
+uint8_t* VgaModeInfoBlock(uint16_t mode) {
+  Vga();
+  return ModeBlock(mode);
+}
 void VgaSetFailingFunction(uint16_t ax) { Vga().failing = ax; }
+
+void VgaRemoveMode(uint16_t mode) {
+  if (mode == 0) Vga().removed.clear();
+  else Vga().removed.push_back(mode);
+  BuildBlocks();
+}
 uint16_t VgaWindowPosition(int window) { return Vga().position[window & 1]; }
 int VgaWindowMoves() { return Vga().moves; }
 int VgaTextCharsWritten() { return Vga().textChars; }

@@ -51,7 +51,7 @@ std::vector<int16_t> SoundMovie(MovieWriter& w, int frames, int lead, bool stere
     w.BeginChunk();
     if (f + lead < frames) piece(f + lead);
     w.AudioStep();
-    w.BlockFrame(0, 0, 4, 4, false, {});
+    w.KeepBlockFrame(0, 0, 4, 4, false);
     w.ShowFrame(0, 0);
     w.EndOfChunk();
   }
@@ -181,9 +181,7 @@ TEST_F(MovieAudioTest, PlayedSoundEqualsTheQueuedPieces) {
   uint32_t shown = 0, dropped = 9;
   GetMovieFrameCounts(&shown, &dropped);
   EXPECT_EQ(shown, 20u);
-  // A restart of the sample waits for the driver's output latency; at most one frame that
-  // follows such a wait comes late.
-  EXPECT_LE(dropped, 1u);
+  EXPECT_EQ(dropped, 0u);
   Run(500);
   EXPECT_TRUE(PlayedExactly(PlayedFromStart(), all));
 }
@@ -204,7 +202,12 @@ void SlowShowHook(const uint8_t* buf, uint32_t rowBytes, uint32_t lines, uint32_
                   uint32_t top, uint32_t width, uint32_t n, uint32_t x, uint32_t y) {
   ShowMovieFrameDefault(buf, rowBytes, lines, left, top, width, n, x, y);
   ++gSlowShows;
-  AdvanceClockMs(80000 * 1000 / kMovieTimerRate + 1);
+  // A period and a little more passes while the frame is drawn; the timer interrupts go on
+  // meanwhile.
+  for (int ms = 0; ms < 80000 * 1000 / int(kMovieTimerRate) + 4; ms += 2) {
+    AdvanceClockMs(2);
+    SosTimerPump();
+  }
 }
 
 TEST_F(MovieAudioTest, SlowFramesAreDropped) {

@@ -29,7 +29,7 @@ std::vector<uint8_t> Frames(int n, uint16_t cols = 40, uint16_t rows = 25) {
   for (int i = 0; i < n; ++i) {
     w.BeginChunk();
     w.AudioStep();
-    w.BlockFrame(0, 0, cols, rows, true, {});
+    w.KeepBlockFrame(0, 0, cols, rows, true);
     std::vector<uint8_t> rgb = {uint8_t(10 * i % 64), uint8_t(20 + i), uint8_t(63 - i)};
     w.Palette(0, rgb);
     w.ShowFrame(0, 1);
@@ -171,7 +171,7 @@ TEST_F(MovieFileTest, FramesAndSoundAreFixed) {
     w.BeginChunk();
     if (f + kLead < kFrames) piece(f + kLead);
     w.AudioStep();
-    w.BlockFrame(0, 0, 40, 25, true, {});
+    w.KeepBlockFrame(0, 0, 40, 25, true);
     std::vector<uint8_t> rgb = {uint8_t(5 * f), uint8_t(60 - 4 * f), uint8_t(3 * f)};
     w.Palette(0, rgb);
     w.ShowFrame(0, 1);

@@ -60,7 +60,7 @@ inline void TestFrame(MovieWriter& w, uint16_t cols = 40, uint16_t rows = 25,
                       uint16_t paletteCount = 0) {
   w.BeginChunk();
   w.AudioStep();
-  w.BlockFrame(0, 0, cols, rows, true, {});
+  w.KeepBlockFrame(0, 0, cols, rows, true);
   w.ShowFrame(0, paletteCount);
   w.EndOfChunk();
 }

@@ -4,8 +4,11 @@
 // movie ends within a bounded number of steps.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <random>
 
+#include "tests/media/movie_coding_fixture.h"
 #include "tests/media/movie_fixture.h"
 #include "tests/media/sound_fixture.h"
 
@@ -22,15 +25,16 @@ std::vector<std::vector<uint8_t>> Seeds() {
       w.AudioData(0, 1, 64, std::vector<uint8_t>(64, uint8_t(i)));
       w.AudioSilence(0, 1, 32);
       w.AudioStep();
-      w.ChangeMap({0x55, 0xA5, 0xFF, 0xFF, 0x01, 0x80, 0xFF, 0xFF});
-      w.OpcodeMap({0x12, 0x34});
+      // 48 block bits: the first two changed (a raw block and a copy from 8 pixels right).
+      w.ChangeMap({0x01, 0xC0, 0x01, 0x00, 0x01, 0x00, 0x00, 0x10});
+      w.OpcodeMap({0x00, 0x00, 0x08, 0x40});
       const uint8_t g[6] = {16, 3, 4, 40, 2, 5};
       w.Gradient(g);
       std::vector<uint8_t> packed(32, 0);
       packed[2] = 0x81;
       packed.insert(packed.begin() + 3, {1, 2, 3, 4, 5, 6});
       w.PackedPalette(packed);
-      w.ChangedOffsetFrame(0, 0, 8, 6, true, {0, 0, 1});
+      w.ChangedOffsetFrame(0, 0, 8, 6, true, std::vector<uint8_t>(64, uint8_t(i + 1)));
       w.ShowFrame(0, 16, uint16_t(i & 3));
       w.EndOfChunk();
     }
@@ -50,8 +54,10 @@ std::vector<std::vector<uint8_t>> Seeds() {
       std::vector<int16_t> s(200, int16_t(i * 100));
       w.AudioData(0, 1, 400, MovieAudioCompressed(s, true));
       w.AudioStep();
-      w.OffsetFrame(0, 0, 10, 8, i & 1, {0, 0});
-      w.BlockFrame(1, 1, 4, 4, false, {});
+      std::vector<uint8_t> entries;
+      for (int b = 0; b < 2 * 10 * 8; ++b) entries.insert(entries.end(), {0x00, 0xC0});
+      w.OffsetFrame(0, 0, 10, 8, i & 1, entries);
+      w.KeepBlockFrame(1, 1, 4, 4, false);
       w.ShowFrame(0, 0, 2);
       w.EndOfChunk();
     }
@@ -109,6 +115,37 @@ TEST_F(MovieFuzzTest, MutatedMoviesEndCleanly) {
       ++steps;
     }
     ASSERT_LT(steps, 200) << "seed " << seed;
+    EXPECT_NE(r, 0) << "seed " << seed;
+    StopMovie();
+  }
+  FreeMovieBuffers();
+}
+
+// The coverage movies and the game's own movies (their first 60 KB), mutated the same way.
+TEST_F(MovieFuzzTest, MutatedCodedMoviesEndCleanly) {
+  StartWithCard();
+  SetMovieMemory(HeapAlloc, HeapFree);
+  SetMovieReader(ReadMemoryMovie);
+  std::vector<std::vector<uint8_t>> frames, seeds;
+  seeds.push_back(Cov8Movie(&frames));
+  seeds.push_back(CovOffMovie(&frames));
+  for (const char* name : {"jxlogo.mve", "introeng.mve"}) {
+    std::ifstream f(GameDir() + "/" + name, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 60000u) << name;
+    bytes.resize(60000);
+    seeds.push_back(bytes);
+  }
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    std::mt19937 rng(seed);
+    gMemoryMovie = {Mutate(seeds[seed % seeds.size()], rng), 0};
+    int r = PrepMovie(0, -1, -1, 0);
+    int steps = 0;
+    while (r == 0 && steps < 300) {
+      r = StepMovie();
+      ++steps;
+    }
+    ASSERT_LT(steps, 300) << "seed " << seed;
     EXPECT_NE(r, 0) << "seed " << seed;
     StopMovie();
   }

@@ -3,6 +3,7 @@
 
 #include <numeric>
 
+#include "platform/display.h"
 #include "platform/dpmi.h"
 #include "platform/vga.h"
 #include "tests/media/movie_fixture.h"
@@ -359,5 +360,117 @@ TEST_F(MovieScreenTest, Mode19DrawsAtA000) {
   BlitMovieRegion(buf.data(), 16, 1, 0, 0, 16, 1, 8, 2, 0);
   EXPECT_EQ(DpmiFirstMegabyte()[0xA0000 + 2 * 320 + 8], 0x5A);
   EXPECT_EQ(DpmiFirstMegabyte()[0xA0000 + 2 * 320 + 24], 0);
+}
+}  // namespace
+
+namespace {
+// The 15-bit modes, the removal seam, the memory and the display of other modes.
+TEST_F(MovieScreenTest, FifteenBitModesOnTheStandIn) {
+  EXPECT_EQ(VgaControllerInfoBlock()[18], 16) << "1 MB of video memory in 64 KB blocks";
+  struct Case {
+    int16_t code;
+    uint16_t removed;
+    int ok;
+    int mode;
+    uint32_t width, height, pitch;
+  } cases[] = {
+      {0x110, 0, 1, 0x110, 640, 480, 1280},
+      {0x10D, 0, 1, 0x10D, 320, 200, 640},
+      {0x10D, 0x10D, 1, 0x110, 640, 480, 1280},
+      {0x110, 0x110, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    VgaRemoveMode(0);
+    if (c.removed) VgaRemoveMode(c.removed);
+    ForgetMovieScreenMode();
+    ASSERT_EQ(SetMovieScreenMode(c.code), c.ok) << std::hex << c.code << " " << c.removed;
+    if (!c.ok) continue;
+    EXPECT_EQ(VgaCurrentMode(), c.mode);
+    EXPECT_EQ(MovieScreen.Width, c.width);
+    EXPECT_EQ(MovieScreen.Height, c.height);
+    EXPECT_EQ(MovieScreen.Pitch, c.pitch);
+    EXPECT_EQ(MovieScreen.HiColourScreen, 1u);
+  }
+  // A removed mode leaves the controller's list.
+  VgaRemoveMode(0x10D);
+  const uint8_t* list = VgaControllerInfoBlock() + 34;
+  for (int i = 0; list[2 * i] != 0xFF || list[2 * i + 1] != 0xFF; ++i)
+    EXPECT_NE(list[2 * i] | list[2 * i + 1] << 8, 0x10D);
+  VgaRemoveMode(0);
+}
+
+TEST_F(MovieScreenTest, DisplayShowsEachModeAtItsOwnSize) {
+  // 15-bit: a pure red pixel at (1, 0) of mode 10Dh shows as a 2 x 2 square, the 320 x 200
+  // picture doubled and centred (40 black lines above).
+  ASSERT_EQ(SetMovieScreenMode(0x10D), 1);
+  std::vector<uint8_t> line = {0x00, 0x00, 0x00, 0x7C};
+  BlitMovieRegion(line.data(), 4, 1, 0, 0, 4, 1, 0, 0, 0);
+  std::vector<uint8_t> rgb = DisplayFrameRgb();
+  auto px = [&](int x, int y) { return rgb.data() + (size_t(y) * 640 + size_t(x)) * 3; };
+  EXPECT_EQ(px(2, 40)[0], 255);
+  EXPECT_EQ(px(3, 41)[0], 255);
+  EXPECT_EQ(px(3, 41)[1], 0);
+  EXPECT_EQ(px(1, 40)[0], 0);
+  EXPECT_EQ(px(2, 39)[0], 0);
+  // 8-bit mode 13h through the DAC.
+  ASSERT_EQ(SetMovieScreenMode(19), 1);
+  UploadMoviePaletteRange(TestPalette().data(), 0, 256);
+  std::vector<uint8_t> one = {200, 200, 200, 200};
+  BlitMovieRegion(one.data(), 4, 1, 0, 0, 4, 1, 0, 0, 0);
+  rgb = DisplayFrameRgb();
+  EXPECT_EQ(px(0, 40)[0], DacToRgb(200 / 4));
+  EXPECT_EQ(px(1, 41)[2], DacToRgb(200 % 64));
+}
+
+// Function 4F07h moves the display start: the second page of mode 101h is shown.
+TEST_F(MovieScreenTest, DisplayStartShowsTheSecondPage) {
+  ASSERT_EQ(SetMovieScreenMode(0x101), 1);
+  UploadMoviePaletteRange(TestPalette().data(), 0, 256);
+  std::vector<uint8_t> one = {200, 200, 200, 200};
+  BlitMovieRegion(one.data(), 4, 1, 0, 0, 4, 1, 4, 480 + 3, 0);
+  ASSERT_EQ(VesaSetDisplayStart(0, 480), 1);
+  uint32_t column = 9, row = 9;
+  VgaDisplayStart(&column, &row);
+  EXPECT_EQ(row, 480u);
+  std::vector<uint8_t> rgb = DisplayFrameRgb();
+  EXPECT_EQ(rgb[(3 * 640 + 5) * 3], DacToRgb(200 / 4));
+  ASSERT_EQ(VesaSetDisplayStart(0, 0), 1);
+  rgb = DisplayFrameRgb();
+  EXPECT_EQ(rgb[(3 * 640 + 5) * 3], DacToRgb(0));
+}
+
+// Page flipping by the player: each frame is drawn on the hidden page, which is then shown.
+TEST_F(MovieScreenTest, AutomaticPagesFlipTheDisplayStart) {
+  SetMovieAutoPages(1);
+  MovieWriter w;
+  BeginTestMovie(w, 4, 4);
+  for (int f = 0; f < 3; ++f) {
+    w.BeginChunk();
+    w.OpcodeMap({0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE});
+    w.BlockFrame(0, 0, 4, 4, false, std::vector<uint8_t>(16, uint8_t(10 + f)));
+    w.ShowFrame(0, 0);
+    w.EndOfChunk();
+  }
+  EndTestMovie(w);
+  std::vector<uint32_t> lines;
+  static std::vector<uint32_t>* seen;
+  seen = &lines;
+  SetDisplayPresentObserver([] {
+    uint32_t c, l;
+    VgaDisplayStart(&c, &l);
+    seen->push_back(l);
+  });
+  SetMoviePoll([] {
+    DisplayPresentNow();
+    return 0;
+  });
+  EXPECT_EQ(Play(w.Bytes()), 0);
+  SetDisplayPresentObserver(nullptr);
+  SetMovieAutoPages(0);
+  SetMoviePages(0, 0, 0);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_NE(lines[0], lines[1]);
+  EXPECT_EQ(lines[0], lines[2]);
+  EXPECT_TRUE(lines[0] == 480 || lines[1] == 480);
 }
 }  // namespace

@@ -113,7 +113,7 @@ TEST_F(MovieTest, LaterOpcodesAreSkippedAndOldBlockFramesRefused) {
   w.BeginChunk();
   w.Record(18, 0, {1, 2, 3});
   w.Record(255, 7, {});
-  w.BlockFrame(0, 0, 40, 25, false, {});
+  w.KeepBlockFrame(0, 0, 40, 25, false);
   w.ShowFrame(0, 0);
   w.EndOfChunk();
   EndTestMovie(w);
@@ -122,7 +122,7 @@ TEST_F(MovieTest, LaterOpcodesAreSkippedAndOldBlockFramesRefused) {
   MovieWriter old;
   BeginTestMovie(old);
   old.BeginChunk();
-  old.BlockFrame(0, 0, 40, 25, false, {}, 2);
+  old.KeepBlockFrame(0, 0, 40, 25, false, 2);
   old.ShowFrame(0, 0);
   old.EndOfChunk();
   EndTestMovie(old);
@@ -147,7 +147,7 @@ TEST_F(MovieTest, SixteenBitBlockFrameWithScreenFlags) {
   MovieWriter v;
   v.BeginChunk();
   v.VideoBuffers(2, 2, 1, 1);
-  v.BlockFrame(0, 0, 2, 2, false, {});
+  v.KeepBlockFrame(0, 0, 2, 2, false);
   v.EndOfChunk();
   EndTestMovie(v);
   DescribeMovieScreenBanked(640, 480, 1280, 0, memory.data(), uint32_t(memory.size()), 0,
@@ -204,7 +204,7 @@ TEST_F(MovieTest, EndOfChunkForgetsTheMaps) {
   w.ChangeMap({0x00, 0x00});  // a map with no bits: showing through it fails
   w.EndOfChunk();
   w.BeginChunk();
-  w.BlockFrame(0, 0, 2, 2, false, {});
+  w.KeepBlockFrame(0, 0, 2, 2, false);
   w.ShowFrame(0, 0);
   w.EndOfChunk();
   EndTestMovie(w);
@@ -213,7 +213,7 @@ TEST_F(MovieTest, EndOfChunkForgetsTheMaps) {
   BeginTestMovie(same, 2, 2);
   same.BeginChunk();
   same.ChangeMap({0x00, 0x00});
-  same.BlockFrame(0, 0, 2, 2, false, {});
+  same.KeepBlockFrame(0, 0, 2, 2, false);
   same.ShowFrame(0, 0);
   same.EndOfChunk();
   EndTestMovie(same);

@@ -166,6 +166,12 @@ bool MovieWriter::BlockFrame(uint16_t left, uint16_t top, uint16_t width, uint16
   return Record(17, version, d);
 }
 
+bool MovieWriter::KeepBlockFrame(uint16_t left, uint16_t top, uint16_t width, uint16_t height,
+                                 bool swap, uint8_t version) {
+  std::vector<uint8_t> map(size_t(width / 2) * height, 0x11);
+  return OpcodeMap(map) && BlockFrame(left, top, width, height, swap, {}, version);
+}
+
 std::vector<uint8_t> MovieWriter::Bytes() const {
   std::vector<uint8_t> v = out_;
   Put16(v, 0);  // the header after the last chunk

@@ -42,6 +42,9 @@ class MovieWriter {
                           bool swap, const std::vector<uint8_t>& data);  // 16
   bool BlockFrame(uint16_t left, uint16_t top, uint16_t width, uint16_t height, bool swap,
                   const std::vector<uint8_t>& data, uint8_t version = 3);  // 17
+  // A block frame that keeps every block (an opcode map of opcode 1, then the frame).
+  bool KeepBlockFrame(uint16_t left, uint16_t top, uint16_t width, uint16_t height, bool swap,
+                      uint8_t version = 3);
 
   // The whole file so far, closed with the header after the last chunk.
   std::vector<uint8_t> Bytes() const;
