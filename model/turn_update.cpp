@@ -26,7 +26,7 @@
 #include "model/unit_commands.h"
 #include "rules/agreements.h"
 #include "rules/battle_records.h"
-#include "rules/diplomacy_placeholder.h"
+#include "rules/diplomacy.h"
 #include "rules/map_generator.h"
 #include "rules/map_sites.h"
 #include "rules/place_names.h"
@@ -393,7 +393,7 @@ void ProcessModelTurn() {
   DeliverShipments();                                                        // 11
   UpdateTradeAgreements();
   RunMarket();
-  RunDiplomacyTurn();
+  DipProcessTurn();
   SetFederatedAttitudes();
   ResetBuildings();                                                          // 12
   InvestInTraining();                                                        // 13
