@@ -220,6 +220,7 @@ void ResetGameModel() {
   DeleteAllThings();
   ClearCommandQueue();
   ClearAgreements();
+  DipResetRelations();
   ResetThingStore();
   ClearBattleRecords();
   ClearTradeOffers();

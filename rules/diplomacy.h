@@ -218,7 +218,8 @@ int32_t OnSetMotherFlag(int32_t phase, uint8_t* record);
 
 // The turn.
 void DipNewGame();
-// Resets every relation and mother record (no draws; DipNewGame then draws the nations).
+// Resets every relation and mother record and zeroes the nations (no draws; DipNewGame then
+// draws the nations).
 void DipResetRelations();
 void DipProcessTurn();
 int32_t DipRulesFlag();

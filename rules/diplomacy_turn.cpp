@@ -102,6 +102,7 @@ void DipResetRelations() {
     ResetMotherRelation(DipMotherRelation(a));
   }
   ResetRelationRecord(DipSpareRelation());
+  for (int32_t n = 0; n < kNationCount; ++n) DipNationValues()[n] = {0.0, 0.0};
 }
 
 void DipNewGame() {

@@ -401,7 +401,7 @@ TEST(GameFileNames, NameIsTheHexIdAndExtension) {
 namespace {
 class GoldenTurnTest : public GameFileTest {
  protected:
-  static constexpr uint32_t kTurnCrc = 1304334127;
+  static constexpr uint32_t kTurnCrc = 3871463247;
 
   // The game before the turn: two seats' colonies with stores and buildings, a village, units,
   // a ship and lots, on a fixed seed.

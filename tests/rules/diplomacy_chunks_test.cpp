@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "engine/byte_order.h"
@@ -230,6 +234,82 @@ TEST_F(DiplomacyChunksTest, BodiesCutShortOrCorruptedNeverLoadHalfway) {
     EXPECT_LE(a, int32_t(r.size()));
     EXPECT_LE(b, int32_t(m.size()));
   }
+}
+
+// Checked-in bodies: a busy diplomacy ("DIPn" and "MOTH" of the rich state above), a version-11
+// "DIPn" and an old "DIPL". They change only by the deliberate command
+//   U5_WRITE_DIPLOMACY_FIXTURES=1 test_rules --gtest_filter='DiplomacyChunksTest.Checked*'
+std::string FixturePath(const char* name) {
+  return SourceDir() + "/tests/rules/fixtures/" + name;
+}
+
+Bytes LoadFixture(const char* name) {
+  std::FILE* f = std::fopen(FixturePath(name).c_str(), "rb");
+  Bytes b;
+  if (!f) return b;
+  for (int c; (c = std::fgetc(f)) != EOF;) b.push_back(uint8_t(c));
+  std::fclose(f);
+  return b;
+}
+
+void SaveFixture(const char* name, const Bytes& b) {
+  std::FILE* f = std::fopen(FixturePath(name).c_str(), "wb");
+  ASSERT_NE(f, nullptr) << name;
+  std::fwrite(b.data(), 1, b.size(), f);
+  std::fclose(f);
+}
+
+TEST_F(DiplomacyChunksTest, CheckedInBodiesAreReadAndSavedAgainByteForByte) {
+  if (std::getenv("U5_WRITE_DIPLOMACY_FIXTURES")) {
+    FillRichState();
+    SaveFixture("rich.dipn", WriteBody(DipWriteRelationsChunk));
+    SaveFixture("rich.moth", WriteBody(DipWriteMotherChunk));
+    Bytes v11 = {11, 0};
+    for (int32_t n = 0; n < 42; ++n) {
+      const Bytes r = OldRecord(int8_t(n % 9), int16_t(n), n == 0);
+      v11.insert(v11.end(), r.begin(), r.end());
+    }
+    SaveFixture("v11.dipn", v11);
+    Bytes old = v11;
+    const Bytes mothers = WriteBody(DipWriteMotherChunk);
+    old.insert(old.end(), mothers.begin(), mothers.end());
+    SaveFixture("old.dipl", old);
+    GTEST_SKIP() << "rewrote the fixtures";
+  }
+  for (int32_t seat = 0; seat < 7; ++seat) AddSeat(seat, 0);  // every record reachable
+  const Bytes relations = LoadFixture("rich.dipn");
+  const Bytes mothers = LoadFixture("rich.moth");
+  ASSERT_FALSE(relations.empty());
+  ASSERT_FALSE(mothers.empty());
+  EXPECT_EQ(ReadBody(relations, DipReadRelationsBody), int32_t(relations.size()));
+  EXPECT_EQ(ReadBody(mothers, DipReadMotherBody), int32_t(mothers.size()));
+  EXPECT_EQ(WriteBody(DipWriteRelationsChunk), relations);
+  EXPECT_EQ(WriteBody(DipWriteMotherChunk), mothers);
+  // Treaties in every state, missions in every state, more than ten demands.
+  std::set<int32_t> treatyStates, missionStates;
+  for (int32_t a = 0; a < 7; ++a)
+    for (int32_t b = 0; b < 7; ++b) {
+      if (a == b) continue;
+      if (const Treaty* t = DipRelation(a, b)->treaty.get()) treatyStates.insert(t->state);
+      for (const SpyMission& m : DipRelation(a, b)->missions) missionStates.insert(m.state);
+    }
+  EXPECT_EQ(treatyStates, (std::set<int32_t>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(missionStates, (std::set<int32_t>{0, 1, 2, 3, 4, 5, 7, 8, 9}));
+  EXPECT_GT(DipMotherRelation(2)->demands.size(), 10u);
+
+  const Bytes v11 = LoadFixture("v11.dipn");
+  EXPECT_EQ(ReadBody(v11, DipReadRelationsBody), int32_t(v11.size()));
+  EXPECT_EQ(DipRelation(0, 1)->treaty->level, 4);
+  EXPECT_EQ(DipRelation(6, 5)->level, 41 % 9);
+  // Saved again it takes the current form: two bytes fewer per record.
+  EXPECT_EQ(WriteBody(DipWriteRelationsChunk).size(), v11.size() - 42 * 2);
+
+  const Bytes old = LoadFixture("old.dipl");
+  DipNewGameQuiet();
+  EXPECT_EQ(ReadBody(old, DipReadOldBody), int32_t(old.size()));
+  EXPECT_EQ(DipRelation(0, 2)->missions.size(), 1u);
+  EXPECT_EQ(DipMotherRelation(0)->level, 3);
+  EXPECT_EQ(DipMotherRelation(2)->demands.size(), 12u);
 }
 
 TEST_F(DiplomacyChunksTest, TheGameFileCarriesTheDiplomacy) {
