@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: run test bench deps build-run build-test golden-matrix world-golden clean
+.PHONY: run test bench deps build-run build-test golden-matrix world-golden diplomacy-golden clean
 
 deps:
 	@bash tools/deps.sh
@@ -28,13 +28,18 @@ golden-matrix: deps
 	  cmake -S . -B $(BUILD)/golden-$$opt -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	    -DCMAKE_CXX_FLAGS_DEBUG="-g0 -$$opt" -DTARVELON_SANITIZE=OFF >/dev/null && \
 	  cmake --build $(BUILD)/golden-$$opt -j $(JOBS) --target test_rules && \
-	  (cd $(BUILD)/golden-$$opt && ctest -R '^WorldGolden\.' --output-on-failure) || exit 1; \
+	  (cd $(BUILD)/golden-$$opt && ctest -R '^(WorldGolden|DiplomacyGolden)\.' --output-on-failure) || exit 1; \
 	done
 
 # Rewrites the recorded world checksums from this build: only after a deliberate change.
 world-golden: build-test
 	cd $(BUILD)/test && U5_WRITE_WORLD_GOLDEN=1 U5BACKEND=headless ./tests/test_rules \
 	  --gtest_filter='WorldGolden.Every*'
+
+# Rewrites the recorded diplomacy checksums from this build: only after a deliberate change.
+diplomacy-golden: build-test
+	cd $(BUILD)/test && U5_WRITE_DIPLOMACY_GOLDEN=1 U5BACKEND=headless ./tests/test_rules \
+	  --gtest_filter='DiplomacyGolden.Every*'
 
 bench: deps
 	@cmake -S . -B $(BUILD)/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVELON_TESTS=OFF -DTARVELON_BENCH=ON >/dev/null

@@ -13,6 +13,8 @@
 #include "model/unit_production.h"
 #include "rules/agreements.h"
 #include "rules/combat.h"
+#include "rules/diplomacy.h"
+#include "rules/espionage.h"
 #include "rules/place_names.h"
 #include "rules/routes.h"
 #include "rules/trade.h"
@@ -45,16 +47,16 @@ CommandKindEntry gCommandTable[kCommandKindCount] = {
     {kCmdBattleResult, 817, OnBattleResult, "CmdBattleResult"},
     {kCmdTradeOffer, 93, OnTradeOffer, "CmdTradeOffer"},
     {kCmdTrade, 36, OnTrade, "CmdTrade"},
-    {kCmdTreatyProposal, 21, CommandNotBuilt, "CmdTreatyProposal"},
-    {kCmdSetRelationFlag, 6, CommandNotBuilt, "CmdSetRelationFlag"},
+    {kCmdTreatyProposal, 21, OnTreatyProposal, "CmdTreatyProposal"},
+    {kCmdSetRelationFlag, 6, OnSetRelationFlag, "CmdSetRelationFlag"},
     {kCmdRenameShip, 38, OnRenameShip, "CmdRenameShip"},
-    {kCmdSpyMission, 16, CommandNotBuilt, "CmdSpyMission"},
+    {kCmdSpyMission, 16, OnSpyMission, "CmdSpyMission"},
     {kCmdNamePlace, kNamePlaceSize, OnNamePlace, "CmdNamePlace"},
     {kCmdExchangeGoods, 24, OnExchangeGoods, "CmdExchangeGoods"},
-    {kCmdPayDemand, 8, CommandNotBuilt, "CmdPayDemand"},
-    {kCmdSetMotherFlag, 9, CommandNotBuilt, "CmdSetMotherFlag"},
+    {kCmdPayDemand, 8, OnPayDemand, "CmdPayDemand"},
+    {kCmdSetMotherFlag, 9, OnSetMotherFlag, "CmdSetMotherFlag"},
     {kCmdRoute, kRouteCommandSize, OnRoute, "CmdRoute"},
-    {kCmdSetRelationSetting, 7, CommandNotBuilt, "CmdSetRelationSetting"},
+    {kCmdSetRelationSetting, 7, OnSetRelationSetting, "CmdSetRelationSetting"},
     {kCmdAbandonColony, 8, OnAbandonColony, "CmdAbandonColony"},
     {kCmdMotherRaid, 8, OnMotherRaid, "CmdMotherRaid"},
     {kCmdRenameUnit, 38, OnRenameUnit, "CmdRenameUnit"},

@@ -27,7 +27,7 @@
 #include "model/unit_commands.h"
 #include "rules/agreements.h"
 #include "rules/battle_records.h"
-#include "rules/diplomacy_placeholder.h"
+#include "rules/diplomacy.h"
 #include "rules/map_generator.h"
 #include "rules/map_sites.h"
 #include "rules/place_names.h"
@@ -223,6 +223,7 @@ void ResetGameModel() {
   DeleteAllThings();
   ClearCommandQueue();
   ClearAgreements(GetAgreementList());
+  DipResetRelations();
   ResetThingStore();
   ClearBattleRecords();
   ClearTradeOffers();
@@ -396,7 +397,7 @@ void ProcessModelTurn() {
   DeliverShipments();                                                        // 11
   UpdateAgreements(GetAgreementList());
   RunMarket();
-  RunDiplomacyTurn();
+  DipProcessTurn();
   SetFederatedAttitudes();
   ResetBuildings();                                                          // 12
   InvestInTraining();                                                        // 13

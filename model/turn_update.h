@@ -8,8 +8,8 @@
 class Colony;
 
 // Destroys every thing, empties the queue and every table (battles, offers, shipments, sites,
-// routes, game variables, labels), frees the seats and sets the turn fields, the phase and the
-// player count to 0.
+// relations, routes, game variables, labels), frees the seats and sets the turn fields, the
+// phase and the player count to 0.
 void ResetGameModel();
 // The start of the seat's turn: replays its queued commands, sets its units' has-orders flags,
 // marks the map for it and, before the seat has acted, runs the computer's planning.

@@ -24,7 +24,7 @@
 #include "model/save_chunks.h"
 #include "model/save_stream.h"
 #include "model/thing_store.h"
-#include "rules/diplomacy_placeholder.h"
+#include "rules/diplomacy.h"
 #include "rules/shipments.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "model/thing_store.h"
 #include "model/type_tables.h"
 #include "model/unit.h"
+#include "rules/diplomacy.h"
 
 namespace {
 constexpr int32_t kImpassable = 200;
@@ -510,3 +511,55 @@ void ClearStaleRoutes() {
 }
 
 void ResetPathFinder() { PathFinderInit(); }
+
+int32_t ScanRouteEncounters(int32_t amounts[7], ThingId things[7], int32_t player, ThingId key,
+                            int32_t amount) {
+  const RouteRecord* route = nullptr;
+  for (const RouteRecord& r : gRoutes)
+    if (r.kind != kRouteFree && r.key == key) {
+      route = &r;
+      break;
+    }
+  if (!route) return 0;
+  constexpr int32_t kOwners = 7;
+  int32_t order[kOwners];
+  ThingId met[kOwners];
+  int32_t metCount = 0;
+  bool seen[kOwners] = {};
+  const int32_t count = route->count > kRoutePoints ? kRoutePoints : route->count;
+  for (int32_t j = 0; j + 1 < count; ++j) {
+    const int32_t x0 = route->points[j][0] * kWorldUnitsPerCell;
+    const int32_t y0 = route->points[j][1] * kWorldUnitsPerCell;
+    const int32_t dx = (route->points[j + 1][0] - route->points[j][0]) * kWorldUnitsPerCell;
+    const int32_t dy = (route->points[j + 1][1] - route->points[j][1]) * kWorldUnitsPerCell;
+    const int32_t length = int32_t(ISqrt64(uint64_t(int64_t(dx) * dx + int64_t(dy) * dy)));
+    int32_t sample = 0;
+    for (int32_t t = 1; t <= length; t += 3, ++sample) {
+      if (sample % 3 != 0) continue;
+      const int32_t cx = (x0 + dx * t / length) / kWorldUnitsPerCell;
+      const int32_t cy = (y0 + dy * t / length) / kWorldUnitsPerCell;
+      for (int32_t n = 0; n < GetThingCount(); ++n) {
+        Thing* c = ThingListAt(n).thing;
+        const int32_t owner = c->owner;
+        // Only seats have tolls; other owners would fall outside the tables.
+        if (c->kind != kKindColony || owner == player || owner >= kOwners || seen[owner]) continue;
+        if (!c->IsWithinRadius(cx, cy)) continue;
+        seen[owner] = true;
+        order[metCount] = owner;
+        met[metCount++] = c->GetId();
+      }
+    }
+  }
+  for (int32_t i = 0; i < kOwners; ++i) amounts[i] = 0;
+  int32_t remaining = amount;
+  int32_t total = 0;
+  for (int32_t n = 0; n < metCount; ++n) {
+    const int32_t owner = order[n];
+    const int32_t share = remaining * RelationSetting(DipRelation(owner, player)) / 100;
+    remaining -= share;
+    amounts[owner] = share;
+    things[owner] = met[n];
+    total += share;
+  }
+  return total;
+}

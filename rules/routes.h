@@ -115,6 +115,13 @@ int32_t PathIdleStep();
 int32_t GetMoveCostColumn(int32_t dx, int32_t dy, int32_t terrain);
 // The cost of the stored route with the key, -1 when there is none.
 int32_t RouteCost(int32_t moveClass, ThingId key);
+// Tolls along the stored route with the key: the colonies and villages of other seats (owners
+// 0..6) whose radius the route crosses, in the order first met, each take their toll
+// percentage toward the player of what is left of the amount. amounts[owner] gets each share
+// (every entry is zeroed first), things[owner] the colony met; the result is the sum of the
+// shares, 0 when no route has the key.
+int32_t ScanRouteEncounters(int32_t amounts[7], ThingId things[7], int32_t player, ThingId key,
+                            int32_t amount);
 
 // The issue function of command 27 (phase 2 acts): a route with points is queued; a clearing
 // record removes a command 27 of the key still queued (and clears the slot here) or else is

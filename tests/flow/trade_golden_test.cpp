@@ -27,7 +27,7 @@
 #include "model/save_stream.h"
 #include "model/turn_update.h"
 #include "rules/agreements.h"
-#include "rules/diplomacy_placeholder.h"
+#include "rules/diplomacy.h"
 #include "rules/trade.h"
 #include "tests/flow/new_game_tables.h"
 #include "tests/model/founding_fixture.h"
@@ -115,7 +115,7 @@ class TradeGoldenTest : public FoundingTest {
       for (int32_t b = 0; b < 3; ++b)
         if (a != b) DipRelation(a, b)->level = 6;
     for (int32_t seat = 0; seat < 3; ++seat) {
-      DipRelation(seat, 7)->level = 5;
+      DipMotherRelation(seat)->level = 5;
       for (int32_t k = 0; k < 3; ++k) {
         const int32_t x = 40 + 45 * k, y = 40 + 50 * seat;
         Colony* c = AddStandingColony(C(seat, k), seat, x, y, 1 + k % 2,

@@ -8,7 +8,7 @@
 #include "model/save_chunks.h"
 #include "model/save_stream.h"
 #include "rules/agreements.h"
-#include "rules/diplomacy_placeholder.h"
+#include "rules/diplomacy.h"
 #include "rules/shipments.h"
 #include "rules/trade.h"
 #include "rules/trade_offers.h"

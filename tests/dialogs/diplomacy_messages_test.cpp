@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dialogs/diplomacy_messages.h"
+#include "engine/datalib.h"
+#include "engine/startup.h"
+#include "engine/strings.h"
+#include "model/unit.h"
+#include "rules/diplomacy.h"
+#include "tests/rules/diplomacy_fixture.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+// Each text is its id followed by the variables it names, so the composed message shows which
+// string was chosen and what filled it.
+const char* const kEcho[] = {
+    "DM02 %s|%s|%d", "DM04 %s|%s|%d", "DM03 %s|%s", "DM09 %s|%s", "DM08 %d|%s", "DM10", "DM13",
+    "DM11 colony=%[colony]s oppt=%[oppt]s target=%[target]s",
+    "DM14 colony=%[colony]s oppt=%[oppt]s target=%[target]s",
+    "DM12 oppt=%[oppt]s task=%[task]s colony=%[colony]s",
+    "DM15 colony=%[colony]s target=%[target]s oppt=%[oppt]s",
+    "DM16 %[PlayerName]s %[ColonyName]s %[Gold]d %[Metal]d %[Crops]d %[Woods]d %[Goods]d",
+    "DM18 %[PlayerName]s %[ColonyName]s %[Gold]d %[Metal]d %[Crops]d %[Woods]d %[Goods]d",
+    "DM20 %[PlayerName]s %[ColonyName]s %[Labor]d %[Demand]d %[Increase]d %[Total]d %[Capacity]d",
+    "DM24 %[PlayerName]s %[colony]s %[inf]d %[cav]d %[art]d",
+    "DM17 %[PlayerName]s %[ColonyName]s", "DM19 %[PlayerName]s %[ColonyName]s",
+    "DM21 %[PlayerName]s %[ColonyName]s", "DM25 %[PlayerName]s %[colony]s", "DM90", "DM32 %s",
+    "DM00 %[TheirCountry]s|%[Oppt]s|%[Relation]s|%[NumRel]d|%[Colony]s",
+    "DM01 %[TheirCountry]s|%[Oppt]s|%[Relation]s|%[NumRel]d|%[Colony]s", "DM06 %s|%d",
+    "DP12 %[TheirCountry]s|%[Oppt]s|%[Relation]s|%[Direction]s|%[NumRel]d", "DM39 %s", "XX01 %s",
+    "XX02", "DMxx %d", "MS02"};
+// Names: the text is the id itself.
+const char* const kNames[] = {"DPL0", "DPL1", "DPL3", "DPL5", "DPL9", "DPLx", "DPM3", "DPM9",
+                              "SPYx", "SPy0", "SPy1", "SpY0", "SpY1", "SPYb", "SPYc", "BU0c",
+                              "BU0f", "Aule", "CO00", "CO04", "SWN0", "SWN2", "SWN3", "DP01",
+                              "DP02"};
+
+class DiplomacyMessagesTest : public DiplomacyTest {
+ protected:
+  void SetUp() override {
+    DiplomacyTest::SetUp();
+    std::FILE* f = std::fopen("ENGLISH.STR", "wb");
+    for (const char* t : kEcho) std::fprintf(f, "%.4s%s\r\n", t, t);
+    for (const char* t : kNames) std::fprintf(f, "%s%s\r\n", t, t);
+    std::fclose(f);
+    std::fclose(std::fopen("FACTENG.STR", "wb"));
+    ::setenv("U5DATA", ".", 1);
+    std::string console;
+    SetConsoleSink(&console);
+    DataLibraryInit();  // no libraries here: the loose files serve
+    SetConsoleSink(nullptr);
+    TextLanguage = kLanguageEnglish;
+    ASSERT_EQ(StringsInit(), 0);
+
+    PlayerRecord r{};
+    r.id = 0;
+    r.type = kPlayerHuman;
+    r.nation = 2;
+    std::strcpy(r.name, "Ann");
+    RegisterPlayer(&r);
+    r.id = 1;
+    r.nation = 3;
+    std::strcpy(r.name, "Bob");
+    RegisterPlayer(&r);
+    colony_ = MakeColony(IdOf(1, 1), 1, 20, 20);
+    std::strcpy(colony_->name, "Eastmoor");
+    AddToColonyStore(colony_, kGold, 12);
+    AddToColonyStore(colony_, kWood, 4);
+    colony_->population = 30;
+    Unit* inf = AddUnit(IdOf(1, 10), 0, 0, colony_->GetId(), 1);
+    inf->unitClass = 3;
+    Unit* cav = AddUnit(IdOf(1, 11), 0, 0, colony_->GetId(), 1);
+    cav->unitClass = 5;
+  }
+  void TearDown() override {
+    StringsShutdown();
+    DataLibraryShutdown();
+    ::unsetenv("U5DATA");
+    DiplomacyTest::TearDown();
+  }
+  static std::string Show(int32_t id, std::vector<int32_t> ints,
+                          std::vector<const char*> texts = {}) {
+    MessageView view;
+    FormatDiplomacyMessage(id, &view, 300, ints.data(), int32_t(ints.size()), texts.data(),
+                           int32_t(texts.size()));
+    EXPECT_EQ(view.items.size(), 1u);
+    if (view.items.empty()) return "";
+    EXPECT_EQ(view.items[0].width, 300);
+    EXPECT_EQ(view.items[0].height, 0);
+    return view.items[0].text;
+  }
+  Colony* colony_ = nullptr;
+  ScratchDir scratch_;
+};
+
+TEST_F(DiplomacyMessagesTest, EachMessageChoosesItsTextAndVariables) {
+  const int32_t c = colony_->GetId();
+  const int32_t gone = IdOf(1, 99);
+  host_.currentPlayer = 0;
+  struct Case {
+    int32_t id;
+    std::vector<int32_t> ints;
+    std::vector<const char*> texts;
+    const char* want;
+  };
+  const std::vector<Case> cases = {
+      {3001, {1, 4}, {}, "DM02 Bob|DPL5|5"},
+      {3002, {2, 3}, {}, "DM03 SWN2|SWN3"},
+      {3003, {0, 2}, {}, "DM04 Ann|DPL3|3"},
+      {3004, {40, 4}, {}, "DM08 40|CO04"},
+      {3005, {0, 2}, {}, "DM09 SWN0|SWN2"},
+      {3006, {}, {}, "DM10"},
+      {3007, {c, 1, 16}, {}, "DM11 colony=Eastmoor oppt=SPy1 target=SPYc"},
+      {3008, {0, 0, c}, {}, "DM12 oppt=Ann task=SPy0 colony=Eastmoor"},
+      {3009, {}, {}, "DM13"},
+      {3010, {gone, 0, 2}, {}, "DM14 colony=SPYx oppt=SPy0 target=SpY1"},
+      {3011, {1, c, 21}, {}, "DM15 colony=Eastmoor target=Aule oppt=Bob"},
+      {3012, {1, c, 2}, {}, "DM18 Bob Eastmoor 12 0 0 4 0"},
+      {3012, {1, c, 4}, {}, "DM24 Bob Eastmoor 1 1 0"},
+      {3012, {1, gone, 1}, {}, "DM17 Bob SPYx"},
+      {3012, {1, gone, 2}, {}, "DM19 Bob SPYx"},
+      {3012, {1, gone, 3}, {}, "DM21 Bob SPYx"},
+      {3012, {1, gone, 4}, {}, "DM25 Bob SPYx"},
+      {3012, {1, c, 7}, {}, "DM90"},
+      {3013, {5}, {}, "DM32 BU0f"},
+      {3014, {1, 2, 0}, {"Ford"}, "DM00 Bob|Bob|DPL3|3|Ford"},
+      {3014, {1, 2, 1}, {"Ford"}, "DM01 Bob|Bob|DPL3|3|Ford"},
+      {3015, {2, 2}, {}, "DM06 DPM3|3"},
+      {3016, {1, 8, 1}, {}, "DP12 SWN3|Bob|DPL9|DP01|9"},
+      {3016, {0, 0, 0}, {}, "DP12 SWN2|Ann|DPL1|DP02|1"},
+      {3019, {}, {}, "DM39 DPM9"},
+      {3020, {}, {}, "XX01 DPM9"},
+      {3021, {}, {}, "XX02"},
+      {3017, {}, {}, "DMxx 3017"},
+      {3000, {}, {}, "DMxx 3000"},
+      // Missing parameters count as 0 and empty; unknown seats have empty names.
+      {3014, {}, {}, "DM00 Ann|Ann|DPL1|1|"},
+      {3001, {9}, {}, "DM02 |DPL1|1"},
+      {3008, {-3, 1, gone}, {}, "DM12 oppt= task=SPy1 colony=SPYx"},
+      {3016, {40, 0, 0}, {}, "DP12 SWN0||DPL1|DP02|1"},
+  };
+  for (const Case& k : cases) EXPECT_EQ(Show(k.id, k.ints, k.texts), k.want) << k.id;
+}
+
+TEST_F(DiplomacyMessagesTest, OutputAndPopulationReportsNameTheColony) {
+  std::string text = Show(3012, {1, colony_->GetId(), 1});
+  EXPECT_EQ(text.rfind("DM16 Bob Eastmoor ", 0), 0u) << text;
+  text = Show(3012, {1, colony_->GetId(), 3});
+  EXPECT_EQ(text.rfind("DM20 Bob Eastmoor 30 ", 0), 0u) << text;
+}
+
+TEST_F(DiplomacyMessagesTest, BuildersAreRegisteredOnceForTheirRanges) {
+  RegisterMessageBuilders();
+  RegisterMessageBuilders();
+  EXPECT_EQ(MessageBuilderCount(), 5);
+  EXPECT_EQ(FindMessageBuilder(3000), FormatDiplomacyMessage);
+  EXPECT_EQ(FindMessageBuilder(3022), FormatDiplomacyMessage);
+  EXPECT_EQ(FindMessageBuilder(3023), DefaultMessageBuilder);
+  EXPECT_EQ(FindMessageBuilder(5000), FormatEventMessage);
+  EXPECT_EQ(FindMessageBuilder(37100), FormatContractMessage);
+  EXPECT_EQ(FindMessageBuilder(40000), FormatAiMessage);
+  MessageView view;
+  FindMessageBuilder(12)(12, &view, 100, nullptr, 0, nullptr, 0);
+  ASSERT_EQ(view.items.size(), 1u);
+  EXPECT_EQ(view.items[0].text, "MS02");
+}
+
+}  // namespace
