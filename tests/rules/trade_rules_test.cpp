@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "rules/agreements.h"
 #include "rules/trade_rules.h"
 #include "tests/rules/diplomacy_fixture.h"
 
@@ -115,8 +116,8 @@ TEST_F(TradeRulesTest, ProposalsGetTheirResultCodes) {
   }
   (void)second;
   (void)third;
-  EXPECT_EQ(GetFreeTradeCapacity(nullptr), 0);
-  EXPECT_GE(GetFreeTradeCapacity(third), 1);
+  EXPECT_EQ(GetFreeTradeCapacityOf(GetAgreementList(), nullptr), 0);
+  EXPECT_GE(GetFreeTradeCapacityOf(GetAgreementList(), third), 1);
 }
 
 }  // namespace
