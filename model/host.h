@@ -40,6 +40,10 @@ class ModelHost {
   virtual void RandomShipName(char* /*name*/, int32_t /*size*/, int32_t /*seat*/) {}
   virtual void RandomUnitName(char* /*name*/, int32_t /*size*/, int32_t /*seat*/) {}
 
+  // A building's footprint (cells, top-left and size) has just become seen: its map object and
+  // the screen-fixed objects are redrawn.
+  virtual void RefreshRevealedBuilding(ThingId /*building*/, int32_t /*cellX*/, int32_t /*cellY*/,
+                                       int32_t /*width*/, int32_t /*height*/) {}
   // Game-flow state.
   // The seat whose turn or view is active on this machine; -1 while none.
   virtual int32_t GetCurrentPlayer() { return -1; }

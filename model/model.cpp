@@ -16,6 +16,7 @@
 #include "model/rules_files.h"
 #include "model/thing_store.h"
 #include "model/type_tables.h"
+#include "rules/battle_records.h"
 #include "rules/map_sites.h"
 #include "rules/place_names.h"
 #include "rules/routes.h"
@@ -34,6 +35,7 @@ int32_t ModelInit(int32_t arg) {
   CommandQueueInit();
   ResetTypeTables();
   LoadRulesTables();
+  BattleRecordsInit();
   ClearTradeOffers();
   ClearRouteTable();
   PathFinderInit();
@@ -51,6 +53,7 @@ int32_t ModelShutdown(int32_t arg) {
     const ThingListEntry& entry = ThingListAt(i);
     if (entry.id != kNoThing && entry.thing) DestroyThingObject(entry.thing, kDestroyFreeSlot);
   }
+  BattleRecordsShutdown();
   CommandQueueShutdown();
   MapCellsShutdown();
   ThingStoreShutdown();

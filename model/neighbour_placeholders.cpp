@@ -17,6 +17,10 @@ std::vector<PostedMessage> gPosted;
 void PostMessageArgs(int32_t seat, int32_t messageId, const std::vector<std::string>& texts) {
   gPosted.push_back({seat, messageId, texts, 0});
 }
+void PostMessageArgs(int32_t seat, int32_t messageId, const std::vector<int32_t>& ints,
+                     const std::vector<std::string>& texts) {
+  gPosted.push_back({seat, messageId, texts, 0, ints});
+}
 void PostMessage1(int32_t itemId, int32_t value) { gPosted.push_back({-1, itemId, {}, value}); }
 std::vector<PostedMessage>& PostedMessages() { return gPosted; }
 

@@ -8,3 +8,4 @@ int32_t DipReadRelationsChunk(int32_t /*handle*/) { return 0; }
 int32_t DipReadOldChunk(int32_t /*handle*/) { return 0; }
 int32_t DipWriteMotherChunk(int32_t /*handle*/) { return 0; }
 int32_t DipReadMotherChunk(int32_t /*handle*/) { return 0; }
+void DipProposalFor(int32_t /*a*/, int32_t /*b*/) {}

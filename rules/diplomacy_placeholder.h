@@ -19,3 +19,7 @@ int32_t DipReadRelationsChunk(int32_t handle);
 int32_t DipReadOldChunk(int32_t handle);
 int32_t DipWriteMotherChunk(int32_t handle);
 int32_t DipReadMotherChunk(int32_t handle);
+
+// Resets or creates seat a's pending treaty proposal toward seat b when a battle between them
+// is made (no effect until built).
+void DipProposalFor(int32_t a, int32_t b);
