@@ -45,8 +45,8 @@ constexpr int32_t kSiteModeShip = 3;
 constexpr int32_t kMsgOutOfRange = 5021;
 constexpr uint32_t kNationAdjective = MakeStringId("Scna");
 constexpr uint32_t kNationName = MakeStringId("SWN0");
-// Messages of a leader duel, to X's owner and Y's owner, by Y's state (row) and X's state
-// (column), states in the order killed, captured, unharmed, wounded.
+// Messages of a leader duel, to X's owner and to Y's owner, by Y's state (row) and X's state
+// (column), both indexed by the state: killed, captured, unharmed, wounded.
 constexpr int32_t kDuelMessages[4][4][2] = {
     {{5033, 5033}, {5034, 5031}, {5029, 5030}, {5029, 5030}},
     {{5031, 5034}, {5035, 5035}, {5029, 5030}, {5029, 5030}},
@@ -217,12 +217,6 @@ void ApplyDuelEffect(Thing* t, const Combatant& c, int32_t newOwner) {
   }
 }
 
-int32_t StateColumn(uint8_t state) {
-  return state == kCombatantKilled ? 0 : state == kCombatantCaptured ? 1 : state == kCombatantWounded ? 2 : 3;
-}
-int32_t StateRow(uint8_t state) {
-  return state == kCombatantKilled ? 0 : state == kCombatantCaptured ? 1 : state == kCombatantUnharmed ? 2 : 3;
-}
 }  // namespace
 
 std::string SharedPlayerName(int32_t player) {
@@ -384,7 +378,7 @@ int32_t FightUnitBattle(const uint8_t* record) {
                                      firstNation, first.plan, secondNation, second.plan,
                                      cx.outcomeKind, winNation, loser.state, loseNation, winner.state};
   const std::vector<std::string> texts = {ThingName(x), ThingName(y)};
-  const int32_t* ids = kDuelMessages[StateRow(cy.state)][StateColumn(cx.state)];
+  const int32_t* ids = kDuelMessages[cy.state & 3][cx.state & 3];
   const int32_t xOwner = x->owner, yOwner = y->owner;
   PostMessageArgs(xOwner, ids[0], ints, texts);
   PostMessageArgs(yOwner, ids[1], ints, texts);
@@ -421,7 +415,6 @@ int32_t SpreadLossesInContainer(int32_t containerId, int32_t n) {
     if (t) t->Destroy();
     // Drop the picked one and whatever went with it, keeping the order.
     std::erase_if(candidates, [](ThingId id) { return !LookupThing(id); });
-    if (t && pick < candidates.size() && candidates[pick] == t->GetId()) candidates.erase(candidates.begin() + long(pick));
   }
   return 0;
 }

@@ -7,13 +7,15 @@
 #include "tests/model/unit_fixture.h"
 
 namespace {
+// Small seeds start the shift registers with small numbers; spread them over 32 bits.
+uint32_t Spread(uint32_t seed) { return seed * 0x9E3779B9u; }
 class BattleResolutionTest : public UnitModelTest {
  protected:
   void SetUp() override {
     UnitModelTest::SetUp();
     for (int32_t seat : {2, 3}) AddSeat(seat, 1, kPlayerHuman);  // nation 1: no bonus
     PostedMessages().clear();
-    SeedRandom(&gMainRandom, 77);
+    SeedRandom(&gMainRandom, Spread(77));
   }
   static Combatant Side(int32_t player, int32_t level, int32_t strength, uint8_t plan = 0) {
     Combatant c;
@@ -27,7 +29,7 @@ class BattleResolutionTest : public UnitModelTest {
 
 TEST_F(BattleResolutionTest, TwoPowerlessLeadersExchangeAHundredTimesAndTheOtherSidePrevails) {
   for (uint32_t seed = 1; seed < 40; ++seed) {
-    SeedRandom(&gMainRandom, seed);
+    SeedRandom(&gMainRandom, Spread(seed));
     Combatant a = Side(2, 0, 0), b = Side(3, 0, 0);
     const uint64_t before = MainRandomDraws();
     ResolveBattle(&a, &b);
@@ -45,7 +47,7 @@ TEST_F(BattleResolutionTest, TwoPowerlessLeadersExchangeAHundredTimesAndTheOther
 TEST_F(BattleResolutionTest, ABlowTakesAtMostCurrentPlusOne) {
   bool killingBlowSeen = false;
   for (uint32_t seed = 1; seed < 400; ++seed) {
-    SeedRandom(&gMainRandom, seed);
+    SeedRandom(&gMainRandom, Spread(seed));
     Combatant victim = Side(2, 3, 3), hitter = Side(3, 9, 9);
     victim.current = int32_t(seed % 3);
     hitter.current = 6;
@@ -63,7 +65,7 @@ TEST_F(BattleResolutionTest, ABlowTakesAtMostCurrentPlusOne) {
 TEST_F(BattleResolutionTest, ABriefClashNeverKillsAndASkirmishCaptures) {
   int32_t clashes = 0, skirmishes = 0;
   for (uint32_t seed = 1; seed < 300; ++seed) {
-    SeedRandom(&gMainRandom, seed);
+    SeedRandom(&gMainRandom, Spread(seed));
     Combatant a = Side(2, 6, 1, uint8_t(seed % 3)), b = Side(3, 6, 0, uint8_t(seed / 3 % 3));
     a.infantry = 8;
     b.cavalry = 4;
@@ -103,7 +105,7 @@ TEST_F(BattleResolutionTest, InitiativeOddsStayWithinFiveAndNinetyFive) {
   };
   for (const Case& c : cases)
     for (uint32_t seed = 1; seed < 60; ++seed) {
-      SeedRandom(&gMainRandom, seed);
+      SeedRandom(&gMainRandom, Spread(seed));
       RandomState copy = gMainRandom;
       const int32_t roll = int32_t(RandomRange(&copy, 100));
       Combatant a = Side(2, c.aLevel, c.aStrength), b = Side(3, c.bLevel, c.bStrength);
@@ -132,7 +134,7 @@ TEST_F(BattleResolutionTest, ChooseBattlePlanReadsTheFeatureKeys) {
     s.artillery = 8;   // -2
     const int32_t base = (5 - 4) + (6 - 4) / 2 - 2 + 2 + 1;  // 3
     for (uint32_t seed = 1; seed < 30; ++seed) {
-      SeedRandom(&gMainRandom, seed);
+      SeedRandom(&gMainRandom, Spread(seed));
       RandomState copy = gMainRandom;
       const int32_t r = int32_t(RandomRange(&copy, 10));
       const int32_t index = std::clamp(r + base + c.scoreShift, 0, 9);
@@ -144,7 +146,7 @@ TEST_F(BattleResolutionTest, ChooseBattlePlanReadsTheFeatureKeys) {
 TEST_F(BattleResolutionTest, AKilledLeaderGivesItsKillerMilitaryScore) {
   for (uint32_t seed = 1; seed < 200; ++seed) {
     ClearPlayerEconomies();
-    SeedRandom(&gMainRandom, seed);
+    SeedRandom(&gMainRandom, Spread(seed));
     Combatant a = Side(2, 8, 8), b = Side(3, 3, 0);
     ResolveBattle(&a, &b);
     if (b.state != kCombatantKilled) continue;
@@ -228,7 +230,7 @@ TEST_F(ExperienceTest, APromotionKeepsTheStrengthLeftAndNamesThePlace) {
   }
   Unit* u = AddUnitOf(id, kClassInfantry, 1, 640, 640);
   u->experience = 254;
-  SeedRandom(&gMainRandom, 5);
+  SeedRandom(&gMainRandom, Spread(5));
   u->AddCombatExperience(1, 10);  // saturates before the draw
   EXPECT_EQ(u->level, 2);
 }
@@ -245,7 +247,7 @@ TEST_F(ExperienceTest, ShipLevelsStopAtTheirBounds) {
   };
   for (const Case& c : cases)
     for (uint32_t seed = 1; seed < 20; ++seed) {
-      SeedRandom(&gMainRandom, seed);
+      SeedRandom(&gMainRandom, Spread(seed));
       ResetThingStore();
       Ship* s = AddShip(10, 1, 640, 640);
       s->shipLevel = int8_t(c.level);
@@ -257,7 +259,7 @@ TEST_F(ExperienceTest, ShipLevelsStopAtTheirBounds) {
 TEST_F(ExperienceTest, AFallThatLeavesNoDivisorStopsWithoutADraw) {
   // From level 1 with ratio 200: one fall makes T = T(0) - 200 = 0.
   for (uint32_t seed = 1; seed < 500; ++seed) {
-    SeedRandom(&gMainRandom, seed);
+    SeedRandom(&gMainRandom, Spread(seed));
     RandomState copy = gMainRandom;
     if (NextRandom(&copy) % 210 <= 200) continue;
     ResetThingStore();
@@ -278,7 +280,7 @@ TEST_F(ExperienceTest, AFallThatLeavesNoDivisorStopsWithoutADraw) {
 }
 
 TEST_F(ExperienceTest, AWonFightRaisesTheLevelByTheDraws) {
-  SeedRandom(&gMainRandom, 9);
+  SeedRandom(&gMainRandom, Spread(9));
   RandomState copy = gMainRandom;
   int32_t level = 2, ratio = 300;
   uint32_t r = NextRandom(&copy) % 240;
