@@ -80,7 +80,12 @@ void Release(Thing* t) {
   t->SetOrder(kOrderNone);
 }
 
-std::string ThingName(Thing* t) { return t->GetName() ? t->GetName() : ""; }
+// A thing's name as shared texts carry it: the plain name of a colony, leader or ship, a
+// reference to the type name of any other unit (whose name is its type's, in each language).
+std::string ThingName(Thing* t) {
+  if (IsUnit(t) && !IsLeader(t) && !IsShip(t)) return TextRefOf(MakeStringId("Aula") + uint32_t(t->GetType()));
+  return t->GetName() ? t->GetName() : "";
+}
 // A side's name in a message: its own for a leader or ship, else the blank text.
 std::string MessageName(Thing* t) {
   const int32_t cls = t->GetType();

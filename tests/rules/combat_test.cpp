@@ -173,7 +173,7 @@ TEST_F(CombatTest, AnAttackMakesAPendingBattleWithFavouredLevels) {
   const uint8_t levelsB[10] = {10, 11, 12, 13, 14, 15, 4, uint8_t(-2), 0, 0};
   EXPECT_EQ(std::memcmp(b.a.levels, levelsA, 10), 0);
   EXPECT_EQ(std::memcmp(b.b.levels, levelsB, 10), 0);
-  EXPECT_EQ(std::string(b.a.name), TextRef("ATD1", {a->GetName()}));
+  EXPECT_EQ(std::string(b.a.name), TextRef("ATD1", {TextRef("Auld")}));  // language-neutral
   EXPECT_EQ(std::string(b.b.name), TextRef("ATHD", {"Grey Gull"}));
   EXPECT_EQ(std::string(b.b.title), TextRef("AT22", {TextRef("ATHD", {"Grey Gull"}), TextRefOf(kNameBase + 1)}));
 }
