@@ -18,7 +18,7 @@ bool DefenderIsColony(const uint8_t* battle) {
 
 // Side fields as listed in the header, one by one.
 constexpr int32_t kTitle = 0, kName = 60, kAttackKind = 90, kNation = 91, kColour = 92,
-                  kPlayer = 93, kExtra = 94, kOutcome = 95, kInitial = 97, kArmy = 105,
+                  kPlayer = 93, kExtra = 94, kOutcome = 95, kInitial = 97, kArmy = kSideArmyOffset,
                   kReserved = 385, kControl = 386, kNode = 387, kLevels = 391;
 }  // namespace
 

@@ -23,6 +23,7 @@ constexpr int32_t kBattleSideAOffset = 11;
 constexpr int32_t kBattleSideBOffset = 412;
 constexpr int32_t kSideArmyCountOffset = 96;
 constexpr int32_t kSideThingOffset = 101;
+constexpr int32_t kSideArmyOffset = 105;
 constexpr int32_t kBattleAttackerOffset = kBattleSideAOffset + kSideThingOffset;
 constexpr int32_t kBattleDefenderOffset = kBattleSideBOffset + kSideThingOffset;
 constexpr int32_t kBattleTitleSize = 60;

@@ -158,12 +158,12 @@ void SetSideOwner(BattleSide* side, const Thing* t) {
   side->player = t->owner;
 }
 
-// Troops inside a leader or its target are set free when the duel ends.
+// A leader or its target and the troops inside are set free when the duel ends.
 void FreeContents(Thing* holder, bool ordersToo, bool shipsOnly) {
   const ThingId id = holder->GetId();
   for (int32_t i = 0; i < GetThingCount(); ++i) {
     Thing* t = ThingListAt(i).thing;
-    if (!IsUnit(t) || t == holder || t->owner != holder->owner || t->GetOutermostId() != id) continue;
+    if (!IsUnit(t) || t->owner != holder->owner || t->GetOutermostId() != id) continue;
     Unit* u = static_cast<Unit*>(t);
     u->unitFlags &= uint8_t(~kUnitEngaged);
     u->movesLeft = u->GetMoveAllowance();
@@ -427,7 +427,7 @@ int32_t SpreadLossesInContainer(int32_t containerId, int32_t n) {
 int32_t IssueBattleResult(Model* /*model*/, int32_t /*phase*/, char* /*text*/, int32_t player, int32_t key) {
   for (int32_t i = 0; i < kBattleSlots; ++i) {
     const uint8_t* b = GetBattleRecord(i);
-    if (GetLeS32(b + kBattleSideAOffset + 105) != key) continue;
+    if (GetLeS32(b + kBattleSideAOffset + kSideArmyOffset) != key) continue;
     static uint8_t record[kBattleResultCommandSize];
     std::memset(record, 0, sizeof(record));
     SetCommandHeader(record, kCmdBattleResult, player);

@@ -1,6 +1,8 @@
 // Shared texts with string references: built, cut and resolved in each language.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "engine/strings.h"
@@ -85,6 +87,25 @@ TEST_F(TextRefsTest, EveryFormResolvesInEachLanguage) {
     const std::string ship = ResolveText(forms[2]);
     EXPECT_NE(ship.find("Grey Gull"), std::string::npos);
     EXPECT_NE(ship.find(ModelString(MakeStringId("SWN0") + 2)), std::string::npos);
+  }
+}
+
+// Stored texts come from game files: damaged references (unclosed, cut ids, stray markers,
+// unknown ids) resolve without reading past the text.
+TEST_F(TextRefsTest, DamagedReferencesResolveSafely) {
+  std::mt19937 rng(1919);
+  const char alphabet[] = {'\x01', '\x02', '\x03', 'A', 'T', 'H', 'D', '1', 'S', 'c', 'n', 'a', '%', 's', ' '};
+  for (int32_t round = 0; round < 2000; ++round) {
+    std::string stored;
+    const size_t length = rng() % 40;
+    for (size_t i = 0; i < length; ++i) stored += alphabet[rng() % sizeof alphabet];
+    char out[64];
+    std::memset(out, 'x', sizeof out);
+    ResolveText(stored.c_str(), out, 32);
+    EXPECT_LT(std::strlen(out), 32u) << round;
+    char field[30];
+    FitText(stored, field, sizeof field);
+    EXPECT_LT(std::strlen(field), sizeof field);
   }
 }
 
