@@ -7,4 +7,4 @@ int32_t CountArmy(int32_t sideFlag, const BattleRecord& battle) {
   return sum;
 }
 
-int32_t ApplyBattle(void* /*model*/, int32_t /*index*/) { return 0; }
+int32_t ApplyBattle(Model* /*model*/, int32_t /*index*/) { return 0; }

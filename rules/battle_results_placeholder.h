@@ -5,7 +5,9 @@
 
 #include "rules/battle_records.h"
 
+struct Model;
+
 // Sum over the side's entries of strength - damage; side flag 1 side A, 0 side B.
 int32_t CountArmy(int32_t sideFlag, const BattleRecord& battle);
 // Applies a fought or cancelled record (no effect until built).
-int32_t ApplyBattle(void* model, int32_t index);
+int32_t ApplyBattle(Model* model, int32_t index);
