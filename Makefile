@@ -28,7 +28,7 @@ golden-matrix: deps
 	  cmake -S . -B $(BUILD)/golden-$$opt -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	    -DCMAKE_CXX_FLAGS_DEBUG="-g0 -$$opt" -DTARVELON_SANITIZE=OFF >/dev/null && \
 	  cmake --build $(BUILD)/golden-$$opt -j $(JOBS) --target test_rules && \
-	  (cd $(BUILD)/golden-$$opt && ctest -R '^(WorldGolden|DiplomacyGolden)\.' --output-on-failure) || exit 1; \
+	  (cd $(BUILD)/golden-$$opt && ctest -R '^(WorldGolden|DiplomacyGolden|BattleGolden)\.' --output-on-failure) || exit 1; \
 	done
 
 # Rewrites the recorded world checksums from this build: only after a deliberate change.

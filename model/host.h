@@ -36,6 +36,10 @@ class ModelHost {
   // The seconds of turn time the playing seat has used this turn.
   virtual int32_t TurnSecondsUsed() { return 0; }
 
+  // A building's footprint (cells, top-left and size) has just become seen: its map object and
+  // the screen-fixed objects are redrawn.
+  virtual void RefreshRevealedBuilding(ThingId /*building*/, int32_t /*cellX*/, int32_t /*cellY*/,
+                                       int32_t /*width*/, int32_t /*height*/) {}
   // Game-flow state.
   // The seat whose turn or view is active on this machine; -1 while none.
   virtual int32_t GetCurrentPlayer() { return -1; }

@@ -18,6 +18,7 @@
 #include "model/thing_store.h"
 #include "model/type_tables.h"
 #include "rules/agreements.h"
+#include "rules/battle_records.h"
 #include "rules/map_sites.h"
 #include "rules/place_names.h"
 #include "rules/routes.h"
@@ -38,6 +39,7 @@ int32_t ModelInit(int32_t arg) {
   ResetTypeTables();
   LoadRulesTables();
   ClearAgreements(GetAgreementList());
+  BattleRecordsInit();
   ClearTradeOffers();
   ClearShipments();
   ClearRouteTable();
@@ -58,6 +60,7 @@ int32_t ModelShutdown(int32_t arg) {
   }
   ClearShipments();
   ClearAgreements(GetAgreementList());
+  BattleRecordsShutdown();
   CommandQueueShutdown();
   MapCellsShutdown();
   ThingStoreShutdown();

@@ -23,6 +23,10 @@ void PostMessage1(int32_t itemId, int32_t value) {
 void PostSeatMessage(int32_t seat, int32_t messageId) {
   gPosted.push_back({seat, messageId, {}, 0, {}});
 }
+void PostMessageArgs(int32_t seat, int32_t messageId, const std::vector<int32_t>& ints,
+                     const std::vector<std::string>& texts) {
+  gPosted.push_back({seat, messageId, texts, 0, ints});
+}
 std::vector<PostedMessage>& PostedMessages() { return gPosted; }
 
 void PostMessageInts(int32_t seat, int32_t messageId, const std::vector<int32_t>& ints,

@@ -21,12 +21,15 @@ void PostSeatMessage(int32_t seat, int32_t messageId);
 void PostMessageArgs(int32_t seat, int32_t messageId, const std::vector<std::string>& texts);
 // Gives the newspaper an item with one number. Kept in order like the messages.
 void PostMessage1(int32_t itemId, int32_t value);
+// The same with integers before the texts.
+void PostMessageArgs(int32_t seat, int32_t messageId, const std::vector<int32_t>& ints,
+                     const std::vector<std::string>& texts);
 struct PostedMessage {
   int32_t seat;  // -1 for a newspaper item
   int32_t id;
   std::vector<std::string> texts;
   int32_t value;
-  std::vector<int32_t> ints;
+  std::vector<int32_t> ints = {};
 };
 std::vector<PostedMessage>& PostedMessages();
 // Posts a message with integer (and text) parameters to the seat's message list; kept in order

@@ -141,6 +141,11 @@ int32_t ReadBattlesChunk(int32_t handle) {
   int32_t n = LoadS32(handle, &count);
   if (count < 0 || count > kBattleSlots) return kRefuseChunk;
   for (int32_t i = 0; i < count; ++i) n += LoadBattle(handle, GetBattleRecord(i));
+  for (int32_t i = 0; i < count; ++i)
+    if (handle != kCountOnly && !BattleArmyCountsValid(GetBattleRecord(i))) {
+      ClearBattleRecords();  // an army above 40 entries: no loop may trust it
+      return kRefuseChunk;
+    }
   // Loaded battles keep their contents but are not pending.
   for (int32_t i = 0; i < count; ++i) SetBattleState(i, kBattleFree);
   return n;

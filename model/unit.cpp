@@ -119,24 +119,46 @@ int32_t Unit::GetTotalPeople() {
   return total;
 }
 
-// Destroys what the unit carries with it, then the unit itself. A carried thing whose class
-// cannot destroy itself is taken out of the registry and destroyed here. Destroying a carried
-// thing may remove things anywhere in the list, so the walk starts again after each one.
+int32_t UnloadDestroyedCarrier(ThingId carrierId) {
+  Thing* carrier = LookupThing(carrierId);
+  if (!carrier) return -1;
+  if (carrier->GetType() == kClassLeader) return 0;
+  for (int32_t i = 0; i < GetThingCount(); ++i) {
+    Thing* t = ThingListAt(i).thing;
+    if (!t || t->container != carrierId) continue;
+    MoveToContainerPosition(ThingListAt(i).id);
+    t->container = carrier->container;
+  }
+  return 0;
+}
+
+// A leader takes everything it carries with it, at any depth; any other carrier sets its
+// passengers down where it stands. Deleting a carried thing moves the list, so each pass
+// starts again from the front.
 int32_t Unit::Destroy() {
   const ThingId self = GetId();
   if (self != kNoThing) {
-    for (int32_t i = 0; i < GetThingCount();) {
-      const ThingListEntry entry = ThingListAt(i);
-      if (!entry.thing || entry.thing == this || entry.thing->container != self) {
-        ++i;
-        continue;
+    if (unitClass != kClassLeader) {
+      UnloadDestroyedCarrier(self);
+    } else {
+      for (bool found = true; found;) {
+        found = false;
+        for (int32_t i = 0; i < GetThingCount(); ++i) {
+          const ThingListEntry entry = ThingListAt(i);
+          if (!entry.thing || entry.thing == this || entry.thing->GetOutermostId() != self)
+            continue;
+          UnloadDestroyedCarrier(entry.id);
+          // A leader inside hands its own contents up too, so none is left in a deleted id.
+          if (entry.thing->GetType() == kClassLeader)
+            for (int32_t j = 0; j < GetThingCount(); ++j)
+              if (Thing* t = ThingListAt(j).thing; t && t->container == entry.id)
+                t->container = entry.thing->container;
+          UnregisterThing(entry.id);
+          DestroyThingObject(entry.thing, kDestroyFreeSlot);
+          found = true;
+          break;
+        }
       }
-      entry.thing->Destroy();
-      if (FindThing(entry.id) == entry.thing) {
-        UnregisterThing(entry.id);
-        DestroyThingObject(entry.thing, kDestroyFreeSlot);
-      }
-      i = 0;
     }
     UnregisterThing(self);
   }

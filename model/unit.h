@@ -96,6 +96,10 @@ class Unit : public Thing {
   int32_t CallRouteCostTo(Thing* other) override;
   void RunAutoBehaviour() override;
   void ScoutRandomTarget() override;
+  // Learning from battles (model/unit_experience.cpp): a won amount counts half again. A ship
+  // gains an upgrade point for each experience grade it passes; a land unit of level 1 to 4
+  // may be promoted. Experience stops at 255.
+  void AddCombatExperience(int32_t won, int32_t amount) override;
 
   // The operations that units and ships add behind the common ones.
   // The per-frame step of the unit's order, for the playing seat's units: budget is the
@@ -140,6 +144,9 @@ class Ship : public Unit {
   // draws, in that order).
   void InitShipAttributes() override;
   int32_t CarriesOnlyClass5() override;
+  // Raises (won) or lowers the ship's level (-5..10) by draws against the ratio of the
+  // enemy's initial army strength to its own side's.
+  void AdjustShipLevel(int32_t won, int32_t enemy, int32_t own) override;
 };
 
 // Stops a unit by its order: a route is cancelled, an automatic order ends, and the unit's
@@ -149,5 +156,10 @@ void StopUnit(Unit* unit);
 void ResetTravellingFlags();
 // Destroys every unit whose kUnitRemove flag is set.
 void RemoveFlaggedUnits();
+// Sets down the things directly inside a carrier that is no leader (class 0): each goes to
+// the position of its outermost container and takes the carrier's own container, so a ship's
+// passengers stay in the colony the ship lay in, or on the map where it sank. 0, or -1 when
+// no thing has the id (nothing changes); a leader is left alone.
+int32_t UnloadDestroyedCarrier(ThingId carrierId);
 // The registered unit (or ship) of an id, or null.
 Unit* FindUnit(ThingId id);

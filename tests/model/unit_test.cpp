@@ -266,8 +266,69 @@ TEST_F(UnitTest, RemoveFlaggedUnitsTakesTheirCargoAlong) {
   s->unitFlags = kUnitRemove;
   flagged->unitFlags = kUnitRemove;
   RemoveFlaggedUnits();
+  // The ship's passengers and lot stay on the map where it lay; the flagged unit is gone.
+  ASSERT_EQ(GetThingCount(), 3);
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(ThingListAt(i).id, 11 + i);
+    EXPECT_EQ(ThingListAt(i).thing->container, kNoThing);
+  }
+}
+
+TEST_F(UnitTest, ASunkShipSetsItsPassengersDownWhereItLay) {
+  Ship* s = AddShip(10, 1, 900, 700);
+  s->x = (900 << 16) + 0x8000;
+  Unit* u = AddUnitOf(11, kClassInfantry, 1, 100, 100, 10);
+  Add<CommodityLot>(kKindLot, 12, 0, 200, 200, 10);
+  EXPECT_EQ(s->Destroy(), 0);
+  EXPECT_EQ(FindThing(10), nullptr);
+  ASSERT_EQ(FindThing(11), u);
+  EXPECT_EQ(u->container, kNoThing);
+  EXPECT_EQ(WorldInt(u->x), 900);
+  EXPECT_EQ(WorldInt(u->y), 700);
+  Thing* lot = FindThing(12);
+  ASSERT_NE(lot, nullptr);
+  EXPECT_EQ(lot->container, kNoThing);
+  EXPECT_EQ(WorldInt(lot->x), 900);
+}
+
+TEST_F(UnitTest, AShipDestroyedInAColonyLeavesItsPassengersInTheColony) {
+  Colony* c = AddColony(20, 0, 640, 640);
+  Ship* s = AddShip(10, 1, 640, 640);
+  s->container = 20;
+  Unit* leader = AddUnitOf(11, kClassLeader, 2, 0, 0, 10);
+  Unit* inLeader = AddUnitOf(12, kClassInfantry, 1, 0, 0, 11);
+  s->Destroy();
+  EXPECT_EQ(FindThing(10), nullptr);
+  EXPECT_EQ(leader->container, c->GetId());
+  EXPECT_EQ(inLeader->container, 11);  // only the direct passengers move
+  EXPECT_EQ(WorldInt(leader->x), 640);
+}
+
+TEST_F(UnitTest, ALeaderTakesItsContentsAlongAtAnyDepth) {
+  Unit* outside = AddUnitOf(9, kClassInfantry, 1, 640, 640);
+  Unit* leader = AddUnitOf(10, kClassLeader, 3, 640, 640);
+  AddShip(11, 1, 640, 640)->container = 10;
+  AddUnitOf(12, kClassInfantry, 1, 640, 640, 11);
+  AddUnitOf(13, kClassLeader, 1, 640, 640, 11);
+  AddUnitOf(14, kClassCavalry, 1, 640, 640, 13);
+  Add<CommodityLot>(kKindLot, 15, 0, 640, 640, 14);
+  AddUnitOf(16, kClassInfantry, 1, 640, 640, 10);
+  leader->Destroy();
   ASSERT_EQ(GetThingCount(), 1);
-  EXPECT_EQ(ThingListAt(0).id, 13);
+  EXPECT_EQ(ThingListAt(0).thing, outside);
+  EXPECT_EQ(CountThingSlotsInUse(), 1);
+}
+
+TEST_F(UnitTest, UnloadingAnUnknownCarrierChangesNothing) {
+  Ship* s = AddShip(10, 1, 640, 640);
+  AddUnitOf(11, kClassInfantry, 1, 100, 100, 10);
+  EXPECT_EQ(UnloadDestroyedCarrier(99), -1);
+  EXPECT_EQ(FindThing(11)->container, s->GetId());
+  EXPECT_EQ(UnloadDestroyedCarrier(kNoThing), -1);
+  AddUnitOf(12, kClassLeader, 1, 100, 100);
+  AddUnitOf(13, kClassInfantry, 1, 100, 100, 12);
+  EXPECT_EQ(UnloadDestroyedCarrier(12), 0);
+  EXPECT_EQ(FindThing(13)->container, 12);
 }
 
 TEST_F(UnitTest, CargoLoadPeopleAndUnitCounts) {
