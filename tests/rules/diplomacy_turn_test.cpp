@@ -363,6 +363,7 @@ TEST_F(EspionageTest, SabotageDestroysTheFirstMatchingThingInTheColony) {
       {21, IdOf(1, 23)},  // class 4: the artillery in the colony, not the one aboard
       {21, kNoThing},
       {16, IdOf(1, 20)},  // any unit: the ship, first in the list
+      {16, IdOf(1, 21)},  // the ship set its passenger down in the colony
       {16, IdOf(1, 22)},
   };
   for (const Case& c : cases) {
