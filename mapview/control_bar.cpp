@@ -205,8 +205,11 @@ void UpdateTurnClock() {
   label->dirty = 1;
 }
 
-int32_t NextOwnUnit(int32_t after, int32_t needMoves, int32_t unitClass) {
-  const int32_t seat = PlayingSeat();
+namespace {
+// The first thing of the list after the id (-1: from the start) that matches, wrapping once
+// to the start; -1 when none.
+template <class Match>
+int32_t NextInList(int32_t after, Match match) {
   for (int pass = 0; pass < 2; ++pass) {
     bool skipping = after != -1;
     for (int32_t i = 0; i < GetThingCount(); ++i) {
@@ -215,36 +218,29 @@ int32_t NextOwnUnit(int32_t after, int32_t needMoves, int32_t unitClass) {
         if (e.id == after) skipping = false;
         continue;
       }
-      Thing* t = e.thing;
-      if (!t || t->kind != kKindUnit || t->owner != seat || t->container != kNoThing) continue;
-      Unit* u = static_cast<Unit*>(t);
-      if (needMoves && u->movesLeft <= 0) continue;
-      if (unitClass != -1 && u->unitClass != unitClass) continue;
-      return e.id;
+      if (e.thing && match(e.thing)) return e.id;
     }
     if (after == -1) break;
     after = -1;
   }
   return -1;
 }
+}  // namespace
+
+int32_t NextOwnUnit(int32_t after, int32_t needMoves, int32_t unitClass) {
+  const int32_t seat = PlayingSeat();
+  return NextInList(after, [&](Thing* t) {
+    if (t->kind != kKindUnit || t->owner != seat || t->container != kNoThing) return false;
+    const Unit* u = static_cast<Unit*>(t);
+    return (!needMoves || u->movesLeft > 0) && (unitClass == -1 || u->unitClass == unitClass);
+  });
+}
 
 int32_t NextOwnColony(int32_t after) {
   const int32_t seat = PlayingSeat();
-  for (int pass = 0; pass < 2; ++pass) {
-    bool skipping = after != -1;
-    for (int32_t i = 0; i < GetThingCount(); ++i) {
-      const ThingListEntry& e = ThingListAt(i);
-      if (skipping) {
-        if (e.id == after) skipping = false;
-        continue;
-      }
-      Thing* t = e.thing;
-      if (t && t->kind == kKindColony && t->owner == seat && t->container == kNoThing) return e.id;
-    }
-    if (after == -1) break;
-    after = -1;
-  }
-  return -1;
+  return NextInList(after, [&](Thing* t) {
+    return t->kind == kKindColony && t->owner == seat && t->container == kNoThing;
+  });
 }
 
 void SelectNextUnit(int32_t what) {
