@@ -41,9 +41,9 @@ bool ClockTemplate() {
   return t < 1 || t > 5;
 }
 
-Button* AddBarButton(Window* bar, int* x, const char (&text)[5], int width, ButtonFn action, int32_t user,
+Button* AddBarButton(Window* bar, int* x, StringId text, int width, ButtonFn action, int32_t user,
                      int advice) {
-  Button* b = WinAddButton(bar, GetString(MakeStringId(text)), kButtonStyle, kButtonColour, *x, 0, width,
+  Button* b = WinAddButton(bar, GetString(text), kButtonStyle, kButtonColour, *x, 0, width,
                            kButtonHeight, action, user);
   b->adviceTopic = advice;
   *x += width - 2;
@@ -111,28 +111,28 @@ void BuildControlBar() {
   const bool over = IsGameOver() != 0;
   int x = 0;
   if (Editor()) {
-    AddBarButton(bar, &x, "Sn07", 90, OnEditorPlayers, 0, 503);
-    AddBarButton(bar, &x, "Sn09", 70, OnEditorPalette, 2, 504);
-    AddBarButton(bar, &x, "MC43", 90, OnEditorSaveButton, 0, 505);
+    AddBarButton(bar, &x, MakeStringId("Sn07"), 90, OnEditorPlayers, 0, 503);
+    AddBarButton(bar, &x, MakeStringId("Sn09"), 70, OnEditorPalette, 2, 504);
+    AddBarButton(bar, &x, MakeStringId("MC43"), 90, OnEditorSaveButton, 0, 505);
   } else {
-    AddBarButton(bar, &x, "MC42", 90, OnTurnMenu, 2, 315);
+    AddBarButton(bar, &x, MakeStringId("MC42"), 90, OnTurnMenu, 2, 315);
     if (ClockTemplate() && !over && LiveSettings().timerBonus != 0) {
       Label* clock = WinAddLabel(bar, "", kButtonStyle, kButtonColour, x, 2, kClockWidth);
       clock->id = kTurnClockLabelId;
       x += kClockWidth - 2;
     }
-    AddBarButton(bar, &x, "MC44", 100, OnUnitList, -1, 60)->SetEnabled(!over);
-    AddBarButton(bar, &x, "MC45", 100, OnDiplomacyButton, 0, 61)->SetEnabled(!over);
-    AddBarButton(bar, &x, "MC47", 100, OnScores, 1, 63);
-    if (LiveSettings().scenario == 1) AddBarButton(bar, &x, "Map4", 52, OnTutorialButton, 1, 157)->SetEnabled(!over);
-    Button* next = AddBarButton(bar, &x, "Map0", 60, OnNextUnitButton, -1, 35);
+    AddBarButton(bar, &x, MakeStringId("MC44"), 100, OnUnitList, -1, 60)->SetEnabled(!over);
+    AddBarButton(bar, &x, MakeStringId("MC45"), 100, OnDiplomacyButton, 0, 61)->SetEnabled(!over);
+    AddBarButton(bar, &x, MakeStringId("MC47"), 100, OnScores, 1, 63);
+    if (LiveSettings().scenario == 1) AddBarButton(bar, &x, MakeStringId("Map4"), 52, OnTutorialButton, 1, 157)->SetEnabled(!over);
+    Button* next = AddBarButton(bar, &x, MakeStringId("Map0"), 60, OnNextUnitButton, -1, 35);
     bool enabled = !over;
     if (enabled && IsAdviceSeen(0)) enabled = OwnsUnitOfClassOtherThan0();
     next->SetEnabled(enabled);
   }
-  AddBarButton(bar, &x, "Map1", 30, OnZoomButton, 0, 122)->id = kZoomInButtonId;
-  AddBarButton(bar, &x, "Map2", 30, OnZoomButton, 1, 122)->id = kZoomOutButtonId;
-  if (!Editor()) AddBarButton(bar, &x, "Map3", 70, OnStatusButton, 1, 105);
+  AddBarButton(bar, &x, MakeStringId("Map1"), 30, OnZoomButton, 0, 122)->id = kZoomInButtonId;
+  AddBarButton(bar, &x, MakeStringId("Map2"), 30, OnZoomButton, 1, 122)->id = kZoomOutButtonId;
+  if (!Editor()) AddBarButton(bar, &x, MakeStringId("Map3"), 70, OnStatusButton, 1, 105);
   bar->SetRect(Rect{int16_t(640 - x), bar->rect.y1, 640, bar->rect.y2});
   SetTopEdgeLimit(640);
   UpdateZoomButtons();
