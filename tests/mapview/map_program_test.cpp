@@ -35,6 +35,7 @@
 #include "platform/mouse_driver.h"
 #include "rules/map_generator.h"
 #include "rules/world_dump.h"
+#include "tests/rules/world_fixture.h"
 #include "tests/support/harness.h"
 #include "platform/png.h"
 
@@ -79,15 +80,7 @@ class MapProgram : public ScratchDirTest {
   // The fixture game: the generated world, seat 0 with a unit on lowland near the centre (its
   // id) and the land within 6 cells of it seen.
   ThingId BuildGame() {
-    LiveGameSettings& s = LiveSettings();
-    s.waterSeeds = 10;
-    s.landSeeds = 50;
-    s.worldSize = 256;
-    s.scenario = 0;
-    s.resources = 2;
-    s.nativeDisposition = 1;
-    s.nativeTribes = 0;
-    s.gameType = 3;
+    ApplyWorldSettings({10, 50, 256, 0, 2, 1, 0});
     GenerateWorld(kWorldSeed, nullptr);
     PlayerRecord r{};
     r.id = 0;

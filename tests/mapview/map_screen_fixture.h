@@ -27,6 +27,7 @@
 #include "mapview/site_markers.h"
 #include "model/flow_state_placeholder.h"
 #include "model/players.h"
+#include "model/command_record.h"
 #include "model/unit_commands.h"
 #include "platform/dpmi.h"
 #include "platform/keyboard.h"
@@ -97,6 +98,15 @@ class MapScreenTest : public UnitModelTest {
     PlayerRecord* p = FindPlayer(seat);
     std::strcpy(p->name, name);
     p->type = type;
+  }
+  // Seat 0's unit 0x100 in cell (40, 50), sent straight to cell (60, 50).
+  Unit* WalkingEast() {
+    SetUnitRow(0, {1, 1, 0, {}, 1000, 0, 0, 0});
+    Unit* u = AddUnitOf(0x100, 1, 1, 40 * 128 + 64, 50 * 128 + 64);
+    u->movesLeft = 1000;
+    char text[256] = {};
+    ApplyMoveUnit(kPhaseTurnUpdate, text, 0, 0x100, 60 * 128 + 64, 50 * 128 + 64);
+    return u;
   }
   std::unique_ptr<ScratchDir> scratch_;
 };

@@ -89,11 +89,7 @@ TEST_F(MapScreenTest, HumanSeatsWaitForTheFirstInputAndBudgetsFollowSeatAndShift
     SetSeatName(0, c.name, c.type);
     for (int32_t i = 0; i < GetThingCount(); ++i) DestroyThingObject(ThingListAt(i).thing, kDestroyFreeSlot);
     ResetThingStore();
-    SetUnitRow(0, {1, 1, 0, {}, 1000, 0, 0, 0});
-    Unit* u = AddUnitOf(0x100, 1, 1, 40 * 128 + 64, 50 * 128 + 64);
-    u->movesLeft = 1000;
-    char text[256] = {};
-    ApplyMoveUnit(2, text, 0, 0x100, 60 * 128 + 64, 50 * 128 + 64);
+    Unit* u = WalkingEast();
     Enter();
     UnitStepBudget = -1;
     KbdSetShiftFlags(c.shift);
@@ -120,10 +116,7 @@ TEST_F(MapScreenTest, WithoutAnimationTheBudgetIs300AndNoSpritesAreMade) {
 
 TEST_F(MapScreenTest, AModalWindowStopsUnitsAndTheComputerButNotTheSprites) {
   SeeAll(0);
-  Unit* u = AddUnitOf(0x100, 1, 1, 40 * 128 + 64, 50 * 128 + 64);
-  u->movesLeft = 1000;
-  char text[256] = {};
-  ApplyMoveUnit(2, text, 0, 0x100, 60 * 128 + 64, 50 * 128 + 64);
+  Unit* u = WalkingEast();
   Enter();
   StartTurnClock();
   Window* modal = WinNewWindow(100, 100, 50, 50, 215, 0, nullptr);
@@ -172,11 +165,7 @@ TEST_F(MapScreenTest, RevealedCellsBecomeTheSpritesTerrainRefresh) {
   for (int32_t y = 0; y < kMapSide; ++y)
     for (int32_t x = 0; x < kMapSide; ++x) SetCellTerrain(4, x, y);
   SetCellSeen(0, 40, 50);
-  SetUnitRow(0, {1, 1, 0, {}, 1000, 0, 0, 0});
-  Unit* u = AddUnitOf(0x100, 1, 1, 40 * 128 + 64, 50 * 128 + 64);
-  u->movesLeft = 1000;
-  char text[256] = {};
-  ApplyMoveUnit(2, text, 0, 0x100, 60 * 128 + 64, 50 * 128 + 64);
+  WalkingEast();
   Enter();
   StartTurnClock();
   Frame();  // the sprite comes first
