@@ -22,13 +22,13 @@ build-test: deps
 test: build-test golden-matrix
 	cd $(BUILD)/test && ctest -j $(JOBS) --output-on-failure --timeout 300 $(CTEST_ARGS)
 
-# The world golden checksums must also hold without the sanitizers at -O0 and -O2.
+# The world and terrain golden checksums must also hold without the sanitizers at -O0 and -O2.
 golden-matrix: deps
 	@for opt in O0 O2; do \
 	  cmake -S . -B $(BUILD)/golden-$$opt -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	    -DCMAKE_CXX_FLAGS_DEBUG="-g0 -$$opt" -DTARVELON_SANITIZE=OFF >/dev/null && \
-	  cmake --build $(BUILD)/golden-$$opt -j $(JOBS) --target test_rules && \
-	  (cd $(BUILD)/golden-$$opt && ctest -R '^(WorldGolden|DiplomacyGolden|BattleGolden)\.' --output-on-failure) || exit 1; \
+	  cmake --build $(BUILD)/golden-$$opt -j $(JOBS) --target test_rules test_mapview && \
+	  (cd $(BUILD)/golden-$$opt && ctest -R '^(WorldGolden|DiplomacyGolden|BattleGolden|TerrainGolden)\.' --output-on-failure) || exit 1; \
 	done
 
 # Rewrites the recorded world checksums from this build: only after a deliberate change.

@@ -28,6 +28,7 @@
 #include "flow/options.h"
 #include "flow/screen_modes_placeholder.h"
 #include "mapview/map_tiles.h"
+#include "mapview/map_host.h"
 #include "mapview/screen_modes_placeholder.h"
 #include "media/sound.h"
 #include "model/model.h"
@@ -130,6 +131,7 @@ int GameInit() {
   ClearAdviceFlags();
   LoadTutorialState();
   gGameMode = GameModeCallbacks{};
+  InstallMapModelHost();
   ModelInit();
   ResetGameModel();
   InitMeetingRoom();

@@ -1,5 +1,5 @@
-// Stand-ins for the map screen's hooks: no drag, no pick mode, no edge scrolling and no tip
-// box; the last tip text is kept.
+// The map screen's state that the window toolkit reads, and a stand-in for the tip box (no
+// box yet; the last tip text is kept). The map input writes the drag point and the pick mode.
 #include "mapview/map_screen_hooks.h"
 
 #include <string>
@@ -11,8 +11,6 @@ namespace {
 std::string gLastTip;
 int32_t gTipCalls = 0;
 }  // namespace
-
-void MapEdgeScroll(int32_t, int32_t, int32_t) {}
 
 void* ShowMapTip(const char* text) {
   gLastTip = text ? text : "";

@@ -1,6 +1,6 @@
-// The map screen's state and services that the window toolkit consults on every mouse event.
-// Until the map screen exists they keep the values of a screen that is not dragging or
-// picking, and record what they were last given so that the toolkit's callers can be checked.
+// The map screen's state and services that the window toolkit consults on every mouse event:
+// the drag target and the armed target click (mapview/map_input.h keeps them), the edge
+// scroll, and the tip line.
 #pragma once
 #include <cstdint>
 
@@ -11,7 +11,7 @@ extern Point MapDragPoint;
 // Set while the next map click is to choose a place.
 extern int32_t MapPickMode;
 
-// Scrolls the map while the pointer touches a screen edge (nothing yet).
+// Scrolls the map while the pointer touches a screen edge (mapview/map_input.cpp).
 void MapEdgeScroll(int32_t kind, int32_t point, int32_t buttons);
 // Shows a text in the map screen's tip line; does nothing outside the map screen. Returns the
 // tip box's display object (none yet).

@@ -168,13 +168,19 @@ int MapSetZoom(int level) {
   if (level < 1) level = 1;
   if (level > top) level = top;
   if (level == gZoom) return 0;
+  // Before a level is first set (-1) there is no centre to keep: the origin stays.
+  const bool keepCentre = gZoom >= 1;
   int32_t centre[2] = {kScreenCentreX, kScreenCentreY}, ground[3];
-  MapGroundFromScreen(centre, ground);
+  if (keepCentre) MapGroundFromScreen(centre, ground);
   gZoom = level;
   MapSelectBlockSet(level);
-  int32_t screen[3];
-  MapProject(ground, screen);
-  MapSetOrigin(gOriginX - screen[0] + kScreenCentreX, gOriginY - screen[1] + kScreenCentreY);
+  if (keepCentre) {
+    int32_t screen[3];
+    MapProject(ground, screen);
+    MapSetOrigin(gOriginX - screen[0] + kScreenCentreX, gOriginY - screen[1] + kScreenCentreY);
+  } else {
+    RequestFullRedraw();
+  }
   MapLoadTiles();
   for (int i = 0; i < kObjectCount; ++i) {
     DisplayObject* o = ObjectAt(i);

@@ -1,10 +1,10 @@
 // What the map view draws for sites: the markers of labels and sites newly visible, and the
-// circle of the selected site's radius. The map screen is not built yet; until it is, the
-// requests are kept here, where it (and a test) can read them.
+// circle of the selected site's radius. The requests are counted as well, for the tests.
 #pragma once
 #include <cstdint>
 
-// Asks the map view to make markers for newly visible labels and sites.
+// Asks the map view for sprites of new buildings now, and markers of newly visible labels and
+// sites with the next scan request.
 void RequestMapMarkerRefresh();
 int32_t MapMarkerRefreshRequests();
 

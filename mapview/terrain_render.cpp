@@ -212,13 +212,15 @@ void MapDrawTileLayer(int surface, int x, int y, int texture, int blend, int fog
     if (x0 < clip.x1) first = clip.x1 - x0;
     if (x0 + count > clip.x2) last = clip.x2 - x0;
     if (first >= last) continue;
-    uint8_t* out = sf.pixels + (sy - sf.rect.y1) * sf.pitch + (x0 - sf.rect.x1);
+    // The first pixel written, from the clipped x: a run that starts left of the surface
+    // must not form a pointer before the surface's memory.
+    uint8_t* out = sf.pixels + (sy - sf.rect.y1) * sf.pitch + (x0 + first - sf.rect.x1);
     if (blend == kFullTile && fog == 0) {
-      DrawPlainRun(out + first, px + 2 * first, last - first, ou, ow, tex, rampA, rampB);
+      DrawPlainRun(out, px + 2 * first, last - first, ou, ow, tex, rampA, rampB);
       written += last - first;
       continue;
     }
-    written += DrawMaskedRun(out + first, px + 2 * first, last - first, ou, ow, tex, rampA, rampB,
+    written += DrawMaskedRun(out, px + 2 * first, last - first, ou, ow, tex, rampA, rampB,
                              blend == kFullTile ? nullptr : mask, side, bit, fog);
   }
   COUNT(layers, 1);

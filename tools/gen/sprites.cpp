@@ -2,13 +2,15 @@
 // holds the interface sprites drawn from code in the master palette: 1 a small cross, 2 the
 // pointer, 3 the check mark, 4 to 7 the arrows that also serve as edge cursors (up, left,
 // down, right), 8 to 19 the busy animation (a sand glass turning) and 20 to 25 splashes. The
-// pointers are stored raw, the rest run-length coded. The other groups stay empty until their
-// sprites are drawn. Sequence 1 plays the busy animation; every other number names an empty
+// pointers are stored raw, the rest run-length coded. The map's settler figures fill groups
+// 41, 87 and 133 (tools/gen/map_sprites.cpp). The other groups stay empty until their sprites
+// are drawn. Sequence 1 plays the busy animation; every other number names an empty
 // sequence.
 #include <cstdlib>
 #include <vector>
 
 #include "tools/gen/context.h"
+#include "tools/gen/map_sprites.h"
 #include "tools/writers/master_palette.h"
 #include "tools/writers/sprite_writer.h"
 
@@ -175,6 +177,7 @@ std::vector<std::vector<uint8_t>> InterfaceGroup() {
 bool GenerateSprites(GenContext& ctx) {
   std::vector<std::vector<std::vector<uint8_t>>> groups(kSpriteWriterGroups);
   groups[0] = InterfaceGroup();
+  AddMapUnitSprites(&groups);
   std::vector<uint8_t> spriteFile, groupFile;
   BuildSpriteFiles(SpriteFileHeader{}, groups, &spriteFile, &groupFile);
 

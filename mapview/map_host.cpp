@@ -1,0 +1,30 @@
+#include "mapview/map_host.h"
+
+#include "dialogs/advisor.h"
+#include "flow/game_flow_placeholder.h"
+#include "mapview/control_bar.h"
+#include "mapview/map_screen.h"
+#include "mapview/map_sprites.h"
+#include "mapview/map_view.h"
+
+void MapModelHost::SendThingObjectMessage(ThingId id, int32_t message) {
+  if (DisplayObject* o = FindThingObject(id)) PostObjectMessage(o, message, 0);
+}
+void MapModelHost::ShowAdvice(int32_t topic) { ::ShowAdvice(topic); }
+void MapModelHost::MapScrollToPoint(int32_t worldX, int32_t worldY) { ::MapScrollToPoint(worldX, worldY); }
+void MapModelHost::RequestNextUnitCheck() { ::RequestNextUnitCheck(); }
+void MapModelHost::RequestBuildingObjects() { RequestMapObjectScan(); }
+int32_t MapModelHost::GetMapZoomLevel() { return MapZoomLevel(); }
+void MapModelHost::GetMapViewCentre(int32_t* worldX, int32_t* worldY) {
+  const int16_t* centre = MapCentrePoint();
+  *worldX = centre[0];
+  *worldY = centre[1];
+}
+int32_t MapModelHost::TurnSecondsUsed() { return ::TurnSecondsUsed(); }
+int32_t MapModelHost::GetCurrentPlayer() { return CurrentPlayerSeat(); }
+int32_t MapModelHost::IsScenarioEditMode() { return ScenarioEditActive(); }
+
+void InstallMapModelHost() {
+  static MapModelHost host;
+  SetModelHost(&host);
+}

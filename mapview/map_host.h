@@ -1,0 +1,22 @@
+// The program's model host: how the model reaches the map screen (object messages, scrolling,
+// the view, the turn clock, the next-unit check, new building objects) and the game flow's
+// state (the playing seat, the scenario editor).
+#pragma once
+#include "model/host.h"
+
+class MapModelHost : public ModelHost {
+ public:
+  void SendThingObjectMessage(ThingId id, int32_t message) override;
+  void ShowAdvice(int32_t topic) override;
+  void MapScrollToPoint(int32_t worldX, int32_t worldY) override;
+  void RequestNextUnitCheck() override;
+  void RequestBuildingObjects() override;
+  int32_t GetMapZoomLevel() override;
+  void GetMapViewCentre(int32_t* worldX, int32_t* worldY) override;
+  int32_t TurnSecondsUsed() override;
+  int32_t GetCurrentPlayer() override;
+  int32_t IsScenarioEditMode() override;
+};
+
+// Installs the program's host (once, at start-up).
+void InstallMapModelHost();

@@ -1,0 +1,268 @@
+#include "mapview/map_screen.h"
+
+#include <cstring>
+
+#include "ai/ai_turn_placeholder.h"
+#include "dialogs/map_dialogs_placeholder.h"
+#include "engine/objects.h"
+#include "engine/picture.h"
+#include "engine/redraw.h"
+#include "engine/screen.h"
+#include "engine/startup.h"
+#include "engine/timebase.h"
+#include "engine/window.h"
+#include "flow/frame.h"
+#include "flow/game_flow_placeholder.h"
+#include "flow/options.h"
+#include "mapview/control_bar.h"
+#include "mapview/map_extras_placeholder.h"
+#include "mapview/map_input.h"
+#include "mapview/map_screen_hooks.h"
+#include "mapview/map_sprites.h"
+#include "mapview/map_tiles.h"
+#include "mapview/map_view.h"
+#include "mapview/minimap.h"
+#include "media/sound.h"
+#include "model/flow_state_placeholder.h"
+#include "model/host.h"
+#include "model/map_cells.h"
+#include "model/players.h"
+#include "model/seat_checks.h"
+#include "model/thing_store.h"
+#include "model/unit.h"
+#include "platform/keyboard.h"
+#include "rules/place_names.h"
+#include "rules/routes.h"
+#include "rules/unit_movement.h"
+
+uint8_t MapPulse = 0;
+int32_t SelectedColonyId = -1;
+int32_t SelectedBuildingId = -1;
+int32_t UnitStepBudget = kStepBudget;
+
+namespace {
+constexpr char kTexturePicture[] = "STEXTURE.LBM";
+constexpr int kMapBackgroundColour = 239;
+constexpr int kWaterCycleFirst = 240;
+constexpr int kWaterCycleCount = 6;
+constexpr uint8_t kViewShown = 0x01;
+
+uint32_t gPaletteStep = 0;
+uint8_t gPulseCounter = 0;
+bool gMapDrawing = false;
+int32_t gCalls[2] = {};
+
+int32_t PlayingSeat() { return Host().GetCurrentPlayer(); }
+
+bool ModalOpen() { return WinModalWindow() != nullptr; }
+
+int FrameCensus() {
+  MapAmbienceCensus(0);
+  return 0;
+}
+int FrameUnitPass() {
+  MapStepUnits(1);
+  return 0;
+}
+int FrameDecoration() {
+  MapDecorationStep();
+  return 0;
+}
+int FrameObjects() {
+  RunObjectProcesses();
+  SortObjects();
+  RedrawObjects();
+  return 0;
+}
+}  // namespace
+
+bool IsSysSeatName(const char* name) { return name && std::strncmp(name, "Sys.", 4) == 0; }
+
+bool PlayingSeatIsSys() {
+  const PlayerRecord* p = FindPlayer(PlayingSeat());
+  return p && (p->type == kPlayerComputer || IsSysSeatName(p->name));
+}
+
+bool MapDrawing() { return gMapDrawing; }
+
+int32_t IsGameOver() { return RunningGameStatus() == 1 ? 1 : 0; }
+
+int32_t RequestMapObjectScan() {
+  SetMapScanRequest();
+  return 1;
+}
+
+void CycleMapPalette() {
+  const uint32_t step = uint32_t(uint64_t(Now()) * 3u / TicksPerSecond());
+  if (step == gPaletteStep) return;
+  gPaletteStep = step;
+  CyclePalette(kWaterCycleFirst, kWaterCycleCount);
+}
+
+int32_t MapScreenCalls(bool enter) { return gCalls[enter ? 1 : 0]; }
+
+void MapScreenEnter() {
+  ++gCalls[1];
+  ResetMapInput();
+  gGameMode.frame = MapScreenFrame;
+  gGameMode.idle = MapScreenIdle;
+  gGameMode.key = MapScreenKey;
+  gGameMode.mouse = MapScreenMouse;
+  ResetTrackedEmitters();
+  gMapDrawing = true;
+  SetMapBackground(1);
+  LoadImage(kBackgroundSurface, kTexturePicture, 0);
+  // The texture picture's colours go on the screen at once; the water colours cycle from them.
+  SetDacPalette(WorkingPalette(), 0, PaletteCount());
+  ClearSurface(kBackgroundSurface, kMapBackgroundColour);
+  RequestFullRedraw();
+  gPaletteStep = uint32_t(uint64_t(Now()) * 3u / TicksPerSecond());
+
+  MapLabel* labels = GetMapLabels();
+  for (int32_t i = 0; i < kMapLabelCount; ++i) labels[i].flag = 0;
+  for (int32_t i = 0; i < GetThingCount(); ++i) {
+    Thing* t = ThingListAt(i).thing;
+    if (t && (t->kind == kKindBuilding || t->kind == kKindUnit)) t->viewFlags &= uint8_t(~kViewShown);
+  }
+  CreatePlacementCursor();
+  CreateRouteLines();
+  RequestMapObjectScan();
+  SetMapZoomLevel(-1);
+
+  if (Host().IsScenarioEditMode()) {
+    SetCurrentPlayer(0);
+    SelectedColonyId = SelectedBuildingId = -1;
+    if (const PlayerRecord* p = FindPlayer(0)) MapScrollToPoint(p->viewX, p->viewY);
+  }
+  const int32_t seat = PlayingSeat();
+  if (const PlayerRecord* p = FindPlayer(seat)) {
+    if (p->mapZoom == -1) {
+      MapSetZoom(5);
+      int32_t cursor = 0;
+      for (;;) {
+        ThingId id = kNoThing;
+        NextThingOfCategory(kCategoryUnitsOnMap, &cursor, &id);
+        if (id == kNoThing) break;
+        UnitInfo info{};
+        if (GetUnitInfo(id, &info) == 0 && info.owner == seat) MapScrollToPoint(info.x, info.y);
+      }
+    } else {
+      MapSetZoom(p->mapZoom);
+      MapScrollToPoint(p->viewX, p->viewY);
+    }
+  }
+  BuildControlBar();
+  ShowMapTip(" ");
+  if (GetOption(kOptAutoMap)) OpenMiniMapWindow();
+
+  if (IsGameOver()) {
+    for (int32_t y = 0; y < kMapSide; ++y)
+      for (int32_t x = 0; x < kMapSide; ++x) SetCellSeen(seat, x, y);
+    LoadCredits();
+    OnScoreButton();
+  } else {
+    if (const PlayerRecord* p = FindPlayer(seat); p && IsSysSeatName(p->name)) StartAiTurn(seat);
+    const int32_t scenario = LiveSettings().scenario;
+    if (scenario >= 0 && scenario <= 5) {
+      if (scenario != 1) gForcedAdvice = 1;
+      if (LocalPlayerTurnChecks() == 0) EndOfTurnMessages();
+    } else {
+      EndOfTurnMessages();
+    }
+  }
+  StopTurnClock();
+  MapAmbienceCensus(1);
+}
+
+void MapScreenLeave() {
+  ++gCalls[0];
+  gGameMode.frame = nullptr;
+  SndFadeAll();
+  WinCloseAll();
+  for (int i = 0; i < kObjectCount; ++i) {
+    DisplayObject* o = ObjectAt(i);
+    if (o && o->inUse && !o->destroyed) PostObjectMessage(o, kMsgDestroy, 0);
+  }
+  RunObjectProcesses();
+  MapReleaseBlockSet();
+  DisarmTargetClick();
+  gMapDrawing = false;
+}
+
+void MapScreenFrame() {
+  CycleMapPalette();
+  UpdateTurnClock();
+  ShowGameConflictBox();
+  CallHandler(FrameCensus);
+  gPulseCounter = uint8_t(gPulseCounter + 4);
+  MapPulse = gPulseCounter < 128 ? gPulseCounter : uint8_t(256 - gPulseCounter);
+  CallHandler(FrameUnitPass);
+  CallHandler(FrameDecoration);
+  MapTipFrameEnd();
+  CallHandler(FrameObjects);
+  PeriodicTips();
+}
+
+int MapScreenIdle(int32_t) {
+  int more = 0;
+  if (!PlayingSeatIsSys()) more = PathSearchStep() != 0;
+  if (MapFindMinimap()) more |= MinimapRenderStep();
+  return more;
+}
+
+int32_t MapStepUnits(int32_t animate) {
+  if (IsGameOver()) return 0;
+  const int32_t seat = PlayingSeat();
+  const PlayerRecord* player = FindPlayer(seat);
+  const bool sysName = player && IsSysSeatName(player->name);
+  const bool waiting = GetGameMode() == kMapScreenMode && !IsTurnClockRunning() && !sysName;
+  const bool pathWork = PathSearchStep() != 0;
+  const bool computerType = player && player->type == kPlayerComputer;
+  if (computerType || sysName) gSkipFrameWait = 1;
+  if (pathWork && computerType) return 1;
+
+  const bool modal = ModalOpen();
+  const bool shift = (KbdShiftFlags() & (kShiftRight | kShiftLeft)) != 0;
+  int32_t result = 0;
+  for (int32_t i = 0; i < GetThingCount(); ++i) {
+    const ThingListEntry entry = ThingListAt(i);
+    Thing* t = entry.thing;
+    if (!t || t->kind != kKindUnit) continue;
+    NewlySeenRect = Rect{0, 0, 0, 0};
+    if (t->owner == seat) {
+      UnitStepBudget = (shift || sysName || animate == 0) ? kFastStepBudget : kStepBudget;
+      if (waiting) {
+        if (result < 1) result = 1;
+      } else if (!modal) {
+        const int32_t r = static_cast<Unit*>(t)->UpdateMovement(entry.id, UnitStepBudget);
+        if (r > result) result = r;
+        // The step may have removed the unit: its entry now holds the next thing.
+        if (i >= GetThingCount() || ThingListAt(i).id != entry.id) {
+          --i;
+          continue;
+        }
+      }
+    }
+    if (animate != 1) continue;
+    t->viewFlags &= kViewShown;
+    DisplayObject* sprite = nullptr;
+    if (!(t->viewFlags & kViewShown) && t->container == kNoThing) {
+      int32_t cx = WorldInt(t->x), cy = WorldInt(t->y);
+      WorldToCell(&cx, &cy);
+      if (IsCellSeen(seat, cx, cy) > 0) {
+        sprite = CreateUnitSprite(entry.id);
+        if (sprite) t->viewFlags |= kViewShown;
+      }
+    }
+    if (!RectIsEmpty(NewlySeenRect)) {
+      if (!sprite) sprite = FindThingObject(entry.id);
+      if (sprite) {
+        MapSyncMinimapFrame();
+        sprite->terrainRefresh = NewlySeenRect;
+        RequestFixedRefresh();
+      }
+    }
+  }
+  if (!modal) StepAiTurn(seat);
+  return result;
+}

@@ -1,0 +1,297 @@
+// The map screen's keys, mouse, edge scrolling, pick and orders.
+#include <gtest/gtest.h>
+
+#include "engine/cursor.h"
+#include "engine/sprite.h"
+#include "engine/sprite_file.h"
+#include "engine/sprite_groups.h"
+#include "flow/options_dialog_placeholder.h"
+#include "model/command_queue.h"
+#include "tests/mapview/map_screen_fixture.h"
+
+namespace {
+
+class MapInputTest : public MapScreenTest {
+ protected:
+  void SetUp() override {
+    MapScreenTest::SetUp();
+    SeeAll(0);
+    for (int32_t y = 0; y < kMapSide; ++y)
+      for (int32_t x = 0; x < kMapSide; ++x) SetCellTerrain(4, x, y);
+    // Class-0 units at zoom 5 draw frames of group 133: 16 x 16 with the hotspot at the feet.
+    static const std::vector<uint8_t> pixels(256, 7);
+    // Sprites an earlier test of the process loaded must not stand in their place.
+    ResetSpriteGroups();
+    SpriteArena(nullptr, kArenaEmpty);
+    for (uint32_t f = 1; f <= 48; ++f) PlaceholderSetSprite(MakeSpriteId(133, f), 16, 16, 8, 16, pixels.data());
+    SetUnitRow(0, {0, 1, 0, {}, 1000, 0, 0, 0});
+  }
+  // Where a world point shows on the screen.
+  static Point ScreenOf(int32_t wx, int32_t wy) {
+    int32_t x = wx, y = wy;
+    MapWorldToScreen(&x, &y);
+    return Point{int16_t(x), int16_t(y)};
+  }
+  static void Mouse(int32_t kind, Point p, int32_t buttons) { gGameMode.mouse(kind, PointValue(p), buttons); }
+  Unit* Walker(ThingId id, int32_t cx, int32_t cy, int32_t owner = 0) {
+    Unit* u = AddUnitOf(id, 0, 1, cx * 128 + 64, cy * 128 + 64, kNoThing, owner);
+    u->movesLeft = 1000;
+    return u;
+  }
+  // Enters, centres the view on the cell at zoom 5 and lets the sprites appear and be drawn.
+  void EnterAt(int32_t cx, int32_t cy) {
+    Enter();
+    MapSetZoom(5);
+    MapScrollToCell(cx, cy);
+    Frame();
+    Frame();
+  }
+};
+
+struct KeyCase {
+  int32_t ascii, scan;
+  const char* call;  // the dialog recorded, or null for another effect
+};
+
+TEST_F(MapInputTest, TheKeyTableAndItsFilters) {
+  const KeyCase cases[] = {
+      {'1', 0, "OpenStatusPanel"},   {'2', 0, "OpenUnitWindow"},          {'a', 0, "OpenMiniMapWindow"},
+      {'B', 0, "OpenBuildMenu"},     {'c', 0, "OpenChatDialog"},          {'d', 0, "UnloadAll"},
+      {'e', 0, "TurnMenuAction"},    {'g', 0, "ShowNewspaperAfterTurn1"}, {'l', 0, "ShowUnitList"},
+      {'m', 0, "ReopenMessageWindow"}, {'s', 0, "EndPlayerTurn"},         {'u', 0, "UpgradeSelectedBuilding"},
+      {'x', 0, "OrderFortifyOrFound"}, {'z', 0, "ToggleMapMarker"},       {0, 0x3F, "DipOpenDialog"},
+      {0, 0x40, "OpenTradeDialog"},  {0, 0x42, "ReopenMessageWindow"},    {0, 0x43, "SignalUnitsOfClass"},
+      {0, 0x44, "SignalUnitsOfClass"},
+  };
+  // Keys that still act while the game is over or the editor runs.
+  auto allowed = [](const KeyCase& c) {
+    if (c.ascii) return std::string("+=-_1AEGOS").find(char(std::toupper(c.ascii))) != std::string::npos;
+    return c.scan == 0x41 || c.scan < 0x3B || c.scan > 0x44;
+  };
+  Enter();
+  for (int mode = 0; mode < 3; ++mode) {
+    SetRunningGameStatus(mode == 1);
+    SetScenarioEditActive(mode == 2);
+    for (const KeyCase& c : cases) {
+      SCOPED_TRACE(std::string(c.call) + " mode " + std::to_string(mode));
+      MapDialogCalls().clear();
+      gGameMode.key(c.ascii, c.scan, 0);
+      EXPECT_EQ(CountDialogCalls(c.call), mode == 0 || allowed(c) ? 1 : 0);
+    }
+    const int32_t options = OptionsDialogOpenings();
+    gGameMode.key('o', 0, 0);
+    EXPECT_EQ(OptionsDialogOpenings(), options + 1);
+    const int32_t scores = FlowCalls().scores;
+    gGameMode.key(0, 0x41, 0);  // F7 in every mode
+    EXPECT_EQ(FlowCalls().scores, scores + 1);
+  }
+  SetRunningGameStatus(0);
+  SetScenarioEditActive(0);
+  EXPECT_TRUE(IsTurnClockRunning());
+}
+
+TEST_F(MapInputTest, ArrowsScroll128PixelsAndTheCornerKeysTwoSteps) {
+  struct Case {
+    int32_t scan, dx, dy;
+  };
+  const Case cases[] = {{0x48, 0, 128},  {0x50, 0, -128}, {0x4B, 128, 0},    {0x4D, -128, 0},
+                        {0x47, 128, 128}, {0x49, -128, 128}, {0x4F, 128, -128}, {0x51, -128, -128}};
+  EnterAt(128, 128);
+  for (const Case& c : cases) {
+    const int32_t x = MapOriginX(), y = MapOriginY();
+    gGameMode.key(0, c.scan, 0);
+    EXPECT_EQ(MapOriginX() - x, c.dx) << c.scan;
+    EXPECT_EQ(MapOriginY() - y, c.dy) << c.scan;
+  }
+}
+
+TEST_F(MapInputTest, ShiftWithPlusOrMinusReachesTheNearestOrFarthestLevel) {
+  EnterAt(128, 128);
+  gGameMode.key('+', 0, 0);
+  EXPECT_EQ(MapZoomLevel(), 6);
+  gGameMode.key('-', 0, 0);
+  EXPECT_EQ(MapZoomLevel(), 5);
+  KbdSetShiftFlags(kShiftLeft);
+  gGameMode.key('_', 0, 0);
+  EXPECT_EQ(MapZoomLevel(), 1);
+  gGameMode.key('=', 0, 0);
+  EXPECT_EQ(MapZoomLevel(), MapHighDetail() ? 8 : 7);
+  KbdSetShiftFlags(0);
+}
+
+TEST_F(MapInputTest, EdgeScrollingThresholdsCursorsAndTheTopLimit) {
+  struct Case {
+    int16_t x, y;
+    SpriteId cursor;  // 0: no edge counts
+    int32_t dx, dy;
+  };
+  SetCursorSprite(MakeSpriteId(1, 1));
+  EnterAt(128, 128);
+  const Case cases[] = {
+      {1, 200, 65541, 32, 0},   {2, 200, 0, 0, 0},       {638, 200, 65543, -32, 0}, {637, 200, 0, 0, 0},
+      {300, 1, 65540, 0, 32},   {300, 2, 0, 0, 0},       {300, 478, 65542, 0, -32}, {300, 477, 0, 0, 0},
+      {0, 479, 65542, 32, -32}, {639, 0, 65540, -32, 32}, {600, 0, 65540, 0, 32},
+  };
+  // The bar is built: the whole top edge scrolls.
+  EXPECT_EQ(TopEdgeLimit(), 640);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    const int32_t x = MapOriginX(), y = MapOriginY();
+    MapEdgeScroll(0, PointValue(Point{c.x, c.y}), 0);
+    EXPECT_EQ(GetCursorSprite(), c.cursor ? c.cursor : MakeSpriteId(1, 1));
+    EXPECT_EQ(MapOriginX() - x, c.dx);
+    EXPECT_EQ(MapOriginY() - y, c.dy);
+    MapEdgeScroll(0, PointValue(Point{300, 200}), 0);
+    EXPECT_EQ(GetCursorSprite(), MakeSpriteId(1, 1));
+  }
+  // Before the bar, the top edge right of 320 does not scroll.
+  SetTopEdgeLimit(320);
+  const int32_t y = MapOriginY();
+  MapEdgeScroll(0, PointValue(Point{400, 0}), 0);
+  EXPECT_EQ(MapOriginY(), y);
+  MapEdgeScroll(0, PointValue(Point{319, 0}), 0);
+  EXPECT_EQ(MapOriginY(), y + 32);
+}
+
+TEST_F(MapInputTest, APressWithinThreePixelsSelectsOnlyAndADragOrdersEverySelectedOwnUnit) {
+  Unit* a = Walker(0x100, 128, 128);
+  Unit* b = Walker(0x101, 126, 128);
+  Unit* foreign = Walker(0x1000001, 130, 126, 1);
+  foreign->flags |= kThingSelected;
+  EnterAt(128, 128);
+  const Point at = ScreenOf(a->x >> 16, a->y >> 16);
+  const Point grab{at.x, int16_t(at.y - 8)};
+  Mouse(kMousePressLeft, grab, 1);
+  Mouse(kMouseMove, Point{int16_t(grab.x + 3), int16_t(grab.y - 3)}, 1);
+  EXPECT_EQ(MapDragPoint.y, -1);
+  Mouse(kMouseReleaseLeft, Point{int16_t(grab.x + 3), int16_t(grab.y - 3)}, 0);
+  EXPECT_TRUE(IsSelected(a));
+  EXPECT_FALSE(IsSelected(foreign));  // a press without Shift deselects the rest
+  EXPECT_EQ(a->targetX, a->x >> 16);
+  // Shift adds b; a drag far away orders both.
+  const Point bAt = ScreenOf(b->x >> 16, b->y >> 16);
+  KbdSetShiftFlags(kShiftLeft);
+  Mouse(kMousePressLeft, Point{bAt.x, int16_t(bAt.y - 8)}, 1);
+  Mouse(kMouseReleaseLeft, Point{bAt.x, int16_t(bAt.y - 8)}, 0);
+  KbdSetShiftFlags(0);
+  ASSERT_TRUE(IsSelected(a) && IsSelected(b));
+  foreign->flags |= kThingSelected;
+  const Point target = ScreenOf(140 * 128 + 64, 128 * 128 + 64);
+  Mouse(kMousePressLeft, grab, 1);
+  Mouse(kMouseMove, target, 1);
+  EXPECT_EQ(MapDragPoint.x, target.x);
+  Mouse(kMouseReleaseLeft, target, 0);
+  EXPECT_EQ(MapDragPoint.y, -1);
+  // Both get routes there and set off; the foreign unit stays.
+  const int32_t ax = a->x, bx = b->x;
+  for (int f = 0; f < 30; ++f) {
+    Frame();
+    while (gGameMode.idle(0)) {
+    }
+  }
+  for (Unit* u : {a, b}) {
+    EXPECT_EQ(u->targetX / 128, 140);
+    EXPECT_EQ(u->targetY / 128, 128);
+  }
+  EXPECT_GT(a->x, ax);
+  EXPECT_GT(b->x, bx);
+  EXPECT_EQ(foreign->targetX, foreign->x >> 16);
+}
+
+TEST_F(MapInputTest, ADropOnAnUnseenCellMovesStraightAtOnceWithoutACommand) {
+  Unit* a = Walker(0x100, 128, 128);
+  for (int32_t y = 0; y < kMapSide; ++y)
+    for (int32_t x = 133; x < kMapSide; ++x) GetCellRef(x, y)[kCellSeen] = 0;
+  EnterAt(128, 128);
+  ClearCommandQueue();
+  const Point at = ScreenOf(a->x >> 16, a->y >> 16);
+  const Point grab{at.x, int16_t(at.y - 8)};
+  const Point target = ScreenOf(136 * 128 + 64, 128 * 128 + 64);
+  Mouse(kMousePressLeft, grab, 1);
+  Mouse(kMouseMove, target, 1);
+  Mouse(kMouseReleaseLeft, target, 0);
+  EXPECT_EQ(GetCommandQueueUsed(), 0);
+  EXPECT_EQ(a->targetX / 128, 136);
+  EXPECT_EQ(a->targetY / 128, 128);
+}
+
+TEST_F(MapInputTest, ADropOverAForeignUnitOpensTheAttackWindow) {
+  Unit* a = Walker(0x100, 128, 128);
+  Walker(0x1000001, 132, 128, 1);
+  EnterAt(128, 128);
+  const Point at = ScreenOf(a->x >> 16, a->y >> 16);
+  const Point over = ScreenOf(132 * 128 + 64, 128 * 128 + 64);
+  Mouse(kMousePressLeft, Point{at.x, int16_t(at.y - 8)}, 1);
+  Mouse(kMouseMove, Point{over.x, int16_t(over.y - 8)}, 1);
+  Mouse(kMouseReleaseLeft, Point{over.x, int16_t(over.y - 8)}, 0);
+  ASSERT_EQ(CountDialogCalls("OpenAttackWindow"), 1);
+  for (const DialogCall& c : MapDialogCalls())
+    if (c.name == "OpenAttackWindow") {
+      EXPECT_EQ(c.a, 0x100);
+      EXPECT_EQ(c.b, 0x1000001);
+    }
+  EXPECT_EQ(FindThing(0x1000001)->flags & kThingHighlighted, 0);
+}
+
+TEST_F(MapInputTest, DragOrderRefusesPointsOffTheMap) {
+  Walker(0x100, 128, 128);
+  EnterAt(2, 2);
+  EXPECT_EQ(MapDragOrder(Point{0, 0}), 0);
+}
+
+TEST_F(MapInputTest, PickPrefersUnitsAndOwnThingsFirst) {
+  Unit* own = Walker(0x100, 128, 128);
+  Walker(0x1000001, 128, 128, 1);  // the same place, later in the list
+  EnterAt(128, 128);
+  const Point at = ScreenOf(own->x >> 16, own->y >> 16);
+  const Point p{at.x, int16_t(at.y - 8)};
+  DisplayObject* any = MapPick(p, 0);
+  DisplayObject* mine = MapPick(p, 1);
+  ASSERT_NE(any, nullptr);
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(ObjectThingId(mine), 0x100);
+  // Without a nearer own object the first best is the fallback.
+  SetCurrentPlayer(3);
+  EXPECT_NE(MapPick(p, 1), nullptr);
+  SetCurrentPlayer(0);
+  EXPECT_EQ(MapPick(Point{5, 470}, 1), nullptr);
+}
+
+TEST_F(MapInputTest, ATargetClickIsUsedUpEvenWhenThePlaceIsRefused) {
+  Walker(0x100, 128, 128);
+  EnterAt(128, 128);
+  Colony* foreign = AddColony(0x1000300, 1, 130 * 128, 130 * 128);
+  TargetClickArmed = 1;
+  PlacementType = 3;  // a building in another seat's colony: refused
+  SelectedColonyId = foreign->GetId();
+  Mouse(kMousePressLeft, Point{320, 240}, 1);
+  EXPECT_EQ(TargetClickArmed, 0);
+  EXPECT_EQ(MapPickMode, 0);
+  EXPECT_EQ(CountDialogCalls("RefreshColonyStockPanel"), 0);
+  // Outside the editor with type 0 the point becomes the pending order's target.
+  TargetClickArmed = 1;
+  PlacementType = 0;
+  Mouse(kMousePressLeft, Point{320, 240}, 1);
+  EXPECT_EQ(CountDialogCalls("SetOrderTarget"), 1);
+}
+
+TEST_F(MapInputTest, HoverColoursTellSeenHostileUnseenAndOffTheMap) {
+  EnterAt(128, 128);
+  GetCellRef(128, 128)[kCellFlags] |= kCellHostile;
+  struct Case {
+    int32_t cx, cy;
+    uint8_t a, b;
+  };
+  for (int32_t y = 0; y < kMapSide; ++y) GetCellRef(130, y)[kCellSeen] = 0;
+  const Case cases[] = {{127, 128, 255, 224}, {128, 128, 0, 52}, {130, 128, 0, 215}};
+  for (const Case& c : cases) {
+    Mouse(kMouseMove, ScreenOf(c.cx * 128 + 64, c.cy * 128 + 64), 0);
+    EXPECT_EQ(MapHoverColours[0], c.a) << c.cx;
+    EXPECT_EQ(MapHoverColours[1], c.b) << c.cx;
+  }
+  EnterAt(3, 3);
+  Mouse(kMouseMove, ScreenOf(-3 * 128, 64), 0);
+  EXPECT_EQ(MapHoverColours[1], 218);
+}
+
+}  // namespace

@@ -1,0 +1,240 @@
+// The map screen's mode, entry and unit pass.
+#include <gtest/gtest.h>
+
+#include "engine/timebase.h"
+#include "rules/unit_movement.h"
+#include "tests/mapview/map_screen_fixture.h"
+
+namespace {
+
+TEST_F(MapScreenTest, FirstEntryZoomsToFiveOnTheLastOwnUnitInListOrder) {
+  AddUnitOf(0x100, 1, 1, 40 * 128 + 64, 50 * 128 + 64);
+  AddUnitOf(0x1000001, 1, 1, 90 * 128, 90 * 128, kNoThing, 1);  // another seat's, later in the list
+  AddUnitOf(0x101, 1, 1, 70 * 128 + 64, 60 * 128 + 64);
+  AddUnitOf(0x1000002, 1, 1, 20 * 128, 20 * 128, kNoThing, 1);
+  Enter();
+  EXPECT_EQ(GetGameMode(), kMapScreenMode);
+  EXPECT_EQ(MapZoomLevel(), 5);
+  const int16_t* centre = MapCentrePoint();
+  EXPECT_NEAR(centre[0], 70 * 128 + 64, 8);
+  EXPECT_NEAR(centre[1], 60 * 128 + 64, 8);
+}
+
+TEST_F(MapScreenTest, ASeatWithoutUnitsKeepsTheOriginAndAStoredViewIsRestored) {
+  SetMapZoomLevel(5);
+  MapSetOrigin(123, 45);
+  Enter();
+  EXPECT_EQ(MapOriginX(), 123);
+  EXPECT_EQ(MapOriginY(), 45);
+  SetGameMode(0, 0);
+  PlayerRecord* p = FindPlayer(0);
+  p->mapZoom = 3;
+  p->viewX = 100 * 128;
+  p->viewY = 80 * 128;
+  Enter();
+  EXPECT_EQ(MapZoomLevel(), 3);
+  EXPECT_NEAR(MapCentrePoint()[0], 100 * 128, 32);
+  EXPECT_NEAR(MapCentrePoint()[1], 80 * 128, 32);
+}
+
+TEST_F(MapScreenTest, EnteringTwiceCreatesEachSpriteOnce) {
+  SeeAll(0);
+  AddUnitOf(0x100, 1, 1, 40 * 128 + 64, 50 * 128 + 64);
+  AddUnitOf(0x1000001, 1, 1, 41 * 128 + 64, 50 * 128 + 64, kNoThing, 1);
+  Enter();
+  Frame();
+  Frame();
+  EXPECT_EQ(CountObjectsOfKind(kUnitSpriteKind), 2);
+  Enter();  // the same mode again: leave, then enter
+  Frame();
+  Frame();
+  EXPECT_EQ(CountObjectsOfKind(kUnitSpriteKind), 2);
+  EXPECT_NE(FindThingObject(0x100), nullptr);
+  EXPECT_NE(FindThingObject(0x1000001), nullptr);
+}
+
+TEST_F(MapScreenTest, ForeignUnitsGetSpritesOnlyOnceTheirCellIsSeen) {
+  AddUnitOf(0x100, 1, 1, 40 * 128 + 64, 50 * 128 + 64);
+  AddUnitOf(0x1000001, 1, 1, 60 * 128 + 64, 50 * 128 + 64, kNoThing, 1);
+  SetCellSeen(0, 40, 50);
+  Enter();
+  Frame();
+  EXPECT_NE(FindThingObject(0x100), nullptr);
+  EXPECT_EQ(FindThingObject(0x1000001), nullptr);
+  SetCellSeen(0, 60, 50);
+  Frame();
+  EXPECT_NE(FindThingObject(0x1000001), nullptr);
+}
+
+// A unit told to walk east; true when it moved after a number of frames.
+struct WalkCase {
+  const char* name;
+  uint8_t type;
+  uint8_t shift;
+  bool pressKey;
+  bool moves;
+  int32_t budget;
+};
+
+TEST_F(MapScreenTest, HumanSeatsWaitForTheFirstInputAndBudgetsFollowSeatAndShift) {
+  const WalkCase cases[] = {
+      {"Seat", kPlayerHuman, 0, false, false, kStepBudget},
+      {"Seat", kPlayerHuman, 0, true, true, kStepBudget},
+      {"Seat", kPlayerHuman, kShiftLeft, true, true, kFastStepBudget},
+      {"Sys.Seat", kPlayerHuman, 0, false, true, kFastStepBudget},
+  };
+  SeeAll(0);
+  for (const WalkCase& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.pressKey ? " key" : "") + (c.shift ? " shift" : ""));
+    SetSeatName(0, c.name, c.type);
+    for (int32_t i = 0; i < GetThingCount(); ++i) DestroyThingObject(ThingListAt(i).thing, kDestroyFreeSlot);
+    ResetThingStore();
+    Unit* u = WalkingEast();
+    Enter();
+    UnitStepBudget = -1;
+    KbdSetShiftFlags(c.shift);
+    if (c.pressKey) gGameMode.key('z', 0, 0);  // any key starts the turn clock
+    const int32_t x0 = u->x;
+    for (int i = 0; i < 3; ++i) Frame();
+    KbdSetShiftFlags(0);
+    EXPECT_EQ(u->x != x0, c.moves);
+    if (c.moves) {
+      EXPECT_EQ(UnitStepBudget, c.budget);
+    }
+    SetGameMode(0, 0);
+  }
+}
+
+TEST_F(MapScreenTest, WithoutAnimationTheBudgetIs300AndNoSpritesAreMade) {
+  SeeAll(0);
+  AddUnitOf(0x100, 1, 1, 40 * 128 + 64, 50 * 128 + 64);
+  MapStepUnits(0);
+  EXPECT_EQ(UnitStepBudget, kFastStepBudget);
+  EXPECT_EQ(CountObjectsOfKind(kUnitSpriteKind), 0);
+  EXPECT_EQ(FindThing(0x100)->viewFlags & 1, 0);
+}
+
+TEST_F(MapScreenTest, AModalWindowStopsUnitsAndTheComputerButNotTheSprites) {
+  SeeAll(0);
+  Unit* u = WalkingEast();
+  Enter();
+  StartTurnClock();
+  Window* modal = WinNewWindow(100, 100, 50, 50, 215, 0, nullptr);
+  WinMakeModal(modal);
+  ASSERT_NE(WinModalWindow(), nullptr);
+  const int32_t x0 = u->x;
+  const int32_t steps = AiTurnSteps();
+  Frame();
+  EXPECT_EQ(u->x, x0);
+  EXPECT_EQ(AiTurnSteps(), steps);
+  EXPECT_NE(FindThingObject(0x100), nullptr);
+}
+
+TEST_F(MapScreenTest, AComputerSeatWithPathWorkLeftStepsNothing) {
+  SeeAll(0);
+  SetSeatName(0, "Robot", kPlayerComputer);
+  Unit* u = AddUnitOf(0x100, 1, 1, 40 * 128 + 64, 50 * 128 + 64);
+  u->movesLeft = 1000;
+  // A request far away keeps the finder busy for more than one step.
+  for (int32_t y = 0; y < kMapSide; ++y)
+    for (int32_t x = 0; x < kMapSide; ++x) SetCellTerrain(4, x, y);
+  u->MoveToDefault(kNoThing, 200, 200);
+  const int32_t x0 = u->x;
+  const int32_t steps = AiTurnSteps();
+  gSkipFrameWait = 0;
+  EXPECT_EQ(MapStepUnits(0), 1);
+  EXPECT_EQ(u->x, x0);
+  EXPECT_EQ(AiTurnSteps(), steps);
+  EXPECT_EQ(gSkipFrameWait, 1);
+}
+
+TEST_F(MapScreenTest, AfterTheGameEndsEverythingIsSeenAndThePassDoesNothing) {
+  SetRunningGameStatus(1);
+  Unit* u = AddUnitOf(0x100, 1, 1, 40 * 128 + 64, 50 * 128 + 64);
+  u->movesLeft = 1000;
+  Enter();
+  EXPECT_GT(IsCellSeen(0, 200, 10), 0);
+  EXPECT_GT(IsCellSeen(0, 0, 255), 0);
+  EXPECT_EQ(FlowCalls().credits > 0, true);
+  EXPECT_EQ(MapStepUnits(1), 0);
+  EXPECT_EQ(CountObjectsOfKind(kUnitSpriteKind), 0);
+  SetRunningGameStatus(0);
+}
+
+TEST_F(MapScreenTest, RevealedCellsBecomeTheSpritesTerrainRefresh) {
+  for (int32_t y = 0; y < kMapSide; ++y)
+    for (int32_t x = 0; x < kMapSide; ++x) SetCellTerrain(4, x, y);
+  SetCellSeen(0, 40, 50);
+  WalkingEast();
+  Enter();
+  StartTurnClock();
+  Frame();  // the sprite comes first
+  DisplayObject* sprite = FindThingObject(0x100);
+  ASSERT_NE(sprite, nullptr);
+  bool refreshed = false;
+  for (int i = 0; i < 20 && !refreshed; ++i) {
+    MapStepUnits(1);
+    refreshed = !RectIsEmpty(sprite->terrainRefresh);
+    if (refreshed) {
+      EXPECT_EQ(sprite->terrainRefresh.x1, NewlySeenRect.x1);
+      EXPECT_EQ(sprite->terrainRefresh.y2, NewlySeenRect.y2);
+    }
+  }
+  EXPECT_TRUE(refreshed);
+}
+
+TEST_F(MapScreenTest, ThePaletteCyclesThreeTimesASecondAtAnyFrameRate) {
+  Enter();
+  for (int fps : {5, 20, 60}) {
+    SCOPED_TRACE(fps);
+    uint8_t before[18];
+    int changes = 0;
+    uint8_t now[18];
+    ReadDacPalette(before, 240, 6);
+    for (int f = 0; f < 2 * fps; ++f) {
+      AdvanceClockMs(uint64_t(1000 / fps));
+      CycleMapPalette();
+      ReadDacPalette(now, 240, 6);
+      if (std::memcmp(before, now, 18) != 0) {
+        ++changes;
+        std::memcpy(before, now, 18);
+      }
+    }
+    EXPECT_NEAR(changes, 6, 1);
+  }
+}
+
+TEST_F(MapScreenTest, MapPulseRunsUpAndDownEvery64Frames) {
+  Enter();
+  std::vector<int> seen;
+  for (int f = 0; f < 66; ++f) {
+    Frame();
+    seen.push_back(MapPulse);
+  }
+  const int first = seen[0];
+  ASSERT_EQ(first % 4, 0);
+  int peak = 0;
+  for (size_t i = 1; i < seen.size(); ++i) {
+    EXPECT_EQ(std::abs(seen[i] - seen[i - 1]), 4) << i;
+    peak = std::max(peak, seen[i]);
+  }
+  EXPECT_EQ(peak, 128);
+  EXPECT_EQ(seen[64], seen[0]);
+  EXPECT_EQ(*std::min_element(seen.begin(), seen.end()), 0);
+}
+
+TEST_F(MapScreenTest, EntryRunsTheChecksAndStartsAComputerRunSeat) {
+  SetSeatName(0, "Sys.Anna", kPlayerHuman);
+  LiveSettings().scenario = 7;
+  Enter();
+  EXPECT_EQ(AiTurnStarts(), 1);
+  EXPECT_EQ(CountDialogCalls("EndOfTurnMessages"), 1);
+  EXPECT_FALSE(IsTurnClockRunning());
+  EXPECT_GT(ExtrasCalls().fullCensus, 0);
+  EXPECT_NE(WinFindWindow(kControlBarId), nullptr);
+  SetGameMode(0, 0);
+  EXPECT_EQ(WinFindWindow(kControlBarId), nullptr);
+  EXPECT_EQ(TargetClickArmed, 0);
+}
+
+}  // namespace
