@@ -15,6 +15,7 @@
   X(Stamp) \
   X(Movies) \
   X(ReadmeFiles) \
+  X(Credits) \
   X(HogArchive)
 
 #define TVGEN_DECLARE_STEP(Name) bool Generate##Name(GenContext& ctx);
