@@ -25,8 +25,9 @@
 #include "flow/node_status.h"
 #include "flow/options.h"
 #include "flow/random.h"
-#include "flow/options.h"
-#include "flow/screen_modes_placeholder.h"
+#include "flow/game_host.h"
+#include "flow/intro.h"
+#include "flow/startup_screen.h"
 #include "mapview/map_tiles.h"
 #include "mapview/map_host.h"
 #include "mapview/screen_modes_placeholder.h"
@@ -80,7 +81,10 @@ uint32_t ComputeVersionStamp() {
   return Crc32Update(crc, kBuildDate, int32_t(sizeof kBuildDate - 1));
 }
 
+ModeCallCounts gModeCalls{};
+
 void LeaveMode(int32_t mode) {
+  if (mode >= 0 && mode < 6) ++gModeCalls.leave[mode];
   switch (mode) {
     case 1: IntroLeave(); break;
     case 2: StartupLeave(); break;
@@ -92,6 +96,7 @@ void LeaveMode(int32_t mode) {
 }
 
 void EnterMode(int32_t mode, int32_t argument) {
+  if (mode >= 0 && mode < 6) ++gModeCalls.enter[mode];
   switch (mode) {
     case 1: IntroEnter(); break;
     case 2: StartupEnter(argument); break;
@@ -102,6 +107,8 @@ void EnterMode(int32_t mode, int32_t argument) {
   }
 }
 }  // namespace
+
+ModeCallCounts& FlowModeCalls() { return gModeCalls; }
 
 uint32_t GetVersionWord() {
   // Before the start-up has read the data's stamp, the build strings alone.
@@ -134,6 +141,7 @@ int GameInit() {
   InstallMapModelHost();
   ModelInit();
   ResetGameModel();
+  InstallGameModelHost();
   InitMeetingRoom();
   InitBattleSearch();
   // The terrain tiles, and the shading ramps and textures that boxes and fills draw with.

@@ -27,6 +27,14 @@ constexpr int32_t kGameInfoSeatsOffset = 113;
 // The game type of a game with several human seats (kGameTypeLocal: one).
 constexpr int32_t kGameTypeNetwork = 4;
 
+constexpr int32_t kMaxSeats = kGameInfoSeats;
+// Seat types and turn states of a PlayerSeat.
+constexpr uint8_t kSeatClosed = 1;
+constexpr uint8_t kSeatHuman = 2;
+constexpr uint8_t kSeatComputer = 3;
+constexpr uint8_t kTurnWaiting = 2;
+constexpr uint8_t kTurnHandedIn = 3;
+
 struct PlayerSeat {
   char name[kSeatNameSize];
   int32_t password;
@@ -44,6 +52,16 @@ struct PlayerSeat {
   int16_t centreY;
   uint8_t independence;  // 0 not independent, 1 independent, 2 commonwealth
 };
+
+// The seat's modifiers by index: 0 colony, 1 exploration, 2 combat, 3 diplomacy.
+inline int8_t* SeatModifier(PlayerSeat* seat, int32_t which) {
+  switch (which) {
+    case 0: return &seat->colonyModifier;
+    case 1: return &seat->explorationModifier;
+    case 2: return &seat->combatModifier;
+    default: return &seat->diplomacyModifier;
+  }
+}
 
 struct GameInfo {
   char name[kGameInfoNameSize];

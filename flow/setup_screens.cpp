@@ -1,14 +1,107 @@
-// Message dispatch. The length table stands next to the handler table so that the two are
+// The set-up screen machine and the message dispatch. The length table stands next to the handler table so that the two are
 // read together; handlers keep their own checks as well.
 #include "flow/setup_screens.h"
 
 #include "flow/battle_phase.h"
 #include "flow/file_transfer.h"
+#include "flow/frame.h"
 #include "flow/game_list.h"
 #include "flow/meeting_room.h"
 #include "flow/network.h"
 #include "flow/node_status.h"
+#include "engine/byte_order.h"
+#include "engine/cursor.h"
+#include "engine/timebase.h"
+#include "engine/window.h"
+#include "flow/meeting_room_placeholder.h"
+#include "flow/pbem_placeholder.h"
+#include "flow/random.h"
+#include "flow/setup_lists.h"
+#include "flow/setup_menu.h"
 #include "mapview/tactical_net.h"
+#include "model/flow_state_placeholder.h"
+
+const SetupScreenBuilder SetupScreenTable[kSetupScreenCount] = {
+    NoSetupScreen,          LeaveSetup,             BuildSetupMenu,          BuildScenarioScreen,
+    BuildLoadScreen,        BuildMultiplayerScreen, BuildNewNetGameList,     BuildNetGameList,
+    BuildTurnDoneScreen,    EnterMapScreen,         BuildCustomScenarioScreen, BuildSeatScreen,
+    EmptySetupScreenA,      EmptySetupScreenB,      BuildPlayerInfoScreen,   BuildReceiveTurnScreen,
+    BuildReceiveGameScreen, BuildBattleNameScreen,  BuildBattleRoomScreen,   BuildInviteSentScreen,
+    BuildInviteReceivedScreen, BuildArmyScreen,     BuildArmyScreen2,        BuildArmyWaitScreen,
+    StartQuickBattle,       BuildPbemMenu,          BuildPbemSendScreen,     BuildPbemReceiveScreen,
+};
+
+namespace {
+constexpr int32_t kSetupMode = 2;
+constexpr int32_t kExitMode = 3;
+constexpr uint32_t kGameInfoRequestType = 1;
+constexpr int32_t kRequestQueueLimit = 30;  // percent of the send queue
+Window* gSetupWindow = nullptr;
+uint32_t gRequestCountdownMs = 0;
+uint32_t gRequestLast = 0;
+bool gRequestStarted = false;
+}  // namespace
+
+Window* GotoSetupScreen(int32_t screen) {
+  if (GetGameMode() != kSetupMode || screen < 0 || screen >= kSetupScreenCount) return nullptr;
+  if (gSetupWindow) gSetupWindow->Close();
+  gSetupWindow = nullptr;
+  SetCurrentSetupScreen(screen);
+  gSetupWindow = SetupScreenTable[screen]();
+  InvalidateNetStatus();
+  SetBusy(0);
+  return gSetupWindow;
+}
+
+int32_t GetSetupScreen() { return CurrentSetupScreen(); }
+Window* CurrentSetupWindow() { return gSetupWindow; }
+void ForgetSetupWindow() { gSetupWindow = nullptr; }
+
+int32_t OnSetupButton(Button*, int32_t next) {
+  if (next == kSetupCancelCode) {
+    const int32_t screen = GetSetupScreen();
+    if (screen == 15 || screen == 16) CancelFileReceive();
+    next = 2;
+  }
+  GotoSetupScreen(next);
+  return 0;
+}
+
+Window* NoSetupScreen() { return nullptr; }
+Window* EmptySetupScreenA() { return nullptr; }
+Window* EmptySetupScreenB() { return nullptr; }
+
+Window* LeaveSetup() {
+  SetGameMode(kExitMode, 0);
+  return nullptr;
+}
+
+void GameListRequestTimer() {
+  const uint32_t now = Now();
+  if (!gRequestStarted) {
+    gRequestStarted = true;
+    gRequestLast = now;
+  }
+  const uint32_t lowered = uint32_t(uint64_t(now - gRequestLast) * 1000u / TicksPerSecond());
+  gRequestLast = now;
+  gRequestCountdownMs = lowered >= gRequestCountdownMs ? 0 : gRequestCountdownMs - lowered;
+  if (gRequestCountdownMs > 0) return;
+  gRequestCountdownMs = ((NextRandom(&gSecondRandom) & 63u) + 30u) * 100u;
+  if (!IsFileTransferIdle() || GetNetQueueFill() > kRequestQueueLimit) return;
+  const int32_t screen = GetSetupScreen();
+  if (screen == 6 || screen == 7) {
+    SendSetupMessage(kNetAllNodes, kGameInfoRequestType, nullptr, 0);
+  } else if (screen == 11) {
+    uint8_t id[4];
+    PutLe32(id, CurrentListedGameId());
+    SendSetupMessage(kNetAllNodes, kGameInfoRequestType, id, 4);
+  }
+}
+
+void SetupProcessFrame() {
+  const int32_t screen = GetSetupScreen();
+  if (screen == 8 || screen == 14) ContinueSetupProcess();
+}
 
 const NetMessageHandler NetMessageTable[kNetMessageRows] = {
     OnGameInfoMsg,       OnGameInfoRequestMsg, OnGameRemovedMsg,   OnFileRequestMsg,   OnFileDataMsg,

@@ -6,7 +6,7 @@
 namespace {
 LiveGameSettings gLive{};
 int32_t gSharedGameType = 0;
-int32_t gSetupScreen = 0;
+int32_t gSetupScreen = 1;  // the set-up machine starts at screen 1
 }  // namespace
 
 LiveGameSettings& LiveSettings() { return gLive; }

@@ -13,9 +13,9 @@
 #include "engine/stream.h"
 #include "engine/input.h"
 #include "flow/frame.h"
+#include "flow/intro.h"
 #include "flow/options.h"
 #include "flow/node_status.h"
-#include "flow/screen_modes_placeholder.h"
 #include "mapview/map_tiles.h"
 #include "mapview/screen_modes_placeholder.h"
 #include "platform/dpmi.h"
@@ -153,7 +153,8 @@ TEST_F(KeyRoutingTest, LeftShiftEscGoesToTheExitScreenAndNowhereElse) {
       EXPECT_EQ(GetGameMode(), 3) << int(c.shift);
       EXPECT_EQ(FlowModeCalls().enter[3], 1) << int(c.shift);
       EXPECT_TRUE(gSeenKeys.empty()) << int(c.shift);
-      EXPECT_EQ(gGameMode.key, nullptr) << "the slots are emptied";
+      EXPECT_EQ(gGameMode.key, IntroSkipKey) << "the exit screen's own key";
+      EXPECT_EQ(gGameMode.mouse, nullptr) << "the map screen's slots are emptied";
     } else {
       EXPECT_EQ(GetGameMode(), 4) << int(c.shift);
       EXPECT_EQ(FlowModeCalls().enter[3], 0) << int(c.shift);
@@ -173,8 +174,9 @@ TEST_F(KeyRoutingTest, ModeSwitchLeavesEmptiesStoresAndEnters) {
   gGameMode = GameModeCallbacks{0, NoFrame, nullptr, nullptr, RecordKey};
   SetGameMode(1, 0);
   EXPECT_EQ(GetGameMode(), 1);
-  EXPECT_EQ(gGameMode.frame, nullptr);
-  EXPECT_EQ(gGameMode.key, nullptr);
+  EXPECT_EQ(gGameMode.frame, IntroFrame) << "the slots hold the new mode's callbacks";
+  EXPECT_EQ(gGameMode.key, IntroSkipKey);
+  EXPECT_EQ(gGameMode.mouse, nullptr);
   EXPECT_EQ(FlowModeCalls().enter[1], 1);
   EXPECT_EQ(FlowModeCalls().leave[1], 0);
   SetGameMode(1, 0);  // the current mode again: leave and enter once more

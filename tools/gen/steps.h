@@ -16,6 +16,7 @@
   X(Movies) \
   X(ReadmeFiles) \
   X(Scenarios) \
+  X(Credits) \
   X(HogArchive)
 
 #define TVGEN_DECLARE_STEP(Name) bool Generate##Name(GenContext& ctx);

@@ -1,0 +1,3 @@
+#include "ai/battle_ai_placeholder.h"
+
+int32_t BattleAIRunPending() { return 0; }

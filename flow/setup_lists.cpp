@@ -1,0 +1,848 @@
+// The game and file lists, the seat screens, the turn-done and battle-choice screens, and the
+// opening, processing and loading of listed games.
+#include "flow/setup_lists.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "engine/buttons.h"
+#include "engine/choice_controls.h"
+#include "engine/compose.h"
+#include "engine/controls.h"
+#include "engine/dos_name.h"
+#include "engine/scroll_pane.h"
+#include "engine/strings.h"
+#include "flow/file_transfer.h"
+#include "flow/battle_phase.h"
+#include "flow/frame.h"
+#include "flow/game_list.h"
+#include "flow/network.h"
+#include "flow/node_status.h"
+#include "flow/setup_menu.h"
+#include "flow/setup_screens.h"
+#include "flow/turn_pipeline_placeholder.h"
+#include "platform/keyboard.h"
+#include "rules/battle_records.h"
+
+namespace {
+constexpr int32_t kSetupMode = 2;
+constexpr int32_t kMapMode = 4;
+constexpr int32_t kNodeSetup = 1, kNodePlaying = 2, kNodeSeatTaken = 3, kNodeReady = 4, kNodeProcessing = 5;
+constexpr int32_t kNoSeat = 255;
+constexpr int kColour = 215;
+constexpr int kTextColour = 239;
+constexpr int kHighlight = 52;
+constexpr int kHeadingStyle = 139;
+constexpr int kRowStyle = 19;
+constexpr int kButtonHeight = 18;
+constexpr int32_t kGameTypeEditor = 5, kGameTypeEmail = 2;
+constexpr int32_t kMaxGameSeats = 6;
+constexpr int32_t kTickEvery = 10;
+
+int32_t gListSelection = 0;
+int32_t gShowDetails = 0;
+int32_t gMissingHumans = 0;
+uint8_t gSeatEnabled[kMaxSeats] = {};
+std::string gProcessText;
+int32_t gOpenAfterSend = 0;
+int32_t gProcessSteps = 0;
+int32_t gSeatTicks = 0;
+int32_t gDeleteIndex = -1;
+SetupListWindow* gDeleteList = nullptr;
+
+const char* Text(StringId id) { return GetString(id); }
+
+Button* AddButton(WindowObject* w, const char* text, int x, int y, int width, ButtonFn action, int32_t user,
+                  int32_t advice, int colour = kTextButtonColour) {
+  Button* b = WinAddButton(w, text, kTextButtonStyle, colour, x, y, width, kButtonHeight, action, user);
+  if (b) WinSetAdviceTopic(b, advice);
+  return b;
+}
+
+int32_t CloseOwnWindow(Button* button, int32_t) {
+  if (Window* w = button ? button->GetWindow() : nullptr) w->Close();
+  return 0;
+}
+
+bool ShiftHeld() { return (KbdShiftFlags() & (kShiftRight | kShiftLeft)) != 0; }
+
+// The chosen seat of a game, or null when it names none of its seats.
+PlayerSeat* ChosenSeatOf(GameInfo* g) {
+  const int32_t seat = ChosenSeat();
+  if (!g || seat < 0 || seat >= g->seatCount || seat >= kMaxSeats) return nullptr;
+  return &g->seats[seat];
+}
+
+ListBox* ListOf(Window* w) { return dynamic_cast<ListBox*>(WinFindControl(w, kListControlId)); }
+
+// The key of the list's selected item, or -1.
+int32_t SelectedKey(SetupListWindow* w) {
+  ListBox* list = ListOf(w);
+  return list && list->value >= 0 ? WinChoiceKey(list) : -1;
+}
+
+int32_t OnListChoose(Button* button, int32_t) {
+  auto* w = dynamic_cast<SetupListWindow*>(button ? button->GetWindow() : nullptr);
+  if (!w) return 0;
+  const int32_t key = SelectedKey(w);
+  if (key < 0) return 0;
+  if (!w->chooseFn) {
+    GotoSetupScreen(2);
+    return 0;
+  }
+  return w->chooseFn(button, key);
+}
+
+int32_t OnListDelete(Button* button, int32_t) {
+  auto* w = dynamic_cast<SetupListWindow*>(button ? button->GetWindow() : nullptr);
+  if (!w || !w->deleteFn) return 0;
+  const int32_t key = SelectedKey(w);
+  return key < 0 ? 0 : w->deleteFn(button, key);
+}
+
+int32_t OnListBack(Button* button, int32_t) {
+  Window* w = button ? button->GetWindow() : nullptr;
+  if (w && w != CurrentSetupWindow()) w->Close();
+  GotoSetupScreen(2);
+  return 0;
+}
+
+int32_t OnListItem(Button* button, int32_t) {
+  if (auto* list = dynamic_cast<ListBox*>(button)) {
+    const int32_t screen = GetSetupScreen();
+    if (screen == 6 || screen == 7) gListSelection = WinChoiceKey(list);
+  }
+  return 0;
+}
+
+int32_t OnDetailsBox(Button* button, int32_t) {
+  auto* box = static_cast<ToggleButton*>(button);
+  gShowDetails = box->value ? 1 : 0;
+  if (auto* w = dynamic_cast<SetupListWindow*>(button->GetWindow())) RefillSetupList(w);
+  return 1;
+}
+
+void FillListFromFiles(SetupListWindow* w, ListBox* list) {
+  for (int32_t i = 0; i < w->count; ++i) {
+    const FileListEntry& e = w->files->entries[i];
+    std::string text = e.desc;
+    if (gShowDetails) text = text + " (" + e.name + ")";
+    WinChoiceAddItem(list, text.c_str(), i, nullptr);
+  }
+}
+
+void FillListFromGames(SetupListWindow* w, ListBox* list) {
+  char buffer[128];
+  for (int32_t i = 0; i < ListedGameCount(); ++i) {
+    const GameInfo* g = w->filterFn ? w->filterFn(w->filter, i) : nullptr;
+    if (!g) continue;
+    xsprintf(buffer, Text(MakeStringId("SWL0")), g->turn);
+    std::string text = std::string(g->name) + " : " + buffer;
+    if (w->showSeats) {
+      text += "\n";
+      for (int32_t s = 0; s < g->seatCount && s < kMaxSeats; ++s) text += (s ? ", " : "") + std::string(g->seats[s].name);
+    }
+    if (gShowDetails) {
+      std::snprintf(buffer, sizeof buffer, " (%08lx)", static_cast<unsigned long>(g->gameId));
+      text += buffer;
+    }
+    WinChoiceAddItem(list, text.c_str(), i, nullptr);
+  }
+}
+
+int32_t DeleteGameConfirmed(Button* button, int32_t) {
+  if (!IsFileTransferIdle()) return 0;
+  if (GameInfo* g = ListedGameAt(gDeleteIndex)) DeleteListedGameFiles(g->gameId);
+  if (gDeleteList && gDeleteList == CurrentSetupWindow()) RefillSetupList(gDeleteList);
+  return CloseOwnWindow(button, 0);
+}
+
+int32_t DeleteFileConfirmed(Button* button, int32_t) {
+  if (!IsFileTransferIdle()) return 0;
+  if (gDeleteList && gDeleteIndex >= 0 && gDeleteIndex < gDeleteList->count) {
+    std::remove(gDeleteList->files->entries[gDeleteIndex].name);
+    RemoveFileListEntry(gDeleteList, gDeleteIndex);
+  }
+  return CloseOwnWindow(button, 0);
+}
+
+Window* ConfirmBox(const char* text, ButtonFn confirm) {
+  Window* w = WinNewWindow(190, 320, 260, 155, kColour, 0, nullptr);
+  if (!w) return nullptr;
+  WinMakeModal(w);
+  WinSetAdviceTopic(w, 312);
+  WinAddLabel(w, text, kRowStyle, kTextColour, 10, 10, 240);
+  WinAddLabelId(w, MakeStringId("SWDb"), kRowStyle, kTextColour, 10, 70, 240);
+  AddButton(w, Text(MakeStringId("SWDc")), 30, 125, 90, confirm, 0, 310);
+  w->cancelButton = AddButton(w, Text(MakeStringId("SWS5")), 140, 125, 90, CloseOwnWindow, 0, 311);
+  WinBringToFront(w);
+  return w;
+}
+
+void SetProcessStatusText() {
+  ++gProcessSteps;
+  if (auto* line = dynamic_cast<Label*>(WinFindInWindow(kProcessLineId, kTurnDoneWindowId)))
+    WinSetLabelText(line, gProcessText.c_str());
+}
+
+int32_t OpenPbemScreen(Button*, int32_t) {
+  GotoSetupScreen(25);
+  return 0;
+}
+
+constexpr int32_t kGameListAdvice[4] = {293, 290, 291, 292};
+constexpr int32_t kScenarioListAdvice[4] = {489, 490, 491, 492};
+constexpr int32_t kNewNetListAdvice[4] = {296, 294, 0, 295};
+constexpr int32_t kNetListAdvice[4] = {300, 297, 298, 299};
+constexpr int32_t kTemplateListAdvice[4] = {493, 494, 495, 496};
+
+SetupListWindow* NewListWindow(int width, StringId title, ListChooseFn choose, ListChooseFn erase,
+                               const int32_t advice[4]) {
+  auto* w = new (std::nothrow) SetupListWindow(width, 255);
+  if (!w) return nullptr;
+  w->title = Text(title);
+  w->chooseFn = choose;
+  w->deleteFn = erase;
+  WinSetAdviceTopic(w, advice[0]);
+  w->adviceOk = advice[1];
+  w->adviceDelete = advice[2];
+  w->adviceBack = advice[3];
+  return w;
+}
+}  // namespace
+
+int32_t& ListSelectionMemory() { return gListSelection; }
+int32_t& ShowListDetails() { return gShowDetails; }
+int32_t& MissingHumans() { return gMissingHumans; }
+uint8_t* SeatEnabled() { return gSeatEnabled; }
+std::string& ProcessStatusText() { return gProcessText; }
+int32_t& OpenAfterSend() { return gOpenAfterSend; }
+
+// ---- list windows ----
+
+SetupListWindow::SetupListWindow(int width, int height) : Window(180, 220, width, height, kColour, 0, nullptr) {}
+SetupListWindow::~SetupListWindow() { delete files; }
+
+GameInfo* GameListFilter(int32_t filter, int32_t index) {
+  GameInfo* g = ListedGameAt(index);
+  if (!g) return nullptr;
+  const int32_t type = g->settings.gameType;
+  switch (filter) {
+    case 1: return type == kGameTypeLocal ? g : nullptr;
+    case 2: return type != kGameTypeLocal && type != kGameTypeEditor ? g : nullptr;
+    case 3: return type != kGameTypeLocal && type != kGameTypeEditor && g->turn == 0 ? g : nullptr;
+    case 4: return type == kGameTypeEditor ? g : nullptr;
+    default: return nullptr;
+  }
+}
+
+SetupListWindow* NewGameListWindow(int32_t filter, StringId title, ListChooseFn choose, ListChooseFn erase,
+                                   const int32_t advice[4], int32_t showSeats, int32_t pbemButton) {
+  SetupListWindow* w = NewListWindow(showSeats ? 380 : 280, title, choose, erase, advice);
+  if (!w) return nullptr;
+  w->filterFn = GameListFilter;
+  w->filter = filter;
+  w->count = ListedGameCount();
+  w->showSeats = showSeats;
+  w->pbemButton = pbemButton;
+  SetupListLayout(w);
+  return w;
+}
+
+SetupListWindow* NewFileListWindow(FileList* files, int32_t count, StringId title, ListChooseFn choose,
+                                   ListChooseFn erase, const int32_t advice[4]) {
+  SetupListWindow* w = NewListWindow(280, title, choose, erase, advice);
+  if (!w) {
+    delete files;
+    return nullptr;
+  }
+  w->files = files;
+  w->count = count;
+  SetupListLayout(w);
+  return w;
+}
+
+void SetupListLayout(SetupListWindow* w) {
+  const int width = RectWidth(w->rect);
+  WinAddLabel(w, w->title.c_str(), kHeadingStyle, kTextColour, 0, 8, width);
+  auto* pane = new (std::nothrow) ScrollPane(w, 10, 35, width - 20, 160);
+  if (pane) {
+    WinScrollPaneSetLineHeight(pane, 16);
+    if (ListBox* list = WinAddListBox(pane, kTextButtonStyle, kTextColour, 0, 0, width - 40, w->showSeats ? 32 : 16,
+                                      OnListItem))
+      WinSetId(list, kListControlId);
+  }
+  int x = 10;
+  if (w->showSeats) {
+    if (CheckBox* box = WinAddCheckBox(w, kTextColour, width - 100, 8, 14, 14, OnDetailsBox, 0)) {
+      box->value = gShowDetails;
+      WinSetId(box, kListDetailsId);
+      WinSetAdviceTopic(box, 510);
+      WinAddLabelId(w, MakeStringId("dssf"), kRowStyle, kTextColour, width - 82, 8, 80);
+    }
+  }
+  if (Button* ok = AddButton(w, Text(MakeStringId("OKOK")), x, 210, 100, OnListChoose, 0, w->adviceOk)) {
+    WinSetId(ok, kListOkId);
+    w->defaultButton = ok;
+  }
+  x += 105;
+  if (w->deleteFn) {
+    if (Button* del = AddButton(w, Text(MakeStringId("SWDc")), x, 210, 75, OnListDelete, 0, w->adviceDelete))
+      WinSetId(del, kListDeleteId);
+    x += 80;
+  }
+  w->cancelButton = AddButton(w, Text(MakeStringId("SWS5")), x, 210, 75, OnListBack, 0, w->adviceBack);
+  x += 80;
+  if (w->pbemButton) AddButton(w, Text(MakeStringId("PS03")), x, 210, 110, OpenPbemScreen, 0, 428);
+  RefillSetupList(w);
+}
+
+void RefillSetupList(SetupListWindow* w) {
+  ListBox* list = ListOf(w);
+  if (!list) return;
+  list->ClearItems();
+  if (w->files)
+    FillListFromFiles(w, list);
+  else
+    FillListFromGames(w, list);
+  ListBoxLayout(list);
+  const int32_t screen = GetSetupScreen();
+  if ((screen == 6 || screen == 7) && gListSelection != 0) WinChoiceSetKey(list, gListSelection);
+  const bool any = WinChoiceCount(list) > 0;
+  for (int32_t id : {kListOkId, kListDeleteId})
+    if (WindowObject* b = WinFindControl(w, id)) b->SetEnabled(any ? 1 : 0);
+  WinInvalidateObject(w);
+}
+
+int32_t CollectFiles(const char* pattern, FileList* list) {
+  int32_t n = 0;
+  for (const std::string& name : DosListMatches(pattern)) {
+    if (n >= kFileListMax) break;
+    // A cut name would name another file.
+    if (name.size() >= size_t(kFileNameBytes)) continue;
+    FileListEntry& e = list->entries[n++];
+    std::memset(&e, 0, sizeof e);
+    std::memcpy(e.name, name.c_str(), name.size());
+  }
+  return n;
+}
+
+int32_t CollectTemplateFiles(FileList* list) {
+  const int32_t n = CollectFiles("*.bu5", list);
+  ScenarioRecord record;
+  for (int32_t i = 0; i < n; ++i) {
+    ClearScenario(&record);
+    const int failed = ReadScenarioFile(list->entries[i].name, &record, 1);
+    std::snprintf(list->entries[i].desc, kFileDescBytes, "%s%s", record.game.name, failed ? " [!]" : "");
+  }
+  return n;
+}
+
+int32_t CollectSavedScenarios(FileList* list) {
+  const int32_t n = CollectFiles("*.su5", list);
+  GameInfo info;
+  for (int32_t i = 0; i < n; ++i) {
+    info = GameInfo{};
+    const bool found = ReadGameInfo(list->entries[i].name, &info) != 0;
+    std::snprintf(list->entries[i].desc, kFileDescBytes, "%s", found ? info.name : "???");
+  }
+  return n;
+}
+
+void RemoveFileListEntry(SetupListWindow* w, int32_t index) {
+  if (!w || !w->files || index < 0 || index >= w->count) return;
+  for (int32_t i = index; i + 1 < w->count; ++i) w->files->entries[i] = w->files->entries[i + 1];
+  --w->count;
+  RefillSetupList(w);
+}
+
+// ---- list screens ----
+
+Window* BuildLoadScreen() { return IsScenarioEditMode() ? BuildSavedScenarioList() : BuildSavedGameList(); }
+
+Window* BuildSavedGameList() {
+  return NewGameListWindow(1, MakeStringId("SWS6"), OpenGameFromList, ConfirmDeleteGame, kGameListAdvice, 0, 0);
+}
+
+Window* BuildSavedScenarioList() {
+  auto* files = new (std::nothrow) FileList();
+  if (!files) return nullptr;
+  const int32_t n = CollectSavedScenarios(files);
+  return NewFileListWindow(files, n, MakeStringId("Sn05"), OpenScenarioFromList, ConfirmDeleteFile,
+                           kScenarioListAdvice);
+}
+
+Window* BuildNewNetGameList() {
+  return NewGameListWindow(3, MakeStringId("SWmc"), OpenGameFromList, nullptr, kNewNetListAdvice, 1, 1);
+}
+
+Window* BuildNetGameList() {
+  return NewGameListWindow(2, MakeStringId("SWmd"), OpenGameFromList, ConfirmDeleteGame, kNetListAdvice, 1, 0);
+}
+
+Window* ShowTemplateList() {
+  auto* files = new (std::nothrow) FileList();
+  if (!files) return nullptr;
+  const int32_t n = CollectTemplateFiles(files);
+  SetupListWindow* w =
+      NewFileListWindow(files, n, MakeStringId("Sn05"), LoadTemplateFile, ConfirmDeleteFile, kTemplateListAdvice);
+  if (w) WinMakeModal(w);
+  return w;
+}
+
+Window* ShowSavedScenarioList() {
+  auto* files = new (std::nothrow) FileList();
+  if (!files) return nullptr;
+  const int32_t n = CollectSavedScenarios(files);
+  SetupListWindow* w =
+      NewFileListWindow(files, n, MakeStringId("Sn05"), ChooseSavedScenario, ConfirmDeleteFile, kScenarioListAdvice);
+  if (w) WinMakeModal(w);
+  return w;
+}
+
+int32_t OnTemplateListButton(Button*, int32_t) {
+  ShowTemplateList();
+  return 0;
+}
+
+int32_t OnScenarioListButton(Button*, int32_t) {
+  ShowSavedScenarioList();
+  return 0;
+}
+
+// ---- choose and delete ----
+
+int32_t OpenGameFromList(Button*, int32_t index) {
+  if (CheckPeerVersions()) return 0;
+  const bool newGames = GetSetupScreen() == 6;
+  GameInfo* g = ListedGameAt(index);
+  if (!g) return 0;
+  const uint32_t id = g->gameId;
+  OpenListedGame(id);
+  g = FindListedGame(id);
+  if (newGames && g && g->seatCount < g->settings.humanPlayers) GotoSetupScreen(10);
+  return 0;
+}
+
+int32_t OpenScenarioFromList(Button* button, int32_t index) {
+  auto* w = dynamic_cast<SetupListWindow*>(button ? button->GetWindow() : nullptr);
+  if (!w || !w->files || index < 0 || index >= w->count) return 0;
+  GameInfo info{};
+  if (ReadGameInfo(w->files->entries[index].name, &info) == 0) return 0;
+  OpenListedGame(info.gameId);
+  return 0;
+}
+
+int32_t ChooseSavedScenario(Button* button, int32_t index) {
+  auto* w = dynamic_cast<SetupListWindow*>(button ? button->GetWindow() : nullptr);
+  if (!w || !w->files || index < 0 || index >= w->count) return 0;
+  GameInfo& g = SetupGame();
+  if (ReadGameInfo(w->files->entries[index].name, &g) == 0) return 0;
+  g.settings.gameType = kGameTypeLocal;
+  SavedScenarioId() = g.gameId;
+  g.gameId = 0;
+  w->Close();
+  SetupPanel() = kOptionsTab;
+  TemplateChoice() = kTemplateCustom;
+  SeatTabVisited() = 0;
+  for (int32_t i = 0; i < g.seatCount && i < kMaxSeats; ++i) g.seats[i].turnStatus = kTurnHandedIn;
+  GotoSetupScreen(3);
+  return 0;
+}
+
+int32_t LoadTemplateFile(Button* button, int32_t index) {
+  auto* w = dynamic_cast<SetupListWindow*>(button ? button->GetWindow() : nullptr);
+  if (!w || !w->files || index < 0 || index >= w->count) return 0;
+  const std::string name = w->files->entries[index].name;
+  w->Close();
+  if (LoadScenario(name.c_str(), &SetupGame()) != 0) return 0;
+  SetupPanel() = kOptionsTab;
+  SetupGame().settings.scenario = 0;
+  TemplateChoice() = kTemplateCustom;
+  SeatTabVisited() = 0;
+  ComputerMaximum() = SetupGame().settings.computerPlayers;
+  GotoSetupScreen(3);
+  return 0;
+}
+
+int32_t ConfirmDeleteGame(Button* button, int32_t index) {
+  const GameInfo* g = ListedGameAt(index);
+  if (!g) return 0;
+  gDeleteIndex = index;
+  gDeleteList = dynamic_cast<SetupListWindow*>(button ? button->GetWindow() : nullptr);
+  char text[160];
+  xsprintf(text, Text(MakeStringId("SWDa")), g->name, static_cast<unsigned long>(g->gameId));
+  ConfirmBox(text, DeleteGameConfirmed);
+  return 0;
+}
+
+int32_t ConfirmDeleteFile(Button* button, int32_t index) {
+  auto* w = dynamic_cast<SetupListWindow*>(button ? button->GetWindow() : nullptr);
+  if (!w || !w->files || index < 0 || index >= w->count) return 0;
+  gDeleteIndex = index;
+  gDeleteList = w;
+  char text[200];
+  xsprintf(text, Text(MakeStringId("Ex03")), w->files->entries[index].desc, w->files->entries[index].name);
+  ConfirmBox(text, DeleteFileConfirmed);
+  return 0;
+}
+
+// ---- opening and playing ----
+
+Window* ShowMessageBox(const char* text) {
+  Window* w = WinNewWindow(170, 200, 300, 100, kColour, 0, nullptr);
+  if (!w) return nullptr;
+  WinMakeModal(w);
+  WinAddLabel(w, text ? text : "", kRowStyle, kTextColour, 10, 15, 280);
+  Button* ok = WinAddButton(w, "OK", kTextButtonStyle, kTextButtonColour, 110, 72, 80, kButtonHeight, CloseOwnWindow, 0);
+  w->defaultButton = ok;
+  w->cancelButton = ok;
+  WinBringToFront(w);
+  return w;
+}
+
+int ReturnToSetupMenu(const char*) {
+  SetMyStatusIds(kNodeSetup, 0, kNoSeat);
+  if (GetGameMode() != kSetupMode) SetGameMode(kSetupMode, 0);
+  GotoSetupScreen(2);
+  return 1;
+}
+
+int32_t CheckPeerVersions() {
+  if (ShiftHeld() || !IsVersionMismatch()) return 0;
+  GotoSetupScreen(2);
+  ShowMessageBox("Another player is using a different version of the game.");
+  return 1;
+}
+
+int32_t CountHumanSeats(const GameInfo* g) {
+  int32_t n = 0;
+  for (int32_t i = 0; g && i < g->seatCount && i < kMaxSeats; ++i)
+    if (g->seats[i].type == kSeatHuman) ++n;
+  return n;
+}
+
+int32_t AllHumansHandedIn(const GameInfo* g) {
+  if (!g) return 0;
+  for (int32_t i = 0; i < g->seatCount && i < kMaxSeats; ++i)
+    if (g->seats[i].type == kSeatHuman && g->seats[i].turnStatus != kTurnHandedIn) return 0;
+  return g->turn != 0 || CountHumanSeats(g) >= g->settings.humanPlayers ? 1 : 0;
+}
+
+void FillComputerSeats(GameInfo* g) {
+  if (!g) return;
+  for (int32_t i = 0; i < g->settings.computerPlayers && g->seatCount < kMaxGameSeats; ++i) {
+    PlayerSeat& seat = g->seats[g->seatCount];
+    seat = PlayerSeat{};
+    seat.turnStatus = kTurnHandedIn;
+    std::snprintf(seat.name, sizeof seat.name, "%.30s", Text(MakeStringId("SWC0") + uint32_t(i)));
+    seat.password = 0;
+    seat.playerId = uint8_t(g->seatCount);
+    seat.type = kSeatComputer;
+    seat.nation = uint8_t(i);
+    ApplyNationProfile(&seat);
+    seat.mapZoom = -1;
+    ++g->seatCount;
+  }
+  for (int32_t i = 0; i < g->seatCount && i < kMaxSeats; ++i) g->seats[i].turnStatus = kTurnHandedIn;
+}
+
+void StartSetupProcess() {
+  GameInfo* g = CurrentGame();
+  if (!g) return;
+  const PlayerSeat* seat = ChosenSeatOf(g);
+  SetMyStatus(kNodeProcessing, seat ? seat->name : "", g->gameId, ChosenSeat(), g->turn);
+  gProcessSteps = 0;
+  if (StartProcess(g, g->settings.gameType == kGameTypeLocal ? 3 : 2) != 0) GotoSetupScreen(8);
+}
+
+void ContinueSetupProcess() {
+  if (GetProcessState() == 0) return;
+  if (ContinueProcess() == 0) {
+    if (GameInfo* g = CurrentGame()) OpenListedGame(g->gameId);
+    return;
+  }
+  SetProcessStatusText();
+}
+
+int32_t LoadListedGame() {
+  if (CheckPeerVersions()) return 1;
+  GameInfo* g = CurrentGame();
+  const PlayerSeat* seat = ChosenSeatOf(g);
+  if (!seat || LoadPlayerTurn(ChosenSeat()) != 0) return ReturnToSetupMenu("Game Load Failed");
+  SetMyStatus(kNodePlaying, seat->name, g->gameId, ChosenSeat(), g->turn);
+  GotoSetupScreen(9);
+  return 0;
+}
+
+void OpenListedGame(uint32_t id) {
+  if (GetProcessState() != 0) return;
+  GameInfo* g = FindListedGame(id);
+  SetCurrentGame(g);
+  if (!g) {
+    ReturnToSetupMenu("Couldn't find game in Game List\n");
+    return;
+  }
+  int32_t& chosen = ChosenSeat();
+  if (!ChosenSeatOf(g) || ChosenSeatOf(g)->type == kSeatClosed) chosen = -1;
+  const int32_t type = g->settings.gameType;
+  if (type == kGameTypeLocal || type == kGameTypeEditor) {
+    chosen = -1;
+    for (int32_t i = 0; i < g->seatCount && i < kMaxSeats && chosen < 0; ++i)
+      if (g->seats[i].type == kSeatHuman) chosen = i;
+    if (chosen < 0) {
+      ReturnToSetupMenu("No Human players found in this solitaire Game");
+      return;
+    }
+    SetMyGame(g->gameId, g->seats[chosen].name, chosen);
+    if (g->seats[chosen].turnStatus == kTurnHandedIn)
+      StartSetupProcess();
+    else
+      LoadListedGame();
+    return;
+  }
+  gMissingHumans = 0;
+  if (!IsFileTransferIdle()) {
+    gOpenAfterSend = 1;
+    GotoSetupScreen(11);
+    return;
+  }
+  if (chosen < 0) {
+    GotoSetupScreen(11);
+    return;
+  }
+  PlayerSeat& seat = g->seats[chosen];
+  SetMyGame(g->gameId, seat.name, chosen);
+  if (g->turn == 0 && g->seatCount == g->settings.humanPlayers) FillComputerSeats(g);
+  if (seat.turnStatus == kTurnWaiting) {
+    if (g->turn > 0)
+      LoadListedGame();
+    else
+      GotoSetupScreen(11);
+    return;
+  }
+  if (!AllHumansHandedIn(g)) {
+    SetMyStatus(kNodeSeatTaken, seat.name, g->gameId, chosen, g->turn);
+    GotoSetupScreen(11);
+    return;
+  }
+  if (g->turn > 0 && g->owner != 0) {
+    GotoSetupScreen(11);
+    return;
+  }
+  SetMyStatus(kNodeReady, seat.name, g->gameId, chosen, g->turn);
+  if (CountNodesReady() != CountNodesInGame()) {
+    GotoSetupScreen(11);
+    return;
+  }
+  const int32_t missing = GetNetType() == kNetNone ? 0 : CountHumanSeats(g) - CountNodesReady();
+  if (missing == 0 || CountNodesWaiting() != 0) {
+    StartSetupProcess();
+    return;
+  }
+  gMissingHumans = missing;
+  GotoSetupScreen(11);
+}
+
+// ---- screens 8, 9, 10, 11 and 14 ----
+
+Window* BuildTurnDoneScreen() {
+  Window* w = WinNewWindow(180, 340, 280, 135, kColour, 0, nullptr);
+  if (!w) return nullptr;
+  WinSetId(w, kTurnDoneWindowId);
+  const GameInfo* g = CurrentGame();
+  char text[160];
+  const int32_t turn = g ? g->turn : 0;
+  xsprintf(text, Text(turn == 0 ? MakeStringId("SWP0") : MakeStringId("SWP1")), g ? g->name : "", turn);
+  WinAddLabel(w, text, kRowStyle, kTextColour, 10, 20, 260);
+  if (Label* line = WinAddLabel(w, "", kRowStyle, kTextColour, 10, 80, 260)) WinSetId(line, kProcessLineId);
+  return w;
+}
+
+Window* EnterMapScreen() {
+  SetGameMode(kMapMode, 0);
+  return nullptr;
+}
+
+Window* BuildCustomScenarioScreen() {
+  Window* w = WinNewWindow(130, 220, 380, 255, kColour, 0, nullptr);
+  if (!w) return nullptr;
+  WinSetAdviceTopic(w, 264);
+  char text[160];
+  const GameInfo* g = CurrentGame();
+  xsprintf(text, Text(MakeStringId("SWa0")), g ? g->name : "");
+  WinAddLabel(w, text, kHeadingStyle, kTextColour, 0, 6, 380);
+  GameInfo custom{};
+  if (LoadScenario("custom.bu5", &custom) == 0) SetupGame().seats[0] = custom.seats[0];
+  AddSeatNameField(w, 10, 30);
+  AddSeatPanel(w, 10, 52);
+  AddButton(w, Text(MakeStringId("SWa1")), 80, 228, 100, JoinNetworkGame, 0, 266);
+  w->cancelButton = AddButton(w, Text(MakeStringId("SWS5")), 200, 228, 100, OnSetupButton, 2, 299);
+  return w;
+}
+
+int32_t JoinNetworkGame(Button*, int32_t) {
+  if (Window* w = CurrentSetupWindow()) ApplyScenarioPanel(w);
+  PlayerSeat seat = SetupGame().seats[0];
+  seat.type = kSeatHuman;
+  seat.turnStatus = kTurnWaiting;
+  seat.playerId = 0;
+  if (!IsNationFree(seat.nation)) {
+    GotoSetupScreen(10);
+    ShowMessageBox(Text(MakeStringId("SWP2")));
+    return 0;
+  }
+  seat.mapZoom = -1;
+  GameInfo* g = CurrentGame();
+  if (!g || AddSeatToGame(g, &seat) != 0) {
+    GotoSetupScreen(2);
+    return 0;
+  }
+  SendGameInfo(kNetAllNodes, g);
+  ChosenSeat() = g->seatCount - 1;
+  SetMyName(seat.name, ChosenSeat());
+  OpenListedGame(g->gameId);
+  return 0;
+}
+
+Window* BuildSeatScreen() {
+  GameInfo* g = CurrentGame();
+  Window* w = WinNewWindow(180, 240, 280, 220, kColour, 0, SeatScreenTick);
+  if (!w) return nullptr;
+  WinSetId(w, kSeatScreenId);
+  WinSetAdviceTopic(w, 305);
+  gSeatTicks = 0;
+  char text[160];
+  xsprintf(text, Text(MakeStringId("SWI0")), g ? g->name : "", g ? g->turn : 0);
+  WinAddLabel(w, text, kHeadingStyle, kTextColour, 0, 6, 280);
+  int y = 26;
+  if (g && g->turn == 0 && g->seatCount < g->settings.humanPlayers) {
+    const int32_t missing = g->settings.humanPlayers - g->seatCount;
+    xsprintf(text, Text(missing == 1 ? MakeStringId("SWgb") : MakeStringId("SWgc")), missing);
+    WinAddLabel(w, text, kRowStyle, kTextColour, 10, y, 260);
+    y += 18;
+  }
+  std::memset(gSeatEnabled, 0, sizeof gSeatEnabled);
+  const bool shift = ShiftHeld();
+  for (int32_t i = 0; g && i < g->seatCount && i < kMaxSeats; ++i, y += 22) {
+    const PlayerSeat& seat = g->seats[i];
+    if (ChosenSeat() == i && seat.type == kSeatClosed) ChosenSeat() = -1;
+    const bool chosen = ChosenSeat() == i;
+    const int32_t node = FindNodeState(g->gameId, i);
+    bool enabled = chosen || node == 0;
+    if (g->owner != 0) enabled = false;
+    if (!shift && seat.type != kSeatHuman) enabled = false;
+    if (seat.type == kSeatClosed) enabled = false;
+    Button* b = AddButton(w, seat.name, 10, y, 150, ChooseSeat, i, 302, chosen ? kHighlight : kTextButtonColour);
+    if (b) {
+      WinSetId(b, kSeatButtonId + i);
+      b->SetEnabled(enabled ? 1 : 0);
+    }
+    gSeatEnabled[i] = enabled ? 1 : 0;
+    StringId status;
+    if (seat.type == kSeatClosed)
+      status = MakeStringId("Sn84");
+    else if (node != 0)
+      status = seat.turnStatus == kTurnHandedIn ? MakeStringId("SWgf") : MakeStringId("SWgg");
+    else
+      status = seat.turnStatus == kTurnHandedIn ? MakeStringId("SWgd") : MakeStringId("SWge");
+    WinAddLabelId(w, status, kRowStyle, kTextColour, 166, y + 2, 110);
+  }
+  int by = 196;
+  int bx = 10;
+  if (g && g->settings.gameType == kGameTypeEmail) {
+    AddButton(w, Text(MakeStringId("PS03")), bx, by, 60, OpenPbemScreen, 0, 429);
+    bx += 64;
+  }
+  if (g && g->turn == 0 && g->seatCount < g->settings.humanPlayers) {
+    std::snprintf(text, sizeof text, "%s", Text(MakeStringId("PS11")));
+    AddButton(w, text, bx, by, 90, OnSetupButton, 10, 442);
+    bx += 94;
+  }
+  w->cancelButton = AddButton(w, Text(MakeStringId("SWS5")), 200, by, 70, OnSetupButton, 2, 303);
+  if (Label* line = WinAddLabel(w, "", kRowStyle, kTextColour, 10, by - 18, 260)) WinSetId(line, kSeatStatusLineId);
+  if (gMissingHumans != 0) {
+    xsprintf(text, Text(MakeStringId("STW4")), gMissingHumans);
+    AddButton(w, text, 10, by - 40, 150, [](Button*, int32_t) -> int32_t {
+      StartSetupProcess();
+      return 0;
+    }, 0, 0);
+  }
+  return w;
+}
+
+int SeatScreenTick(Window*, int code) {
+  if (code != kCloseSkipped) return 0;
+  if (++gSeatTicks % kTickEvery != 0) return 0;
+  Window* w = WinFindWindow(kSeatScreenId);
+  auto* line = w ? dynamic_cast<Label*>(WinFindControl(w, kSeatStatusLineId)) : nullptr;
+  if (!line) return 0;
+  const bool sending = !IsFileTransferIdle();
+  if (sending) {
+    char left[64], text[160];
+    xsprintf(left, Text(MakeStringId("SG01")), FileSendBytesLeft() / 1000);
+    std::snprintf(text, sizeof text, "%s: %s", Text(MakeStringId("PS12")), left);
+    WinSetLabelText(line, text);
+  } else {
+    WinSetLabelText(line, "");
+  }
+  for (int32_t i = 0; i < kMaxSeats; ++i)
+    if (WindowObject* b = WinFindControl(w, kSeatButtonId + i)) b->SetEnabled(!sending && gSeatEnabled[i] ? 1 : 0);
+  return 0;
+}
+
+int32_t ChooseSeat(Button*, int32_t i) {
+  GameInfo* g = CurrentGame();
+  if (!IsFileTransferIdle() || !g || i < 0 || i >= g->seatCount || i >= kMaxSeats) return 0;
+  if (g->seats[i].type == kSeatClosed) return 0;
+  ChosenSeat() = i;
+  SetMyName(g->seats[i].name, i);
+  OpenListedGame(g->gameId);
+  return 0;
+}
+
+Window* BuildPlayerInfoScreen() {
+  Window* w = WinNewWindow(160, 300, 320, 235, kColour, 0, nullptr);
+  if (!w) return nullptr;
+  const int32_t battle = GetMyBattleIndex();
+  char text[160];
+  std::snprintf(text, sizeof text, "%s %d", Text(MakeStringId("SWCa")), int(battle + 1));
+  WinAddLabel(w, text, kHeadingStyle, kTextColour, 0, 6, 320);
+  if (Label* line = WinAddLabel(w, "", kRowStyle, kTextColour, 10, 26, 300)) WinSetId(line, kProcessLineId);
+  xsprintf(text, Text(MakeStringId("SWCb")), battle);
+  WinAddLabel(w, text, kRowStyle, kTextColour, 10, 46, 300);
+  const uint8_t* record = GetBattleRecord(battle);
+  const GameInfo* g = CurrentGame();
+  int y = 70;
+  for (int32_t side = 0; side < 2; ++side) {
+    char name[31] = {};
+    int32_t owner = -1;
+    if (record) {
+      const uint8_t* s = record + 11 + 401 * side;
+      std::memcpy(name, s + 60, 30);
+      owner = s[93];
+    }
+    const int32_t node = g ? FindNodeIndex(g->gameId, owner) : -1;
+    if (GetMyBattleChoice(side) == 3 && (node == 0 || node == -1)) {
+      AddButton(w, name, 10, y, 190, OnBattleChoiceButton, side, 313);
+      AddButton(w, Text(MakeStringId("KMBA")), 210, y, 100, OnBattleChoiceButton, side + 2, 398);
+    } else {
+      WinAddLabel(w, name, kRowStyle, kTextColour, 10, y, 300);
+    }
+    y += 26;
+    if (side == 0) {
+      WinAddLabelId(w, MakeStringId("SWCc"), kRowStyle, kTextColour, 10, y, 300);
+      y += 22;
+    }
+  }
+  WinAddLabel(w, GetMyStateName(), kRowStyle, kTextColour, 10, y + 10, 300);
+  return w;
+}
+
+int32_t OnBattleChoiceButton(Button*, int32_t user) {
+  SetMyBattleChoice(user & 1, (user >> 1) & 1);
+  ResolveBattleChoices();
+  GotoSetupScreen(14);
+  return 0;
+}

@@ -1,0 +1,124 @@
+// Every game is played from the game list: the list screens show saved games, network games,
+// templates and saved scenarios, and a chosen game is opened by OpenListedGame, which decides
+// from the game's type, its seats and the other machines what follows: taking a seat, waiting
+// on the seat screen, turn processing, or loading the chosen seat's turn for the map screen.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/window.h"
+#include "flow/game_info.h"
+#include "flow/scenario_file.h"
+#include "flow/scenario_load.h"
+#include "flow/scenario_record.h"
+
+class Button;
+
+// 100 entries of a file name (15 bytes with the terminator) and a description (80 bytes).
+constexpr int32_t kFileListMax = 100;
+constexpr int32_t kFileNameBytes = 15;
+constexpr int32_t kFileDescBytes = 80;
+struct FileListEntry {
+  char name[kFileNameBytes];
+  char desc[kFileDescBytes];
+};
+struct FileList {
+  FileListEntry entries[kFileListMax];
+};
+
+using ListFilterFn = GameInfo* (*)(int32_t filter, int32_t index);
+using ListChooseFn = int32_t (*)(Button* button, int32_t key);
+
+constexpr int32_t kListControlId = 8000;
+constexpr int32_t kListOkId = 8001;
+constexpr int32_t kListDeleteId = 8002;
+constexpr int32_t kListDetailsId = 8100;
+constexpr int32_t kSeatScreenId = 4608;
+constexpr int32_t kSeatStatusLineId = 4609;
+constexpr int32_t kSeatButtonId = 4864;  // + seat
+constexpr int32_t kTurnDoneWindowId = 290;
+constexpr int32_t kProcessLineId = 291;
+
+// A list of games (records, filter) or of files.
+class SetupListWindow : public Window {
+ public:
+  SetupListWindow(int width, int height);
+  ~SetupListWindow() override;
+  std::vector<GameInfo*>* records = nullptr;  // unused: the game list is reached by the filter
+  ListFilterFn filterFn = nullptr;
+  int32_t showSeats = 0;
+  FileList* files = nullptr;  // owned
+  int32_t filter = 0;
+  int32_t count = 0;
+  ListChooseFn chooseFn = nullptr;
+  ListChooseFn deleteFn = nullptr;
+  int32_t pbemButton = 0;
+  int32_t adviceOk = 0, adviceDelete = 0, adviceBack = 0;
+  std::string title;
+};
+
+// The game-list filters 1 to 4: the listed game at index when it passes, else null.
+GameInfo* GameListFilter(int32_t filter, int32_t index);
+SetupListWindow* NewGameListWindow(int32_t filter, StringId title, ListChooseFn choose, ListChooseFn erase,
+                                   const int32_t advice[4], int32_t showSeats, int32_t pbemButton);
+SetupListWindow* NewFileListWindow(FileList* files, int32_t count, StringId title, ListChooseFn choose,
+                                   ListChooseFn erase, const int32_t advice[4]);
+void SetupListLayout(SetupListWindow* window);
+void RefillSetupList(SetupListWindow* window);
+// The files of a pattern (at most 100, sorted; names longer than 14 characters are left out).
+int32_t CollectFiles(const char* pattern, FileList* list);
+int32_t CollectTemplateFiles(FileList* list);
+int32_t CollectSavedScenarios(FileList* list);
+void RemoveFileListEntry(SetupListWindow* window, int32_t index);
+
+// Builders of set-up screens 4, 6, 7, 8, 9, 10, 11 and 14, and the two pickers of screen 3.
+Window* BuildLoadScreen();
+Window* BuildSavedGameList();
+Window* BuildSavedScenarioList();
+Window* BuildNewNetGameList();
+Window* BuildNetGameList();
+Window* BuildTurnDoneScreen();
+Window* EnterMapScreen();
+Window* BuildCustomScenarioScreen();
+Window* BuildSeatScreen();
+Window* BuildPlayerInfoScreen();
+int32_t OnTemplateListButton(Button* button, int32_t user);
+int32_t OnScenarioListButton(Button* button, int32_t user);
+Window* ShowTemplateList();
+Window* ShowSavedScenarioList();
+
+// Choose and delete callbacks of the lists.
+int32_t OpenGameFromList(Button* button, int32_t index);
+int32_t OpenScenarioFromList(Button* button, int32_t index);
+int32_t ChooseSavedScenario(Button* button, int32_t index);
+int32_t LoadTemplateFile(Button* button, int32_t index);
+int32_t ConfirmDeleteGame(Button* button, int32_t index);
+int32_t ConfirmDeleteFile(Button* button, int32_t index);
+
+// Opening and playing.
+void OpenListedGame(uint32_t id);
+int32_t CheckPeerVersions();
+int32_t AllHumansHandedIn(const GameInfo* info);
+int32_t CountHumanSeats(const GameInfo* info);
+void FillComputerSeats(GameInfo* info);
+void StartSetupProcess();
+void ContinueSetupProcess();
+int32_t LoadListedGame();
+// Back to set-up screen 2 (in mode 2) with this node in the set-up state; the message is not
+// shown. Always 1.
+int ReturnToSetupMenu(const char* message);
+// A modal box with the text and an "OK" button.
+Window* ShowMessageBox(const char* text);
+int32_t JoinNetworkGame(Button* button, int32_t user);
+int32_t ChooseSeat(Button* button, int32_t seat);
+int SeatScreenTick(Window* window, int code);
+int32_t OnBattleChoiceButton(Button* button, int32_t user);
+
+// State kept across the screens.
+int32_t& ListSelectionMemory();
+int32_t& ShowListDetails();
+int32_t& MissingHumans();
+uint8_t* SeatEnabled();  // 7 flags
+std::string& ProcessStatusText();
+int32_t& OpenAfterSend();

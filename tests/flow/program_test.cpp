@@ -1,0 +1,156 @@
+// The program itself on the headless backend: its start-up table, then frame after frame with
+// keys and the pointer going in through the keyboard and mouse stand-ins, from the logos to
+// the set-up menu, the new-game screen, the options dialog and the exit screen.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/buttons.h"
+#include "engine/crc32.h"
+#include "engine/startup.h"
+#include "engine/strings.h"
+#include "engine/window.h"
+#include "flow/frame.h"
+#include "flow/options_dialog.h"
+#include "flow/setup_screens.h"
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+#include "platform/png.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+class ProgramTest : public ScratchDirTest {
+ protected:
+  void Start(uint8_t shift) {
+    UseTestClock();
+    ::setenv("U5DATA", GameDir().c_str(), 1);
+    SetConsoleSink(&console_);
+    KbdSetShiftFlags(shift);
+    char program[] = "tarvelon";
+    char* argv[] = {program, nullptr};
+    ASSERT_EQ(Init(1, argv), 0) << console_;
+    KbdSetShiftFlags(0);
+    started_ = true;
+  }
+  void TearDown() override {
+    if (started_) Shutdown();
+    SetConsoleSink(nullptr);
+    ::unsetenv("U5DATA");
+    gQuitFlag = 0;
+    ScratchDirTest::TearDown();
+  }
+  static int Frames(int n) {
+    int quit = 0;
+    for (int i = 0; i < n && !quit; ++i) quit = RunFrame();
+    return quit;
+  }
+  static bool FrameIsAPicture() {
+    const std::vector<uint8_t> rgb = DisplayFrameRgb();
+    for (size_t i = 3; i < rgb.size(); i += 3)
+      if (rgb[i] != rgb[0] || rgb[i + 1] != rgb[1] || rgb[i + 2] != rgb[2]) return true;
+    return false;
+  }
+  // The displayed frame's CRC; saved as a PNG when U5_SAVE_FRAMES names a directory.
+  static uint32_t FrameCrc(const char* name) {
+    const std::vector<uint8_t> rgb = DisplayFrameRgb();
+    if (const char* dir = std::getenv("U5_SAVE_FRAMES"))
+      PngWriteRgb((std::string(dir) + "/" + name + ".png").c_str(), 640, 480, rgb.data());
+    return Crc32Update(0, rgb.data(), int32_t(rgb.size()));
+  }
+  static Button* FindButton(const char* label) {
+    for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(WinNextSibling(w)))
+      for (WindowObject* c = WinFirstChild(w); c; c = WinNextSibling(c))
+        if (auto* b = dynamic_cast<Button*>(c); b && b->label == label) return b;
+    return nullptr;
+  }
+  // A left click in the middle of a button, through the mouse stand-in, a frame per event.
+  static void Click(Button* b) {
+    ASSERT_NE(b, nullptr);
+    const Point o = WinParentOrigin(b);
+    const Rect r = OffsetRect(b->rect, o.x, o.y);
+    MouseDrvMoveToPixel((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+    Frames(1);
+    MouseDrvSetButtons(1);
+    Frames(1);
+    MouseDrvSetButtons(0);
+    Frames(1);
+  }
+  static void Key(uint8_t ascii, uint8_t scan) {
+    KbdPushKey(ascii, scan);
+    Frames(1);
+  }
+  std::string console_;
+  bool started_ = false;
+};
+
+TEST_F(ProgramTest, LogosThenTheSetupMenu) {
+  Start(0);
+  EXPECT_EQ(GetGameMode(), 1);
+  Frames(1);
+  EXPECT_TRUE(FrameIsAPicture()) << "the first logo from the first frame";
+  const uint32_t first = FrameCrc("intro_logo1");
+  Frames(62);
+  EXPECT_EQ(FrameCrc("intro_logo1_later"), first);
+  Frames(1);  // frame 64
+  EXPECT_TRUE(FrameIsAPicture());
+  EXPECT_NE(FrameCrc("intro_logo2"), first) << "the second logo from frame 64";
+  Frames(63);
+  EXPECT_EQ(GetGameMode(), 1);
+  Frames(1);  // frame 128
+  EXPECT_EQ(GetGameMode(), 2);
+  EXPECT_EQ(GetSetupScreen(), 2);
+  Frames(2);
+  EXPECT_TRUE(FrameIsAPicture());
+  FrameCrc("setup_menu");
+}
+
+TEST_F(ProgramTest, AKeySkipsTheFirstLogo) {
+  Start(0);
+  Frames(3);
+  const uint32_t first = FrameCrc("skip_logo1");
+  Key(' ', 0x39);
+  EXPECT_NE(FrameCrc("skip_logo2"), first) << "the second logo in the frame the key arrives";
+  Key(' ', 0x39);
+  Frames(1);
+  EXPECT_EQ(GetGameMode(), 2);
+}
+
+TEST_F(ProgramTest, ShiftAtStartGoesStraightToTheMenuAndLeaveEndsTheProgram) {
+  Start(kShiftLeft);
+  EXPECT_EQ(GetGameMode(), 2);
+  Frames(2);
+  EXPECT_EQ(GetSetupScreen(), 2);
+  // 'O' opens the options dialog.
+  Key('o', 0x18);
+  EXPECT_NE(FindOptionsDialog(), nullptr);
+  FrameCrc("options_dialog");
+  // New game: the scenario screen, a template, then the custom options and the seat tab.
+  Click(FindButton(GetString(MakeStringId("SWM2"))));
+  EXPECT_EQ(GetSetupScreen(), 3);
+  Click(FindButton(GetString(MakeStringId("SWNc"))));
+  EXPECT_EQ(GetSetupScreen(), 3);
+  FrameCrc("scenario_template");
+  Click(FindButton(GetString(MakeStringId("SWNa"))));
+  FrameCrc("scenario_custom_options");
+  Click(FindButton(GetString(MakeStringId("SWS3"))));
+  FrameCrc("scenario_custom_seat");
+  Click(FindButton(GetString(MakeStringId("SWS5"))));
+  EXPECT_EQ(GetSetupScreen(), 2);
+  // Leave: the exit screen, then the quit flag after 40 frames.
+  Click(FindButton(GetString(MakeStringId("SWM5"))));
+  EXPECT_EQ(GetGameMode(), 3);
+  int frames = 0;
+  while (!RunFrame() && frames < 100) ++frames;
+  EXPECT_LT(frames, 45);
+  EXPECT_EQ(gQuitFlag.load(), 1);
+  Shutdown();
+  started_ = false;
+  EXPECT_TRUE(std::filesystem::exists("tarvelon.cfg")) << "the missing options file is written";
+}
+
+}  // namespace

@@ -1,0 +1,408 @@
+// Opening listed games, the computer seats of a full network game, the seat screen and the
+// lists of games and files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/buttons.h"
+#include "engine/choice_controls.h"
+#include "engine/strings.h"
+#include "engine/window.h"
+#include "flow/file_transfer.h"
+#include "flow/frame.h"
+#include "flow/game_list.h"
+#include "flow/network.h"
+#include "flow/node_status.h"
+#include "flow/setup_lists.h"
+#include "flow/setup_menu.h"
+#include "flow/setup_screens.h"
+#include "flow/turn_pipeline_placeholder.h"
+#include "platform/keyboard.h"
+#include "tests/flow/net_fixture.h"
+#include "tests/support/window_fixture.h"
+
+namespace {
+
+constexpr uint32_t kGame = 0x100;
+
+class OpeningTest : public WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    UseTestClock();
+    ASSERT_EQ(PlayersInit(), 0);
+    gGameMode.mode = 2;
+    ChosenSeat() = -1;
+  }
+  void TearDown() override {
+    NetClose();
+    SetFileTransferBusyForTest(0);
+    KbdSetShiftFlags(0);
+    gGameMode = GameModeCallbacks{};
+    ClearGameList();
+    WindowFixture::TearDown();
+  }
+  // A game with the given seats: each a (type, turn status) pair.
+  static GameInfo Game(int32_t type, int32_t turn, std::vector<std::pair<uint8_t, uint8_t>> seats, int32_t humans,
+                       int32_t computers = 0) {
+    GameInfo g{};
+    std::snprintf(g.name, sizeof g.name, "%s", "Delta");
+    g.gameId = kGame;
+    g.turn = turn;
+    g.settings.gameType = type;
+    g.settings.humanPlayers = uint8_t(humans);
+    g.settings.computerPlayers = uint8_t(computers);
+    g.seatCount = int32_t(seats.size());
+    for (size_t i = 0; i < seats.size(); ++i) {
+      std::snprintf(g.seats[i].name, sizeof g.seats[i].name, "Seat%d", int(i));
+      g.seats[i].type = seats[i].first;
+      g.seats[i].turnStatus = seats[i].second;
+      g.seats[i].playerId = uint8_t(i);
+      g.seats[i].nation = uint8_t(i);
+    }
+    return g;
+  }
+  static void OtherNode(int32_t node, int32_t state, int32_t seat, int32_t turn) {
+    NodeStatus s{};
+    s.state = uint8_t(state);
+    s.gameId = kGame;
+    s.seat = int8_t(seat);
+    s.turn = int16_t(turn);
+    s.versionWord = GetVersionWord();
+    std::snprintf(s.name, sizeof s.name, "n%d", int(node));
+    SetNodeStatus(node, s);
+  }
+  enum Outcome { kSeatScreen, kProcess, kLoad, kMenu };
+  static Outcome Open(uint32_t id = kGame) {
+    const int32_t starts = StartProcessCallsForTest(), loads = LoadPlayerTurnCallsForTest();
+    SetCurrentSetupScreen(2);
+    OpenListedGame(id);
+    if (StartProcessCallsForTest() != starts) return kProcess;
+    if (LoadPlayerTurnCallsForTest() != loads) return kLoad;
+    return GetSetupScreen() == 11 ? kSeatScreen : kMenu;
+  }
+  static Button* FindButton(Window* w, const std::string& label) {
+    for (WindowObject* c = WinFirstChild(w); c; c = WinNextSibling(c))
+      if (auto* b = dynamic_cast<Button*>(c); b && b->label == label) return b;
+    return nullptr;
+  }
+  SerialStub stub_;
+};
+
+constexpr uint8_t H = kSeatHuman, C = kSeatComputer, X = kSeatClosed;
+constexpr uint8_t W = kTurnWaiting, D = kTurnHandedIn;
+
+TEST_F(OpeningTest, GamesAtThisMachine) {
+  struct Case {
+    const char* what;
+    GameInfo game;
+    Outcome outcome;
+  };
+  const Case cases[] = {
+      {"handed in: process", Game(3, 4, {{C, D}, {H, D}}, 1), kProcess},
+      {"waiting: load the turn", Game(3, 4, {{C, D}, {H, W}}, 1), kLoad},
+      {"editor game", Game(5, 0, {{H, D}}, 1), kProcess},
+      {"no human seat", Game(3, 4, {{C, D}, {C, D}}, 0), kMenu},
+  };
+  for (const Case& c : cases) {
+    ClearGameList();
+    MergeListedGame(&c.game);
+    EXPECT_EQ(Open(), c.outcome) << c.what;
+  }
+  EXPECT_EQ(Open(0x999), kMenu) << "not listed";
+  EXPECT_EQ(CurrentGame(), nullptr);
+}
+
+TEST_F(OpeningTest, NetworkGamesWithoutOtherNodes) {
+  struct Case {
+    const char* what;
+    GameInfo game;
+    int32_t chosen;
+    int32_t owner;
+    bool transfer;
+    Outcome outcome;
+    int32_t stateAfter;
+  };
+  const Case cases[] = {
+      {"no seat chosen", Game(4, 1, {{H, D}, {H, D}}, 2), -1, 0, false, kSeatScreen, 1},
+      {"a seat beyond the count", Game(4, 1, {{H, D}, {H, D}}, 2), 5, 0, false, kSeatScreen, 1},
+      {"a closed seat", Game(4, 1, {{X, D}, {H, D}}, 2), 0, 0, false, kSeatScreen, 1},
+      {"transfer running", Game(4, 1, {{H, D}, {H, D}}, 2), 0, 0, true, kSeatScreen, 1},
+      {"seat waits, later turn", Game(4, 2, {{H, W}, {H, D}}, 2), 0, 0, false, kLoad, 1},
+      {"seat waits, turn 0", Game(4, 0, {{H, W}, {H, D}}, 3), 0, 0, false, kSeatScreen, 1},
+      {"full at turn 0: computers fill, all hand in", Game(4, 0, {{H, W}, {H, W}}, 2, 1), 0, 0, false, kProcess, 5},
+      {"another human waits", Game(4, 1, {{H, D}, {H, W}}, 2), 0, 0, false, kSeatScreen, 3},
+      {"files elsewhere", Game(4, 1, {{H, D}, {H, D}}, 2), 0, 1, false, kSeatScreen, 1},
+      {"all ready, no network", Game(4, 1, {{H, D}, {H, D}}, 2), 0, 0, false, kProcess, 5},
+  };
+  for (const Case& c : cases) {
+    ClearGameList();
+    SetMyStatusIds(1, 0, -1);
+    GameInfo g = c.game;
+    g.owner = c.owner;
+    MergeListedGame(&g);
+    ChosenSeat() = c.chosen;
+    SetFileTransferBusyForTest(c.transfer ? 1 : 0);
+    EXPECT_EQ(Open(), c.outcome) << c.what;
+    if (c.outcome == kSeatScreen && c.stateAfter == 3) EXPECT_EQ(GetMyNodeState(), 3) << c.what;
+    if (c.transfer) EXPECT_EQ(OpenAfterSend(), 1);
+    SetFileTransferBusyForTest(0);
+  }
+}
+
+TEST_F(OpeningTest, NetworkGamesCountTheNodes) {
+  stub_.Attach(TheNetLayer());
+  ASSERT_EQ(NetOpen(kNetSerial), kNetSerial);
+  struct Case {
+    const char* what;
+    std::vector<int32_t> others;  // states of nodes 1, 2, ...
+    Outcome outcome;
+    int32_t missing;
+  };
+  const Case cases[] = {
+      {"a node not yet ready", {3}, kSeatScreen, 0},
+      {"one human missing", {4}, kSeatScreen, 1},
+      {"all three ready", {4, 4}, kProcess, 0},
+      {"a node already processing", {5}, kProcess, 0},
+  };
+  for (const Case& c : cases) {
+    ClearGameList();
+    for (int32_t node = 1; node < 4; ++node) SetNodeStatus(node, NodeStatus{});
+    GameInfo g = Game(4, 1, {{H, D}, {H, D}, {H, D}}, 3);
+    MergeListedGame(&g);
+    for (size_t i = 0; i < c.others.size(); ++i) OtherNode(int32_t(i + 1), c.others[i], int32_t(i + 1), 1);
+    ChosenSeat() = 0;
+    EXPECT_EQ(Open(), c.outcome) << c.what;
+    EXPECT_EQ(MissingHumans(), c.missing) << c.what;
+  }
+  // 'STW4' with one human missing starts without them.
+  ClearGameList();
+  for (int32_t node = 1; node < 4; ++node) SetNodeStatus(node, NodeStatus{});
+  GameInfo g = Game(4, 1, {{H, D}, {H, D}, {H, D}}, 3);
+  MergeListedGame(&g);
+  OtherNode(1, 4, 1, 1);
+  ChosenSeat() = 0;
+  ASSERT_EQ(Open(), kSeatScreen);
+  char text[64];
+  std::snprintf(text, sizeof text, GetString(MakeStringId("STW4")), 1);
+  Button* without = FindButton(CurrentSetupWindow(), text);
+  ASSERT_NE(without, nullptr);
+  const int32_t starts = StartProcessCallsForTest();
+  without->Activate();
+  EXPECT_EQ(StartProcessCallsForTest(), starts + 1);
+}
+
+TEST_F(OpeningTest, ComputerSeatsJoinAFullGameAtTurnZero) {
+  GameInfo g = Game(4, 0, {{H, D}, {H, D}, {H, D}}, 3, 2);
+  FillComputerSeats(&g);
+  ASSERT_EQ(g.seatCount, 5);
+  for (int32_t i : {3, 4}) {
+    EXPECT_EQ(g.seats[i].type, kSeatComputer);
+    EXPECT_EQ(g.seats[i].nation, i - 3);
+    EXPECT_EQ(g.seats[i].playerId, i);
+    EXPECT_EQ(g.seats[i].mapZoom, -1);
+    EXPECT_STREQ(g.seats[i].name, GetString(MakeStringId("SWC0") + uint32_t(i - 3)));
+  }
+  EXPECT_EQ(g.seats[4].abilities[0], 9) << "nation 1's profile";
+  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(g.seats[i].turnStatus, kTurnHandedIn);
+  GameInfo six = Game(4, 0, {{H, D}, {H, D}, {H, D}, {H, D}, {H, D}, {H, D}}, 6, 2);
+  FillComputerSeats(&six);
+  EXPECT_EQ(six.seatCount, 6);
+}
+
+// The computer seats' names are names, the same in every language, so every machine fills the
+// same seats.
+TEST(ComputerSeatNames, SameInAllThreeTables) {
+  std::vector<std::string> texts[3];
+  const char* files[] = {"ENGLISH.STR", "FRENCH.STR", "GERMAN.STR"};
+  for (int f = 0; f < 3; ++f) {
+    std::ifstream in(SourceDir() + "/data/" + files[f], std::ios::binary);
+    std::string line;
+    while (std::getline(in, line))
+      if (line.size() > 4 && line.compare(0, 3, "SWC") == 0 && line[3] >= '0' && line[3] <= '5')
+        texts[f].push_back(line);
+  }
+  ASSERT_EQ(texts[0].size(), 6u);
+  EXPECT_EQ(texts[0], texts[1]);
+  EXPECT_EQ(texts[0], texts[2]);
+}
+
+TEST_F(OpeningTest, AnotherVersionStopsOpeningUnlessShiftIsHeld) {
+  GameInfo g = Game(3, 4, {{H, W}}, 1);
+  MergeListedGame(&g);
+  NodeStatus other{};
+  other.state = 1;
+  other.versionWord = GetVersionWord() ^ 0x100;
+  SetNodeStatus(1, other);
+  EXPECT_EQ(CheckPeerVersions(), 1);
+  EXPECT_EQ(GetSetupScreen(), 2);
+  EXPECT_NE(WinModalWindow(), nullptr) << "the message box";
+  EXPECT_EQ(Open(), kMenu) << "loading stops before the turn is read";
+  KbdSetShiftFlags(kShiftRight);
+  EXPECT_EQ(CheckPeerVersions(), 0);
+  other.versionWord = GetVersionWord() ^ 1;  // bit 0 is ignored
+  SetNodeStatus(1, other);
+  KbdSetShiftFlags(0);
+  EXPECT_EQ(CheckPeerVersions(), 0);
+}
+
+TEST_F(OpeningTest, SeatButtonsFollowTheirRules) {
+  GameInfo g = Game(4, 0, {{H, W}, {H, W}, {C, D}, {X, D}}, 4);
+  MergeListedGame(&g);
+  OtherNode(1, 3, 1, 0);  // node 1 plays seat 1
+  for (uint8_t shift : {uint8_t(0), kShiftLeft}) {
+    KbdSetShiftFlags(shift);
+    ChosenSeat() = -1;
+    Open();
+    ASSERT_EQ(GetSetupScreen(), 11);
+    auto enabled = [](int32_t seat) { return WinFindControl(CurrentSetupWindow(), kSeatButtonId + seat)->IsEnabled(); };
+    EXPECT_TRUE(enabled(0)) << int(shift);
+    EXPECT_FALSE(enabled(1)) << "another node plays it";
+    EXPECT_EQ(enabled(2), shift != 0) << "a computer seat only with Shift";
+    EXPECT_FALSE(enabled(3)) << "a closed seat never";
+  }
+  KbdSetShiftFlags(0);
+  ChooseSeat(nullptr, 3);
+  EXPECT_EQ(ChosenSeat(), -1);
+}
+
+TEST_F(OpeningTest, TheSeatScreenShowsASendAndHoldsTheButtons) {
+  GameInfo g = Game(4, 0, {{H, W}, {H, W}}, 3);
+  MergeListedGame(&g);
+  Open();
+  Window* w = CurrentSetupWindow();
+  ASSERT_NE(w, nullptr);
+  SetFileTransferBusyForTest(1);
+  for (int i = 0; i < 10; ++i) SeatScreenTick(w, kCloseSkipped);
+  const std::string line = dynamic_cast<Label*>(WinFindControl(w, kSeatStatusLineId))->labelText;
+  EXPECT_EQ(line.rfind(GetString(MakeStringId("PS12")), 0), 0u) << line;
+  for (int32_t seat : {0, 1}) EXPECT_FALSE(WinFindControl(w, kSeatButtonId + seat)->IsEnabled());
+  ChooseSeat(nullptr, 0);
+  EXPECT_EQ(ChosenSeat(), -1) << "no seat is taken while a file is sent";
+  SetFileTransferBusyForTest(0);
+  for (int i = 0; i < 10; ++i) SeatScreenTick(w, kCloseSkipped);
+  EXPECT_TRUE(WinFindControl(w, kSeatButtonId + 0)->IsEnabled());
+  EXPECT_EQ(dynamic_cast<Label*>(WinFindControl(w, kSeatStatusLineId))->labelText, "");
+}
+
+TEST_F(OpeningTest, ATakenNationIsRefusedOnScreen10) {
+  GameInfo g = Game(4, 0, {{H, W}}, 3);
+  MergeListedGame(&g);
+  SetCurrentGame(FindListedGame(kGame));
+  GotoSetupScreen(10);
+  SetupGame().seats[0].nation = 0;
+  WinChoiceSetKey(dynamic_cast<ChoiceButton*>(WinFindControl(CurrentSetupWindow(), kSeatNationId)), 0);
+  JoinNetworkGame(nullptr, 0);
+  EXPECT_EQ(GetSetupScreen(), 10);
+  EXPECT_NE(WinModalWindow(), nullptr);
+  EXPECT_EQ(FindListedGame(kGame)->seatCount, 1);
+  // A free nation joins the game as its second seat.
+  WinResetAll();
+  ForgetSetupWindow();
+  GotoSetupScreen(10);
+  WinChoiceSetKey(dynamic_cast<ChoiceButton*>(WinFindControl(CurrentSetupWindow(), kSeatNationId)), 3);
+  JoinNetworkGame(nullptr, 0);
+  EXPECT_EQ(FindListedGame(kGame)->seatCount, 2);
+  EXPECT_EQ(FindListedGame(kGame)->seats[1].nation, 3);
+  EXPECT_EQ(ChosenSeat(), 1);
+}
+
+// ---- lists ----
+
+TEST_F(OpeningTest, GameListFilters) {
+  struct Entry {
+    int32_t type, turn;
+  };
+  const Entry entries[] = {{3, 2}, {4, 0}, {4, 3}, {2, 0}, {5, 0}};
+  for (size_t i = 0; i < std::size(entries); ++i) {
+    GameInfo g{};
+    g.gameId = uint32_t(i + 1);
+    g.settings.gameType = entries[i].type;
+    g.turn = entries[i].turn;
+    MergeListedGame(&g);
+  }
+  const std::vector<std::vector<int32_t>> passing = {{0}, {1, 2, 3}, {1, 3}, {4}};
+  for (int32_t filter = 1; filter <= 4; ++filter) {
+    std::vector<int32_t> got;
+    for (int32_t i = 0; i < ListedGameCount(); ++i)
+      if (GameListFilter(filter, i)) got.push_back(i);
+    EXPECT_EQ(got, passing[size_t(filter - 1)]) << filter;
+  }
+  EXPECT_EQ(GameListFilter(0, 0), nullptr);
+  EXPECT_EQ(GameListFilter(1, 99), nullptr);
+}
+
+TEST_F(OpeningTest, TemplateAndScenarioFiles) {
+  std::ofstream("good.bu5") << "a template";
+  std::ofstream("broken.bu5");
+  std::ofstream("a_name_far_too_long.bu5") << "x";
+  std::ofstream("old.su5") << "x";
+  FileList list{};
+  ASSERT_EQ(CollectTemplateFiles(&list), 2) << "a name longer than 14 characters is left out";
+  EXPECT_STREQ(list.entries[0].name, "broken.bu5");
+  EXPECT_STREQ(list.entries[0].desc, " [!]");
+  EXPECT_STREQ(list.entries[1].name, "good.bu5");
+  EXPECT_EQ(std::string(list.entries[1].desc).find("[!]"), std::string::npos);
+  ASSERT_EQ(CollectSavedScenarios(&list), 1);
+  EXPECT_STREQ(list.entries[0].desc, "???");
+}
+
+TEST_F(OpeningTest, AtMostAHundredFilesInSortedOrder) {
+  for (int i = 0; i < 105; ++i) std::ofstream(std::to_string(1000 + i) + ".bu5") << "x";
+  FileList list{};
+  ASSERT_EQ(CollectFiles("*.bu5", &list), 100);
+  EXPECT_STREQ(list.entries[0].name, "1000.bu5");
+  EXPECT_STREQ(list.entries[99].name, "1099.bu5");
+}
+
+TEST_F(OpeningTest, ListsShowDetailsAndDeleteOnlyWithoutATransfer) {
+  GameInfo g = Game(4, 3, {{H, D}, {H, W}}, 2);
+  MergeListedGame(&g);
+  std::ofstream("00000100.tu5") << "x";
+  Window* w = GotoSetupScreen(7);
+  auto* list = dynamic_cast<ListBox*>(WinFindControl(w, kListControlId));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(WinChoiceCount(list), 1);
+  EXPECT_NE(list->items[0].text.find("Seat0, Seat1"), std::string::npos) << list->items[0].text;
+  EXPECT_EQ(list->items[0].text.find("00000100"), std::string::npos);
+  auto* details = dynamic_cast<ToggleButton*>(WinFindControl(w, kListDetailsId));
+  ASSERT_NE(details, nullptr);
+  details->Activate();
+  EXPECT_NE(list->items[0].text.find("(00000100)"), std::string::npos) << list->items[0].text;
+  ShowListDetails() = 0;
+  // Delete: the box, then the files and the entry, but not while a transfer runs.
+  WinChoiceSelectIndex(list, 0, 0);
+  ConfirmDeleteGame(dynamic_cast<Button*>(WinFindControl(w, kListDeleteId)), 0);
+  Window* box = WinModalWindow();
+  ASSERT_NE(box, nullptr);
+  Button* confirm = FindButton(box, GetString(MakeStringId("SWDc")));
+  SetFileTransferBusyForTest(1);
+  confirm->Activate();
+  EXPECT_EQ(ListedGameCount(), 1);
+  EXPECT_TRUE(std::ifstream("00000100.tu5").good());
+  SetFileTransferBusyForTest(0);
+  confirm->Activate();
+  EXPECT_EQ(ListedGameCount(), 0);
+  EXPECT_FALSE(std::ifstream("00000100.tu5").good());
+}
+
+TEST_F(OpeningTest, BattleChoiceScreen) {
+  GameInfo g = Game(4, 3, {{H, D}, {H, D}}, 2);
+  MergeListedGame(&g);
+  SetCurrentGame(FindListedGame(kGame));
+  SetMyStatus(6, "me", kGame, 0, 3);
+  SetMyBattleState(6, 0, 3, 3);
+  Window* w = GotoSetupScreen(14);
+  ASSERT_NE(w, nullptr);
+  Button* computer = FindButton(w, GetString(MakeStringId("KMBA")));
+  ASSERT_NE(computer, nullptr);
+  EXPECT_EQ(computer->user, 2);
+  computer->Activate();
+  EXPECT_EQ(GetMyBattleChoice(0), 1);
+  EXPECT_EQ(GetSetupScreen(), 14);
+}
+
+}  // namespace

@@ -1,0 +1,290 @@
+// The new-game panels: the player counts, the seat's point budget, the computer seats'
+// profiles, the read-back into SetupGame and the start buttons.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/buttons.h"
+#include "engine/choice_controls.h"
+#include "engine/spinner.h"
+#include "engine/strings.h"
+#include "engine/window.h"
+#include "flow/frame.h"
+#include "flow/game_list.h"
+#include "flow/node_status.h"
+#include "flow/setup_lists.h"
+#include "flow/setup_menu.h"
+#include "flow/setup_screens.h"
+#include "flow/turn_pipeline_placeholder.h"
+#include "tests/support/window_fixture.h"
+
+namespace {
+// The game name a template gives, to tell which template the menu loaded.
+std::string TemplateName(const char* file) {
+  GameInfo g{};
+  LoadScenario(file, &g);
+  return g.name;
+}
+}  // namespace
+
+namespace {
+
+class SetupMenuTest : public WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    ASSERT_EQ(PlayersInit(), 0);
+    gGameMode.mode = 2;
+    LoadScenario("default.bu5", &SetupGame());
+    ComputerMaximum() = 6;
+    SavedScenarioId() = 0;
+    SetScenarioEditMode(0);
+  }
+  void TearDown() override {
+    gGameMode = GameModeCallbacks{};
+    ClearGameList();
+    WindowFixture::TearDown();
+  }
+  static Window* Panel(int32_t multiplayer) {
+    Window* w = WinNewWindow(0, 0, 460, 360, 215, 0, nullptr);
+    AddScenarioOptionsPanel(w, 10, 10, multiplayer);
+    return w;
+  }
+  static NumberSpinner* Spin(Window* w, int32_t id) { return dynamic_cast<NumberSpinner*>(WinFindControl(w, id)); }
+  static ToggleButton* Ability(Window* w, int32_t ability) {
+    return dynamic_cast<ToggleButton*>(WinFindControl(w, kAbilityToggleId + ability - 1));
+  }
+  static std::string PointsLine(Window* w) { return dynamic_cast<Label*>(WinFindControl(w, kPointsLineId))->labelText; }
+  static std::string PointsText(int32_t n) {
+    char text[64];
+    std::snprintf(text, sizeof text, GetString(MakeStringId("SWp9")), int(n));
+    return text;
+  }
+  static Button* FindButton(Window* w, StringId id) {
+    for (WindowObject* c = WinFirstChild(w); c; c = WinNextSibling(c))
+      if (auto* b = dynamic_cast<Button*>(c); b && b->label == GetString(id)) return b;
+    return nullptr;
+  }
+};
+
+TEST_F(SetupMenuTest, PlayerCountsStayAtSixAtMost) {
+  struct Case {
+    int32_t humans, computers, changedTo;
+    int32_t humansAfter, computersAfter;
+  };
+  const Case cases[] = {
+      {4, 2, 3, 3, 3},  // the humans give way
+      {2, 4, 5, 2, 4},  // the humans are at their minimum: the computers stay
+      {2, 2, 3, 2, 3},  // within six nothing else moves
+      {3, 3, 0, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SetupGame().settings.humanPlayers = uint8_t(c.humans);
+    SetupGame().settings.computerPlayers = uint8_t(c.computers);
+    Window* w = Panel(1);
+    WinSpinSetValue(Spin(w, kOptionRowId + 1), c.changedTo);
+    EXPECT_EQ(Spin(w, kOptionRowId + 0)->value, c.humansAfter) << c.humans << "," << c.computers;
+    EXPECT_EQ(Spin(w, kOptionRowId + 1)->value, c.computersAfter) << c.humans << "," << c.computers;
+  }
+  // Without the human spinner (a game at this machine) a change is refused.
+  SetupGame().settings.computerPlayers = 2;
+  Window* w = Panel(0);
+  ASSERT_EQ(Spin(w, kOptionRowId + 0), nullptr);
+  WinSpinSetValue(Spin(w, kOptionRowId + 1), 3);
+  EXPECT_EQ(Spin(w, kOptionRowId + 1)->value, 2);
+}
+
+TEST_F(SetupMenuTest, TheFortyPointBudget) {
+  SetupGame().seats[0] = PlayerSeat{};
+  Window* w = WinNewWindow(0, 0, 400, 300, 215, 0, nullptr);
+  AddSeatPanel(w, 10, 10);
+  EXPECT_EQ(PointsLine(w), PointsText(40));
+  EXPECT_EQ(Ability(w, 5)->Activate(), 1);
+  EXPECT_EQ(Ability(w, 7)->Activate(), 1);
+  EXPECT_EQ(dynamic_cast<Label*>(WinFindControl(w, kAbilityTextId))->labelText, GetString(MakeStringId("SWAb") + 6));
+  EXPECT_EQ(Ability(w, 8)->Activate(), 0) << "15 points do not fit in the 10 left";
+  EXPECT_EQ(AbilityToggles()[7], 0);
+  EXPECT_EQ(PointsLine(w), PointsText(10));
+  // A modifier that would overspend keeps its old value; one that fits is taken.
+  WinSpinSetValue(Spin(w, kModifierId + 2), 11);
+  EXPECT_EQ(Spin(w, kModifierId + 2)->value, 0);
+  WinSpinSetValue(Spin(w, kModifierId + 2), 10);
+  EXPECT_EQ(Spin(w, kModifierId + 2)->value, 10);
+  EXPECT_EQ(PointsLine(w), PointsText(0));
+  // Switching an ability off always works; then reset clears everything.
+  EXPECT_EQ(Ability(w, 5)->Activate(), 0);
+  EXPECT_EQ(PointsLine(w), PointsText(15));
+  ResetSeatPanel(FindButton(w, MakeStringId("SWx4")), 0);
+  EXPECT_EQ(Spin(w, kModifierId + 2)->value, 0);
+  EXPECT_EQ(Ability(w, 7)->value, 0);
+  for (int j = 0; j < kAbilityCount; ++j) EXPECT_EQ(AbilityToggles()[j], 0);
+  EXPECT_EQ(PointsLine(w), PointsText(40));
+}
+
+TEST_F(SetupMenuTest, NationProfilesOfTheComputerSeats) {
+  struct Case {
+    uint8_t nation;
+    std::vector<uint8_t> abilities;
+    int8_t colony, exploration, combat, diplomacy;
+  };
+  const Case cases[] = {
+      {0, {2, 10}, 10, 5, 0, 5}, {1, {9, 2}, 10, 5, 0, 5},  {2, {5, 4}, 10, 10, 0, 0},
+      {3, {6, 10}, 5, 5, 0, 10}, {4, {7, 4}, 5, 5, 10, 0},  {5, {7, 8}, 0, 0, 10, 0},
+  };
+  for (const Case& c : cases) {
+    PlayerSeat seat{};
+    seat.nation = c.nation;
+    (*SeatModifier(&seat, 0)) = 33;
+    ApplyNationProfile(&seat);
+    std::vector<uint8_t> abilities(seat.abilities, seat.abilities + c.abilities.size());
+    EXPECT_EQ(abilities, c.abilities) << int(c.nation);
+    EXPECT_EQ(seat.abilities[c.abilities.size()], 0) << int(c.nation);
+    EXPECT_EQ((*SeatModifier(&seat, 0)), c.colony) << int(c.nation);
+    EXPECT_EQ((*SeatModifier(&seat, 1)), c.exploration) << int(c.nation);
+    EXPECT_EQ((*SeatModifier(&seat, 2)), c.combat) << int(c.nation);
+    EXPECT_EQ((*SeatModifier(&seat, 3)), c.diplomacy) << int(c.nation);
+  }
+  PlayerSeat other{};
+  other.nation = 7;
+  (*SeatModifier(&other, 1)) = 4;
+  ApplyNationProfile(&other);
+  EXPECT_EQ((*SeatModifier(&other, 1)), 4) << "a nation without a profile is left as it is";
+}
+
+TEST_F(SetupMenuTest, ReadBackSwapsTheChosenNationToSeatZero) {
+  // The default game has seats of nations 0 to 3, seat 0 the human.
+  GameInfo& g = SetupGame();
+  g.settings.humanPlayers = 1;
+  g.settings.computerPlayers = 3;
+  Window* w = WinNewWindow(0, 0, 460, 360, 215, 0, nullptr);
+  AddTemplateNationChoice(w, 10, 10);
+  AddScenarioOptionsPanel(w, 10, 40, 1);
+  WinChoiceSetKey(dynamic_cast<ChoiceButton*>(WinFindControl(w, kTemplateNationId)), 2);
+  WinChoiceSetKey(dynamic_cast<ChoiceButton*>(WinFindControl(w, kOptionRowId + 10)), 3);
+  dynamic_cast<ToggleButton*>(WinFindControl(w, kOptionRowId + 11))->value = 1;
+  dynamic_cast<ToggleButton*>(WinFindControl(w, kEarlyDiplomacyId))->value = 1;
+  ApplyScenarioPanel(w);
+  EXPECT_EQ(g.seatCount, 4);
+  EXPECT_EQ(g.seats[0].nation, 2);
+  EXPECT_EQ(g.seats[0].type, kSeatHuman);
+  EXPECT_EQ(g.seats[0].playerId, 0);
+  EXPECT_EQ(g.seats[2].nation, 0);
+  EXPECT_EQ(g.seats[2].type, kSeatComputer);
+  EXPECT_EQ(g.seats[2].playerId, 2);
+  EXPECT_EQ(g.seats[1].type, kSeatComputer);
+  EXPECT_EQ(g.settings.difficulty, 3);
+  EXPECT_EQ(g.settings.nativeDisposition, 2);
+  EXPECT_EQ(g.settings.gameType, 2) << "play by e-mail";
+  EXPECT_EQ(g.settings.flags & 1, 1);
+  WinChoiceSetKey(dynamic_cast<ChoiceButton*>(WinFindControl(w, kOptionRowId + 10)), 1);
+  dynamic_cast<ToggleButton*>(WinFindControl(w, kEarlyDiplomacyId))->value = 0;
+  ApplyScenarioPanel(w);
+  EXPECT_EQ(g.settings.nativeDisposition, 1);
+  EXPECT_EQ(g.settings.flags & 1, 0);
+}
+
+TEST_F(SetupMenuTest, ReadBackWritesAbilitiesInIncreasingOrder) {
+  SetupGame().seats[0] = PlayerSeat{};
+  Window* w = WinNewWindow(0, 0, 400, 300, 215, 0, nullptr);
+  AddSeatNameField(w, 10, 0);
+  AddSeatPanel(w, 10, 20);
+  for (int ability : {9, 1, 4}) Ability(w, ability)->Activate();
+  WinSpinSetValue(Spin(w, kModifierId + 1), 3);
+  dynamic_cast<EditField*>(WinFindControl(w, kSeatNameId))->buffer = "Captain";
+  ApplyScenarioPanel(w);
+  const PlayerSeat& seat = SetupGame().seats[0];
+  EXPECT_EQ(std::vector<uint8_t>(seat.abilities, seat.abilities + 8), (std::vector<uint8_t>{1, 4, 9, 0, 0, 0, 0, 0}));
+  EXPECT_EQ((*SeatModifier(&seat, 1)), 3);
+  EXPECT_STREQ(seat.name, "Captain");
+}
+
+TEST_F(SetupMenuTest, EachChoiceLoadsItsTemplate) {
+  const char* const files[] = {"default.bu5", "tutorial.bu5", "island.bu5", "natives.bu5", "survivor.bu5", "raidvale.bu5"};
+  for (int32_t n : {1, 2, 3, 4, 5, 0}) {
+    GotoSetupScreen(3);
+    OnTemplateChoice(nullptr, n);
+    EXPECT_EQ(std::string(SetupGame().name), TemplateName(files[n])) << n;
+    EXPECT_EQ(SetupGame().settings.scenario, n) << n;
+    EXPECT_EQ(TemplateChoice(), n);
+    EXPECT_EQ(GetSetupScreen(), 3);
+  }
+}
+
+TEST_F(SetupMenuTest, NothingStartsBeforeATemplateOrTheSeatTab) {
+  GotoSetupScreen(2);
+  EXPECT_EQ(TemplateChoice(), kTemplateNone);
+  Window* w = GotoSetupScreen(3);
+  Button* start = FindButton(w, MakeStringId("SWS4"));
+  ASSERT_NE(start, nullptr);
+  EXPECT_FALSE(start->IsEnabled()) << "no template chosen yet";
+  OnTemplateChoice(nullptr, kTemplateCustom);
+  w = CurrentSetupWindow();
+  EXPECT_EQ(FindButton(w, MakeStringId("SWS4")), nullptr) << "the custom options need the seat tab first";
+  EXPECT_NE(WinFindControl(w, kOptionRowId + 2), nullptr) << "the options tab";
+  OnTemplateChoice(nullptr, kSeatTab);
+  w = CurrentSetupWindow();
+  EXPECT_EQ(SeatTabVisited(), 1);
+  EXPECT_NE(WinFindControl(w, kModifierId), nullptr) << "the seat tab";
+  start = FindButton(w, MakeStringId("SWS4"));
+  ASSERT_NE(start, nullptr);
+  EXPECT_TRUE(start->IsEnabled());
+  OnTemplateChoice(nullptr, 3);
+  start = FindButton(CurrentSetupWindow(), MakeStringId("SWS4"));
+  ASSERT_NE(start, nullptr);
+  EXPECT_TRUE(start->IsEnabled());
+}
+
+TEST_F(SetupMenuTest, StartNewGameListsTheGameWithItsType) {
+  struct Case {
+    uint32_t savedScenario;
+    int32_t editor;
+    int32_t type;
+    int32_t processes;  // a game at this machine starts turn processing at once
+  };
+  for (const Case& c : {Case{0, 0, 4, 0}, Case{0x77, 0, 3, 1}, Case{0, 1, 5, 1}}) {
+    GotoSetupScreen(2);
+    SetScenarioEditMode(c.editor);
+    OnTemplateChoice(nullptr, 1);
+    SetupGame().settings.gameType = 4;
+    SavedScenarioId() = c.savedScenario;
+    const int32_t starts = StartProcessCallsForTest();
+    StartNewGame(nullptr, 0);
+    const GameInfo* g = FindListedGame(SetupGame().gameId);
+    ASSERT_NE(g, nullptr);
+    EXPECT_NE(g->gameId, 0u);
+    EXPECT_EQ(g->settings.gameType, c.type);
+    EXPECT_EQ(StartProcessCallsForTest(), starts + c.processes) << c.type;
+  }
+}
+
+TEST_F(SetupMenuTest, CreateNetworkGameListsAnEmptyGameAndOffersASeat) {
+  GotoSetupScreen(5);
+  EXPECT_EQ(std::string(SetupGame().name), TemplateName("multi.bu5"));
+  CreateNetworkGame(nullptr, 0);
+  const GameInfo* g = FindListedGame(SetupGame().gameId);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->seatCount, 0);
+  EXPECT_EQ(GetSetupScreen(), 10);
+  EXPECT_EQ(CurrentGame(), g);
+}
+
+TEST_F(SetupMenuTest, TheMenuResetsTheChoicesAndEnablesByTheList) {
+  TemplateChoice() = 3;
+  ChosenSeat() = 2;
+  SetScenarioEditMode(1);
+  Window* w = GotoSetupScreen(2);
+  EXPECT_EQ(TemplateChoice(), kTemplateNone);
+  EXPECT_EQ(ChosenSeat(), -1);
+  EXPECT_EQ(IsScenarioEditMode(), 0);
+  EXPECT_FALSE(WinFindControl(w, 802)->IsEnabled()) << "no network game listed";
+  GameInfo net{};
+  net.gameId = 5;
+  net.settings.gameType = 4;
+  MergeListedGame(&net);
+  w = GotoSetupScreen(2);
+  EXPECT_TRUE(WinFindControl(w, 802)->IsEnabled());
+}
+
+}  // namespace
