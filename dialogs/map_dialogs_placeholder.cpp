@@ -26,7 +26,6 @@ void TurnMenuAction(int32_t action) { Record("TurnMenuAction", action); }
 void ShowNewspaperAfterTurn1() { Record("ShowNewspaperAfterTurn1"); }
 void ShowUnitList(int32_t tile, int32_t mode) { Record("ShowUnitList", tile, mode); }
 void ReopenMessageWindow() { Record("ReopenMessageWindow"); }
-void EndPlayerTurn(int32_t kind) { Record("EndPlayerTurn", kind); }
 void UpgradeSelectedBuilding() { Record("UpgradeSelectedBuilding"); }
 void OrderFortifyOrFound(int32_t order) { Record("OrderFortifyOrFound", order); }
 void ToggleMapMarker() { Record("ToggleMapMarker"); }

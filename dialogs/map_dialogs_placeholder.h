@@ -29,7 +29,6 @@ void TurnMenuAction(int32_t action);
 void ShowNewspaperAfterTurn1();
 void ShowUnitList(int32_t tile, int32_t mode);
 void ReopenMessageWindow();
-void EndPlayerTurn(int32_t kind);
 void UpgradeSelectedBuilding();
 void OrderFortifyOrFound(int32_t order);
 void ToggleMapMarker();

@@ -25,7 +25,6 @@
 #include "flow/node_status.h"
 #include "flow/options.h"
 #include "flow/random.h"
-#include "flow/game_host.h"
 #include "flow/intro.h"
 #include "flow/startup_screen.h"
 #include "mapview/map_tiles.h"
@@ -141,7 +140,6 @@ int GameInit() {
   InstallMapModelHost();
   ModelInit();
   ResetGameModel();
-  InstallGameModelHost();
   InitMeetingRoom();
   InitBattleSearch();
   // The terrain tiles, and the shading ramps and textures that boxes and fills draw with.

@@ -15,8 +15,6 @@ void SetRunningGameStatus(int32_t status);
 int32_t ScenarioEditActive();
 void SetScenarioEditActive(int32_t on);
 
-void ShowGameConflictBox();
-void LoadCredits();
 void OnScoreButton();
 void SaveGame();
 

@@ -452,8 +452,8 @@ void AddScenarioOptionsPanel(Window* w, int x, int y, int32_t multiplayer) {
 
 void AddSeatPanel(Window* w, int x, int y) {
   PlayerSeat& seat = gSetupGame.seats[0];
-  for (int8_t& m : seat.modifiers)
-    if (m < 0) m = 0;
+  for (int32_t i = 0; i < 4; ++i)
+    if (*SeatModifier(&seat, i) < 0) *SeatModifier(&seat, i) = 0;
   std::memset(gAbilityToggles, 0, sizeof gAbilityToggles);
   AddRowLabel(w, MakeStringId("SWx0"), x, y, 90);
   if (gSavedScenarioId != 0) {
@@ -560,7 +560,7 @@ void ApplyNationProfile(PlayerSeat* seat) {
   for (const auto& p : kNationProfiles)
     if (p[0] == seat->nation) profile = p;
   if (!profile) return;
-  std::memset(seat->modifiers, 0, sizeof seat->modifiers);
+  for (int32_t i = 0; i < 4; ++i) *SeatModifier(seat, i) = 0;
   int32_t budget = kAbilityBudget;
   int32_t next = 0;
   while (next < kSeatAbilities && seat->abilities[next] != 0) ++next;

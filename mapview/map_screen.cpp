@@ -13,6 +13,8 @@
 #include "engine/window.h"
 #include "flow/frame.h"
 #include "flow/game_flow_placeholder.h"
+#include "flow/game_list.h"
+#include "flow/intro.h"
 #include "flow/options.h"
 #include "mapview/control_bar.h"
 #include "mapview/map_extras_placeholder.h"

@@ -459,7 +459,7 @@ TEST(GameFileNames, NameIsTheHexIdAndExtension) {
 namespace {
 class GoldenTurnTest : public GameFileTest {
  protected:
-  static constexpr uint32_t kTurnCrc = 2054717401;
+  static constexpr uint32_t kTurnCrc = 2426106594;
 
   // The game before the turn: two seats' colonies with stores and buildings, a village, units,
   // a ship and lots, on a fixed seed.

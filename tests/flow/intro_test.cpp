@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "media/movie_file.h"
 #include "engine/crc32.h"
 #include "engine/cursor.h"
 #include "engine/objects.h"
@@ -52,10 +53,12 @@ class ModeTest : public WindowFixture {
  protected:
   void SetUp() override {
     WindowFixture::SetUp();
+    SetMoviesMissingForTest(true);  // the logo pictures, as without the movies
     gQuitFlag = 0;
     ASSERT_EQ(PlayersInit(), 0);
   }
   void TearDown() override {
+    SetMoviesMissingForTest(false);
     gQuitFlag = 0;
     gGameMode = GameModeCallbacks{};
     WindowFixture::TearDown();
@@ -105,6 +108,7 @@ TEST_F(IntroTest, AKeySkipsALogoAtOnce) {
 }
 
 TEST_F(IntroTest, APlayedLogoMovieIsFollowedOnTheNextFrame) {
+  SetMoviesMissingForTest(false);  // this one plays its movie
   std::filesystem::copy_file(GameDir() + "/testcard.mve", "jxlogo.mve");
   SetGameMode(1, 0);
   Frame();

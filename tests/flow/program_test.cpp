@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "media/movie_file.h"
 #include "engine/buttons.h"
 #include "engine/crc32.h"
 #include "engine/startup.h"
@@ -28,6 +29,7 @@ class ProgramTest : public ScratchDirTest {
  protected:
   void Start(uint8_t shift) {
     UseTestClock();
+    SetMoviesMissingForTest(true);  // the logo pictures, as without the movies
     ::setenv("U5DATA", GameDir().c_str(), 1);
     SetConsoleSink(&console_);
     KbdSetShiftFlags(shift);
@@ -39,6 +41,7 @@ class ProgramTest : public ScratchDirTest {
   }
   void TearDown() override {
     if (started_) Shutdown();
+    SetMoviesMissingForTest(false);
     SetConsoleSink(nullptr);
     ::unsetenv("U5DATA");
     gQuitFlag = 0;

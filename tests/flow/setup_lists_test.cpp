@@ -336,7 +336,11 @@ TEST_F(OpeningTest, GameListFilters) {
 }
 
 TEST_F(OpeningTest, TemplateAndScenarioFiles) {
-  std::ofstream("good.bu5") << "a template";
+  {  // a shipped template reads whole
+    std::ifstream in(std::string(DataPath) + "tutorial.bu5", std::ios::binary);
+    ASSERT_TRUE(in);
+    std::ofstream("good.bu5", std::ios::binary) << in.rdbuf();
+  }
   std::ofstream("broken.bu5");
   std::ofstream("a_name_far_too_long.bu5") << "x";
   std::ofstream("old.su5") << "x";

@@ -196,7 +196,7 @@ TEST_F(SetupMenuTest, ReadBackWritesAbilitiesInIncreasingOrder) {
   ApplyScenarioPanel(w);
   const PlayerSeat& seat = SetupGame().seats[0];
   EXPECT_EQ(std::vector<uint8_t>(seat.abilities, seat.abilities + 8), (std::vector<uint8_t>{1, 4, 9, 0, 0, 0, 0, 0}));
-  EXPECT_EQ((*SeatModifier(&seat, 1)), 3);
+  EXPECT_EQ(seat.explorationModifier, 3);
   EXPECT_STREQ(seat.name, "Captain");
 }
 

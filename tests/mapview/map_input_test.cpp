@@ -5,7 +5,8 @@
 #include "engine/sprite.h"
 #include "engine/sprite_file.h"
 #include "engine/sprite_groups.h"
-#include "flow/options_dialog_placeholder.h"
+#include "engine/window.h"
+#include "flow/options_dialog.h"
 #include "model/command_queue.h"
 #include "tests/mapview/map_screen_fixture.h"
 
@@ -58,7 +59,7 @@ TEST_F(MapInputTest, TheKeyTableAndItsFilters) {
       {'1', 0, "OpenStatusPanel"},   {'2', 0, "OpenUnitWindow"},          {'a', 0, "OpenMiniMapWindow"},
       {'B', 0, "OpenBuildMenu"},     {'c', 0, "OpenChatDialog"},          {'d', 0, "UnloadAll"},
       {'e', 0, "TurnMenuAction"},    {'g', 0, "ShowNewspaperAfterTurn1"}, {'l', 0, "ShowUnitList"},
-      {'m', 0, "ReopenMessageWindow"}, {'s', 0, "EndPlayerTurn"},         {'u', 0, "UpgradeSelectedBuilding"},
+      {'m', 0, "ReopenMessageWindow"}, {'u', 0, "UpgradeSelectedBuilding"},
       {'x', 0, "OrderFortifyOrFound"}, {'z', 0, "ToggleMapMarker"},       {0, 0x3F, "DipOpenDialog"},
       {0, 0x40, "OpenTradeDialog"},  {0, 0x42, "ReopenMessageWindow"},    {0, 0x43, "SignalUnitsOfClass"},
       {0, 0x44, "SignalUnitsOfClass"},
@@ -78,9 +79,9 @@ TEST_F(MapInputTest, TheKeyTableAndItsFilters) {
       gGameMode.key(c.ascii, c.scan, 0);
       EXPECT_EQ(CountDialogCalls(c.call), mode == 0 || allowed(c) ? 1 : 0);
     }
-    const int32_t options = OptionsDialogOpenings();
+    if (Window* open = FindOptionsDialog()) open->Close();
     gGameMode.key('o', 0, 0);
-    EXPECT_EQ(OptionsDialogOpenings(), options + 1);
+    EXPECT_NE(FindOptionsDialog(), nullptr);
     const int32_t scores = FlowCalls().scores;
     gGameMode.key(0, 0x41, 0);  // F7 in every mode
     EXPECT_EQ(FlowCalls().scores, scores + 1);

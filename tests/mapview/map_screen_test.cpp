@@ -155,7 +155,7 @@ TEST_F(MapScreenTest, AfterTheGameEndsEverythingIsSeenAndThePassDoesNothing) {
   Enter();
   EXPECT_GT(IsCellSeen(0, 200, 10), 0);
   EXPECT_GT(IsCellSeen(0, 0, 255), 0);
-  EXPECT_EQ(FlowCalls().credits > 0, true);
+  EXPECT_GT(FlowCalls().scores, 0);
   EXPECT_EQ(MapStepUnits(1), 0);
   EXPECT_EQ(CountObjectsOfKind(kUnitSpriteKind), 0);
   SetRunningGameStatus(0);

@@ -26,7 +26,7 @@
 namespace {
 class BattleGolden : public FoundingTest {
  protected:
-  static constexpr uint32_t kBattleCrc = 121480752;
+  static constexpr uint32_t kBattleCrc = 1771509096;
 
   ScratchDir scratch_;
 
