@@ -21,6 +21,7 @@
 #include "rules/routes.h"
 #include "rules/shipments.h"
 #include "rules/trade_offers.h"
+#include "tests/flow/new_game_tables.h"
 #include "tests/model/founding_fixture.h"
 
 namespace {
@@ -44,15 +45,7 @@ class BattleGolden : public FoundingTest {
 
   static void ClearTables() {
     ResetGameModel();
-    ClearPlayerEconomies();
-    ClearAdviceFlags();
-    ResetPlayerTimes();
-    ClearScenarioRecord();
-    ClearAiState();
-    ClearBattleRecords();
-    ClearShipments();
-    ClearTradeOffers();
-    GetSiteTable() = SiteTable{};
+    ClearNewGameTables();
     ClearMap();
     ResetPlayers();
     for (int32_t seat : {0, 1, 2}) AddSeat(seat, seat == 2 ? 5 : seat * 2, kPlayerHuman);
