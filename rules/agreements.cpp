@@ -96,6 +96,9 @@ bool ProposalFits(const TradeAgreement& a, int32_t player) {
   if (a.type >= kAgreementTypes || !GoodInRange(a.goodA) || !GoodInRange(a.goodB)) return false;
   if (a.amountA < 0 || a.amountB < 0 || a.playerA != player) return false;
   if (!OwnColony(a.thingA, player)) return false;
+  // The window never makes a tribute standing; a standing one that was declined would be
+  // refunded once at the decline and again at its cancel.
+  if (IsTribute(a.type) && (a.flags & kAgreementStanding)) return false;
   return !IsTwoParty(a.type) || (IsSeat(a.playerB) && a.playerB != a.playerA);
 }
 

@@ -359,6 +359,8 @@ TEST_F(AgreementsTest, RecordsThatNoWindowIssuesAreIgnored) {
       {"thing A another seat's", Make(tradeMotherSell, kRival, 1, kGold), 0},
       {"a tribute to itself", Make(tradeTributeGive, kHome, 1, kGold, 0, 0, 0, -1, 0), 0},
       {"a pact with seat 7", Make(tradePlayerPact, kHome, 1, kGold, 0, 0, 1, -1, 7), 0},
+      {"a standing barter", Make(tradeTributeBarter, kHome, 10, kGold, 10, kMetal, kAgreementStanding, -1, 1), 0},
+      {"a standing tribute", Make(tradeTributeGive, kHome, 10, kGold, 0, 0, kAgreementStanding, -1, 1), 0},
   };
   for (const Case& c : proposals) {
     uint8_t record[kNewAgreementSize] = {kCmdNewAgreement, uint8_t(c.player)};
