@@ -12,6 +12,7 @@
 #include "model/save_chunks.h"
 #include "model/save_stream.h"
 #include "rules/battle_records.h"
+#include "tests/support/chunk_files.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -55,12 +56,7 @@ class BattleRecordsTest : public ScratchDirTest {
     return Bytes(std::istreambuf_iterator<char>(in), {});
   }
   int32_t Loaded(const Bytes& bytes, const std::function<int32_t(int32_t)>& reader) {
-    std::ofstream("in.bin", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    const int fd = FileOpen("in.bin", kFileRead);
-    const int32_t n = reader(fd);
-    FileClose(fd);
-    return n;
+    return LoadedChunk(bytes, reader);
   }
 };
 
