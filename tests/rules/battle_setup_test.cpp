@@ -6,7 +6,7 @@
 #include "flow/random.h"
 #include "model/model_state.h"
 #include "model/neighbour_placeholders.h"
-#include "rules/battle_results_placeholder.h"
+#include "rules/battle_results.h"
 #include "rules/battle_setup.h"
 #include "tests/model/unit_fixture.h"
 
