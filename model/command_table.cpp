@@ -15,6 +15,7 @@
 #include "rules/combat.h"
 #include "rules/diplomacy.h"
 #include "rules/espionage.h"
+#include "rules/native_attacks.h"
 #include "rules/place_names.h"
 #include "rules/routes.h"
 #include "rules/trade.h"

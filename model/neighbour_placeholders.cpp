@@ -6,10 +6,6 @@
 #include "model/model_text.h"
 #include "model/players.h"
 
-void DecideNativeRaids(int32_t /*seat*/) {}
-void ChangeNativeAttitudes(int32_t /*seat*/, int32_t /*cellX*/, int32_t /*cellY*/,
-                           int32_t /*radius*/, int32_t /*delta*/) {}
-
 namespace {
 std::vector<PostedMessage> gPosted;
 }  // namespace
@@ -63,10 +59,6 @@ int32_t DefaultMessageBuilder(int32_t, MessageView* view, int16_t width, const i
                               const char* const*, int32_t) {
   MsgAddTextItem(view, ModelString(MakeStringId("MS02")), width, 0);
   return 0;
-}
-int32_t FormatEventMessage(int32_t id, MessageView* view, int16_t width, const int32_t* ints,
-                           int32_t intCount, const char* const* texts, int32_t textCount) {
-  return DefaultMessageBuilder(id, view, width, ints, intCount, texts, textCount);
 }
 int32_t FormatContractMessage(int32_t id, MessageView* view, int16_t width, const int32_t* ints,
                               int32_t intCount, const char* const* texts, int32_t textCount) {

@@ -7,12 +7,6 @@
 #include <string>
 #include <vector>
 
-// The natives decide on raids and attacks against the seat (no effect until built).
-void DecideNativeRaids(int32_t seat);
-// Changes the attitude of the native villages within the radius (cells) of a cell toward the
-// seat by delta (no effect until built).
-void ChangeNativeAttitudes(int32_t seat, int32_t cellX, int32_t cellY, int32_t radius,
-                           int32_t delta);
 // Posts a message without parameters to the seat's message list. Kept in order like the
 // messages with arguments.
 void PostSeatMessage(int32_t seat, int32_t messageId);
@@ -41,6 +35,7 @@ void PostNews(int32_t itemId, const std::vector<int32_t>& ints);
 
 // The message view builders: each id range has the operation that composes a message's text
 // into the message view. Until the message window exists the view keeps its text items.
+class WindowObject;
 struct MessageView {
   struct Item {
     std::string text;
@@ -48,6 +43,9 @@ struct MessageView {
     int32_t height;
   };
   std::vector<Item> items;
+  // The column of boxed entries that the builders' own labels and buttons go into; none
+  // until a window gives one (dialogs/message_view_placeholder.h).
+  WindowObject* column = nullptr;
 };
 using MessageViewBuilder = int32_t (*)(int32_t id, MessageView* view, int16_t width,
                                        const int32_t* ints, int32_t intCount,
@@ -61,10 +59,8 @@ void MsgAddTextItem(MessageView* view, const char* text, int32_t width, int32_t 
 // The view of an id no builder claims: the text of 'MS02'.
 int32_t DefaultMessageBuilder(int32_t id, MessageView* view, int16_t width, const int32_t* ints,
                               int32_t intCount, const char* const* texts, int32_t textCount);
-// Builders of the rules' events, the trade agreements and the computer players: the default
+// Builders of the trade agreements and the computer players: the default
 // view until their owners build them.
-int32_t FormatEventMessage(int32_t id, MessageView* view, int16_t width, const int32_t* ints,
-                           int32_t intCount, const char* const* texts, int32_t textCount);
 int32_t FormatContractMessage(int32_t id, MessageView* view, int16_t width, const int32_t* ints,
                               int32_t intCount, const char* const* texts, int32_t textCount);
 int32_t FormatAiMessage(int32_t id, MessageView* view, int16_t width, const int32_t* ints,

@@ -1,6 +1,7 @@
 // The diplomacy turn (scores, first contact, treaties, drift, spy missions, then the mother
 // countries and nations), a new game's reset, and the "DIPn", "MOTH" and "DIPL" chunk bodies.
 #include "dialogs/diplomacy_messages.h"
+#include "dialogs/event_messages.h"
 #include "dialogs/message_lists_placeholder.h"
 #include "flow/game_file.h"
 #include "model/flow_state_placeholder.h"
