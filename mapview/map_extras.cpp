@@ -98,6 +98,7 @@ bool gCursorPointNew = false;
 uint32_t gBlink = 0;
 DisplayObject* gTip = nullptr;
 bool gTipNull = true;
+bool gTipBuilt = false;  // the box shows gTipText (or no text)
 std::string gTipText;
 bool gTipRenewed = false;
 std::string gLastTip;
@@ -203,7 +204,10 @@ void PlacementCursorProcess(DisplayObject* o) {
   ++gBlink;
   // While a place is being chosen the cursor follows every frame, so that a refused place
   // blinks even under a still pointer.
-  if (!TargetClickArmed && !gCursorPointNew) return;
+  if (!TargetClickArmed && !gCursorPointNew) {
+    if (ObjectPrims(o)) ClearObjectPrims(o);
+    return;
+  }
   gCursorPointNew = false;
   int32_t wx = gCursorPoint.x, wy = gCursorPoint.y;
   MapScreenToWorld(&wx, &wy);
@@ -263,13 +267,13 @@ void MapTipProcess(DisplayObject* o) {
   const uint32_t seen = DrainMessages(o, nullptr);
   if (seen & (1u << kMsgDestroy)) {
     ClearObjectPrims(o);
-    if (gTip == o) {
-      gTip = nullptr;
-      gTipNull = true;
-      gTipText.clear();
-    }
+    if (gTip == o) gTip = nullptr;
     DestroyObject(o);
   }
+}
+
+bool Alive(const DisplayObject* o, ObjectProcess process) {
+  return o && o->inUse && !o->destroyed && o->process == process;
 }
 
 DisplayObject* NewFixedObject(ObjectProcess process, uint8_t kind, int16_t depth) {
@@ -427,7 +431,7 @@ DisplayObject* CreatePlacementCursor() {
 DisplayObject* PlacementCursorObject() { return gCursor; }
 
 void PlacementCursorPointer(int32_t pointValue) {
-  if (!gCursor) return;
+  if (!Alive(gCursor, PlacementCursorProcess)) return;
   if (ObjMessage* m = PostObjectMessage(gCursor, kMsgPointer, int32_t(sizeof(int32_t))))
     std::memcpy(ObjMessagePayload(m), &pointValue, sizeof pointValue);
 }
@@ -468,11 +472,15 @@ DisplayObject* ShowMapTip(const char* text) {
   gLastTip = text ? text : "";
   if (text) gTipRenewed = true;
   if (GetGameMode() != kMapScreenMode) return nullptr;
-  if (!gTip) gTip = NewFixedObject(MapTipProcess, kMapTipKind, kMapTipDepth);
+  if (!Alive(gTip, MapTipProcess)) {
+    gTip = NewFixedObject(MapTipProcess, kMapTipKind, kMapTipDepth);
+    gTipBuilt = false;
+  }
   if (!gTip) return nullptr;
   // The empty text clears the line as null does; null equals only null.
   const bool empty = !text || !*text;
-  if (empty == gTipNull && (empty || gTipText == text)) return gTip;
+  if (gTipBuilt && empty == gTipNull && (empty || gTipText == text)) return gTip;
+  gTipBuilt = true;
   gTipNull = empty;
   gTipText = empty ? std::string() : std::string(text);
   ClearObjectPrims(gTip);

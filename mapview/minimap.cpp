@@ -90,7 +90,9 @@ void MinimapView::Draw(int surface, Point origin, const Rect* clip) {
 
 MouseResult MinimapView::HandleMouse(int32_t kind, Point point, Point) {
   held = (kind & kMouseLeftHeld) ? 1 : 0;
-  if (!PointInRect(point, rect)) return nullptr;
+  // A drag that leaves the view keeps the view as the capture, so that it still sees the
+  // release and the picture does not stay paused.
+  if (!PointInRect(point, rect)) return (kind & kMouseCaptured) && held ? this : nullptr;
   const int32_t what = kind & kMouseKindMask;
   if (what == kMouseReleaseLeft || (kind & kMouseLeftHeld)) {
     int32_t dx = 0, dy = 0;

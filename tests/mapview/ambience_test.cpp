@@ -112,6 +112,39 @@ TEST_F(AmbienceTest, ACensusCycleTakesFortyFourFrames) {
   EXPECT_EQ(decisions(), 2u);
 }
 
+TEST_F(AmbienceTest, ScrollingFromSeaToHighlandChangesTheLoops) {
+  // Open sea, and a highland with a river and a built-up colony around (175, 175).
+  for (int32_t y = 0; y < kMapSide; ++y)
+    for (int32_t x = 0; x < kMapSide; ++x) {
+      const bool highland = x >= 150 && x < 200 && y >= 150 && y < 200;
+      SetCellTerrain(!highland ? 1 : x == 178 ? 3 : 6, x, y);
+    }
+  for (int32_t y = 168; y < 182; ++y)
+    for (int32_t x = 168; x < 176; ++x) SetCellBuilt(x, y);
+  SeeAll(0);
+  MapSetZoom(5);
+  const auto cycle = [] {
+    MapAmbienceCensus(1);
+    for (int i = 0; i < 43; ++i) MapAmbienceCensus(0);
+  };
+  MapScrollToCell(60, 60);
+  cycle();
+  EXPECT_EQ(CurrentAmbience(), 1);
+  EXPECT_EQ(sound_.NameOf(sound_.Find(AmbienceTag(1))), "windgust");
+  EXPECT_EQ(sound_.Find(kRiverLoop), nullptr);
+  EXPECT_EQ(sound_.Find(kCityLoop), nullptr);
+  MapScrollToCell(175, 175);
+  cycle();
+  EXPECT_EQ(CurrentAmbience(), 4);
+  EXPECT_EQ(sound_.NameOf(sound_.Find(AmbienceTag(4))), "windmt");
+  EXPECT_EQ(sound_.Find(AmbienceTag(1))->fadeTarget, 0) << "the sea wind fades out";
+  ASSERT_NE(sound_.Find(kRiverLoop), nullptr);
+  EXPECT_EQ(sound_.NameOf(sound_.Find(kRiverLoop)), "rivermed");
+  ASSERT_NE(sound_.Find(kCityLoop), nullptr);
+  EXPECT_EQ(sound_.NameOf(sound_.Find(kCityLoop)), "city");
+  EXPECT_EQ(sound_.Find(kCityLoop)->fadeTarget, 5 * 0x7fff / 8);
+}
+
 TEST_F(AmbienceTest, OnlyCellsSeenAndOnTheScreenAreSampled) {
   MapScrollToCell(100, 100);
   SetCellSeen(0, 100, 100);  // on the lattice and under the screen centre

@@ -224,6 +224,13 @@ TEST_F(MapExtrasTest, TheTipChangesOnlyWithItsText) {
   }
   SetGameMode(0, 0);
   EXPECT_EQ(ShowMapTip("outside"), nullptr);
+  // A new screen gets a new box, even for the text the old one showed.
+  Enter();
+  DisplayObject* again = ShowMapTip(nullptr);
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(Alive(again));
+  EXPECT_EQ(PrimCount(again, kPrimBox), 1);
+  EXPECT_EQ(PrimCount(again, kPrimText), 0);
 }
 }  // namespace
 

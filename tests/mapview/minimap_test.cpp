@@ -148,6 +148,13 @@ TEST_F(MinimapTest, HoldingTheButtonScrollsTheMapAndPausesThePicture) {
   EXPECT_EQ(v->held, 0);
   EXPECT_EQ(MinimapRenderStep(w), 1);
   EXPECT_FALSE(v->HandleMouse(kMouseMove, Point{0, 0}, Point{0, 0})) << "outside the view";
+  // A drag that leaves the view: the view keeps the events until the release, which lets the
+  // picture go on.
+  const int32_t centreX = w->centreX;
+  EXPECT_TRUE(v->HandleMouse(kMouseMove | kMouseLeftHeld | kMouseCaptured, Point{300, 300}, inside));
+  EXPECT_EQ(w->centreX, centreX) << "no scroll from outside";
+  EXPECT_FALSE(v->HandleMouse(kMouseReleaseLeft | kMouseCaptured, Point{300, 300}, Point{300, 300}));
+  EXPECT_EQ(v->held, 0);
 }
 
 TEST_F(MinimapTest, TheFrameFollowsTheZoomAndStaysInsideTheView) {
