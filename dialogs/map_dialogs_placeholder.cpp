@@ -1,5 +1,7 @@
 #include "dialogs/map_dialogs_placeholder.h"
 
+#include "mapview/map_view.h"
+#include "mapview/minimap.h"
 #include "model/thing.h"
 
 namespace {
@@ -16,7 +18,12 @@ int32_t CountDialogCalls(const char* name) {
 }
 
 void EndOfTurnMessages() { Record("EndOfTurnMessages"); }
-void OpenMiniMapWindow() { Record("OpenMiniMapWindow"); }
+// Opens the overview window at the bottom left, once, and puts its frame on the view.
+void OpenMiniMapWindow() {
+  Record("OpenMiniMapWindow");
+  if (!MapFindMinimap()) WinSetAdviceTopic(MapOpenMinimap(0, kScreenHeight - 50), kMinimapAdviceTopic);
+  MapSyncMinimapFrame();
+}
 void OpenStatusPanel() { Record("OpenStatusPanel"); }
 void OpenUnitWindow(Thing* unit) { Record("OpenUnitWindow", IdOf(unit)); }
 void OpenBuildMenu() { Record("OpenBuildMenu"); }

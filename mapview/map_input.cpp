@@ -12,6 +12,7 @@
 #include "dialogs/turn_menu_placeholder.h"
 #include "flow/options_dialog.h"
 #include "mapview/control_bar.h"
+#include "mapview/map_extras.h"
 #include "mapview/map_screen.h"
 #include "mapview/map_screen_hooks.h"
 #include "mapview/map_sprites.h"
@@ -443,6 +444,7 @@ int32_t MapDragOrder(Point p) {
 void MapScreenMouse(int32_t kind, int32_t pointValue, int32_t buttons) {
   const Point p = PointFromValue(pointValue);
   gLastPoint = p;
+  PlacementCursorPointer(pointValue);
   if (buttons & 1) StartTurnClock();
   if (IsGameOver()) {
     MapEdgeScroll(kind, pointValue, buttons);

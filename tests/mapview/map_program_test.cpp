@@ -23,6 +23,12 @@
 #include "mapview/control_bar.h"
 #include "mapview/map_screen.h"
 #include "mapview/map_view.h"
+#include "mapview/map_extras.h"
+#include "mapview/map_input.h"
+#include "mapview/minimap.h"
+#include "engine/buttons.h"
+#include "engine/draw_prims.h"
+#include "flow/options.h"
 #include "model/command_queue.h"
 #include "model/flow_state_placeholder.h"
 #include "model/map_cells.h"
@@ -67,10 +73,18 @@ class MapProgram : public ScratchDirTest {
   }
   void TearDown() override {
     if (std::getenv("U5_UPDATE_GOLDEN")) {
+      // Each test renews its own frames; the other tests' lines stay.
+      std::istringstream in(fresh_.str());
+      std::string name, crc;
+      while (in >> name >> crc) golden_[name] = uint32_t(std::stoul(crc, nullptr, 16));
       std::ofstream out(GoldenPath(), std::ios::trunc);
-      out << fresh_.str();
+      for (const auto& [frame, value] : golden_) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%s %08X\n", frame.c_str(), value);
+        out << line;
+      }
     }
-    Shutdown();
+    if (!shutDown_) Shutdown();
     SetConsoleSink(nullptr);
     SetSubsystemTable(nullptr, 0);
     ::unsetenv("U5DATA");
@@ -162,6 +176,7 @@ class MapProgram : public ScratchDirTest {
   std::map<std::string, uint32_t> golden_;
   std::ostringstream fresh_;
   int cellX_ = -1, cellY_ = -1;
+  bool shutDown_ = false;
 };
 
 TEST_F(MapProgram, ASeatEntersScrollsZoomsAndSelectsAUnitOnTheMapScreen) {
@@ -204,6 +219,73 @@ TEST_F(MapProgram, ASeatEntersScrollsZoomsAndSelectsAUnitOnTheMapScreen) {
   for (int f = 0; f < 4 && !(MapPulse & 8); ++f) Frames(1);
   CheckFrame("map_selected");
   EXPECT_TRUE(IsTurnClockRunning());
+}
+
+TEST_F(MapProgram, OverviewRouteLinesAndPlacementCursor) {
+  const ThingId id = BuildGame();
+  Unit* u = static_cast<Unit*>(FindThing(id));
+  ASSERT_NE(u, nullptr);
+  SetGameMode(kMapScreenMode, 0);
+  Frames(2);
+
+  // "A" opens the overview window at the bottom left; idle time completes its picture.
+  KbdPushKey('a', 0x1E);
+  Frames(3);
+  MinimapWindow* overview = MapFindMinimap();
+  ASSERT_NE(overview, nullptr);
+  EXPECT_EQ(overview->rect.x1, 0);
+  EXPECT_EQ(overview->rect.y2, 480);
+  EXPECT_EQ(overview->view->renderRow, overview->view->height);
+  EXPECT_EQ(GetOption(kOptAutoMap), 1);
+  CheckFrame("map_overview");
+
+  // Drag the selected settler: route lines run from the pointer to it.
+  const Point at = ScreenOf(u->x >> 16, u->y >> 16);
+  const Point grab{at.x, int16_t(at.y - 6)};
+  Pointer(grab, 1);
+  Frames(1);
+  ASSERT_TRUE(IsSelected(u));
+  const Point target{int16_t(grab.x - 90), int16_t(grab.y + 60)};
+  Pointer(target, 1);
+  Frames(1);
+  ASSERT_NE(MapDragPoint.y, -1);
+  CheckFrame("map_route_lines");
+  MapDragPoint = Point{-1, -1};  // give the drag up without an order
+  Pointer(target, 0);
+  Frames(1);
+
+  // A building placement armed on a place without a colony: the cursor blinks and the tip
+  // says why.
+  PlacementType = 3;
+  TargetClickArmed = 1;
+  Pointer(Point{200, 300}, 0);
+  Frames(1);
+  EXPECT_STRNE(LastMapTip(), "");
+  for (int f = 0; f < 4 && !(PlacementCursorObject() && ObjectPrims(PlacementCursorObject())); ++f) Frames(1);
+  CheckFrame("map_placement_refused");
+  TargetClickArmed = 0;
+
+  // The close box turns "AutoMap" off, and the configuration written at shutdown says so.
+  WindowObject* box = nullptr;
+  for (WindowObject* c = WinFirstChild(overview); c; c = WinNextSibling(c))
+    if (dynamic_cast<Button*>(c)) box = c;
+  ASSERT_NE(box, nullptr);
+  const Rect r = WinRectToScreen(box, box->rect);
+  const Point centre{int16_t((r.x1 + r.x2) / 2), int16_t((r.y1 + r.y2) / 2)};
+  Pointer(centre, 0);
+  Frames(1);
+  Pointer(centre, 1);
+  Frames(1);
+  Pointer(centre, 0);
+  Frames(2);
+  EXPECT_EQ(MapFindMinimap(), nullptr);
+  EXPECT_EQ(GetOption(kOptAutoMap), 0);
+  Shutdown();
+  shutDown_ = true;
+  std::ifstream cfg("tarvelon.cfg");
+  std::stringstream text;
+  text << cfg.rdbuf();
+  EXPECT_NE(text.str().find("AutoMap=0"), std::string::npos) << text.str();
 }
 
 }  // namespace

@@ -226,11 +226,12 @@ TEST_F(MapScreenTest, MapPulseRunsUpAndDownEvery64Frames) {
 TEST_F(MapScreenTest, EntryRunsTheChecksAndStartsAComputerRunSeat) {
   SetSeatName(0, "Sys.Anna", kPlayerHuman);
   LiveSettings().scenario = 7;
+  MapAmbienceCounters().censusRow = 100;
   Enter();
   EXPECT_EQ(AiTurnStarts(), 1);
   EXPECT_EQ(CountDialogCalls("EndOfTurnMessages"), 1);
   EXPECT_FALSE(IsTurnClockRunning());
-  EXPECT_GT(ExtrasCalls().fullCensus, 0);
+  EXPECT_EQ(MapAmbienceCounters().censusRow, 0) << "the census restarts";
   EXPECT_NE(WinFindWindow(kControlBarId), nullptr);
   SetGameMode(0, 0);
   EXPECT_EQ(WinFindWindow(kControlBarId), nullptr);

@@ -4,12 +4,14 @@
 // down, right), 8 to 19 the busy animation (a sand glass turning) and 20 to 25 splashes. The
 // pointers are stored raw, the rest run-length coded. The map's settler figures fill groups
 // 41, 87 and 133 (tools/gen/map_sprites.cpp). The other groups stay empty until their sprites
-// are drawn. Sequence 1 plays the busy animation; every other number names an empty
-// sequence.
+// are drawn. Sequence 1 plays the busy animation, the map's emitter animations fill groups 40
+// and 46 of each level and their sequences (tools/gen/map_emitters.cpp); every other number
+// names an empty sequence.
 #include <cstdlib>
 #include <vector>
 
 #include "tools/gen/context.h"
+#include "tools/gen/map_emitters.h"
 #include "tools/gen/map_sprites.h"
 #include "tools/writers/master_palette.h"
 #include "tools/writers/sprite_writer.h"
@@ -178,6 +180,7 @@ bool GenerateSprites(GenContext& ctx) {
   std::vector<std::vector<std::vector<uint8_t>>> groups(kSpriteWriterGroups);
   groups[0] = InterfaceGroup();
   AddMapUnitSprites(&groups);
+  AddEmitterSprites(&groups);
   std::vector<uint8_t> spriteFile, groupFile;
   BuildSpriteFiles(SpriteFileHeader{}, groups, &spriteFile, &groupFile);
 
@@ -185,6 +188,7 @@ bool GenerateSprites(GenContext& ctx) {
   std::vector<std::vector<SequenceFrameDesign>> sequences(2);
   for (int f = 0; f < kBusyFrames; ++f)
     sequences[1].push_back({SequenceEntryDesign{kBusyFirst + uint32_t(f), 320, 240}});
+  AddEmitterSequences(&sequences);
   WadWriter& lib = ctx.Library(kSpriteLibrary);
   bool ok = lib.Add("U5.DS", spriteFile);
   ok = lib.Add("GROUP.IFO", groupFile) && ok;
