@@ -56,5 +56,4 @@ void ClearAiState() {
   for (AiStateBlock& b : gBlocks) b = AiStateBlock{};
 }
 
-void RunDiplomacyAiForCurrentPlayer(int32_t /*seat*/) {}
 void RunColonyAiSteps(Colony* /*colony*/) {}

@@ -61,8 +61,8 @@ void MsgAddTextItem(MessageView* view, const char* text, int32_t width, int32_t 
 // The view of an id no builder claims: the text of 'MS02'.
 int32_t DefaultMessageBuilder(int32_t id, MessageView* view, int16_t width, const int32_t* ints,
                               int32_t intCount, const char* const* texts, int32_t textCount);
-// Builders of the rules' events, the trade agreements and the computer players: the default
-// view until their owners build them.
+// Builders of the rules' events and the trade agreements: the default view until their owners
+// build them. The computer players' builder lives in ai/ai_messages.cpp.
 int32_t FormatEventMessage(int32_t id, MessageView* view, int16_t width, const int32_t* ints,
                            int32_t intCount, const char* const* texts, int32_t textCount);
 int32_t FormatContractMessage(int32_t id, MessageView* view, int16_t width, const int32_t* ints,
