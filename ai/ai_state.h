@@ -25,7 +25,7 @@ int32_t ReceiveAiStateMessage(int32_t phase, uint8_t* record);
 constexpr int32_t kAiStateChunkSize = 7 * (4 + kAiStateMaxLength);
 int32_t WriteAiState(int32_t handle);
 int32_t ReadAiState(int32_t handle);
-// Empties the seven blocks.
+// Empties the seven blocks and resets the strategic record (a new game).
 void ClearAiState();
 
 // The planning steps of one colony that a person left to the computer, at the seat's turn

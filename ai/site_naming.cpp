@@ -28,8 +28,10 @@ constexpr NamedKind kNamedKinds[] = {
 StringId SiteNameTemplate(int32_t type) {
   for (const NamedKind& k : kNamedKinds)
     if (k.type == type) return MakeStringId(k.templateId);
-  const StringId base = type < kLetters ? MakeStringId("DSTA") : MakeStringId("DSTa");
-  return base + StringId(type % kLetters);
+  // The kinds count up in the id's last letter: "DSTG" is the first placed site (type 6), the
+  // lower-case letters go on from type 26.
+  if (type < kLetters) return MakeStringId("DSTG") + StringId(type - kFirstPlacedSite);
+  return MakeStringId("DSTa") + StringId(type % kLetters);
 }
 
 void NameSiteForAi(int32_t seat, int32_t siteIndex) {

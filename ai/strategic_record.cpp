@@ -11,7 +11,9 @@
 #include "rules/agreements.h"
 
 namespace {
-StrategicRecord gRecord;
+StrategicRecord ResetRecord();
+// Reset at program start.
+StrategicRecord gRecord = ResetRecord();
 
 constexpr int32_t kResetPersonality[kPersonalityValues] = {0, 50, 50, 100, 50};
 constexpr int16_t kResetBaseAttitude = 75;
@@ -33,6 +35,12 @@ constexpr int32_t kBattleTrustLoss = 5;
 int16_t Clamp(int32_t v) { return int16_t(std::clamp(v, 0, kAttitudeTop)); }
 
 int32_t IntAt(const PostedMessage& m, size_t i) { return i < m.ints.size() ? m.ints[i] : -1; }
+
+StrategicRecord ResetRecord() {
+  StrategicRecord r;
+  ResetStrategicRecord(&r);
+  return r;
+}
 }  // namespace
 
 StrategicRecord& GetStrategicRecord() { return gRecord; }

@@ -158,4 +158,32 @@ TEST_F(AiTextsTest, PlaceNamesAreReferencesTheSameInEveryLanguage) {
   EXPECT_EQ(GetCommandQueueUsed(), 0);
 }
 
+// Once the command is carried out the site holds the reference; its map label and the message
+// that tells of the name show it in the reader's language.
+TEST_F(AiTextsTest, NamedPlacesReadInTheLocalLanguage) {
+  const int32_t site = AddSite(26);
+  GetSiteTable().sites[site].type = kSiteRiver;
+  GetSiteTable().sites[site].x[0] = 40;
+  GetSiteTable().sites[site].y[0] = 40;
+  NameSiteForAi(1, site);
+  uint8_t* buffer = nullptr;
+  int32_t* used = nullptr;
+  GetCommandBuffer(&buffer, &used);
+  ASSERT_EQ(*used, kNamePlaceSize);
+  OnNamePlace(kPhaseTurnUpdate, buffer);
+  const std::string stored = GetSiteTable().sites[site].name;
+  ASSERT_EQ(stored.substr(0, 6), std::string("\x01") + "AI01\x02");
+  const std::string river = stored.substr(6, stored.size() - 7);
+  for (int32_t language : {kLanguageEnglish, kLanguageGerman}) {
+    LoadStrings(language);
+    const std::string shown = Compose("AI01", river.c_str());
+    BuildMapLabels();
+    EXPECT_EQ(std::string(GetMapLabels()[0].name), shown) << language;
+    DiscoveryMessageView view{};
+    ASSERT_EQ(FormatDiscoveryMessage(kMsgPlaceNamed, {stored}, &view), 1);
+    EXPECT_NE(std::string(view.body).find(shown), std::string::npos) << view.body;
+    EXPECT_EQ(std::string(view.body).find('\x01'), std::string::npos) << language;
+  }
+}
+
 }  // namespace
