@@ -23,7 +23,7 @@ int32_t gFlagSeat = -1;
 constexpr int32_t kTreatyCommandSize = 21;
 constexpr int32_t kTreatyCommandBody = 5;
 constexpr int32_t kDemandIndexOffset = 4;
-constexpr int32_t kDemandPayMinLevel = 2;   // the mother relation must be above this
+constexpr int32_t kDemandPayMinLevel = 2;  // the mother relation must be above this
 constexpr int32_t kRegardTop = 100;
 constexpr int32_t kRegardPerLevel = 10;
 constexpr int32_t kAcceptRegardGain = 10;
@@ -71,7 +71,8 @@ void AnswerAndPropose(int32_t seat, int32_t other) {
       regard += kAcceptRegardGain;
     } else {
       PostMessageInts(seat, kMsgTreatyDeclined, {other, level});
-      regard = prev == kNoContact ? level * kRegardPerLevel : regard - (prev - level) * kRegardPerLevel;
+      regard = prev == kNoContact ? level * kRegardPerLevel
+                                  : regard - (prev - level) * kRegardPerLevel;
     }
     regard = std::clamp(regard, 0, kRegardTop);
   }

@@ -59,7 +59,8 @@ int32_t LandMassSize(int32_t x, int32_t y, int32_t limit, int32_t avoidHostile) 
   int32_t count = 0;
   auto inside = [&](int32_t cx, int32_t cy) {
     if (limit && count >= limit) return false;
-    return !IsVisited(VisitedCells, cx, cy) && IsLand(cx, cy) && !(avoidHostile && IsHostile(cx, cy));
+    if (IsVisited(VisitedCells, cx, cy) || !IsLand(cx, cy)) return false;
+    return !(avoidHostile && IsHostile(cx, cy));
   };
   auto set = [&](int32_t cx, int32_t cy) {
     MarkVisited(cx, cy);

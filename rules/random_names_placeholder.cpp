@@ -10,7 +10,15 @@ constexpr int32_t kHighAreaKinds[kFamilyNations] = {22, 24, 23, 25, 21, 20};
 constexpr int32_t kWaterKinds[kFamilyNations] = {28, 30, 29, 31, 27, 26};
 }  // namespace
 
-char* RandomHighAreaName(char* out, int32_t player) { return PickFamilyName(out, player, kHighAreaKinds); }
-char* RandomPeakName(char* out, int32_t player) { return PickFamilyName(out, player, kPeakKinds); }
-char* RandomWaterName(char* out, int32_t player) { return PickFamilyName(out, player, kWaterKinds); }
-char* RandomRiverName(char* out, int32_t player) { return PickFamilyName(out, player, kRiverKinds); }
+char* RandomHighAreaName(char* out, int32_t player) {
+  return PickFamilyName(out, player, kHighAreaKinds);
+}
+char* RandomPeakName(char* out, int32_t player) {
+  return PickFamilyName(out, player, kPeakKinds);
+}
+char* RandomWaterName(char* out, int32_t player) {
+  return PickFamilyName(out, player, kWaterKinds);
+}
+char* RandomRiverName(char* out, int32_t player) {
+  return PickFamilyName(out, player, kRiverKinds);
+}

@@ -59,7 +59,8 @@ TEST(AiStream, ZeroFromClearsUpToTheLimitOnly) {
   AiStream s = OpenAiStream(buffer, 10, 2);
   StreamZeroFrom(&s, 6);
   const uint8_t expected[12] = {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0, 0, 0, 0, 0x55, 0x55};
-  EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 12), std::vector<uint8_t>(expected, expected + 12));
+  EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 12),
+            std::vector<uint8_t>(expected, expected + 12));
   StreamZeroFrom(&s, 10);
   StreamZeroFrom(&s, 4000);
   EXPECT_EQ(buffer[10], 0x55);
