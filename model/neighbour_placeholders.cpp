@@ -64,10 +64,6 @@ int32_t FormatContractMessage(int32_t id, MessageView* view, int16_t width, cons
                               int32_t intCount, const char* const* texts, int32_t textCount) {
   return DefaultMessageBuilder(id, view, width, ints, intCount, texts, textCount);
 }
-int32_t FormatAiMessage(int32_t id, MessageView* view, int16_t width, const int32_t* ints,
-                        int32_t intCount, const char* const* texts, int32_t textCount) {
-  return DefaultMessageBuilder(id, view, width, ints, intCount, texts, textCount);
-}
 
 void RevealDiscFor(int32_t seat, int32_t radius, int32_t cellX, int32_t cellY) {
   if (!gMapCells) return;

@@ -59,8 +59,8 @@ void MsgAddTextItem(MessageView* view, const char* text, int32_t width, int32_t 
 // The view of an id no builder claims: the text of 'MS02'.
 int32_t DefaultMessageBuilder(int32_t id, MessageView* view, int16_t width, const int32_t* ints,
                               int32_t intCount, const char* const* texts, int32_t textCount);
-// Builders of the trade agreements and the computer players: the default
-// view until their owners build them.
+// Builder of the trade agreements: the default view until its owner builds it. The rules' events
+// (dialogs/event_messages.cpp) and the computer players (ai/ai_messages.cpp) have their own.
 int32_t FormatContractMessage(int32_t id, MessageView* view, int16_t width, const int32_t* ints,
                               int32_t intCount, const char* const* texts, int32_t textCount);
 int32_t FormatAiMessage(int32_t id, MessageView* view, int16_t width, const int32_t* ints,

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "ai/ai_state.h"
+#include "ai/diplomacy_ai.h"
 #include "mapview/site_markers.h"
 #include "flow/random.h"
 #include "flow/scenario_record.h"
