@@ -308,6 +308,20 @@ void WindowPoint(int x, int y, int* wx, int* wy) {
 
 uint16_t gSentButtons = 0;
 int gSentX = 0, gSentY = 0;
+
+// The fields the key, button and motion events share: the window, the root, the time and the
+// pointer's place.
+template <class Event>
+void FillInputEvent(Event& e, int type, Display* display, ::Window window) {
+  e.type = type;
+  e.display = display;
+  e.window = window;
+  e.root = DefaultRootWindow(display);
+  e.time = CurrentTime;
+  e.x = gSentX;
+  e.y = gSentY;
+  e.same_screen = True;
+}
 }  // namespace
 #endif
 
@@ -327,16 +341,9 @@ int SdlSendKey(uint8_t scan, uint8_t ascii) {
   const unsigned state = XkbKeycodeToKeysym(display, code, 0, 0) == sym ? 0 : ShiftMask;
   for (int type : {KeyPress, KeyRelease}) {
     XEvent e{};
-    e.xkey.type = type;
-    e.xkey.display = display;
-    e.xkey.window = window;
-    e.xkey.root = DefaultRootWindow(display);
-    e.xkey.time = CurrentTime;
-    e.xkey.x = gSentX;
-    e.xkey.y = gSentY;
+    FillInputEvent(e.xkey, type, display, window);
     e.xkey.state = state;
     e.xkey.keycode = code;
-    e.xkey.same_screen = True;
     if (!XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e)) return 1;
   }
   XFlush(display);
@@ -355,14 +362,7 @@ int SdlSendPointer(int x, int y, uint16_t buttons) {
   if (!X11Target(&display, &window)) return 1;
   WindowPoint(x, y, &gSentX, &gSentY);
   XEvent m{};
-  m.xmotion.type = MotionNotify;
-  m.xmotion.display = display;
-  m.xmotion.window = window;
-  m.xmotion.root = DefaultRootWindow(display);
-  m.xmotion.time = CurrentTime;
-  m.xmotion.x = gSentX;
-  m.xmotion.y = gSentY;
-  m.xmotion.same_screen = True;
+  FillInputEvent(m.xmotion, MotionNotify, display, window);
   if (!XSendEvent(display, window, True, PointerMotionMask, &m)) return 1;
   static const unsigned kXButton[2] = {Button1, Button3};
   for (int bit = 0; bit < 2; ++bit) {
@@ -370,15 +370,8 @@ int SdlSendPointer(int x, int y, uint16_t buttons) {
     if ((buttons & mask) == (gSentButtons & mask)) continue;
     XEvent e{};
     const bool press = (buttons & mask) != 0;
-    e.xbutton.type = press ? ButtonPress : ButtonRelease;
-    e.xbutton.display = display;
-    e.xbutton.window = window;
-    e.xbutton.root = DefaultRootWindow(display);
-    e.xbutton.time = CurrentTime;
-    e.xbutton.x = gSentX;
-    e.xbutton.y = gSentY;
+    FillInputEvent(e.xbutton, press ? ButtonPress : ButtonRelease, display, window);
     e.xbutton.button = kXButton[bit];
-    e.xbutton.same_screen = True;
     if (!XSendEvent(display, window, True, press ? ButtonPressMask : ButtonReleaseMask, &e)) return 1;
   }
   gSentButtons = buttons;

@@ -3,7 +3,8 @@
 // pointer, 3 the check mark, 4 to 7 the arrows that also serve as edge cursors (up, left,
 // down, right), 8 to 19 the busy animation (a sand glass turning) and 20 to 25 splashes. The
 // pointers are stored raw, the rest run-length coded. The map's units, flags, buildings and
-// sites fill their groups at each detail level (tools/gen/map_sprites.cpp, map_buildings.cpp).
+// sites fill their groups at each detail level (tools/gen/map_sprites.cpp, map_buildings.cpp,
+// map_sites.cpp).
 // The other groups stay empty until their sprites are drawn. Sequence 1 plays the busy
 // animation, 498 to 609 the map's units and flags; every other number names an empty
 // sequence.
@@ -12,6 +13,7 @@
 
 #include "tools/gen/context.h"
 #include "tools/gen/map_buildings.h"
+#include "tools/gen/map_sites.h"
 #include "tools/gen/map_sprites.h"
 #include "tools/gen/sprite_draw.h"
 #include "tools/writers/master_palette.h"
