@@ -346,7 +346,8 @@ int SdlSendKey(uint8_t scan, uint8_t ascii) {
     e.xkey.keycode = code;
     if (!XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e)) return 1;
   }
-  XFlush(display);
+  // Once the server has answered, the events sent to our own window wait in our queue.
+  XSync(display, False);
   return 0;
 #else
   (void)scan;
@@ -375,7 +376,8 @@ int SdlSendPointer(int x, int y, uint16_t buttons) {
     if (!XSendEvent(display, window, True, press ? ButtonPressMask : ButtonReleaseMask, &e)) return 1;
   }
   gSentButtons = buttons;
-  XFlush(display);
+  // Once the server has answered, the events sent to our own window wait in our queue.
+  XSync(display, False);
   return 0;
 #else
   (void)x;
