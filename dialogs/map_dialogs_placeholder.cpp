@@ -15,17 +15,13 @@ int32_t CountDialogCalls(const char* name) {
   return n;
 }
 
-void EndOfTurnMessages() { Record("EndOfTurnMessages"); }
 void OpenMiniMapWindow() { Record("OpenMiniMapWindow"); }
 void OpenStatusPanel() { Record("OpenStatusPanel"); }
 void OpenUnitWindow(Thing* unit) { Record("OpenUnitWindow", IdOf(unit)); }
 void OpenBuildMenu() { Record("OpenBuildMenu"); }
-void OpenChatDialog() { Record("OpenChatDialog"); }
 void UnloadAll() { Record("UnloadAll"); }
-void TurnMenuAction(int32_t action) { Record("TurnMenuAction", action); }
 void ShowNewspaperAfterTurn1() { Record("ShowNewspaperAfterTurn1"); }
 void ShowUnitList(int32_t tile, int32_t mode) { Record("ShowUnitList", tile, mode); }
-void ReopenMessageWindow() { Record("ReopenMessageWindow"); }
 void UpgradeSelectedBuilding() { Record("UpgradeSelectedBuilding"); }
 void OrderFortifyOrFound(int32_t order) { Record("OrderFortifyOrFound", order); }
 void ToggleMapMarker() { Record("ToggleMapMarker"); }
