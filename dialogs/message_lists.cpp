@@ -13,7 +13,7 @@
 // The reader never leaves the bytes it was given and refuses negative counts.
 #include "dialogs/message_lists.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "dialogs/message_window.h"
 #include "dialogs/news_state.h"
@@ -29,6 +29,9 @@ constexpr uint16_t kFirstVersionWithTexts = 6;
 constexpr uint16_t kFirstVersionWithNews = 2;
 constexpr int16_t kLastHeadline = 3;
 constexpr int32_t kBuilderGrowth = 10;
+constexpr int32_t kMaxRecords = 0xFFFF;
+constexpr int32_t kMaxParameters = 0x7FFF;
+constexpr int32_t kMaxTextLength = 0xFFFF;
 
 MessageList gSeatLists[kMessageSeats];
 
@@ -79,16 +82,24 @@ class MessWriter {
   int32_t count_ = 0;
 };
 
+// Counts and lengths are cut to what their fields hold, so that an oversized list is saved
+// shortened rather than as a body that cannot be read back.
 void WriteList(MessWriter& w, const MessageList* list) {
-  w.U16(uint16_t(MessageListCount(list)));
-  for (const MessageRecord* r = list->head; r; r = r->next) {
+  const int32_t records = std::min(MessageListCount(list), kMaxRecords);
+  w.U16(uint16_t(records));
+  const MessageRecord* r = list->head;
+  for (int32_t n = 0; n < records; ++n, r = r->next) {
     w.S32(r->id);
-    w.U16(uint16_t(r->ints.size()));
-    for (int32_t v : r->ints) w.S32(v);
-    w.U16(uint16_t(r->texts.size()));
-    for (const std::string& t : r->texts) {
-      w.U16(uint16_t(t.size()));
-      w.Bytes(t.data(), int32_t(t.size()));
+    const int32_t ints = std::min(int32_t(r->ints.size()), kMaxParameters);
+    w.U16(uint16_t(ints));
+    for (int32_t i = 0; i < ints; ++i) w.S32(r->ints[size_t(i)]);
+    const int32_t texts = std::min(int32_t(r->texts.size()), kMaxParameters);
+    w.U16(uint16_t(texts));
+    for (int32_t i = 0; i < texts; ++i) {
+      const std::string& t = r->texts[size_t(i)];
+      const int32_t length = std::min(int32_t(t.size()), kMaxTextLength);
+      w.U16(uint16_t(length));
+      w.Bytes(t.data(), length);
     }
   }
 }

@@ -5,6 +5,7 @@
 #include "dialogs/turn_menu.h"
 
 #include <cstring>
+#include <string>
 
 #include "dialogs/message_lists.h"
 #include "engine/buttons.h"
@@ -65,19 +66,12 @@ Window* NewQuestion(int32_t id, int32_t help) {
   return w;
 }
 
-void AskEndTurn() {
-  Window* w = NewQuestion(kEndTurnWindowId, 58);
+// A yes-or-cancel question: the text, "DD21" with the confirmed action and "CANC".
+void Ask(int32_t id, int32_t help, StringId text, int32_t yesAction, int32_t yesHelp) {
+  Window* w = NewQuestion(id, help);
   if (!w) return;
-  WinAddLabelId(w, MakeStringId("MC35"), kQuestionStyle, kTextColour, 0, 10, AutoWidth());
-  AddActionButton(w, MakeStringId("DD21"), kYesX, kTurnEnd, 508);
-  AddActionButton(w, MakeStringId("CANC"), kNoX, kTurnCancel, 438);
-}
-
-void AskLeave() {
-  Window* w = NewQuestion(kLeaveWindowId, 439);
-  if (!w) return;
-  WinAddLabelId(w, MakeStringId("PS17"), kQuestionStyle, kTextColour, 0, 10, AutoWidth());
-  AddActionButton(w, MakeStringId("DD21"), kYesX, kTurnLeave, 437);
+  WinAddLabelId(w, text, kQuestionStyle, kTextColour, 0, 10, AutoWidth());
+  AddActionButton(w, MakeStringId("DD21"), kYesX, yesAction, yesHelp);
   AddActionButton(w, MakeStringId("CANC"), kNoX, kTurnCancel, 438);
 }
 
@@ -121,7 +115,7 @@ int32_t TurnMenuAction(WindowObject* pressed, int32_t action) {
     case kTurnEndAsk:
       if (IsComputerSeatName(GetPlayerName(PlayingSeat())) || !GetOption(kOptEndTurnPrompt))
         return EndPlayerTurn(0);
-      AskEndTurn();
+      Ask(kEndTurnWindowId, 58, MakeStringId("MC35"), kTurnEnd, 508);
       return 0;
     case kTurnCancel: CloseWindowOf(pressed); return 0;
     case kTurnSaveAsk: AskSave(); return 0;
@@ -129,7 +123,7 @@ int32_t TurnMenuAction(WindowObject* pressed, int32_t action) {
       SaveCopy(pressed ? pressed->GetWindow() : nullptr);
       CloseWindowOf(pressed);
       return 0;
-    case kTurnLeaveAsk: AskLeave(); return 0;
+    case kTurnLeaveAsk: Ask(kLeaveWindowId, 439, MakeStringId("PS17"), kTurnLeave, 437); return 0;
     case kTurnLeave: return EndPlayerTurn(7);
     default: return EndPlayerTurn(action);
   }

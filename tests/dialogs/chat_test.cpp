@@ -15,19 +15,8 @@
 
 namespace {
 
-struct Seen {
-  int32_t id;
-  std::vector<int32_t> ints;
-  std::vector<std::string> texts;
-  bool operator==(const Seen&) const = default;
-};
-std::vector<Seen> Contents(int32_t seat) {
-  std::vector<Seen> out;
-  const MessageList* list = GetPlayerMessageList(seat);
-  for (const MessageRecord* r = list ? list->head : nullptr; r; r = MessageNext(r))
-    out.push_back({r->id, r->ints, r->texts});
-  return out;
-}
+using Seen = SeenMessage;
+std::vector<Seen> Contents(int32_t seat) { return ListContents(GetPlayerMessageList(seat)); }
 
 class ChatTest : public DialogFixture {
  protected:

@@ -35,18 +35,8 @@ std::string Repeat(const std::string& hex, int n) {
   return s;
 }
 
-struct Seen {
-  int32_t id;
-  std::vector<int32_t> ints;
-  std::vector<std::string> texts;
-  bool operator==(const Seen&) const = default;
-};
-std::vector<Seen> Contents(const MessageList* list) {
-  std::vector<Seen> out;
-  for (const MessageRecord* r = list ? list->head : nullptr; r; r = MessageNext(r))
-    out.push_back({r->id, r->ints, r->texts});
-  return out;
-}
+using Seen = SeenMessage;
+std::vector<Seen> Contents(const MessageList* list) { return ListContents(list); }
 
 class MessageListsTest : public ScratchDirTest {
  protected:

@@ -171,6 +171,21 @@ inline std::string Hex(const std::vector<uint8_t>& bytes) {
   return s;
 }
 
+// ---- Message lists ----
+
+struct SeenMessage {
+  int32_t id;
+  std::vector<int32_t> ints;
+  std::vector<std::string> texts;
+  bool operator==(const SeenMessage&) const = default;
+};
+inline std::vector<SeenMessage> ListContents(const MessageList* list) {
+  std::vector<SeenMessage> out;
+  for (const MessageRecord* r = list ? list->head : nullptr; r; r = MessageNext(r))
+    out.push_back({r->id, r->ints, r->texts});
+  return out;
+}
+
 // ---- Message views ----
 
 struct ViewItem {
