@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "dialogs/message_window.h"
 #include "engine/compose.h"
 #include "model/model_text.h"
 #include "model/players.h"

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "dialogs/message_window.h"
 #include "engine/compose.h"
 #include "flow/nation_names_placeholder.h"
 #include "model/colony.h"

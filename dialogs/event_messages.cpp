@@ -10,7 +10,7 @@
 
 #include "dialogs/combat_odds_placeholder.h"
 #include "dialogs/map_dialogs_placeholder.h"
-#include "dialogs/message_view_placeholder.h"
+#include "dialogs/message_window.h"
 #include "engine/buttons.h"
 #include "engine/compose.h"
 #include "engine/controls.h"
@@ -26,7 +26,7 @@ constexpr int32_t kBodySize = 2000;
 constexpr int32_t kSpacerHeight = 10;
 constexpr int32_t kUnknownHeight = 20;
 constexpr int kColour = 239;
-constexpr int kTitleStyle = 139;
+constexpr int kEventTitleStyle = 139;
 constexpr int kBodyStyle = 11;
 constexpr int kFightBodyStyle = 3;
 constexpr int32_t kButtonWidth = 80;
@@ -282,9 +282,9 @@ int32_t FormatEventMessage(int32_t id, MessageView* view, int16_t width, const i
     xsprintf(body, Text(e.body));
   }
   if (e.wideTitle)
-    WinAddLabel(box, Text(e.title), kTitleStyle, kColour, 0, 5, w);
+    WinAddLabel(box, Text(e.title), kEventTitleStyle, kColour, 0, 5, w);
   else
-    WinAddLabel(box, Text(e.title), kTitleStyle, kColour, 10, 5, w - 20);
+    WinAddLabel(box, Text(e.title), kEventTitleStyle, kColour, 10, 5, w - 20);
   Label* label = e.fightBody ? WinAddLabel(box, body, kFightBodyStyle, kColour, 15, 25, w - 30)
                              : WinAddLabel(box, body, kBodyStyle, kColour, 10, 25, w - 20);
   if (e.goToButton && label) {

@@ -17,7 +17,6 @@ int32_t CountDialogCalls(const char* name) {
   return n;
 }
 
-void EndOfTurnMessages() { Record("EndOfTurnMessages"); }
 // Opens the overview window at the bottom left, once, and puts its frame on the view.
 void OpenMiniMapWindow() {
   Record("OpenMiniMapWindow");
@@ -27,12 +26,9 @@ void OpenMiniMapWindow() {
 void OpenStatusPanel() { Record("OpenStatusPanel"); }
 void OpenUnitWindow(Thing* unit) { Record("OpenUnitWindow", IdOf(unit)); }
 void OpenBuildMenu() { Record("OpenBuildMenu"); }
-void OpenChatDialog() { Record("OpenChatDialog"); }
 void UnloadAll() { Record("UnloadAll"); }
-void TurnMenuAction(int32_t action) { Record("TurnMenuAction", action); }
 void ShowNewspaperAfterTurn1() { Record("ShowNewspaperAfterTurn1"); }
 void ShowUnitList(int32_t tile, int32_t mode) { Record("ShowUnitList", tile, mode); }
-void ReopenMessageWindow() { Record("ReopenMessageWindow"); }
 void UpgradeSelectedBuilding() { Record("UpgradeSelectedBuilding"); }
 void OrderFortifyOrFound(int32_t order) { Record("OrderFortifyOrFound", order); }
 void ToggleMapMarker() { Record("ToggleMapMarker"); }

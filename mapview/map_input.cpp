@@ -3,13 +3,15 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "dialogs/chat.h"
 #include "dialogs/map_dialogs_placeholder.h"
 #include "dialogs/map_marker.h"
+#include "dialogs/message_window.h"
 #include "engine/cursor.h"
 #include "engine/redraw.h"
 #include "engine/window.h"
 #include "flow/game_flow_placeholder.h"
-#include "dialogs/turn_menu_placeholder.h"
+#include "dialogs/turn_menu.h"
 #include "flow/options_dialog.h"
 #include "mapview/control_bar.h"
 #include "mapview/map_extras.h"
@@ -102,7 +104,7 @@ void CharKey(int32_t c) {
     case 'B': OpenBuildMenu(); break;
     case 'C': OpenChatDialog(); break;
     case 'D': UnloadAll(); break;
-    case 'E': TurnMenuAction(2); break;
+    case 'E': TurnMenuAction(nullptr, kTurnEndAsk); break;
     case 'G': ShowNewspaperAfterTurn1(); break;
     case 'L': ShowUnitList(-1, 0); break;
     case 'M': ReopenMessageWindow(); break;

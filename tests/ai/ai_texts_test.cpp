@@ -8,8 +8,10 @@
 
 #include "ai/ai_messages.h"
 #include "ai/site_naming.h"
+#include "dialogs/message_window.h"
 #include "engine/byte_order.h"
 #include "engine/compose.h"
+#include "engine/controls.h"
 #include "flow/random.h"
 #include "model/command_queue.h"
 #include "model/command_table.h"
@@ -40,12 +42,17 @@ class AiTextsTest : public ColonyTest {
     return out;
   }
   static std::string Show(int32_t id, std::vector<int32_t> ints, std::vector<const char*> texts) {
-    MessageView view;
+    PlainPane view(nullptr, 0, 0, 300, 0);
     FormatAiMessage(id, &view, 300, ints.data(), int32_t(ints.size()), texts.data(),
                     int32_t(texts.size()));
-    EXPECT_EQ(view.items.size(), 1u);
-    EXPECT_EQ(view.items[0].width, 300);
-    return view.items.empty() ? "" : view.items[0].text;
+    // One box across the column, holding the text as its label.
+    WindowObject* box = WinFirstChild(&view);
+    EXPECT_NE(box, nullptr);
+    if (!box) return "";
+    EXPECT_EQ(WinNextSibling(box), nullptr);
+    EXPECT_EQ(RectWidth(box->rect), 300);
+    auto* label = dynamic_cast<Label*>(WinFirstChild(box));
+    return label ? label->labelText : "";
   }
   static int32_t AddSite(uint8_t type) {
     SiteTable& t = GetSiteTable();

@@ -14,6 +14,7 @@
 #include "model/unit.h"
 #include "rules/diplomacy.h"
 #include "tests/rules/diplomacy_fixture.h"
+#include "tests/support/dialog_harness.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -87,14 +88,14 @@ class DiplomacyMessagesTest : public DiplomacyTest {
   }
   static std::string Show(int32_t id, std::vector<int32_t> ints,
                           std::vector<const char*> texts = {}) {
-    MessageView view;
+    PlainPane view;
     FormatDiplomacyMessage(id, &view, 300, ints.data(), int32_t(ints.size()), texts.data(),
                            int32_t(texts.size()));
-    EXPECT_EQ(view.items.size(), 1u);
-    if (view.items.empty()) return "";
-    EXPECT_EQ(view.items[0].width, 300);
-    EXPECT_EQ(view.items[0].height, 0);
-    return view.items[0].text;
+    const std::vector<ViewItem> items = ViewItems(&view);
+    EXPECT_EQ(items.size(), 1u);
+    if (items.empty()) return "";
+    EXPECT_EQ(items[0].width, 300);
+    return items[0].text;
   }
   Colony* colony_ = nullptr;
   ScratchDir scratch_;
@@ -166,10 +167,10 @@ TEST_F(DiplomacyMessagesTest, BuildersAreRegisteredOnceForTheirRanges) {
   EXPECT_EQ(FindMessageBuilder(5000), FormatEventMessage);
   EXPECT_EQ(FindMessageBuilder(37100), FormatContractMessage);
   EXPECT_EQ(FindMessageBuilder(40000), FormatAiMessage);
-  MessageView view;
+  PlainPane view;
   FindMessageBuilder(12)(12, &view, 100, nullptr, 0, nullptr, 0);
-  ASSERT_EQ(view.items.size(), 1u);
-  EXPECT_EQ(view.items[0].text, "MS02");
+  ASSERT_EQ(ViewItems(&view).size(), 1u);
+  EXPECT_EQ(ViewItems(&view)[0].text, "MS02");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dialogs/event_messages.h"
-#include "dialogs/message_view_placeholder.h"
+#include "dialogs/message_window.h"
 #include "engine/controls.h"
 #include "engine/window.h"
 #include "model/thing_store.h"
@@ -60,16 +60,14 @@ class EventMessagesGolden : public WindowFixture {
   uint32_t DrawReports(const char* name) {
     Window* w = WinNewWindow(0, 0, 640, 480, 215, 0, nullptr);
     EXPECT_NE(w, nullptr);
-    auto* left = new WindowObject(w, 5, 5, 310, 0);
-    auto* right = new WindowObject(w, 325, 5, 310, 0);
+    auto* left = new PlainPane(w, 5, 5, 310, 0);
+    auto* right = new PlainPane(w, 325, 5, 310, 0);
     const std::vector<Report> reports = TurnReports();
     for (size_t k = 0; k < reports.size(); ++k) {
       const Report& r = reports[k];
       std::vector<const char*> texts;
       for (const std::string& t : r.texts) texts.push_back(t.c_str());
-      MessageView view;
-      view.column = k < 4 ? left : right;
-      EXPECT_EQ(FormatEventMessage(r.id, &view, 313, r.ints.data(), int32_t(r.ints.size()),
+      EXPECT_EQ(FormatEventMessage(r.id, k < 4 ? left : right, 313, r.ints.data(), int32_t(r.ints.size()),
                                    texts.data(), int32_t(texts.size())),
                 0);
     }

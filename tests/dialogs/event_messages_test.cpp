@@ -11,7 +11,7 @@
 #include "dialogs/combat_odds_placeholder.h"
 #include "dialogs/event_messages.h"
 #include "dialogs/map_dialogs_placeholder.h"
-#include "dialogs/message_view_placeholder.h"
+#include "dialogs/message_window.h"
 #include "engine/buttons.h"
 #include "engine/controls.h"
 #include "engine/datalib.h"
@@ -83,11 +83,9 @@ class EventMessagesTest : public ColonyTest {
     Button* button = nullptr;
   };
   Shown Show(int32_t id, std::vector<int32_t> ints, std::vector<const char*> texts = {}) {
-    column_ = std::make_unique<WindowObject>(nullptr, 0, 0, 300, 0);
-    MessageView view;
-    view.column = column_.get();
+    column_ = std::make_unique<PlainPane>(nullptr, 0, 0, 300, 0);
     Shown s;
-    s.result = FormatEventMessage(id, &view, 303, ints.data(), int32_t(ints.size()), texts.data(),
+    s.result = FormatEventMessage(id, column_.get(), 303, ints.data(), int32_t(ints.size()), texts.data(),
                                   int32_t(texts.size()));
     for (WindowObject* box = WinFirstChild(column_.get()); box; box = WinNextSibling(box)) {
       std::string joined;
@@ -100,7 +98,7 @@ class EventMessagesTest : public ColonyTest {
     }
     return s;
   }
-  std::unique_ptr<WindowObject> column_;
+  std::unique_ptr<PlainPane> column_;
   ScratchDir scratch_;
 };
 
@@ -200,8 +198,7 @@ TEST_F(EventMessagesTest, RefusedEntryStopsTheBuilder) {
     EXPECT_EQ(s.result, 1);
     EXPECT_EQ(s.labels.size(), size_t(allowed));  // what was added before stays
   }
-  MessageView none;
-  EXPECT_EQ(FormatEventMessage(5022, &none, 300, nullptr, 0, nullptr, 0), 1);
+  EXPECT_EQ(FormatEventMessage(5022, nullptr, 300, nullptr, 0, nullptr, 0), 1);
 }
 
 TEST_F(EventMessagesTest, RelationTextsAndStoredReferencesShowInThePlayersLanguage) {

@@ -1,6 +1,8 @@
 // The map screen's mode, entry and unit pass.
 #include <gtest/gtest.h>
 
+#include "dialogs/advisor.h"
+
 #include "engine/timebase.h"
 #include "rules/unit_movement.h"
 #include "tests/mapview/map_screen_fixture.h"
@@ -229,7 +231,7 @@ TEST_F(MapScreenTest, EntryRunsTheChecksAndStartsAComputerRunSeat) {
   MapAmbienceCounters().censusRow = 100;
   Enter();
   EXPECT_EQ(AiTurnStarts(), 1);
-  EXPECT_EQ(CountDialogCalls("EndOfTurnMessages"), 1);
+  EXPECT_EQ(LastAdviceTopic(), 4);  // the first turn's messages: only the advice
   EXPECT_FALSE(IsTurnClockRunning());
   EXPECT_EQ(MapAmbienceCounters().censusRow, 0) << "the census restarts";
   EXPECT_NE(WinFindWindow(kControlBarId), nullptr);

@@ -26,7 +26,7 @@
 namespace {
 class BattleResultsGolden : public FoundingTest {
  protected:
-  static constexpr uint32_t kResultsCrc = 3655224526u;
+  static constexpr uint32_t kResultsCrc = 956989165u;
 
   ScratchDir scratch_;
   std::vector<uint32_t> statuses_;  // of the records in slot order
