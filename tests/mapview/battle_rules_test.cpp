@@ -37,12 +37,12 @@ TEST_F(BattleRulesTest, ResolveAttackDrawsVictimThenRollPerShot) {
   SetSideValue(0, 0, 1);
   SetSideValue(1, 3, 2);
   ResolveAttack(0, 7, 4, 8);
-  for (const Shot& s : gShots) printf("{%d, %d, %d}, ", s.victim, s.d, s.hit);
-  printf("\nS %d %d %d\n", Piece(1).strength, Piece(2).strength, Piece(3).strength);
-  const std::vector<Shot> golden = {};
+  // Foot defends at 2 - 2 + 2 - 4 = -2 (hit below 8), the others at -4 (hit below 10).
+  const std::vector<Shot> golden = {{1, 0, 1}, {1, 0, 1}, {3, 8, 1}, {1, 27, 0},
+                                    {1, 4, 1}, {3, 5, 1}, {2, 10, 0}, {2, 15, 0}};
   EXPECT_EQ(gShots, golden);
   EXPECT_EQ(Piece(1).strength, 0);
-  EXPECT_EQ(Piece(2).strength, 0);
+  EXPECT_EQ(Piece(2).strength, 2);
   EXPECT_EQ(Piece(3).strength, 0);
   for (int32_t i = 1; i <= 3; ++i) {
     int32_t hits = 0;
@@ -211,7 +211,9 @@ TEST_F(BattleRulesTest, WithdrawalUnderPursuit) {
   WithdrawSide(0, 0);
   int32_t left = 0;
   for (int32_t i = 0; i < 3; ++i) {
-    if (Piece(i).strength > 0) EXPECT_EQ(Piece(i).position, kOffField) << i;
+    if (Piece(i).strength > 0) {
+      EXPECT_EQ(Piece(i).position, kOffField) << i;
+    }
     left += Piece(i).strength;
   }
   EXPECT_EQ(left, 7 - 3) << "one point for each of the pursuers' strength";

@@ -105,11 +105,15 @@ class CombatProgramTest : public ScratchDirTest {
     WindowObject* b = w ? WinFindControl(w, id) : nullptr;
     return b && b->IsEnabled();
   }
+  static std::string LabelText(Window* w, int32_t id) {
+    auto* l = dynamic_cast<Label*>(WinFindControl(w, id));
+    return l ? l->labelText : std::string("(none)");
+  }
   static std::vector<std::string> ResultLines() {
     std::vector<std::string> lines;
     Window* w = WinFindWindow(kResultWindowId);
     for (WindowObject* o = w ? WinFirstChild(w) : nullptr; o; o = WinNextSibling(o))
-      if (auto* l = dynamic_cast<Label*>(o)) lines.push_back(l->text);
+      if (auto* l = dynamic_cast<Label*>(o)) lines.push_back(l->labelText);
     return lines;
   }
   std::vector<SubsystemEntry> rows_;
@@ -131,8 +135,8 @@ TEST_F(CombatProgramTest, AScriptedBattleOnTheCombatScreen) {
   EXPECT_FALSE(Enabled(kUndoButtonId)) << "nothing to undo";
   Window* gauges = WinFindWindow(kGaugeWindowId);
   ASSERT_NE(gauges, nullptr);
-  EXPECT_STREQ(WinControlText(gauges, kGaugeLabel1Id), "Assault: 0%");
-  EXPECT_STREQ(WinControlText(gauges, kGaugeLabel2Id), "Defence: 0");
+  EXPECT_EQ(LabelText(gauges, kGaugeLabel1Id), "Assault: 0%");
+  EXPECT_EQ(LabelText(gauges, kGaugeLabel2Id), "Defence: 0");
   const uint32_t entryCrc = FrameCrc("combat_entry");
 
   // Turn 0, side A: the foot to 2, the mounted to 1 and back (undo), then to 3.
@@ -202,14 +206,16 @@ TEST_F(CombatProgramTest, AScriptedBattleOnTheCombatScreen) {
   EXPECT_EQ(GetGameMode(), 2);
   EXPECT_EQ(BattleRunState(), kBattleNone);
 
+  // Side B gave up after the attack; the pursuit took the last of its strength.
   uint8_t bytes[kBattleRecordSize];
   PackBattle(LocalBattleRecord, bytes);
-  std::printf("RECORD %08x status %d turns %d outA %d outB %d\n", Crc32Update(0, bytes, kBattleRecordSize),
-              LocalBattleRecord.status, LocalBattleRecord.battleTurns, LocalBattleRecord.a.outcomeFlags,
-              LocalBattleRecord.b.outcomeFlags);
-  for (int32_t i = 0; i < 4; ++i) std::printf("damageB %d ", LocalBattleRecord.b.army[i].damage);
-  for (int32_t i = 0; i < 7; ++i) std::printf("damageA %d ", LocalBattleRecord.a.army[i].damage);
-  std::printf("\nCRC %08x %08x %08x\n", entryCrc, attackCrc, resultCrc);
+  EXPECT_EQ(Crc32Update(0, bytes, kBattleRecordSize), 0xa0aef073u);
+  const int8_t damagesB[] = {2, 2, 2, 3};
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(LocalBattleRecord.b.army[i].damage, damagesB[i]) << i;
+  for (int32_t i = 0; i < 7; ++i) EXPECT_EQ(LocalBattleRecord.a.army[i].damage, 0) << i;
+  EXPECT_EQ(entryCrc, 0x4a19667du);
+  EXPECT_EQ(attackCrc, 0xec23761fu);
+  EXPECT_EQ(resultCrc, 0x61caeb68u);
   EXPECT_EQ(LocalBattleRecord.status, int32_t(kBattleAWon));
   EXPECT_EQ(LocalBattleRecord.battleTurns, 5);
   EXPECT_EQ(LocalBattleRecord.a.outcomeFlags, 0);
@@ -240,10 +246,12 @@ TEST_F(PartnerMessageTest, MalformedAndForgedMessagesChangeNothing) {
   };
   std::vector<uint8_t> longer = Message(kActPlace, 7, 5);
   longer.push_back(0);
+  std::vector<uint8_t> shorter = Message(kActPlace, 7, 5);
+  shorter.pop_back();
   const Case cases[] = {
       {"not a side node", 5, Message(kActPlace, 7, 5)},
       {"node 0", 0, Message(kActPlace, 7, 5)},
-      {"too short", 4, std::vector<uint8_t>(Message(kActPlace, 7, 5).begin(), Message(kActPlace, 7, 5).begin() + 11)},
+      {"too short", 4, shorter},
       {"too long", 4, longer},
       {"select", 4, Message(kActSelectPiece, 7, 1)},
       {"select side", 4, Message(kActSelectSide, 1, 1)},
