@@ -15,8 +15,6 @@ void SetRunningGameStatus(int32_t status);
 int32_t ScenarioEditActive();
 void SetScenarioEditActive(int32_t on);
 
-void OnScoreButton();
-void SaveGame();
 
 struct GameFlowCalls {
   int32_t conflictChecks;
