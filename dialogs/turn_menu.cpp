@@ -20,7 +20,7 @@
 #include "flow/setup_lists.h"
 #include "flow/setup_menu.h"
 #include "flow/turn_handover_placeholder.h"
-#include "flow/turn_pipeline_placeholder.h"
+#include "flow/turn_files.h"
 #include "mapview/map_screen.h"
 #include "model/host.h"
 #include "model/model_state.h"

@@ -15,6 +15,4 @@ int32_t RunningGameStatus() { return gStatus; }
 void SetRunningGameStatus(int32_t status) { gStatus = status; }
 int32_t ScenarioEditActive() { return IsScenarioEditMode(); }
 void SetScenarioEditActive(int32_t on) { SetScenarioEditMode(on); }
-void OnScoreButton() { ++gCalls.scores; }
-void SaveGame() { ++gCalls.saves; }
 GameFlowCalls& FlowCalls() { return gCalls; }

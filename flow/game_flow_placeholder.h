@@ -15,13 +15,9 @@ void SetRunningGameStatus(int32_t status);
 int32_t ScenarioEditActive();
 void SetScenarioEditActive(int32_t on);
 
-void OnScoreButton();
-void SaveGame();
 
 struct GameFlowCalls {
   int32_t conflictChecks;
   int32_t credits;
-  int32_t scores;
-  int32_t saves;
 };
 GameFlowCalls& FlowCalls();

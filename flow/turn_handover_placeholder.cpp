@@ -9,9 +9,5 @@ int32_t SubmitTurn(int32_t final) {
   return 0;
 }
 
-int32_t CopyGameFiles(uint32_t sourceId, uint32_t newId, const char* name) {
-  gCalls.push_back({"CopyGameFiles", 0, sourceId, newId, name ? name : ""});
-  return 0;
-}
 
 std::vector<HandoverCall>& HandoverCallsForTest() { return gCalls; }

@@ -1,13 +1,7 @@
 #include "flow/turn_pipeline_placeholder.h"
 
 #include "engine/strings.h"
-#include "flow/random.h"
 #include "flow/setup_lists.h"
-
-uint32_t NewGameId() {
-  // Non-zero and distinct enough for a list of 30 games.
-  return (NextRandom(&gSecondRandom) << 16 | NextRandom(&gSecondRandom)) | 1u;
-}
 
 namespace {
 int32_t gStarts = 0;
@@ -32,5 +26,3 @@ int32_t LoadPlayerTurn(int32_t) {
   ShowMessageBox(GetString(MakeStringId("Zq02")));
   return 1;
 }
-
-int32_t ReadGameInfo(const char*, GameInfo*) { return 0; }

@@ -214,7 +214,14 @@ int32_t MapAmbienceCensus(int32_t full) {
   return 0;
 }
 
+namespace {
+int32_t gRequestedAmbience = 0;
+}  // namespace
+
+int32_t MapRequestedAmbience() { return gRequestedAmbience; }
+
 void MapSetAmbience(int32_t index) {
+  gRequestedAmbience = index;
   const SoundCalls& s = Snd();
   if (!s.isAllowed()) return;
   SoundChannel* current = nullptr;

@@ -41,6 +41,8 @@ AmbienceCounters& MapAmbienceCounters();
 int32_t MapAmbienceCensus(int32_t full);
 // Cross-fades the ambience loop to index (0 silence).
 void MapSetAmbience(int32_t index);
+// The index last asked for, whether or not sound plays.
+int32_t MapRequestedAmbience();
 // Starts (or fades to its volume) or fades out one named loop.
 void MapAmbienceLoop(int32_t tag, int32_t on);
 // The looping sound of a colony's (or, native set, a village's) building of type 0..11.

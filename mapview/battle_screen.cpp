@@ -27,7 +27,7 @@
 #include "flow/frame.h"
 #include "flow/meeting_room_placeholder.h"
 #include "flow/random.h"
-#include "mapview/ambience_placeholder.h"
+#include "mapview/ambience.h"
 #include "mapview/battle_model.h"
 #include "mapview/battle_rules.h"
 #include "mapview/combat_actors_placeholder.h"

@@ -12,6 +12,7 @@
 #include "engine/window.h"
 #include "flow/game_flow_placeholder.h"
 #include "dialogs/turn_menu.h"
+#include "flow/scores.h"
 #include "flow/options_dialog.h"
 #include "mapview/control_bar.h"
 #include "mapview/map_extras.h"

@@ -10,10 +10,15 @@
 #include "engine/controls.h"
 #include "flow/file_transfer.h"
 #include "flow/frame.h"
+#include "flow/game_file.h"
 #include "flow/game_flow_placeholder.h"
+#include "flow/game_info.h"
+#include "flow/game_list.h"
 #include "flow/options.h"
 #include "flow/turn_handover_placeholder.h"
+#include "engine/handle_file.h"
 #include "model/unit.h"
+#include "tests/support/harness.h"
 #include "tests/support/dialog_fixture.h"
 
 namespace {
@@ -120,11 +125,26 @@ TEST_F(TurnMenuTest, NothingHappensWhileAFileTransferRuns) {
 }
 
 TEST_F(TurnMenuTest, SavingCopiesTheGameUnderTheEnteredNameAndANewId) {
+  ScratchDir scratch;
   SetGameName("Old Harbour");
   SetSaveSerial(0x1234);
+  // The game's turn file: its description record between the head and the end chunk.
+  char file[kGameFileNameSize];
+  MakeGameFileName(file, ChunkTagName(kExtTurn), 0x1234);
+  const int32_t h = FileOpen(file, kFileWrite | kFileScrambled);
+  ASSERT_GE(h, 0);
+  GameInfo info{};
+  info.gameId = 0x1234;
+  std::snprintf(info.name, sizeof info.name, "Old Harbour");
+  uint8_t raw[kGameInfoSize];
+  PackGameInfo(info, raw);
+  ASSERT_EQ(WriteChunkById(h, kTagGam, 0, nullptr), 0);
+  ASSERT_EQ(WriteChunkById(h, kTagGameInfo, kGameInfoSize, raw), 0);
+  ASSERT_EQ(WriteChunkById(h, kTagDone, 0, nullptr), 0);
+  ASSERT_EQ(FileClose(h), 0);
   for (const char* typed : {"", "Copy"}) {
     SCOPED_TRACE(typed);
-    HandoverCallsForTest().clear();
+    ClearGameList();
     TurnMenuAction(nullptr, kTurnSaveAsk);
     Window* ask = UiWindow(kSaveWindowId);
     ASSERT_NE(ask, nullptr);
@@ -137,15 +157,18 @@ TEST_F(TurnMenuTest, SavingCopiesTheGameUnderTheEnteredNameAndANewId) {
     UiClickOn(UiFindByText(ask, GetString(MakeStringId("SPD6"))));
     UiStep();
     EXPECT_EQ(UiWindow(kSaveWindowId), nullptr);
-    ASSERT_EQ(HandoverCallsForTest().size(), 1u);
-    const HandoverCall& copy = HandoverCallsForTest()[0];
-    EXPECT_EQ(copy.name, "CopyGameFiles");
-    EXPECT_EQ(copy.gameName, typed);
-    EXPECT_EQ(copy.sourceId, 0x1234u);
-    EXPECT_NE(copy.newId, 0x1234u);
+    // The copy is listed under the typed name and a new id, and its turn file exists.
+    ASSERT_EQ(ListedGameCount(), 1);
+    const GameInfo* copy = ListedGameAt(0);
+    EXPECT_STREQ(copy->name, typed);
+    EXPECT_NE(copy->gameId, 0x1234u);
+    EXPECT_NE(copy->gameId, 0u);
+    MakeGameFileName(file, ChunkTagName(kExtTurn), copy->gameId);
+    EXPECT_TRUE(FileExists(file));
     EXPECT_EQ(GetSaveSerial(), 0x1234u);
     EXPECT_STREQ(GetGameName(), "Old Harbour");
   }
+  ClearGameList();
 }
 
 TEST_F(TurnMenuTest, HandingOverAndTakingBackRestoresTheNameAndTurnsTheButton) {

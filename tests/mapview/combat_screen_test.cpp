@@ -19,7 +19,7 @@
 #include "flow/frame.h"
 #include "flow/meeting_room_placeholder.h"
 #include "flow/random.h"
-#include "mapview/ambience_placeholder.h"
+#include "mapview/ambience.h"
 #include "mapview/battle_model.h"
 #include "mapview/battle_rules.h"
 #include "mapview/battle_screen.h"
@@ -128,7 +128,7 @@ TEST_F(CombatProgramTest, AScriptedBattleOnTheCombatScreen) {
   Start(AssaultRecord(kControlLocal, kControlLocal, 0, 0));
   ASSERT_EQ(GetGameMode(), kCombatScreenMode);
   EXPECT_EQ(LastAdviceTopic(), 42);
-  EXPECT_EQ(MapAmbienceLoop(), 7);
+  EXPECT_EQ(MapRequestedAmbience(), 7);
   Frames(3);
   EXPECT_FALSE(Enabled(kEndTurnButtonId)) << "not before the first move of each side";
   EXPECT_TRUE(Enabled(kGiveUpButtonId));
