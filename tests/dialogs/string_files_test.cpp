@@ -10,24 +10,11 @@
 
 #include "engine/strings.h"
 #include "tests/support/harness.h"
+#include "tests/support/string_sources.h"
 
 namespace {
 
 const char* const kFiles[] = {"ENGLISH.STR", "FRENCH.STR", "GERMAN.STR"};
-
-std::map<std::string, std::string> ReadTable(const std::string& name) {
-  std::ifstream in(SourceDir() + "/data/" + name, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  std::map<std::string, std::string> table;
-  std::string line;
-  std::istringstream lines(all.str());
-  while (std::getline(lines, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() >= 4) table[line.substr(0, 4)] = line.substr(4);
-  }
-  return table;
-}
 
 // The conversions of a text as the composition sees them: which argument each takes (a name,
 // an explicit number, or its place among the conversions) and whether it prints a text.
@@ -59,10 +46,10 @@ std::vector<std::string> Conversions(const std::string& text) {
 }
 
 TEST(StringFiles, EveryIdTakesTheSameArgumentsInEveryLanguage) {
-  const auto english = ReadTable(kFiles[0]);
+  const auto english = ReadStringSource(kFiles[0]);
   ASSERT_GT(english.size(), 1000u);
   for (const char* file : {kFiles[1], kFiles[2]}) {
-    const auto other = ReadTable(file);
+    const auto other = ReadStringSource(file);
     for (const auto& [id, text] : english) {
       auto it = other.find(id);
       if (it == other.end()) continue;  // the generator refuses a missing id
@@ -75,7 +62,7 @@ TEST(StringFiles, EveryIdTakesTheSameArgumentsInEveryLanguage) {
 TEST(StringFiles, NoCharacterTurnsIntoAStarAndEachFileFitsThePool) {
   for (const char* file : kFiles) {
     int64_t pool = 1;
-    for (const auto& [id, text] : ReadTable(file)) {
+    for (const auto& [id, text] : ReadStringSource(file)) {
       pool += int64_t(text.size()) + 1;
       for (char c : text) {
         const uint8_t code = uint8_t(c);
@@ -91,7 +78,7 @@ TEST(StringFiles, NoCharacterTurnsIntoAStarAndEachFileFitsThePool) {
 // Taking a seat back from the computer removes five characters, whichever language composed
 // the name.
 TEST(StringFiles, TheComputerSeatsNameIsSysAndOneBlankBeforeTheName) {
-  for (const char* file : kFiles) EXPECT_EQ(ReadTable(file)["MSCF"], "Sys. %s") << file;
+  for (const char* file : kFiles) EXPECT_EQ(ReadStringSource(file)["MSCF"], "Sys. %s") << file;
 }
 
 }  // namespace

@@ -9,27 +9,15 @@
 #include <string>
 
 #include "tests/support/harness.h"
+#include "tests/support/string_sources.h"
 
 namespace {
-std::map<std::string, std::string> ReadTable(const std::string& name) {
-  std::ifstream in(SourceDir() + "/data/" + name, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  std::map<std::string, std::string> table;
-  std::string line;
-  std::istringstream lines(all.str());
-  while (std::getline(lines, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() >= 4) table[line.substr(0, 4)] = line.substr(4);
-  }
-  return table;
-}
 }  // namespace
 
 TEST(ProperNames, AreTheSameBytesInEveryLanguage) {
-  auto english = ReadTable("ENGLISH.STR");
-  auto french = ReadTable("FRENCH.STR");
-  auto german = ReadTable("GERMAN.STR");
+  auto english = ReadStringSource("ENGLISH.STR");
+  auto french = ReadStringSource("FRENCH.STR");
+  auto german = ReadStringSource("GERMAN.STR");
   std::vector<std::string> ids = {"CM01", "CM02", "LNSN"};
   for (char c = 'A'; c <= 'U'; ++c) ids.push_back(std::string("NTN") + c);
   // The name families of the random name picker: first id and count.

@@ -22,46 +22,17 @@
 #include "rules/shipments.h"
 #include "tests/flow/new_game_tables.h"
 #include "tests/model/founding_fixture.h"
+#include "tests/rules/saved_game_fixture.h"
 
 namespace {
-class BattleResultsGolden : public FoundingTest {
+class BattleResultsGolden : public SavedGameTest {
  protected:
   static constexpr uint32_t kResultsCrc = 956989165u;
 
   ScratchDir scratch_;
   std::vector<uint32_t> statuses_;  // of the records in slot order
 
-  void UseGameStrings(int32_t language) {
-    StringsShutdown();
-    DataLibraryShutdown();
-    ::setenv("U5DATA", GameDir().c_str(), 1);
-    std::string console;
-    SetConsoleSink(&console);
-    ASSERT_EQ(DataLibraryInit(), 0);
-    SetConsoleSink(nullptr);
-    TextLanguage = language;
-    ASSERT_EQ(StringsInit(), 0);
-  }
-  static void ClearTables() {
-    ResetGameModel();
-    ClearNewGameTables();
-    ClearMap();
-    ResetPlayers();
-    for (int32_t seat : {0, 1, 2}) AddSeat(seat, seat == 2 ? 5 : seat * 2, kPlayerHuman);
-    SetGameName("Aftermath");
-    SetTurnNumber(40);
-  }
-  static int32_t Save(const char* name) {
-    const int fd = FileOpen(name, kFileWrite);
-    const int32_t result = WriteU5(fd);
-    return FileClose(fd) | result;
-  }
-  static int32_t Load(const char* name) {
-    const int fd = FileOpen(name, kFileRead);
-    const int32_t result = ReadU5(fd);
-    FileClose(fd);
-    return result;
-  }
+  static void ClearTables() { SavedGameTest::ClearTables("Aftermath", 40); }
   Unit* Troop(int32_t owner, int32_t n, int32_t cls, int32_t level, int32_t cellX, int32_t cellY,
               ThingId container = kNoThing) {
     Unit* u = AddUnitOf(IdOf(owner, n), cls, level, Cell(cellX), Cell(cellY), container, owner);
