@@ -3,18 +3,18 @@
 #include "flow/setup_menu.h"
 
 namespace {
-int32_t gSeat = -1;
 int32_t gStatus = 0;
 
 GameFlowCalls gCalls{};
 }  // namespace
 
-void SetCurrentPlayer(int32_t seat) { gSeat = seat; }
-int32_t CurrentPlayerSeat() { return gSeat; }
 int32_t RunningGameStatus() { return gStatus; }
 void SetRunningGameStatus(int32_t status) { gStatus = status; }
 int32_t ScenarioEditActive() { return IsScenarioEditMode(); }
 void SetScenarioEditActive(int32_t on) { SetScenarioEditMode(on); }
 void OnScoreButton() { ++gCalls.scores; }
-void SaveGame() { ++gCalls.saves; }
+int32_t SaveGame() {
+  ++gCalls.saves;
+  return 0;
+}
 GameFlowCalls& FlowCalls() { return gCalls; }

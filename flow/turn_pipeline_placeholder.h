@@ -1,21 +1,13 @@
-// The turn pipeline's entries that the set-up screens call: new game ids, turn processing and
-// loading a seat's turn. The turn-pipeline issue builds them; until then a new game cannot be
-// made and a turn cannot be loaded, and each says so in a message box.
+// New game ids and the game record of a file, which the set-up screens call. The files half of
+// the turn pipeline builds them; until then ids come from the second generator and no file
+// yields a record. Turn processing itself is flow/turn_process.h.
 #pragma once
 #include <cstdint>
+
+#include "flow/turn_process.h"
 
 struct GameInfo;
 
 uint32_t NewGameId();
-// The process state; 0 here: processing cannot start yet (a box says so).
-int32_t StartProcess(GameInfo* info, int32_t argument);
-// The state after one more step; 1 when no processing runs.
-int32_t ContinueProcess();
-int32_t GetProcessState();
-// Rebuilds the model for the seat's turn; here it cannot (a box says so) and answers 1.
-int32_t LoadPlayerTurn(int32_t seat);
 // 1 and the game record of a game or scenario file in out, or 0; here always 0.
 int32_t ReadGameInfo(const char* path, GameInfo* out);
-// How often StartProcess and LoadPlayerTurn were called (for tests).
-int32_t StartProcessCallsForTest();
-int32_t LoadPlayerTurnCallsForTest();

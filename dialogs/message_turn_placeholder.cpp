@@ -1,0 +1,4 @@
+#include "dialogs/message_turn_placeholder.h"
+
+void ClearTurnMessages() {}
+void ClearAllMessages() {}
