@@ -12,9 +12,4 @@ int32_t RunningGameStatus() { return gStatus; }
 void SetRunningGameStatus(int32_t status) { gStatus = status; }
 int32_t ScenarioEditActive() { return IsScenarioEditMode(); }
 void SetScenarioEditActive(int32_t on) { SetScenarioEditMode(on); }
-void OnScoreButton() { ++gCalls.scores; }
-int32_t SaveGame() {
-  ++gCalls.saves;
-  return 0;
-}
 GameFlowCalls& FlowCalls() { return gCalls; }

@@ -14,8 +14,6 @@ void SetRunningGameStatus(int32_t status);
 int32_t ScenarioEditActive();
 void SetScenarioEditActive(int32_t on);
 
-void OnScoreButton();
-int32_t SaveGame();
 
 struct GameFlowCalls {
   int32_t conflictChecks;

@@ -21,7 +21,6 @@
 #include "flow/battle_phase.h"
 #include "flow/frame.h"
 #include "flow/game_info.h"
-#include "flow/game_flow_placeholder.h"
 #include "flow/game_list.h"
 #include "flow/new_game.h"
 #include "flow/node_status.h"
@@ -29,7 +28,8 @@
 #include "flow/random.h"
 #include "flow/setup_lists.h"
 #include "flow/setup_menu.h"
-#include "flow/turn_files_placeholder.h"
+#include "flow/game_info_apply_placeholder.h"
+#include "flow/turn_files.h"
 #include "mapview/map_screen.h"
 #include "model/command_queue.h"
 #include "model/host.h"
@@ -129,6 +129,8 @@ int32_t CompleteTurn() {
   }
   if (SaveGame() != 0) FatalError(kFatalGameFiles, "Failed saving Game\n");
   EndTurnBookkeeping();
+  // The open game's record follows the model, so the next turn starts from the new one.
+  if (GameInfo* info = CurrentGame()) BuildGameInfoRecord(info);
   gProcessing = 0;
   gPhase = 0;
   return 0;
@@ -223,7 +225,7 @@ int32_t SubmitTurn(int32_t final) {
     record->viewY = int16_t(y);
   }
   if (WriteTurnFile() != 0) return RefuseSubmit(seat, commands, "turn file not written");
-  if (GameInfo* info = CurrentGame()) BuildGameInfo(info);
+  if (GameInfo* info = CurrentGame()) BuildGameInfoRecord(info);
   BroadcastCurrentGame();
   ReplaceQueue(commands);
   return 0;

@@ -8,6 +8,8 @@
 #include "engine/timebase.h"
 #include "engine/window.h"
 #include "flow/game_flow_placeholder.h"
+#include "flow/scores.h"
+#include "flow/turn_files.h"
 #include "mapview/map_input.h"
 #include "mapview/map_screen.h"
 #include "mapview/map_tiles.h"

@@ -9,6 +9,7 @@
 #include "engine/redraw.h"
 #include "engine/window.h"
 #include "flow/game_flow_placeholder.h"
+#include "flow/scores.h"
 #include "dialogs/turn_menu_placeholder.h"
 #include "flow/options_dialog.h"
 #include "mapview/control_bar.h"

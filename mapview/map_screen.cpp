@@ -13,6 +13,7 @@
 #include "engine/window.h"
 #include "flow/frame.h"
 #include "flow/game_flow_placeholder.h"
+#include "flow/scores.h"
 #include "flow/game_list.h"
 #include "flow/intro.h"
 #include "flow/options.h"

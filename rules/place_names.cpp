@@ -15,7 +15,7 @@
 #include "engine/byte_order.h"
 #include "engine/compose.h"
 #include "engine/redraw.h"
-#include "flow/player_score.h"
+#include "flow/scores.h"
 #include "mapview/site_markers.h"
 #include "model/colony.h"
 #include "model/command_queue.h"

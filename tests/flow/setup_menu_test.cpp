@@ -17,7 +17,7 @@
 #include "flow/setup_lists.h"
 #include "flow/setup_menu.h"
 #include "flow/setup_screens.h"
-#include "flow/turn_pipeline_placeholder.h"
+#include "flow/turn_process.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
