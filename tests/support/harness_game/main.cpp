@@ -106,6 +106,7 @@ void StartSubsystems(const Options& o) {
   MemoryInit();
   OptionsInit();
   SetOption(kOptLanguage, o.language);
+  TextLanguage = o.language;
   DataLibraryInit();
   if (StringsInit() != 0) Fail("strings not loaded");
   PlayersInit();
