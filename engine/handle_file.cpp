@@ -217,6 +217,11 @@ int32_t FileSeek(int fd, int32_t position) {
   return p < 0 ? -1 : int32_t(p);
 }
 
+bool FileIsScrambled(int fd) {
+  const FileSlot* s = FindSlot(fd);
+  return s && s->scrambled;
+}
+
 int32_t FileTell(int fd) {
   FileSlot* s = FindSlot(fd);
   if (!s) return -1;

@@ -38,6 +38,8 @@ int32_t FileTell(int fd);
 // The file's length including bytes still waiting in the buffer; the position, the buffer and
 // the scrambling key are left as they were.
 int32_t FileSize(int fd);
+// True for a descriptor whose slot scrambles (a seek would lose the key's place).
+bool FileIsScrambled(int fd);
 // True unless opening the file for reading fails because it does not exist.
 bool FileExists(const char* name);
 // Copies a file byte for byte, plain on both sides, in 2,048-byte pieces. Returns 0, or 1

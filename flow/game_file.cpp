@@ -13,7 +13,7 @@
 #include "engine/byte_order.h"
 #include "engine/handle_file.h"
 #include "flow/frame.h"
-#include "flow/game_info_placeholder.h"
+#include "flow/game_info.h"
 #include "flow/random.h"
 #include "media/sound.h"
 #include "model/flow_state_placeholder.h"

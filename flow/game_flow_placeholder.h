@@ -18,7 +18,5 @@ void SetScenarioEditActive(int32_t on);
 struct GameFlowCalls {
   int32_t conflictChecks;
   int32_t credits;
-  int32_t scores;
-  int32_t saves;
 };
 GameFlowCalls& FlowCalls();

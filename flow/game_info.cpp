@@ -2,9 +2,12 @@
 // pack and unpack pair that the "GSET" chunk uses.
 #include "flow/game_info.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/byte_order.h"
+#include "model/model_state.h"
+#include "model/turn_update.h"
 
 namespace {
 void PutName(uint8_t* out, const char* name, int32_t size) {
@@ -119,4 +122,46 @@ void PlayerRecordToSeat(const PlayerRecord& r, PlayerSeat* s) {
   s->centreX = r.viewX;
   s->centreY = r.viewY;
   s->independence = uint8_t(r.independence & 0xff);
+}
+
+uint32_t CurrentGameId() { return GetSaveSerial(); }
+
+void BuildGameInfoRecord(GameInfo* g) {
+  std::memset(g, 0, sizeof *g);
+  std::snprintf(g->name, sizeof g->name, "%s", GetGameName());
+  g->owner = 0;
+  g->gameId = GetSaveSerial();
+  g->turn = GetTurnNumber();
+  g->crc = GetGameCrc();
+  g->phase = int16_t(GetGamePhase());
+  g->version = GetVersion();
+  g->settings = LiveSettings();
+  const int32_t count = GetPlayerCount();
+  g->seatCount = count < 0 ? 0 : count > kGameInfoSeats ? kGameInfoSeats : count;
+  for (int32_t i = 0; i < g->seatCount; ++i)
+    if (const PlayerRecord* p = FindPlayer(i)) PlayerRecordToSeat(*p, &g->seats[i]);
+}
+
+void BuildGameInfo(uint8_t out[kGameInfoSize]) {
+  GameInfo g;
+  BuildGameInfoRecord(&g);
+  PackGameInfo(g, out);
+}
+
+void ApplyGameInfo(const GameInfo* info, int32_t reset) {
+  if (reset) ResetGameModel();
+  SetGameName(info->name);
+  SetSaveSerial(info->gameId);
+  LiveSettings() = info->settings;
+  SetTurnCounter(info->turn);
+  SetTurnNumber(info->turn);
+  SetGamePhase(info->phase);
+  SetGameCrc(info->crc);
+  SetVersion(info->version);
+  if (info->seatCount < 0 || info->seatCount > kGameInfoSeats) return;
+  for (int32_t i = 0; i < info->seatCount; ++i) {
+    PlayerRecord record{};
+    SeatToPlayerRecord(info->seats[i], &record);
+    RegisterPlayer(&record);
+  }
 }

@@ -86,3 +86,14 @@ void UnpackGameInfo(const uint8_t in[kGameInfoSize], GameInfo* info);
 // high byte 0), and the seat built from a record (the zoom's and the independence's low bits).
 void SeatToPlayerRecord(const PlayerSeat& seat, PlayerRecord* record);
 void PlayerRecordToSeat(const PlayerRecord& record, PlayerSeat* seat);
+
+// The running game's id: the model's save serial.
+uint32_t CurrentGameId();
+// The record of the running game, from the model: name, id, settings, turn, phase, saved-game
+// CRC, version, owner 0, and seat i from the player record whose id is i.
+void BuildGameInfo(uint8_t out[kGameInfoSize]);
+void BuildGameInfoRecord(GameInfo* out);
+// Gives the model the record's name, id, settings, turn (counter and number), phase, CRC and
+// version, and registers one player per seat in seat order; with reset the model is reset
+// first. A seat count outside 0..7 registers no player.
+void ApplyGameInfo(const GameInfo* info, int32_t reset);

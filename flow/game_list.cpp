@@ -24,6 +24,8 @@ namespace {
 constexpr int32_t kListMax = 30;
 std::vector<GameInfo> gList;
 int32_t gCurrent = -1;  // index of CurrentGame
+int32_t gConflictState = 0;
+uint32_t gConflictId = 0;
 }  // namespace
 
 uint32_t CurrentListedGameId() { return CurrentGame() ? CurrentGame()->gameId : 0; }
@@ -49,6 +51,26 @@ int32_t MergeListedGame(const GameInfo* info) {
   gList.push_back(*info);
   return 1;
 }
+int32_t AddListedGame(const GameInfo* info) {
+  if (!info) return 0;
+  if (GameInfo* g = FindListedGame(info->gameId)) {
+    *g = *info;
+    return 0;
+  }
+  if (ListedGameCount() >= kListMax) return 0;
+  gList.reserve(kListMax);
+  gList.push_back(*info);
+  return 1;
+}
+int32_t IsGameListed(uint32_t id) { return FindListedGame(id) ? 1 : 0; }
+void BroadcastCurrentGame() {}
+void NoteGameConflict(uint32_t gameId, uint32_t ourCrc, uint32_t theirCrc) {
+  if (gConflictState != 0) return;
+  gConflictState = ourCrc < theirCrc ? 1 : 2;
+  gConflictId = gameId;
+}
+int32_t GameConflictState() { return gConflictState; }
+uint32_t GameConflictId() { return gConflictId; }
 void ClearGameList() {
   gList.clear();
   gCurrent = -1;

@@ -33,6 +33,17 @@ GameInfo* CurrentGame();
 void SetCurrentGame(GameInfo* info);
 // Adds or replaces the entry with the record's id; 1 when the list changed.
 int32_t MergeListedGame(const GameInfo* info);
+// Replaces the entry with the record's id (0), else appends it (1); a full list drops it (0).
+int32_t AddListedGame(const GameInfo* info);
+// 1 when a listed game has the id.
+int32_t IsGameListed(uint32_t id);
+// Announces the current game to the other machines; nothing until the list travels.
+void BroadcastCurrentGame();
+// Notes that this machine and another saved different games for the same turn (unless a
+// conflict is pending): state 1 when our CRC is the lower, else 2.
+void NoteGameConflict(uint32_t gameId, uint32_t ourCrc, uint32_t theirCrc);
+int32_t GameConflictState();
+uint32_t GameConflictId();
 void ClearGameList();
 // 0 when a seat of the current game has the nation, else 1.
 int32_t IsNationFree(int32_t nation);

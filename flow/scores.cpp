@@ -1,13 +1,326 @@
 #include "flow/scores.h"
 
-#include "flow/game_flow_placeholder.h"
+#include <cstdio>
+#include <vector>
 
-int32_t GetPlayerScore(int32_t) { return 0; }
-int32_t DrawScoreSheet(Window*, int32_t, int32_t, int32_t, Rect*) { return 0; }
-int32_t DrawScoreRanking(Window*, int32_t, int32_t, int32_t) { return -1; }
-int32_t CheckGameEnd() { return 0; }
-int32_t OnScoreButton(Button*, int32_t) {
-  ++FlowCalls().scores;
+#include "engine/buttons.h"
+#include "engine/controls.h"
+#include "engine/strings.h"
+#include "engine/window.h"
+#include "engine/window_variants.h"
+#include "flow/game_flow_placeholder.h"
+#include "flow/nation_names_placeholder.h"
+#include "flow/setup_lists.h"
+#include "model/model_state.h"
+#include "model/players.h"
+#include "rules/diplomacy.h"
+#include "rules/place_names.h"
+
+namespace {
+
+constexpr int kTextColour = 239;
+constexpr int kOutColour = 215;
+constexpr int kHeadingStyle = 148;
+constexpr int kLabelStyle = 147;
+constexpr int kNumberStyle = 19;
+constexpr int kSheetWidth = 260;
+constexpr int kRowStep = 17;
+constexpr int kLineStep = 12;
+constexpr int kLabelWidth = 80;
+constexpr int kColumnWidth = 60;
+constexpr int32_t kNamingBonus = 200;
+constexpr uint8_t kFirstFeature = 1;
+constexpr uint8_t kLastFeature = 14;
+constexpr int32_t kNativeNation = 5;
+constexpr int32_t kSheetPanelId = 0x5C0E;
+constexpr int kScoreWindowWidth = 435;
+constexpr int kFirstLine = 60;
+constexpr int kSheetArea = 280;
+
+Window* gScoreWindow = nullptr;
+int32_t gScoreButtonPresses = 0;
+}  // namespace
+
+int32_t DrawSheetOn(WindowObject* w, int32_t player, int32_t x, int32_t y, Rect* area);
+
+namespace {
+
+// Signed 32-bit sums wrap as the score's arithmetic does, without overflowing in C++.
+int32_t Add(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
+
+// value + percentage x value / 100, the product taken in 64 bits and truncated towards zero.
+int32_t RowTotal(int32_t value, int8_t percent) {
+  return Add(value, int32_t(int64_t(percent) * value / 100));
+}
+
+void Text(WindowObject* w, const char* text, int style, int x, int y, int width) {
+  if (w) WinAddLabel(w, text, style, kTextColour, x, y, width);
+}
+void TextId(WindowObject* w, StringId id, int style, int x, int y, int width) {
+  if (w) WinAddLabel(w, GetString(id), style, kTextColour, x, y, width);
+}
+void Number(WindowObject* w, const char* format, int32_t value, int x, int y, int width) {
+  if (!w) return;
+  char text[24];
+  std::snprintf(text, sizeof text, format, int(value));
+  WinAddLabel(w, text, kNumberStyle, kTextColour, x, y, width);
+}
+
+// The title of a player in the ranking and the score window: its nation, or the title of a
+// player that broke with its mother country.
+bool BrokeAway(int32_t player, const PlayerRecord* p) {
+  const MotherCountryRelation* m = DipMotherRelation(player);
+  return m && m->state == 1 && p->nation != kNativeNation;
+}
+
+// The players with a type byte, highest score first, equal scores in index order.
+std::vector<int32_t> RankedPlayers() {
+  std::vector<std::pair<int32_t, int32_t>> scored;  // (player, score)
+  for (int32_t i = 0; i < kPlayerSeats; ++i)
+    if (const PlayerRecord* p = FindPlayer(i); p && p->type != 0)
+      scored.push_back({i, GetPlayerScoreM(i)});
+  std::vector<int32_t> order;
+  std::vector<bool> listed(scored.size(), false);
+  for (size_t n = 0; n < scored.size(); ++n) {
+    size_t best = scored.size();
+    for (size_t i = 0; i < scored.size(); ++i)
+      if (!listed[i] && (best == scored.size() || scored[i].second > scored[best].second)) best = i;
+    listed[best] = true;
+    order.push_back(scored[best].first);
+  }
+  return order;
+}
+
+int32_t CloseOwner(Button* button, int32_t) {
+  if (Window* w = button ? button->GetWindow() : nullptr) w->Close();
   return 0;
 }
-Window* ShowScoreWindow(int32_t) { return nullptr; }
+
+int32_t OpenRankingPopup(Button* button, int32_t) {
+  const std::vector<int32_t> players = RankedPlayers();
+  constexpr int kHeading = 24;
+  Window* owner = button ? button->GetWindow() : nullptr;
+  Rect anchor = owner ? owner->rect : Rect{0, 0, 0, 0};
+  PopupWindow* popup = WinNewPopup(250, kHeading + 16 + 30 * int(players.size()), GetString(MakeStringId("EN10")),
+                                   owner ? &anchor : nullptr, nullptr, 1);
+  if (!popup) return 0;
+  DrawScoreRanking(popup, 15, kHeading + 8, 0);
+  WinBringToFront(popup);
+  return 0;
+}
+
+int32_t ReturnToMenu(Button*, int32_t) {
+  ReturnToSetupMenu("");
+  return 0;
+}
+
+int CloseScoreWindow(Window*, int code) {
+  if (code == 1) ReturnToSetupMenu("");
+  return 1;
+}
+
+void ShowPlayerSheet(Window* window, int32_t player, int y) {
+  if (WindowObject* old = WinFindChild(window, kSheetPanelId)) WinDeleteObject(old);
+  const int width = kSheetWidth + 10;
+  const int x = (kScoreWindowWidth - width) / 2;
+  BoxControl* panel = WinAddBox(window, Rect{int16_t(x), int16_t(y), int16_t(x + width),
+                                             int16_t(y + kSheetArea - 10)},
+                                kOutColour, 193);
+  if (!panel) return;
+  WinSetId(panel, kSheetPanelId);
+  DrawSheetOn(panel, player, 5, 5, nullptr);
+}
+
+int32_t OnSheetButton(Button* button, int32_t player) {
+  Window* w = button ? button->GetWindow() : nullptr;
+  WindowObject* panel = w ? WinFindChild(w, kSheetPanelId) : nullptr;
+  if (panel) ShowPlayerSheet(w, player, panel->rect.y1);
+  return 0;
+}
+
+}  // namespace
+
+int32_t GetPlayerScore(int32_t player) { return DrawScoreSheet(nullptr, player, 0, 0, nullptr); }
+
+int32_t DrawScoreSheet(Window* window, int32_t player, int32_t x, int32_t y, Rect* area) {
+  return DrawSheetOn(window, player, x, y, area);
+}
+
+int32_t DrawSheetOn(WindowObject* w, int32_t player, int32_t x, int32_t y, Rect* area) {
+  const PlayerEconomy* e = FindPlayer(player) ? GetPlayerEconomy(player) : nullptr;
+  if (area) *area = Rect{int16_t(x), int16_t(y), int16_t(x + kSheetWidth), int16_t(y)};
+  if (!e) return 0;
+  const int valueX = x + kLabelWidth, percentX = valueX + kColumnWidth;
+  const int totalX = percentX + kColumnWidth;
+  int cy = y;
+  TextId(w, MakeStringId("EN03"), kHeadingStyle, x, cy, kLabelWidth);
+  TextId(w, MakeStringId("EN04"), kHeadingStyle, valueX, cy, kColumnWidth);
+  TextId(w, MakeStringId("EN05"), kHeadingStyle, percentX, cy, kColumnWidth);
+  TextId(w, MakeStringId("CD09"), kHeadingStyle, totalX, cy, kColumnWidth);
+  cy += kRowStep;
+  struct Row {
+    StringId label;
+    int32_t value;
+    int8_t percent;
+  };
+  const Row rows[4] = {{MakeStringId("MC53"), e->colonyTerm, e->percent[0]},
+                       {MakeStringId("EN01"), e->combatTerm, e->percent[2]},
+                       {MakeStringId("MC45"), e->diplomacyTerm, e->percent[3]},
+                       {MakeStringId("EN02"), e->exploredLand / 10, e->percent[1]}};
+  int32_t total = 0;
+  for (const Row& r : rows) {
+    const int32_t rowTotal = RowTotal(r.value, r.percent);
+    total = Add(total, rowTotal);
+    TextId(w, r.label, kLabelStyle, x, cy, kLabelWidth);
+    Number(w, "%d", r.value, valueX, cy, kColumnWidth);
+    Number(w, "%d%%", r.percent, percentX, cy, kColumnWidth);
+    Number(w, "%d", rowTotal, totalX, cy, kColumnWidth);
+    cy += kRowStep;
+  }
+  total = Add(total, e->turnTimeTerm);
+  TextId(w, MakeStringId("EN07"), kLabelStyle, x, cy, kLabelWidth + 2 * kColumnWidth);
+  Number(w, "%d", e->turnTimeTerm, totalX, cy, kColumnWidth);
+  cy += kRowStep;
+  bool bonus = false;
+  const struct {
+    bool held;
+    StringId label;
+  } bonuses[2] = {{FindHighestPeakNamer() == player, MakeStringId("EN08")},
+                  {FindLongestRiverNamer() == player, MakeStringId("EN09")}};
+  for (const auto& b : bonuses) {
+    if (!b.held) continue;
+    bonus = true;
+    total = Add(total, kNamingBonus);
+    TextId(w, b.label, kLabelStyle, x, cy, kLabelWidth + 2 * kColumnWidth);
+    Number(w, "+ %d", kNamingBonus, totalX, cy, kColumnWidth);
+    cy += kLineStep;
+  }
+  if (bonus) {
+    Text(w, "--------", kNumberStyle, totalX, cy, kColumnWidth);
+    cy += kLineStep;
+    Number(w, "%d", total, totalX, cy, kColumnWidth);
+    cy += kLineStep;
+  }
+  bool anyFeature = false;
+  for (uint8_t k = kFirstFeature; k <= kLastFeature; ++k) {
+    const int32_t slot = FindPlayerFeature(player, k);
+    if (slot < 0) continue;
+    anyFeature = true;
+    total = Add(total, e->featureValue[slot]);
+    if (w) {
+      char label[80];
+      std::snprintf(label, sizeof label, "%s :",
+                    GetString(MakeStringId("SABb") + StringId(k - 1)));
+      Text(w, label, kLabelStyle, x, cy, kLabelWidth + 2 * kColumnWidth);
+      Number(w, "+ %d", e->featureValue[slot], totalX, cy, kColumnWidth);
+    }
+    cy += kLineStep;
+  }
+  if (!anyFeature) {
+    Text(w, "- -", kLabelStyle, x, cy, kLabelWidth);
+    Text(w, "+ 0", kNumberStyle, totalX, cy, kColumnWidth);
+    cy += kLineStep;
+  }
+  Text(w, "======", kNumberStyle, totalX, cy, kColumnWidth);
+  cy += kLineStep;
+  Number(w, "%d", total, totalX, cy, kColumnWidth);
+  cy += kRowStep;
+  if (area) area->y2 = int16_t(cy);
+  return total;
+}
+
+int32_t DrawScoreRanking(Window* w, int32_t x, int32_t y, int32_t countOnly) {
+  const std::vector<int32_t> order = RankedPlayers();
+  if (order.empty()) return -1;
+  if (countOnly || !w) return order.front();
+  int cy = y;
+  for (int32_t player : order) {
+    const PlayerRecord* p = FindPlayer(player);
+    const int style = player == order.front() ? 139 : 11;
+    const int colour = p->type == kPlayerOut ? kOutColour : kTextColour;
+    const char* title = BrokeAway(player, p) ? GetString(MakeStringId("SABl"))
+                                              : GetString(MakeStringId("NS01") + StringId(p->nation));
+    char score[16];
+    std::snprintf(score, sizeof score, "%d", int(GetPlayerScoreM(player)));
+    WinAddLabel(w, p->name, style, colour, x, cy, 95);
+    WinAddLabel(w, title, style, colour, x + 100, cy, 85);
+    WinAddLabel(w, score, style, colour, x + 185, cy, 45);
+    cy += 30;
+  }
+  return order.front();
+}
+
+int32_t CheckGameEnd() {
+  int32_t best = 0;
+  for (int32_t i = 0; i < GetPlayerCount(); ++i) {
+    const int32_t score = GetPlayerScore(i);
+    if (score > best) best = score;
+  }
+  const GameSettings& s = LiveSettings();
+  const bool over = (s.turnLimit != 0 && GetTurnNumber() > s.turnLimit) ||
+                    (s.winningScore != 0 && best > s.winningScore);
+  if (!over) return 0;
+  SetGamePhase(kGamePhaseOver);
+  return 1;
+}
+
+int32_t ScoreButtonPresses() { return gScoreButtonPresses; }
+
+int32_t OnScoreButton(Button*, int32_t) {
+  ++gScoreButtonPresses;
+  if (GetGamePhase() == kGamePhaseOver) {
+    ShowScoreWindow(1);
+    return 0;
+  }
+  const int32_t seat = CurrentPlayerSeat() < 0 ? 0 : CurrentPlayerSeat();
+  Rect area{};
+  DrawScoreSheet(nullptr, seat, 5, 30, &area);
+  const int width = area.x2 + 25, height = area.y2 + 20 + 25;
+  Window* w = WinNewWindow(150, 60, width, height, kOutColour, 1, nullptr);
+  if (!w) return 0;
+  WinAddLabel(w, GetString(MakeStringId("EN12")), 46, kTextColour, 5, 5, width - 30);
+  DrawScoreSheet(w, seat, 5, 30, nullptr);
+  WinAddButton(w, GetString(MakeStringId("EN10")), 134, kTextColour, 5, height - 25, 100, 18, OpenRankingPopup, 0);
+  WinBringToFront(w);
+  return 0;
+}
+
+Window* ShowScoreWindow(int32_t final) {
+  if (gScoreWindow) {
+    WinBringToFront(gScoreWindow);
+    return gScoreWindow;
+  }
+  // The lines of the players, then the sheet area below them.
+  const std::vector<int32_t> order = RankedPlayers();
+  const int sheetTop = kFirstLine + kRowStep * int(order.size()) + 5;
+  constexpr int x = (640 - kScoreWindowWidth) / 2;
+  Window* w = WinNewTitledWindow(x, 15, kScoreWindowWidth, sheetTop + kSheetArea, GetString(MakeStringId("EN13")),
+                                 &gScoreWindow, final ? nullptr : CloseScoreWindow);
+  if (!w) return nullptr;
+  WinSetAdviceTopic(w, 383);
+  WinMakeModal(w);
+  WinAddLabel(w, GetString(MakeStringId("EN14")), 140, kTextColour, 30, 24, kScoreWindowWidth - 40);
+  WinAddLabel(w, GetString(MakeStringId("EN15")), kLabelStyle, kTextColour, 285, 42, 80);
+  WinAddLabel(w, GetString(MakeStringId("EN17")), 139, kTextColour, 365, 42, 65);
+  WinAddButton(w, "X", 134, kTextColour, 4, 4, 18, 16, final ? CloseOwner : ReturnToMenu, 0);
+  int y = kFirstLine;
+  for (int32_t player : order) {
+    const PlayerRecord* p = FindPlayer(player);
+    char nation[96];
+    if (BrokeAway(player, p))
+      std::snprintf(nation, sizeof nation, "%s", GetString(MakeStringId("SABl")));
+    else
+      std::snprintf(nation, sizeof nation, "%s %s", GetNationNameText(p->nation), GetString(MakeStringId("EN11")));
+    char score[16];
+    std::snprintf(score, sizeof score, "%d", int(GetPlayerScoreM(player)));
+    const char* name = GetPlayerName(player);
+    WinAddLabel(w, name ? name : "", 139, kTextColour, 5, y, 175);
+    WinAddLabel(w, nation, 3, kTextColour, 180, y, 104);
+    WinAddLabel(w, score, kNumberStyle, kTextColour, 285, y, 60);
+    WinAddButton(w, "", 134, kTextColour, kScoreWindowWidth - 30, y, 20, 14, OnSheetButton, player);
+    y += kRowStep;
+  }
+  ShowPlayerSheet(w, CurrentPlayerSeat() < 0 ? 0 : CurrentPlayerSeat(), sheetTop);
+  WinBringToFront(w);
+  return w;
+}

@@ -41,7 +41,10 @@ int32_t ReadTurnFileByName(const char* name);
 int32_t AppendCommands();
 // Merges a turn file from another machine into the local one: 1 when it was of the same turn,
 // 0 otherwise; 1 as well, with nothing changed, for a file of another game. A file of the same
-// game and turn with another game CRC is refused and taken as a disagreement between machines.
+// game and turn with another game CRC is refused (kMergeRefused, the local files unchanged)
+// and taken as a disagreement between machines: the files are copied into "CRC" and the game
+// list notes the conflict for the player. Blocks count only behind the file's game record.
+constexpr int32_t kMergeRefused = 2;
 int32_t MergeTurnFile(const char* path);
 // 1 when the current game's turn file exists.
 int32_t TurnFileExists();

@@ -28,7 +28,7 @@
 #include "flow/random.h"
 #include "flow/setup_lists.h"
 #include "flow/setup_menu.h"
-#include "flow/game_info_apply_placeholder.h"
+#include "flow/game_info.h"
 #include "flow/turn_files.h"
 #include "mapview/map_screen.h"
 #include "model/command_queue.h"

@@ -7,6 +7,7 @@
 #include "engine/sprite_groups.h"
 #include "engine/window.h"
 #include "flow/options_dialog.h"
+#include "flow/scores.h"
 #include "model/command_queue.h"
 #include "tests/mapview/map_screen_fixture.h"
 
@@ -82,9 +83,9 @@ TEST_F(MapInputTest, TheKeyTableAndItsFilters) {
     if (Window* open = FindOptionsDialog()) open->Close();
     gGameMode.key('o', 0, 0);
     EXPECT_NE(FindOptionsDialog(), nullptr);
-    const int32_t scores = FlowCalls().scores;
+    const int32_t scores = ScoreButtonPresses();
     gGameMode.key(0, 0x41, 0);  // F7 in every mode
-    EXPECT_EQ(FlowCalls().scores, scores + 1);
+    EXPECT_EQ(ScoreButtonPresses(), scores + 1);
   }
   SetRunningGameStatus(0);
   SetScenarioEditActive(0);

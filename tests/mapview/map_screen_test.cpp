@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/timebase.h"
+#include "flow/scores.h"
 #include "rules/unit_movement.h"
 #include "tests/mapview/map_screen_fixture.h"
 
@@ -155,7 +156,7 @@ TEST_F(MapScreenTest, AfterTheGameEndsEverythingIsSeenAndThePassDoesNothing) {
   Enter();
   EXPECT_GT(IsCellSeen(0, 200, 10), 0);
   EXPECT_GT(IsCellSeen(0, 0, 255), 0);
-  EXPECT_GT(FlowCalls().scores, 0);
+  EXPECT_GT(ScoreButtonPresses(), 0);
   EXPECT_EQ(MapStepUnits(1), 0);
   EXPECT_EQ(CountObjectsOfKind(kUnitSpriteKind), 0);
   SetRunningGameStatus(0);

@@ -32,7 +32,7 @@
 #include "flow/options.h"
 #include "flow/random.h"
 #include "flow/scenario_load.h"
-#include "flow/game_info_apply_placeholder.h"
+#include "flow/game_info.h"
 #include "flow/turn_files.h"
 #include "flow/turn_process.h"
 #include "mapview/map_host.h"

@@ -1,0 +1,243 @@
+// Scores and the end of a game: the score rows, bonuses and features, the end test by turn
+// limit and winning score, the ranking, and the score sheet and score window drawn headless.
+#include "flow/scores.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/controls.h"
+#include "engine/datalib.h"
+#include "engine/strings.h"
+#include "engine/window.h"
+#include "flow/game_flow_placeholder.h"
+#include "model/flow_state_placeholder.h"
+#include "model/map_cells.h"
+#include "model/model_state.h"
+#include "model/players.h"
+#include "rules/diplomacy.h"
+#include "rules/map_sites.h"
+#include "tests/engine/golden.h"
+#include "tests/support/harness.h"
+#include "tests/support/window_fixture.h"
+
+namespace {
+
+class ScoresTest : public WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    MapCellsInit();
+    ResetPlayers();
+    ClearPlayerEconomies();
+    GetSiteTable() = SiteTable{};
+    LiveSettings().turnLimit = 0;
+    LiveSettings().winningScore = 0;
+    SetGamePhase(0);
+    SetCurrentPlayer(-1);
+    const char* names[] = {"Ada", "Brun", "Cora"};
+    for (int32_t seat = 0; seat < 3; ++seat) {
+      PlayerRecord p{};
+      p.id = uint8_t(seat);
+      p.type = kPlayerHuman;
+      p.nation = uint8_t(seat);
+      std::snprintf(p.name, sizeof p.name, "%s", names[seat]);
+      RegisterPlayer(&p);
+    }
+  }
+  void TearDown() override {
+    SetCurrentPlayer(-1);
+    GetSiteTable() = SiteTable{};
+    ClearPlayerEconomies();
+    ResetPlayers();
+    MapCellsShutdown();
+    WindowFixture::TearDown();
+  }
+  static PlayerEconomy& Economy(int32_t seat) { return *GetPlayerEconomy(seat); }
+  // Scores set through the colony term alone.
+  static void SetScores(std::initializer_list<int32_t> scores) {
+    int32_t seat = 0;
+    for (int32_t s : scores) Economy(seat++).colonyTerm = s;
+  }
+  static void NameSites(int32_t peakNamer, int32_t riverNamer) {
+    SiteTable& t = GetSiteTable();
+    t.count = 2;
+    t.sites[0].type = kSitePeak;
+    t.sites[0].namer = uint8_t(peakNamer);
+    t.sites[0].count = 1;
+    t.sites[1].type = kSiteRiver;
+    t.sites[1].namer = uint8_t(riverNamer);
+    t.sites[1].count = 6;
+  }
+  static std::vector<std::string> LabelsOf(WindowObject* w) {
+    std::vector<std::string> out;
+    for (WindowObject* c = WinFirstChild(w); c; c = WinNextSibling(c))
+      if (auto* l = dynamic_cast<Label*>(c)) out.push_back(l->labelText);
+    return out;
+  }
+  static uint32_t Frame(const char* name) {
+    ClearSurface(kBackSurface, 0);
+    WinUpdateAll();
+    WinDrawAll(kBackSurface);
+    return SurfaceCrc(kBackSurface, name);
+  }
+};
+
+TEST_F(ScoresTest, TheScoreAddsRowsTimeBonusesAndFeatures) {
+  const struct Case {
+    const char* what;
+    void (*set)(PlayerEconomy&);
+    int32_t score;
+  } cases[] = {
+      {"a percentage of -20 on 55", [](PlayerEconomy& e) { e.colonyTerm = 55; e.percent[0] = -20; }, 44},
+      {"19 explored cells count 1", [](PlayerEconomy& e) { e.exploredLand = 19; }, 1},
+      {"-19 explored cells count -1", [](PlayerEconomy& e) { e.exploredLand = -19; }, -1},
+      {"exploration takes the second percentage", [](PlayerEconomy& e) { e.exploredLand = 40; e.percent[1] = 50; e.percent[0] = 90; }, 6},
+      {"combat takes the third percentage", [](PlayerEconomy& e) { e.combatTerm = 10; e.percent[2] = 30; e.percent[3] = 90; }, 13},
+      {"diplomacy takes the fourth percentage", [](PlayerEconomy& e) { e.diplomacyTerm = 10; e.percent[3] = -50; }, 5},
+      {"the product is taken in 64 bits", [](PlayerEconomy& e) { e.combatTerm = 30000000; e.percent[2] = 100; }, 60000000},
+      {"the turn-time term", [](PlayerEconomy& e) { e.turnTimeTerm = -7; e.colonyTerm = 10; }, 3},
+      {"features held", [](PlayerEconomy& e) { e.featureKey[2] = 13; e.featureValue[2] = 500; e.featureKey[5] = 14; e.featureValue[5] = 5000; }, 5500},
+      {"keys outside 1..14 count nothing", [](PlayerEconomy& e) { e.featureKey[0] = 15; e.featureValue[0] = 99; }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearPlayerEconomies();
+    c.set(Economy(1));
+    EXPECT_EQ(GetPlayerScore(1), c.score);
+    EXPECT_EQ(DrawScoreSheet(nullptr, 1, 0, 0, nullptr), c.score);
+  }
+  EXPECT_EQ(GetPlayerScore(6), 0) << "no such player";
+}
+
+TEST_F(ScoresTest, NamingBothThePeakAndTheRiverGives400) {
+  NameSites(2, 2);
+  EXPECT_EQ(GetPlayerScore(2), 400);
+  EXPECT_EQ(GetPlayerScore(1), 0);
+  NameSites(1, 2);
+  EXPECT_EQ(GetPlayerScore(1), 200);
+  EXPECT_EQ(GetPlayerScore(2), 200);
+}
+
+TEST_F(ScoresTest, TheGameEndsPastItsTurnLimitOrWinningScore) {
+  const struct Case {
+    const char* what;
+    int32_t turnLimit, winningScore, turn;
+    std::initializer_list<int32_t> scores;
+    int32_t over;
+  } cases[] = {
+      {"turn 100 of 100", 100, 0, 100, {900, 0, 0}, 0},
+      {"turn 101 of 100", 100, 0, 101, {0, 0, 0}, 1},
+      {"no limits", 0, 0, 5000, {90000, 0, 0}, 0},
+      {"a score of 500 against 500", 0, 500, 3, {100, 500, 499}, 0},
+      {"a score of 501 against 500", 0, 500, 3, {100, 501, 499}, 1},
+      {"negative scores count as 0", 0, -5, 3, {-10, -20, -30}, 1},
+      {"negative scores below a winning score of 0", 0, 0, 3, {-10, -20, -30}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetGamePhase(0);
+    LiveSettings().turnLimit = c.turnLimit;
+    LiveSettings().winningScore = c.winningScore;
+    SetTurnNumber(c.turn);
+    SetScores(c.scores);
+    EXPECT_EQ(CheckGameEnd(), c.over);
+    EXPECT_EQ(GetGamePhase(), c.over ? kGamePhaseOver : 0);
+  }
+}
+
+TEST_F(ScoresTest, TheRankingOrdersByScoreAndEqualScoresByIndex) {
+  SetScores({10, 30, 30});
+  EXPECT_EQ(DrawScoreRanking(nullptr, 0, 0, 1), 1);
+  Window* w = WinNewWindow(10, 10, 260, 120, 215, 0, nullptr);
+  WinBringToFront(w);
+  EXPECT_EQ(DrawScoreRanking(w, 15, 20, 0), 1);
+  const std::vector<std::string> labels = LabelsOf(w);
+  ASSERT_EQ(labels.size(), 9u);
+  EXPECT_EQ((std::vector<std::string>{labels[0], labels[3], labels[6]}), (std::vector<std::string>{"Brun", "Cora", "Ada"}));
+  EXPECT_EQ(labels[2], "30");
+  EXPECT_EQ(labels[1], GetString(MakeStringId("NS01") + 1));
+  // A player that broke with its mother country shows that title instead of its nation.
+  DipMotherRelation(0)->state = 1;
+  SetScores({50, 30, 30});
+  Window* again = WinNewWindow(10, 10, 260, 120, 215, 0, nullptr);
+  WinBringToFront(again);
+  EXPECT_EQ(DrawScoreRanking(again, 15, 20, 0), 0);
+  EXPECT_EQ(LabelsOf(again)[1], GetString(MakeStringId("SABl")));
+  DipMotherRelation(0)->state = kMotherColony;
+  ResetPlayers();
+  EXPECT_EQ(DrawScoreRanking(nullptr, 0, 0, 1), -1);
+}
+
+TEST_F(ScoresTest, TheScoreSheetAndTheScoreWindowDrawHeadless) {
+  Economy(0) = PlayerEconomy{};
+  Economy(0).colonyTerm = 120;
+  Economy(0).percent[0] = 10;
+  Economy(0).exploredLand = 345;
+  Economy(0).combatTerm = 40;
+  Economy(0).turnTimeTerm = 12;
+  Economy(0).featureKey[0] = 13;
+  Economy(0).featureValue[0] = 500;
+  Economy(1).colonyTerm = 300;
+  NameSites(0, 1);
+  SetCurrentPlayer(0);
+
+  Window* sheet = WinNewWindow(20, 20, 300, 300, 215, 0, nullptr);
+  WinBringToFront(sheet);
+  Rect area{};
+  EXPECT_EQ(DrawScoreSheet(sheet, 0, 5, 30, &area), 132 + 34 + 40 + 12 + 200 + 500);
+  EXPECT_EQ(area.x2 - area.x1, 260);
+  const std::vector<std::string> lines = LabelsOf(sheet);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), std::string(GetString(MakeStringId("SABn"))) + " :"), lines.end());
+  EXPECT_EQ(lines.back(), "918");
+  EXPECT_EQ(Frame("score_sheet"), 3808882910u);
+  WinResetAll();
+
+  // The score window of a game that goes on lists the players by score, highest first.
+  Window* w = ShowScoreWindow(0);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->modal);
+  const std::vector<std::string> labels = LabelsOf(w);
+  std::vector<std::string> names;
+  for (const std::string& l : labels)
+    if (l == "Ada" || l == "Brun" || l == "Cora") names.push_back(l);
+  EXPECT_EQ(names, (std::vector<std::string>{"Ada", "Brun", "Cora"}));
+  EXPECT_EQ(Frame("score_window"), 2940911429u);
+}
+
+TEST_F(ScoresTest, TheScoreButtonOpensTheFinalWindowOnlyOnceTheGameIsOver) {
+  SetCurrentPlayer(1);
+  OnScoreButton();
+  Window* small = WinFirstWindow();
+  ASSERT_NE(small, nullptr);
+  EXPECT_FALSE(small->modal);
+  EXPECT_EQ(LabelsOf(small).front(), GetString(MakeStringId("EN12")));
+  WinResetAll();
+  SetGamePhase(kGamePhaseOver);
+  OnScoreButton();
+  ASSERT_NE(WinFirstWindow(), nullptr);
+  EXPECT_TRUE(WinFirstWindow()->modal);
+}
+
+// Ids made from a base and a number: every one has a text in every language.
+TEST(ScoreStrings, NumberedIdsHaveTextsInEveryLanguage) {
+  ::setenv("U5DATA", GameDir().c_str(), 1);
+  ASSERT_EQ(DataLibraryInit(), 0);
+  for (const char* file : {"ENGLISH.STR", "FRENCH.STR", "GERMAN.STR"}) {
+    StringTable table;
+    table.Load(file);
+    for (int32_t nation = 0; nation <= 8; ++nation) {
+      EXPECT_STRNE(table.Get(MakeStringId("NS01") + StringId(nation)), kStringNotFound) << file << nation;
+      EXPECT_STRNE(table.Get(MakeStringId("SWN0") + StringId(nation)), kStringNotFound) << file << nation;
+    }
+    for (int32_t key = 1; key <= 14; ++key)
+      EXPECT_STRNE(table.Get(MakeStringId("SABb") + StringId(key - 1)), kStringNotFound) << file << key;
+  }
+  DataLibraryShutdown();
+  ::unsetenv("U5DATA");
+}
+
+}  // namespace
