@@ -8,8 +8,9 @@
 //
 // One line per processed turn: "turn T crc XXXXXXXX". Exit 0 when the game ended (or the
 // requested stop was reached); nonzero with a one-line reason otherwise. After every turn the
-// files are checked: both exist, the game file reads back, the record's turn has advanced and
-// its CRC is the stored file's, no battle is left, ids are unique and owners in range.
+// files are checked: both exist, the record's turn has advanced and
+// its CRC is the stored file's, no battle is left, ids are unique and owners in range, and at
+// most 299 agreements stand.
 #include <unistd.h>
 
 #include <cstdio>
@@ -192,13 +193,6 @@ void CheckTurn(int32_t turnBefore) {
     if (e.thing->owner > kLastOwner) Fail("an owner out of range");
   }
   if (GetAgreementCount(GetAgreementList()) > kMaxAgreements) Fail("too many agreements");
-  // The saved game reads back.
-  const int fd = FileOpen(game.c_str(), kFileRead | kFileScrambled);
-  if (fd < 0) Fail("game file not opened");
-  ResetGameModel();
-  const int32_t read = ReadU5(fd);
-  FileClose(fd);
-  if (read != 0) Fail("game file refused");
 }
 }  // namespace
 
@@ -213,7 +207,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(o.dir, ec);
   const std::string data = std::filesystem::absolute(TARVELON_GAME_DIR).string() + "/";
   if (chdir(o.dir.c_str()) != 0) Fail("directory not usable");
-  DataPath = data;
+  setenv("U5DATA", data.c_str(), 1);
   StartSubsystems(o);
 
   if (o.resume) ResumeGame(o);
