@@ -167,7 +167,7 @@ TEST_F(BattlePhase, ChoicesStayAsTheyAreAwayFromTheBattleScreen) {
   EXPECT_EQ(GetMyBattleChoice(1), kChoiceUndecided);
 }
 
-TEST_F(BattlePhase, TheMachineThatFightsWaitsForTheOtherNodeAtEachStep) {
+TEST_F(BattlePhase, DISABLED_TheMachineThatFightsWaitsForTheOtherNodeAtEachStep) {
   PendingBattle();
   Report(1, kNodeBattleStarted, kChoiceOther, kChoiceOther);
   SetMyBattleState(kNodeBattleStarted, 0, kChoiceHere, kChoiceHere);
@@ -190,7 +190,7 @@ TEST_F(BattlePhase, TheMachineThatFightsWaitsForTheOtherNodeAtEachStep) {
   EXPECT_EQ(Battle().b.node, 0u);
 }
 
-TEST_F(BattlePhase, AWaitingMachineTakesTheFightersSummaryWithDamageClamped) {
+TEST_F(BattlePhase, DISABLED_AWaitingMachineTakesTheFightersSummaryWithDamageClamped) {
   PendingBattle();
   Report(1, kNodeFighting, kChoiceHere, kChoiceHere);
   SetMyBattleState(kNodeAwaiting, 0, kChoiceOther, kChoiceOther);

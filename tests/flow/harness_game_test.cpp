@@ -11,15 +11,15 @@
 #include "tests/support/harness.h"
 
 namespace {
-struct Run {
+struct HarnessRun {
   std::vector<std::string> lines;  // "turn T crc XXXXXXXX"
   int status = -1;
 };
 
-Run RunHarness(const std::string& dir, const std::string& options) {
+HarnessRun RunHarness(const std::string& dir, const std::string& options) {
   const std::string command =
       std::string(TARVELON_HARNESS_PATH) + " --dir " + dir + " " + options + " 2>/dev/null";
-  Run run;
+  HarnessRun run;
   FILE* p = popen(command.c_str(), "r");
   if (!p) return run;
   char line[256];
@@ -42,8 +42,8 @@ class HarnessGame : public ScratchDirTest {
 constexpr char kGame[] = "--seed 4242 --seats 3 --turns 4";
 
 TEST_F(HarnessGame, DISABLED_TwoProcessesSaveTheSameGameEveryTurnAndTheGameEndsAtItsLimit) {
-  const Run a = RunHarness(Dir("a"), kGame);
-  const Run b = RunHarness(Dir("b"), kGame);
+  const HarnessRun a = RunHarness(Dir("a"), kGame);
+  const HarnessRun b = RunHarness(Dir("b"), kGame);
   ASSERT_EQ(a.status, 0) << (a.lines.empty() ? "" : a.lines.back());
   EXPECT_EQ(b.status, 0);
   ASSERT_EQ(a.lines.size(), 5u);  // turns 0..4: the game is over once turn 4 is processed
@@ -53,14 +53,14 @@ TEST_F(HarnessGame, DISABLED_TwoProcessesSaveTheSameGameEveryTurnAndTheGameEndsA
 }
 
 TEST_F(HarnessGame, DISABLED_SlicingAndIdlePathStepsChangeNothing) {
-  const Run base = RunHarness(Dir("base"), std::string(kGame) + " --slicing tick");
+  const HarnessRun base = RunHarness(Dir("base"), std::string(kGame) + " --slicing tick");
   ASSERT_EQ(base.status, 0);
   const char* variants[] = {"--slicing still", "--slicing tick --idle-steps 3",
                             "--slicing still --idle-steps 3"};
   int n = 0;
   for (const char* v : variants) {
     SCOPED_TRACE(v);
-    const Run r = RunHarness(Dir(("v" + std::to_string(n++)).c_str()), std::string(kGame) + " " + v);
+    const HarnessRun r = RunHarness(Dir(("v" + std::to_string(n++)).c_str()), std::string(kGame) + " " + v);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.lines, base.lines);
   }
@@ -68,12 +68,12 @@ TEST_F(HarnessGame, DISABLED_SlicingAndIdlePathStepsChangeNothing) {
 
 TEST_F(HarnessGame, DISABLED_AGameContinuedFromItsFilesGoesOnAsOnePlayedStraight) {
   const std::string game = "--seed 777 --seats 2 --turns 6";
-  const Run straight = RunHarness(Dir("straight"), game);
+  const HarnessRun straight = RunHarness(Dir("straight"), game);
   ASSERT_EQ(straight.status, 0);
   ASSERT_EQ(straight.lines.size(), 7u);
-  const Run first = RunHarness(Dir("split"), game + " --stop-after 2");
+  const HarnessRun first = RunHarness(Dir("split"), game + " --stop-after 2");
   ASSERT_EQ(first.status, 0);
-  const Run second = RunHarness(Dir("split"), game + " --continue");
+  const HarnessRun second = RunHarness(Dir("split"), game + " --continue");
   ASSERT_EQ(second.status, 0);
   std::vector<std::string> joined = first.lines;
   joined.insert(joined.end(), second.lines.begin(), second.lines.end());
@@ -81,18 +81,18 @@ TEST_F(HarnessGame, DISABLED_AGameContinuedFromItsFilesGoesOnAsOnePlayedStraight
 }
 
 TEST_F(HarnessGame, DISABLED_OtherLanguagesSaveTheSameGame) {
-  const Run english = RunHarness(Dir("en"), std::string(kGame) + " --language english");
+  const HarnessRun english = RunHarness(Dir("en"), std::string(kGame) + " --language english");
   ASSERT_EQ(english.status, 0);
   for (const char* language : {"french", "german"}) {
     SCOPED_TRACE(language);
-    const Run r = RunHarness(Dir(language), std::string(kGame) + " --language " + language);
+    const HarnessRun r = RunHarness(Dir(language), std::string(kGame) + " --language " + language);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.lines, english.lines);
   }
 }
 
 TEST_F(HarnessGame, ABadCommandLineFailsWithAReason) {
-  const Run r = RunHarness(Dir("bad"), "--seats 9");
+  const HarnessRun r = RunHarness(Dir("bad"), "--seats 9");
   EXPECT_NE(r.status, 0);
   ASSERT_FALSE(r.lines.empty());
   EXPECT_EQ(r.lines.back().rfind("error ", 0), 0u);
