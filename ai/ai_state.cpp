@@ -2,6 +2,7 @@
 // block before anything is copied.
 #include "ai/ai_state.h"
 
+#include "ai/strategic_record.h"
 #include "engine/byte_order.h"
 #include "engine/guarded.h"
 #include "model/save_stream.h"
@@ -54,7 +55,7 @@ int32_t ReadAiState(int32_t handle) {
 
 void ClearAiState() {
   for (AiStateBlock& b : gBlocks) b = AiStateBlock{};
+  ResetStrategicRecord(&GetStrategicRecord());
 }
 
-void RunDiplomacyAiForCurrentPlayer(int32_t /*seat*/) {}
 void RunColonyAiSteps(Colony* /*colony*/) {}

@@ -25,10 +25,10 @@ int32_t ReceiveAiStateMessage(int32_t phase, uint8_t* record);
 constexpr int32_t kAiStateChunkSize = 7 * (4 + kAiStateMaxLength);
 int32_t WriteAiState(int32_t handle);
 int32_t ReadAiState(int32_t handle);
-// Empties the seven blocks.
+// Empties the seven blocks and resets the strategic record (a new game).
 void ClearAiState();
 
-// The computer players' turn-start steps (no effect until the computer players are built):
-// the diplomacy of the playing seat and the planning steps of one of its colonies.
-void RunDiplomacyAiForCurrentPlayer(int32_t seat);
+// The planning steps of one colony that a person left to the computer, at the seat's turn
+// start (no effect until the colony planning is built). The turn start's diplomacy is in
+// ai/diplomacy_ai.h.
 void RunColonyAiSteps(class Colony* colony);

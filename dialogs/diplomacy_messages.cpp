@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "dialogs/message_window.h"
 #include "engine/compose.h"
 #include "flow/nation_names_placeholder.h"
 #include "model/colony.h"
@@ -11,9 +12,10 @@
 #include "model/model_text.h"
 #include "model/players.h"
 #include "model/thing_store.h"
-#include "rules/combat_placeholder.h"
+#include "rules/battle_results.h"
 #include "rules/diplomacy.h"
 #include "rules/espionage.h"
+#include "rules/text_refs.h"
 #include "rules/unit_movement.h"
 
 namespace {
@@ -27,10 +29,7 @@ std::string PlayerNameOf(int32_t seat) {
   return name ? name : "";
 }
 
-std::string SideNameOf(int32_t side) {
-  const char* name = GetSideName(side);
-  return name ? name : "";
-}
+std::string SideNameOf(int32_t side) { return ResolveText(GetSideName(side, nullptr)); }
 
 // The name of the thing, or 'SPYx' when it no longer exists.
 std::string ColonyNameOf(int32_t id) {

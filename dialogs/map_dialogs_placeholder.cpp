@@ -1,5 +1,7 @@
 #include "dialogs/map_dialogs_placeholder.h"
 
+#include "mapview/map_view.h"
+#include "mapview/minimap.h"
 #include "model/thing.h"
 
 namespace {
@@ -15,17 +17,18 @@ int32_t CountDialogCalls(const char* name) {
   return n;
 }
 
-void EndOfTurnMessages() { Record("EndOfTurnMessages"); }
-void OpenMiniMapWindow() { Record("OpenMiniMapWindow"); }
+// Opens the overview window at the bottom left, once, and puts its frame on the view.
+void OpenMiniMapWindow() {
+  Record("OpenMiniMapWindow");
+  if (!MapFindMinimap()) WinSetAdviceTopic(MapOpenMinimap(0, kScreenHeight - 50), kMinimapAdviceTopic);
+  MapSyncMinimapFrame();
+}
 void OpenStatusPanel() { Record("OpenStatusPanel"); }
 void OpenUnitWindow(Thing* unit) { Record("OpenUnitWindow", IdOf(unit)); }
 void OpenBuildMenu() { Record("OpenBuildMenu"); }
-void OpenChatDialog() { Record("OpenChatDialog"); }
 void UnloadAll() { Record("UnloadAll"); }
-void TurnMenuAction(int32_t action) { Record("TurnMenuAction", action); }
 void ShowNewspaperAfterTurn1() { Record("ShowNewspaperAfterTurn1"); }
 void ShowUnitList(int32_t tile, int32_t mode) { Record("ShowUnitList", tile, mode); }
-void ReopenMessageWindow() { Record("ReopenMessageWindow"); }
 void UpgradeSelectedBuilding() { Record("UpgradeSelectedBuilding"); }
 void OrderFortifyOrFound(int32_t order) { Record("OrderFortifyOrFound", order); }
 void ToggleMapMarker() { Record("ToggleMapMarker"); }

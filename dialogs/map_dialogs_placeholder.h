@@ -18,17 +18,13 @@ std::vector<DialogCall>& MapDialogCalls();
 // How many recorded calls have the name.
 int32_t CountDialogCalls(const char* name);
 
-void EndOfTurnMessages();
 void OpenMiniMapWindow();
 void OpenStatusPanel();
 void OpenUnitWindow(Thing* unit);
 void OpenBuildMenu();
-void OpenChatDialog();
 void UnloadAll();
-void TurnMenuAction(int32_t action);
 void ShowNewspaperAfterTurn1();
 void ShowUnitList(int32_t tile, int32_t mode);
-void ReopenMessageWindow();
 void UpgradeSelectedBuilding();
 void OrderFortifyOrFound(int32_t order);
 void ToggleMapMarker();

@@ -6,8 +6,6 @@
 
 // Opens the year window unless a newspaper window is open (never, here).
 void OpenYearNews();
-// Draws the turn's news seed from the main generator.
-void UpdateNewsState();
 // Nonzero while a newspaper window (the year window or the newspaper) is open.
 int32_t IsNewspaperOpen();
 // Test seam: marks a newspaper window as open or closed.

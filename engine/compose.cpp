@@ -106,7 +106,11 @@ const char* TextOf(const Value& v) {
   return v.pointer ? static_cast<const char*>(v.pointer) : "(null)";
 }
 
+int32_t gMismatches = 0;
+
 void FormatValue(Output& out, const char* spec, char conversion, const Value& v) {
+  const bool wantsText = conversion == 's';
+  if (v.kind != (wantsText ? Value::kPointer : Value::kInt)) ++gMismatches;
   switch (conversion) {
     case 'd':
     case 'i':
@@ -259,3 +263,6 @@ int ComposeText(char* buffer, size_t size, const char* format, const ComposeArg*
   ClearNamedArgs();
   return int(out.length);
 }
+
+int32_t ComposeMismatchCount() { return gMismatches; }
+void ResetComposeMismatchCount() { gMismatches = 0; }

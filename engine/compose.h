@@ -60,3 +60,8 @@ void SetNamedPointer(const char* name, const void* pointer);
 inline void SetNamedPtr(const char* name, const void* pointer) { SetNamedPointer(name, pointer); }
 // Forgets every variable (done by every composition).
 void ClearNamedArgs();
+
+// How many conversions since the last reset met an argument that was missing or of the wrong
+// kind (each printed 0 or nothing); the string coverage test reads it.
+int32_t ComposeMismatchCount();
+void ResetComposeMismatchCount();

@@ -75,6 +75,9 @@ class StringTable {
 
 // The row's table.
 const char* GetString(StringId id);
+// Tests: a table that answers GetString in place of the loaded one; null gives the loaded one
+// back. Not owned.
+void SetStringTableOverride(StringTable* table);
 // Copies line `index` of the fact group into buffer (kFactLineMax + 1 bytes), without its
 // line feed. Returns 1; 0 when the group does not exist (buffer untouched) or the index is
 // not below FactCount (buffer empty).

@@ -17,9 +17,9 @@
 #include "flow/random.h"
 #include "flow/setup_screens.h"
 #include "flow/turn_process.h"
-#include "mapview/battle_screen_placeholder.h"
+#include "mapview/battle_screen.h"
 #include "model/flow_state_placeholder.h"
-#include "rules/battle_results_placeholder.h"
+#include "rules/battle_results.h"
 #include "rules/battle_setup.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "ai/ai_state.h"
-#include "dialogs/message_lists_placeholder.h"
+#include "dialogs/message_lists.h"
 #include "engine/byte_order.h"
 #include "engine/handle_file.h"
 #include "flow/frame.h"

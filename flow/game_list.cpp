@@ -42,14 +42,8 @@ GameInfo* CurrentGame() { return ListedGameAt(gCurrent); }
 void SetCurrentGame(GameInfo* info) { gCurrent = info ? int32_t(info - gList.data()) : -1; }
 int32_t MergeListedGame(const GameInfo* info) {
   if (!info) return 0;
-  if (GameInfo* g = FindListedGame(info->gameId)) {
-    *g = *info;
-    return 1;
-  }
-  if (ListedGameCount() >= kListMax) return 0;
-  gList.reserve(kListMax);
-  gList.push_back(*info);
-  return 1;
+  const bool listed = IsGameListed(info->gameId) != 0;
+  return AddListedGame(info) != 0 || listed ? 1 : 0;
 }
 int32_t AddListedGame(const GameInfo* info) {
   if (!info) return 0;

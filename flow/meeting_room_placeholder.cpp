@@ -1,5 +1,7 @@
 #include "flow/meeting_room_placeholder.h"
 
+BattleRecord LocalBattleRecord{};
+
 void InitMeetingRoom() {}
 Window* BuildBattleNameScreen() { return nullptr; }
 Window* BuildBattleRoomScreen() { return nullptr; }

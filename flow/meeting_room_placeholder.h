@@ -3,7 +3,13 @@
 // clear and the screens open nothing.
 #pragma once
 
+#include "rules/battle_records.h"
+
 class Window;
+
+// The meeting room's one stand-alone battle, begun with BeginBattle(-1); zeroed until the
+// meeting room fills it.
+extern BattleRecord LocalBattleRecord;
 
 void InitMeetingRoom();
 Window* BuildBattleNameScreen();

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "dialogs/turn_menu_placeholder.h"
+#include "dialogs/turn_menu.h"
 #include "engine/buttons.h"
 #include "engine/choice_controls.h"
 #include "engine/redraw.h"

@@ -20,7 +20,7 @@
 #include "flow/setup_lists.h"
 #include "flow/setup_screens.h"
 #include "ai/battle_ai_placeholder.h"
-#include "mapview/ambience_placeholder.h"
+#include "mapview/ambience.h"
 #include "media/sound.h"
 #include "model/debug_switches.h"
 #include "rules/routes.h"

@@ -11,7 +11,7 @@
 
 #include "ai/ai_players_placeholder.h"
 #include "ai/ai_turn_placeholder.h"
-#include "dialogs/message_turn_placeholder.h"
+#include "dialogs/message_lists.h"
 #include "dialogs/newspaper_placeholder.h"
 #include "engine/compose.h"
 #include "engine/cursor.h"
@@ -59,6 +59,7 @@ uint32_t gBattleSeed = 0;
 uint32_t gStartTicks = 0;
 int32_t gStartCalls = 0;
 int32_t gLoadCalls = 0;
+std::vector<int32_t> gSubmitCalls;
 
 uint32_t GameId() {
   const GameInfo* info = CurrentGame();
@@ -201,6 +202,7 @@ int32_t LoadPlayerTurn(int32_t seat) {
 }
 
 int32_t SubmitTurn(int32_t final) {
+  gSubmitCalls.push_back(final);
   const int32_t seat = GetStoredPlayer();
   EndAiTurnCleanup(seat);
   ReissuePlayerState(seat);
@@ -377,6 +379,13 @@ uint32_t BattleSeed() { return gBattleSeed; }
 uint32_t ProcessStartTicks() { return gStartTicks; }
 int32_t StartProcessCallsForTest() { return gStartCalls; }
 int32_t LoadPlayerTurnCallsForTest() { return gLoadCalls; }
+std::vector<int32_t>& SubmitTurnCallsForTest() { return gSubmitCalls; }
+void StopProcessForTest() {
+  gState = 0;
+  gPhase = 0;
+  gProcessing = 0;
+  gComputerSeat = -1;
+}
 
 void ClearPerGameState() {
   ClearAllMessages();

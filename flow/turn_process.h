@@ -8,6 +8,7 @@
 // (reseed, agreements, turn advanced, game saved with its CRC, turn file rewritten).
 #pragma once
 #include <cstdint>
+#include <vector>
 
 struct GameInfo;
 
@@ -51,6 +52,10 @@ uint32_t ProcessStartTicks();
 // How often StartProcess and LoadPlayerTurn were called (for tests).
 int32_t StartProcessCallsForTest();
 int32_t LoadPlayerTurnCallsForTest();
+// The final argument of each SubmitTurn call, in order (for tests).
+std::vector<int32_t>& SubmitTurnCallsForTest();
+// Drops a running process without finishing it, so a test can start the next one.
+void StopProcessForTest();
 // Empties what belongs to one game only: the message lists, the cells' site flags, the turn
 // times.
 void ClearPerGameState();

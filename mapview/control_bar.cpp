@@ -1,6 +1,7 @@
 #include "mapview/control_bar.h"
 
 #include "dialogs/map_dialogs_placeholder.h"
+#include "dialogs/turn_menu.h"
 #include "engine/buttons.h"
 #include "engine/compose.h"
 #include "engine/controls.h"
@@ -52,8 +53,8 @@ Button* AddBarButton(Window* bar, int* x, StringId text, int width, ButtonFn act
   return b;
 }
 
-int32_t OnTurnMenu(Button*, int32_t user) {
-  TurnMenuAction(user);
+int32_t OnTurnMenu(Button* button, int32_t user) {
+  TurnMenuAction(button, user);
   return 0;
 }
 int32_t OnUnitList(Button*, int32_t) {
@@ -170,7 +171,7 @@ int32_t OnDiplomacyButton(Button*, int32_t) {
 }
 int32_t OnEditorSaveButton(Button*, int32_t) {
   SaveGame();
-  TurnMenuAction(1);
+  TurnMenuAction(nullptr, kTurnSuspend);
   return 0;
 }
 

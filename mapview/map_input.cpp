@@ -3,16 +3,19 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "dialogs/chat.h"
 #include "dialogs/map_dialogs_placeholder.h"
 #include "dialogs/map_marker.h"
+#include "dialogs/message_window.h"
 #include "engine/cursor.h"
 #include "engine/redraw.h"
 #include "engine/window.h"
 #include "flow/game_flow_placeholder.h"
+#include "dialogs/turn_menu.h"
 #include "flow/scores.h"
-#include "dialogs/turn_menu_placeholder.h"
 #include "flow/options_dialog.h"
 #include "mapview/control_bar.h"
+#include "mapview/map_extras.h"
 #include "mapview/map_screen.h"
 #include "mapview/map_screen_hooks.h"
 #include "mapview/map_sprites.h"
@@ -102,7 +105,7 @@ void CharKey(int32_t c) {
     case 'B': OpenBuildMenu(); break;
     case 'C': OpenChatDialog(); break;
     case 'D': UnloadAll(); break;
-    case 'E': TurnMenuAction(2); break;
+    case 'E': TurnMenuAction(nullptr, kTurnEndAsk); break;
     case 'G': ShowNewspaperAfterTurn1(); break;
     case 'L': ShowUnitList(-1, 0); break;
     case 'M': ReopenMessageWindow(); break;
@@ -444,6 +447,7 @@ int32_t MapDragOrder(Point p) {
 void MapScreenMouse(int32_t kind, int32_t pointValue, int32_t buttons) {
   const Point p = PointFromValue(pointValue);
   gLastPoint = p;
+  PlacementCursorPointer(pointValue);
   if (buttons & 1) StartTurnClock();
   if (IsGameOver()) {
     MapEdgeScroll(kind, pointValue, buttons);

@@ -4,6 +4,7 @@
 
 #include "ai/ai_turn_placeholder.h"
 #include "dialogs/map_dialogs_placeholder.h"
+#include "dialogs/message_window.h"
 #include "engine/objects.h"
 #include "engine/picture.h"
 #include "engine/redraw.h"
@@ -18,14 +19,15 @@
 #include "flow/intro.h"
 #include "flow/options.h"
 #include "mapview/control_bar.h"
-#include "mapview/map_extras_placeholder.h"
+#include "mapview/ambience.h"
+#include "mapview/map_extras.h"
 #include "mapview/map_input.h"
 #include "mapview/map_screen_hooks.h"
 #include "mapview/map_sprites.h"
 #include "mapview/map_tiles.h"
 #include "mapview/map_view.h"
 #include "mapview/minimap.h"
-#include "media/sound.h"
+#include "media/sound_calls.h"
 #include "model/flow_state_placeholder.h"
 #include "model/host.h"
 #include "model/map_cells.h"
@@ -180,7 +182,7 @@ void MapScreenEnter() {
 void MapScreenLeave() {
   ++gCalls[0];
   gGameMode.frame = nullptr;
-  SndFadeAll();
+  Snd().fadeAll();
   WinCloseAll();
   for (int i = 0; i < kObjectCount; ++i) {
     DisplayObject* o = ObjectAt(i);
@@ -209,7 +211,7 @@ void MapScreenFrame() {
 int MapScreenIdle(int32_t) {
   int more = 0;
   if (!PlayingSeatIsSys()) more = PathSearchStep() != 0;
-  if (MapFindMinimap()) more |= MinimapRenderStep();
+  more |= MinimapRenderStep(MapFindMinimap());
   return more;
 }
 

@@ -13,9 +13,10 @@ extern int32_t MapPickMode;
 
 // Scrolls the map while the pointer touches a screen edge (mapview/map_input.cpp).
 void MapEdgeScroll(int32_t kind, int32_t point, int32_t buttons);
-// Shows a text in the map screen's tip line; does nothing outside the map screen. Returns the
-// tip box's display object (none yet).
-void* ShowMapTip(const char* text);
+struct DisplayObject;
+// Shows a text in the map screen's tip line (null or "" an empty box); does nothing outside
+// the map screen. Returns the tip box's display object (mapview/map_extras.cpp).
+DisplayObject* ShowMapTip(const char* text);
 
 // The last text given to ShowMapTip ("" before the first call) and the number of calls.
 const char* LastMapTip();

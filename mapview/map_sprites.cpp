@@ -4,7 +4,7 @@
 
 #include "engine/draw_prims.h"
 #include "engine/pool.h"
-#include "mapview/map_extras_placeholder.h"
+#include "mapview/map_extras.h"
 #include "mapview/map_screen.h"
 #include "mapview/map_tiles.h"
 #include "mapview/map_view.h"

@@ -197,11 +197,12 @@ int32_t MapOriginY() { return gOriginY; }
 int MapLastPickProjections() { return gPickProjections; }
 
 void MapSyncMinimapFrame() {
-  if (!MapFindMinimap()) return;
+  MinimapWindow* window = MapFindMinimap();
+  if (!window) return;
   int32_t x, y;
   CentreWorld(&x, &y);
   WorldToCell(&x, &y);
-  MinimapSetCentre(x, y);
+  MinimapSetCentre(window, x, y);
 }
 
-int MapMinimapIdle() { return MapFindMinimap() ? MinimapRenderStep() : 0; }
+int MapMinimapIdle() { return MinimapRenderStep(MapFindMinimap()); }

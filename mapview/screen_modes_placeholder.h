@@ -1,15 +1,11 @@
-// The enter and leave operations of the combat screen (mode 5) and the battle AI's candidate
-// recorder, which the game's start-up sets up. Until they are built they do nothing but count
-// their calls, so the start-up and mode switch can be checked. The map screen (mode 4) is
-// mapview/map_screen.h.
+// The battle AI's candidate recorder, which the game's start-up sets up; until it is built it
+// does nothing. The map screen (mode 4) is mapview/map_screen.h, the combat screen (mode 5)
+// mapview/battle_screen.h.
 #pragma once
 #include <cstdint>
 
+#include "mapview/battle_screen.h"
 #include "mapview/map_screen.h"
-
-void CombatScreenEnter();
-void CombatScreenLeave();
-int32_t CombatScreenCalls(bool enter);
 
 // The battle AI's candidate recorder.
 void InitBattleSearch();

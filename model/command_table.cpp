@@ -1,9 +1,8 @@
-// The table itself. Each kind has one row: its size, its handler and its name. A kind whose
-// rules are not built yet has CommandNotBuilt as its handler; the issue that builds the kind
-// puts its handler into the row (and includes the handler's header above).
+// The table itself. Each kind has one row: its size, its handler and its name.
 #include "model/command_table.h"
 
 #include "ai/ai_state.h"
+#include "dialogs/chat.h"
 #include "model/colony_commands.h"
 #include "model/colony_founding.h"
 #include "model/commodity_lot.h"
@@ -15,6 +14,7 @@
 #include "rules/combat.h"
 #include "rules/diplomacy.h"
 #include "rules/espionage.h"
+#include "rules/native_attacks.h"
 #include "rules/place_names.h"
 #include "rules/routes.h"
 #include "rules/trade.h"
@@ -24,8 +24,6 @@ namespace {
 int32_t DoNothing(int32_t /*phase*/, uint8_t* /*record*/) { return 0; }
 // Kind 37: nothing, result 1; no code issues it.
 int32_t Spare37(int32_t /*phase*/, uint8_t* /*record*/) { return 1; }
-// A kind whose handler is not built yet.
-int32_t CommandNotBuilt(int32_t /*phase*/, uint8_t* /*record*/) { return 0; }
 
 CommandKindEntry gCommandTable[kCommandKindCount] = {
     {kCmdNop, 4, DoNothing, "CmdNop"},
@@ -77,7 +75,7 @@ CommandKindEntry gCommandTable[kCommandKindCount] = {
     {kCmdAgreementAnswer, 16, OnAgreementAnswer, "CmdAgreementAnswer"},
     {kCmdSetColonyAutomatic, 9, OnSetColonyAutomatic, "CmdSetColonyAutomatic"},
     {kCmdControlType, 8, OnControlType, "CmdControlType"},
-    {kCmdChat, 124, CommandNotBuilt, "CmdChat"},
+    {kCmdChat, 124, OnChatCommand, "CmdChat"},
 };
 }  // namespace
 

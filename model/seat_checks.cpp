@@ -25,6 +25,7 @@
 #include "flow/scenario_load.h"
 #include "model/neighbour_placeholders.h"
 #include "rules/map_sites.h"
+#include "rules/native_attacks.h"
 #include "model/players.h"
 #include "model/thing_classes.h"
 #include "model/thing_store.h"
@@ -308,7 +309,8 @@ void CheckPlayerRespawn(int32_t player) {
   const PlayerRecord* record = FindPlayer(player);
   if (!record) return;
   ResetTravellingFlags();
-  DecideNativeRaids(player);
+  DecideMotherRaid(player);
+  DecideNativeAttack(player);
   const int32_t scenario = LiveSettings().scenario;
   if (scenario == kScenarioIsland) return;
   if (scenario != kScenarioTutorial) {
@@ -376,11 +378,11 @@ void UpdateNativeFederation(int32_t player) {
     if (!t || t->kind != kKindColony) continue;
     if (t->owner == kNativeVillageOwner) {
       if (static_cast<Village*>(t)->villageFlags & 1)
-        ChangeNativeAttitudes(player, CellOf(t->x), CellOf(t->y), kFederationRadius,
-                              kFederatedVillageChange);
+        ChangeNativeAttitude(CellOf(t->x), CellOf(t->y), player, kFederatedVillageChange,
+                             kFederationRadius, nullptr);
     } else if (PlayerNation(t->owner) == kNativeNation) {
-      ChangeNativeAttitudes(player, CellOf(t->x), CellOf(t->y), kFederationRadius,
-                            kNativeColonyChange);
+      ChangeNativeAttitude(CellOf(t->x), CellOf(t->y), player, kNativeColonyChange,
+                           kFederationRadius, nullptr);
     }
   }
 }

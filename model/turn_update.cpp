@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "ai/ai_state.h"
+#include "ai/diplomacy_ai.h"
 #include "mapview/site_markers.h"
 #include "flow/random.h"
 #include "flow/scenario_record.h"
@@ -30,6 +31,7 @@
 #include "rules/diplomacy.h"
 #include "rules/map_generator.h"
 #include "rules/map_sites.h"
+#include "rules/native_attacks.h"
 #include "rules/place_names.h"
 #include "rules/routes.h"
 #include "rules/shipments.h"
@@ -156,7 +158,7 @@ void ResetBuildings() {
     if (b->level == 0) b->level = 1;
     b->buildingFlags = 0;
     if (b->type == kGrowthType && FindPlayerFeature(b->owner, kFeatureNativeFriendship) >= 0)
-      ChangeNativeAttitudes(b->owner, b->CellX(), b->CellY(), kAttitudeRadius, b->level * 2);
+      ChangeNativeAttitude(b->CellX(), b->CellY(), b->owner, b->level * 2, kAttitudeRadius, nullptr);
   });
 }
 

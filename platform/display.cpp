@@ -139,3 +139,13 @@ int DisplayRequestWindowClose() {
   if (!gOpen || !UseSdl()) return 1;
   return display_backend::SdlRequestClose();
 }
+
+int DisplaySendKey(uint8_t scan, uint8_t ascii) {
+  if (!gOpen || !UseSdl()) return 1;
+  return display_backend::SdlSendKey(scan, ascii);
+}
+
+int DisplaySendPointer(int x, int y, uint16_t buttons) {
+  if (!gOpen || !UseSdl()) return 1;
+  return display_backend::SdlSendPointer(x, y, buttons);
+}

@@ -46,6 +46,15 @@ int DisplayCaptureWindow(std::vector<uint8_t>* rgb);
 // Sends the window the window manager's close request, as its close button does (for tests).
 // 0 when sent; 1 headless or when the window system cannot be reached.
 int DisplayRequestWindowClose();
+// Sends the window a key press and its release through the window system, as a person types
+// it (for tests): the BIOS scan code names the key, `ascii` the character it types (0 for
+// none). 0 when sent; 1 headless, for a key the window system has not, or when it cannot be
+// reached.
+int DisplaySendKey(uint8_t scan, uint8_t ascii);
+// Sends the window the pointer's move to (x, y) of the 640 x 480 picture, then a press or
+// release for each button whose bit changed against the last call (bit 0 left, bit 1 right),
+// through the window system (for tests). 0 when sent; 1 headless or when it cannot be reached.
+int DisplaySendPointer(int x, int y, uint16_t buttons);
 
 // Backends: each provides these, DisplayOpen and the others pick one by PlatformBackend().
 namespace display_backend {
@@ -56,4 +65,6 @@ void SdlPump();
 void SdlWarp(int x, int y);
 int SdlCapture(std::vector<uint8_t>* rgb);
 int SdlRequestClose();
+int SdlSendKey(uint8_t scan, uint8_t ascii);
+int SdlSendPointer(int x, int y, uint16_t buttons);
 }  // namespace display_backend

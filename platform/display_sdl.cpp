@@ -11,8 +11,10 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #ifdef TARVELON_HAVE_X11
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #endif
 
 #include "platform/backend.h"
@@ -268,6 +270,123 @@ int SdlRequestClose() {
 #endif
 }
 
+#ifdef TARVELON_HAVE_X11
+namespace {
+// The X display and window of the SDL window; false when it is not an X11 window.
+bool X11Target(Display** display, ::Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!gWindow || !SDL_GetWindowWMInfo(gWindow, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  *display = info.info.x11.display;
+  *window = info.info.x11.window;
+  return true;
+}
+
+// The keys without a character, by BIOS scan code.
+struct KeySymMap {
+  uint8_t bios;
+  KeySym sym;
+};
+constexpr KeySymMap kKeySyms[] = {
+    {0x01, XK_Escape}, {0x0E, XK_BackSpace}, {0x0F, XK_Tab},     {0x1C, XK_Return},
+    {0x3B, XK_F1},     {0x3C, XK_F2},        {0x3D, XK_F3},      {0x3E, XK_F4},
+    {0x3F, XK_F5},     {0x40, XK_F6},        {0x41, XK_F7},      {0x42, XK_F8},
+    {0x43, XK_F9},     {0x44, XK_F10},       {kScanHome, XK_Home}, {kScanUp, XK_Up},
+    {kScanPgUp, XK_Prior}, {kScanLeft, XK_Left}, {kScanRight, XK_Right}, {kScanEnd, XK_End},
+    {kScanDown, XK_Down}, {kScanPgDn, XK_Next}, {kScanIns, XK_Insert}, {kScanDel, XK_Delete},
+};
+
+// The window's point for a point of the picture, through the renderer's scale and viewport.
+void WindowPoint(int x, int y, int* wx, int* wy) {
+  SDL_Rect viewport;
+  float sx, sy;
+  SDL_RenderGetViewport(gRenderer, &viewport);
+  SDL_RenderGetScale(gRenderer, &sx, &sy);
+  *wx = int((viewport.x + x + 0.5f) * sx);
+  *wy = int((viewport.y + y + 0.5f) * sy);
+}
+
+uint16_t gSentButtons = 0;
+int gSentX = 0, gSentY = 0;
+
+// The fields the key, button and motion events share: the window, the root, the time and the
+// pointer's place.
+template <class Event>
+void FillInputEvent(Event& e, int type, Display* display, ::Window window) {
+  e.type = type;
+  e.display = display;
+  e.window = window;
+  e.root = DefaultRootWindow(display);
+  e.time = CurrentTime;
+  e.x = gSentX;
+  e.y = gSentY;
+  e.same_screen = True;
+}
+}  // namespace
+#endif
+
+int SdlSendKey(uint8_t scan, uint8_t ascii) {
+#ifdef TARVELON_HAVE_X11
+  Display* display;
+  ::Window window;
+  if (!X11Target(&display, &window)) return 1;
+  KeySym sym = NoSymbol;
+  for (const KeySymMap& m : kKeySyms)
+    if (m.bios == scan) sym = m.sym;
+  if (sym == NoSymbol && ascii >= 0x20 && ascii < 0x7F) sym = KeySym(ascii);  // Latin-1 keysyms
+  if (sym == NoSymbol) return 1;
+  const KeyCode code = XKeysymToKeycode(display, sym);
+  if (code == 0) return 1;
+  // A character on the key's shifted level is typed with Shift.
+  const unsigned state = XkbKeycodeToKeysym(display, code, 0, 0) == sym ? 0 : ShiftMask;
+  for (int type : {KeyPress, KeyRelease}) {
+    XEvent e{};
+    FillInputEvent(e.xkey, type, display, window);
+    e.xkey.state = state;
+    e.xkey.keycode = code;
+    if (!XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e)) return 1;
+  }
+  // Once the server has answered, the events sent to our own window wait in our queue.
+  XSync(display, False);
+  return 0;
+#else
+  (void)scan;
+  (void)ascii;
+  return 1;
+#endif
+}
+
+int SdlSendPointer(int x, int y, uint16_t buttons) {
+#ifdef TARVELON_HAVE_X11
+  Display* display;
+  ::Window window;
+  if (!X11Target(&display, &window)) return 1;
+  WindowPoint(x, y, &gSentX, &gSentY);
+  XEvent m{};
+  FillInputEvent(m.xmotion, MotionNotify, display, window);
+  if (!XSendEvent(display, window, True, PointerMotionMask, &m)) return 1;
+  static const unsigned kXButton[2] = {Button1, Button3};
+  for (int bit = 0; bit < 2; ++bit) {
+    const uint16_t mask = uint16_t(1u << bit);
+    if ((buttons & mask) == (gSentButtons & mask)) continue;
+    XEvent e{};
+    const bool press = (buttons & mask) != 0;
+    FillInputEvent(e.xbutton, press ? ButtonPress : ButtonRelease, display, window);
+    e.xbutton.button = kXButton[bit];
+    if (!XSendEvent(display, window, True, press ? ButtonPressMask : ButtonReleaseMask, &e)) return 1;
+  }
+  gSentButtons = buttons;
+  // Once the server has answered, the events sent to our own window wait in our queue.
+  XSync(display, False);
+  return 0;
+#else
+  (void)x;
+  (void)y;
+  (void)buttons;
+  return 1;
+#endif
+}
+
 }  // namespace display_backend
 
 #else  // no SDL: the window backend cannot open
@@ -280,6 +399,8 @@ void SdlPump() {}
 void SdlWarp(int, int) {}
 int SdlCapture(std::vector<uint8_t>*) { return 1; }
 int SdlRequestClose() { return 1; }
+int SdlSendKey(uint8_t, uint8_t) { return 1; }
+int SdlSendPointer(int, int, uint16_t) { return 1; }
 }  // namespace display_backend
 
 #endif

@@ -139,4 +139,3 @@ void OrderPendingBattles() {
   std::memcpy(gBattles, ordered, sizeof(gBattles));
 }
 
-void ClearColonyRaidFlags(int32_t /*seat*/) {}

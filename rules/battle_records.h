@@ -107,6 +107,6 @@ void AddBattle(const BattleRecord& battle);
 // slot becomes free and zeroed.
 void OrderPendingBattles();
 
-// Clears the raided flags of the seat's colonies, telling the seat with message 5022 (no
-// effect until the battle results are built).
-void ClearColonyRaidFlags(int32_t seat);
+// Clears the occupied flag of every colony of the seat and returns how many had it; when any
+// had it and the id is 5022 or 5042, that message goes to the seat (rules/battle_results.cpp).
+int32_t ClearColonyRaidFlags(int32_t seat, int32_t messageId = 5022);

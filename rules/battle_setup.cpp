@@ -14,9 +14,9 @@
 #include "model/thing_store.h"
 #include "model/type_tables.h"
 #include "model/unit.h"
-#include "rules/battle_results_placeholder.h"
+#include "rules/battle_results.h"
 #include "rules/map_sites.h"
-#include "rules/native_raids_placeholder.h"
+#include "rules/native_attacks.h"
 
 namespace {
 constexpr int32_t kLastEntry = kBattleArmyEntries - 1;

@@ -477,4 +477,8 @@ void RevealThingTo(int32_t player, Thing* thing) {
   RequestMapMarkerRefresh();
 }
 
-int32_t OnMotherRaid(int32_t /*phase*/, uint8_t* /*record*/) { return 0; }
+void DescribeBattleSide(BattleSide* side, Thing* thing, bool attacker, int32_t otherPlayer) {
+  SetSideOwner(side, thing);
+  NameSide(side, thing, attacker, otherPlayer, side->nation);
+  SetSideLevels(side, thing, thing->owner, side->nation, attacker);
+}

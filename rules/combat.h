@@ -53,7 +53,9 @@ int32_t OnRevealThing(int32_t phase, uint8_t* record);
 // Shows the thing to the seat: a human seat has the village's territory marked; a colony's or
 // building's building footprint becomes seen and its display is refreshed.
 void RevealThingTo(int32_t player, Thing* thing);
-int32_t OnMotherRaid(int32_t phase, uint8_t* record);  // kind 30, the mother country's raid
+// Fills a side's owner, nation, colour, name, title and skill levels from its thing as an
+// attack gives them (attacker: side A); otherPlayer is the player of the other side.
+void DescribeBattleSide(BattleSide* side, Thing* thing, bool attacker, int32_t otherPlayer);
 
 // A seat's or a non-seat's name as shared texts carry it: a seat's own name, a reference to
 // the natives' or the mother country's name otherwise.

@@ -1,7 +1,9 @@
 // The diplomacy turn (scores, first contact, treaties, drift, spy missions, then the mother
 // countries and nations), a new game's reset, and the "DIPn", "MOTH" and "DIPL" chunk bodies.
 #include "dialogs/diplomacy_messages.h"
-#include "dialogs/message_lists_placeholder.h"
+#include "dialogs/event_messages.h"
+#include "dialogs/message_lists.h"
+#include "dialogs/message_window.h"
 #include "flow/game_file.h"
 #include "model/flow_state_placeholder.h"
 #include "model/map_cells.h"
@@ -343,7 +345,7 @@ int32_t DipReadOldBody(int32_t handle, int32_t length) {
   if (!ReadRelationSet(in, version, relations.get()) || !ReadMotherSet(in, mothers.get()))
     return -1;
   if (version > 3) {
-    const int32_t n = ReadMessageLists(handle);
+    const int32_t n = ReadMessageListsWithin(handle, in.left());
     if (n < 0 || n > in.left()) return -1;
     in.Consume(n);
   }

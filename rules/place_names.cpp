@@ -30,6 +30,7 @@
 #include "model/thing_store.h"
 #include "rules/map_generator.h"
 #include "rules/map_sites.h"
+#include "rules/text_refs.h"
 
 namespace {
 
@@ -167,7 +168,10 @@ int32_t FormatDiscoveryMessage(int32_t id, const std::vector<std::string>& texts
   static constexpr Entry kEntries[] = {{5102, "AM01", "am13", 75}, {5103, "AM02", "am16", 75},
                                        {5104, "AM03", "am04", 75}, {5105, "Sn80", "Sn81", 75},
                                        {5106, "AM06", "am07", 84}};
-  auto text = [&](size_t i) { return i < texts.size() ? texts[i].c_str() : ""; };
+  // Place names given by a computer player are text references: shown in the reader's language.
+  std::string resolved[3];
+  for (size_t i = 0; i < 3 && i < texts.size(); ++i) resolved[i] = ResolveText(texts[i]);
+  auto text = [&](size_t i) { return i < 3 ? resolved[i].c_str() : ""; };
   for (const Entry& e : kEntries) {
     if (e.id != id) continue;
     view->title = MakeStringId(e.title);
@@ -223,7 +227,7 @@ void BuildMapLabels() {
     if (!l) break;
     char name[kSiteNameSize] = {};
     std::memcpy(name, s.name, kSiteNameSize - 1);
-    CopyLabelText(l->name, name);
+    CopyLabelText(l->name, ResolveText(std::string(name)).c_str());  // a computer's name is a reference
     if (s.type == kSitePeak) FormatValue(l->valueText, "AM19", s.value * 100);
     if (s.type == kSiteRiver) FormatValue(l->valueText, "AM20", s.value / 10);
     int32_t x = s.x[0] * kWorldUnitsPerCell, y = s.y[0] * kWorldUnitsPerCell;

@@ -16,7 +16,6 @@
 namespace {
 constexpr int32_t kMaxDraws = 20;
 constexpr int32_t kNoFamily = 0;
-constexpr int32_t kFamilyNations = 6;
 
 // Name kinds by nation 0..5 (Britain, Holland, France, Portugal, Spain, the natives).
 constexpr int32_t kShipKinds[kFamilyNations] = {34, 36, 35, 37, 33, 32};
@@ -28,8 +27,9 @@ bool IsNamedThing(Thing* t) {
   const uint8_t unitClass = static_cast<Unit*>(t)->unitClass;
   return unitClass == kClassLeader || unitClass == kClassShip;
 }
+}  // namespace
 
-char* PickName(char* out, int32_t player, const int32_t (&kinds)[kFamilyNations]) {
+char* PickFamilyName(char* out, int32_t player, const int32_t (&kinds)[kFamilyNations]) {
   out[0] = 0;
   const int32_t nation = PlayerNation(player);
   const int32_t kind = nation >= 0 && nation < kFamilyNations ? kinds[nation] : kNoFamily;
@@ -42,7 +42,6 @@ char* PickName(char* out, int32_t player, const int32_t (&kinds)[kFamilyNations]
   }
   return out;
 }
-}  // namespace
 
 bool IsNameTaken(const char* name) {
   for (int32_t i = 0; i < GetThingCount(); ++i) {
@@ -55,5 +54,5 @@ bool IsNameTaken(const char* name) {
   return false;
 }
 
-char* RandomShipName(char* out, int32_t player) { return PickName(out, player, kShipKinds); }
-char* RandomUnitName(char* out, int32_t player) { return PickName(out, player, kUnitKinds); }
+char* RandomShipName(char* out, int32_t player) { return PickFamilyName(out, player, kShipKinds); }
+char* RandomUnitName(char* out, int32_t player) { return PickFamilyName(out, player, kUnitKinds); }

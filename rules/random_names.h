@@ -15,3 +15,6 @@ bool IsNameTaken(const char* name);
 // without a record, or whose nation has no name family, gets an empty name and no draw is made.
 char* RandomShipName(char* out, int32_t player);
 char* RandomUnitName(char* out, int32_t player);
+// The picker behind them: kinds holds the name kind of each nation 0..5.
+constexpr int32_t kFamilyNations = 6;
+char* PickFamilyName(char* out, int32_t player, const int32_t (&kinds)[kFamilyNations]);

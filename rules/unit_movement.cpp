@@ -21,6 +21,7 @@
 #include "model/map_cells.h"
 #include "model/unit_commands.h"
 #include "rules/map_sites.h"
+#include "rules/native_attacks.h"
 #include "rules/routes.h"
 #include "model/thing_store.h"
 #include "model/type_tables.h"
@@ -446,15 +447,7 @@ bool IsStraightPathClear(Unit* unit) {
   return true;
 }
 
-ThingId FindAcceptingColony(Unit* unit) {
-  if (Host().IsComputerPlayer(unit->owner)) return kNoThing;
-  for (int32_t i = 0; i < GetThingCount(); ++i) {
-    const ThingListEntry& e = ThingListAt(i);
-    if (!e.thing || e.thing->kind != kKindColony || e.thing->owner == unit->owner) continue;
-    if (e.thing->IsHostileTo(unit, 0, 0)) return e.id;
-  }
-  return kNoThing;
-}
+ThingId FindAcceptingColony(Unit* unit) { return FindHostileColony(unit, 0, 0); }
 
 int32_t NudgeToFreeSpot(Thing* thing) {
   const int32_t moveClass = thing->kind == kKindUnit ? thing->GetMoveClass() : 1;

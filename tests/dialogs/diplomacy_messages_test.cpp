@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "dialogs/diplomacy_messages.h"
+#include "dialogs/event_messages.h"
 #include "engine/datalib.h"
 #include "engine/startup.h"
 #include "engine/strings.h"
 #include "model/unit.h"
 #include "rules/diplomacy.h"
 #include "tests/rules/diplomacy_fixture.h"
+#include "tests/support/dialog_harness.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -39,7 +41,7 @@ const char* const kEcho[] = {
 const char* const kNames[] = {"DPL0", "DPL1", "DPL3", "DPL5", "DPL9", "DPLx", "DPM3", "DPM9",
                               "SPYx", "SPy0", "SPy1", "SpY0", "SpY1", "SPYb", "SPYc", "BU0c",
                               "BU0f", "Aule", "CO00", "CO04", "SWN0", "SWN2", "SWN3", "DP01",
-                              "DP02"};
+                              "DP02", "Scns", "Scnt"};
 
 class DiplomacyMessagesTest : public DiplomacyTest {
  protected:
@@ -86,14 +88,14 @@ class DiplomacyMessagesTest : public DiplomacyTest {
   }
   static std::string Show(int32_t id, std::vector<int32_t> ints,
                           std::vector<const char*> texts = {}) {
-    MessageView view;
+    PlainPane view;
     FormatDiplomacyMessage(id, &view, 300, ints.data(), int32_t(ints.size()), texts.data(),
                            int32_t(texts.size()));
-    EXPECT_EQ(view.items.size(), 1u);
-    if (view.items.empty()) return "";
-    EXPECT_EQ(view.items[0].width, 300);
-    EXPECT_EQ(view.items[0].height, 0);
-    return view.items[0].text;
+    const std::vector<ViewItem> items = ViewItems(&view);
+    EXPECT_EQ(items.size(), 1u);
+    if (items.empty()) return "";
+    EXPECT_EQ(items[0].width, 300);
+    return items[0].text;
   }
   Colony* colony_ = nullptr;
   ScratchDir scratch_;
@@ -117,20 +119,20 @@ TEST_F(DiplomacyMessagesTest, EachMessageChoosesItsTextAndVariables) {
       {3005, {0, 2}, {}, "DM09 SWN0|SWN2"},
       {3006, {}, {}, "DM10"},
       {3007, {c, 1, 16}, {}, "DM11 colony=Eastmoor oppt=SPy1 target=SPYc"},
-      {3008, {0, 0, c}, {}, "DM12 oppt=Ann task=SPy0 colony=Eastmoor"},
+      {3008, {0, 0, c}, {}, "DM12 oppt=Scns task=SPy0 colony=Eastmoor"},
       {3009, {}, {}, "DM13"},
       {3010, {gone, 0, 2}, {}, "DM14 colony=SPYx oppt=SPy0 target=SpY1"},
-      {3011, {1, c, 21}, {}, "DM15 colony=Eastmoor target=Aule oppt=Bob"},
-      {3012, {1, c, 2}, {}, "DM18 Bob Eastmoor 12 0 0 4 0"},
-      {3012, {1, c, 4}, {}, "DM24 Bob Eastmoor 1 1 0"},
-      {3012, {1, gone, 1}, {}, "DM17 Bob SPYx"},
-      {3012, {1, gone, 2}, {}, "DM19 Bob SPYx"},
-      {3012, {1, gone, 3}, {}, "DM21 Bob SPYx"},
-      {3012, {1, gone, 4}, {}, "DM25 Bob SPYx"},
+      {3011, {1, c, 21}, {}, "DM15 colony=Eastmoor target=Aule oppt=Scnt"},
+      {3012, {1, c, 2}, {}, "DM18 Scnt Eastmoor 12 0 0 4 0"},
+      {3012, {1, c, 4}, {}, "DM24 Scnt Eastmoor 1 1 0"},
+      {3012, {1, gone, 1}, {}, "DM17 Scnt SPYx"},
+      {3012, {1, gone, 2}, {}, "DM19 Scnt SPYx"},
+      {3012, {1, gone, 3}, {}, "DM21 Scnt SPYx"},
+      {3012, {1, gone, 4}, {}, "DM25 Scnt SPYx"},
       {3012, {1, c, 7}, {}, "DM90"},
       {3013, {5}, {}, "DM32 BU0f"},
-      {3014, {1, 2, 0}, {"Ford"}, "DM00 Bob|Bob|DPL3|3|Ford"},
-      {3014, {1, 2, 1}, {"Ford"}, "DM01 Bob|Bob|DPL3|3|Ford"},
+      {3014, {1, 2, 0}, {"Ford"}, "DM00 Scnt|Bob|DPL3|3|Ford"},
+      {3014, {1, 2, 1}, {"Ford"}, "DM01 Scnt|Bob|DPL3|3|Ford"},
       {3015, {2, 2}, {}, "DM06 DPM3|3"},
       {3016, {1, 8, 1}, {}, "DP12 SWN3|Bob|DPL9|DP01|9"},
       {3016, {0, 0, 0}, {}, "DP12 SWN2|Ann|DPL1|DP02|1"},
@@ -140,7 +142,7 @@ TEST_F(DiplomacyMessagesTest, EachMessageChoosesItsTextAndVariables) {
       {3017, {}, {}, "DMxx 3017"},
       {3000, {}, {}, "DMxx 3000"},
       // Missing parameters count as 0 and empty; unknown seats have empty names.
-      {3014, {}, {}, "DM00 Ann|Ann|DPL1|1|"},
+      {3014, {}, {}, "DM00 Scns|Ann|DPL1|1|"},
       {3001, {9}, {}, "DM02 |DPL1|1"},
       {3008, {-3, 1, gone}, {}, "DM12 oppt= task=SPy1 colony=SPYx"},
       {3016, {40, 0, 0}, {}, "DP12 SWN0||DPL1|DP02|1"},
@@ -150,9 +152,9 @@ TEST_F(DiplomacyMessagesTest, EachMessageChoosesItsTextAndVariables) {
 
 TEST_F(DiplomacyMessagesTest, OutputAndPopulationReportsNameTheColony) {
   std::string text = Show(3012, {1, colony_->GetId(), 1});
-  EXPECT_EQ(text.rfind("DM16 Bob Eastmoor ", 0), 0u) << text;
+  EXPECT_EQ(text.rfind("DM16 Scnt Eastmoor ", 0), 0u) << text;
   text = Show(3012, {1, colony_->GetId(), 3});
-  EXPECT_EQ(text.rfind("DM20 Bob Eastmoor 30 ", 0), 0u) << text;
+  EXPECT_EQ(text.rfind("DM20 Scnt Eastmoor 30 ", 0), 0u) << text;
 }
 
 TEST_F(DiplomacyMessagesTest, BuildersAreRegisteredOnceForTheirRanges) {
@@ -165,10 +167,10 @@ TEST_F(DiplomacyMessagesTest, BuildersAreRegisteredOnceForTheirRanges) {
   EXPECT_EQ(FindMessageBuilder(5000), FormatEventMessage);
   EXPECT_EQ(FindMessageBuilder(37100), FormatContractMessage);
   EXPECT_EQ(FindMessageBuilder(40000), FormatAiMessage);
-  MessageView view;
+  PlainPane view;
   FindMessageBuilder(12)(12, &view, 100, nullptr, 0, nullptr, 0);
-  ASSERT_EQ(view.items.size(), 1u);
-  EXPECT_EQ(view.items[0].text, "MS02");
+  ASSERT_EQ(ViewItems(&view).size(), 1u);
+  EXPECT_EQ(ViewItems(&view)[0].text, "MS02");
 }
 
 }  // namespace

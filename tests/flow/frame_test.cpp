@@ -188,7 +188,7 @@ TEST_F(KeyRoutingTest, ModeSwitchLeavesEmptiesStoresAndEnters) {
   SetGameMode(2, 7);
   EXPECT_EQ(FlowModeCalls().leave[1], 2);
   EXPECT_EQ(MapScreenCalls(true), mapEnters + 1);
-  EXPECT_EQ(CombatScreenCalls(false), 1);
+  EXPECT_EQ(FlowModeCalls().leave[5], 1);
   EXPECT_EQ(FlowModeCalls().enter[2], 1);
   EXPECT_EQ(GetGameMode(), 2);
   SetGameMode(9, 0);  // no such mode: no operations, but the number is stored

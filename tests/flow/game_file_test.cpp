@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "ai/ai_state.h"
+#include "dialogs/message_lists.h"
+#include "dialogs/news_state.h"
 #include "engine/byte_order.h"
 #include "engine/crc32.h"
 #include "engine/handle_file.h"
@@ -211,6 +213,35 @@ TEST_F(GameFileTest, AWholeModelComesBackTheSameAndSavesTheSameBytes) {
   SeedRandom(&gMainRandom, 99);
   ASSERT_EQ(Save("second.gu5", kFileScrambled), 0);
   EXPECT_EQ(FileBytes("second.gu5"), FileBytes("first.gu5"));
+}
+
+TEST_F(GameFileTest, MessagesAndTheNewsTravelInTheGameFile) {
+  for (int32_t seat : {0, 1}) AddSeat(seat, 0, kPlayerHuman);
+  ClearAllMessages();
+  const int32_t ints[] = {1, 2};
+  const char* texts[] = {"Meet at the ford", ""};
+  PostMessageArgs(GetPlayerMessageList(1), kChatMessageId, ints, 1, texts, 1);
+  PostMessageArgs(GetPlayerMessageList(0), 5001, ints, 2, texts, 2);
+  PostMessage1(GetNewsList(), 100301, 1);
+  GetNewsState().seed = 4242;
+  SeedRandom(&gMainRandom, 7);
+  ASSERT_EQ(Save("first.gu5"), 0);
+
+  ClearAllMessages();
+  ASSERT_EQ(Load("first.gu5"), 0);
+  const MessageRecord* note = GetPlayerMessageList(1)->head;
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->id, kChatMessageId);
+  EXPECT_EQ(note->texts, (std::vector<std::string>{"Meet at the ford"}));
+  ASSERT_NE(GetPlayerMessageList(0)->head, nullptr);
+  EXPECT_EQ(GetPlayerMessageList(0)->head->texts, (std::vector<std::string>{"Meet at the ford", ""}));
+  ASSERT_NE(GetNewsList()->head, nullptr);
+  EXPECT_EQ(GetNewsState().seed, 4242);
+
+  SeedRandom(&gMainRandom, 7);
+  ASSERT_EQ(Save("second.gu5"), 0);
+  EXPECT_EQ(FileBytes("second.gu5"), FileBytes("first.gu5"));
+  ClearAllMessages();
 }
 
 TEST_F(GameFileTest, ChunkOrderFollowsTheGameType) {
@@ -459,7 +490,7 @@ TEST(GameFileNames, NameIsTheHexIdAndExtension) {
 namespace {
 class GoldenTurnTest : public GameFileTest {
  protected:
-  static constexpr uint32_t kTurnCrc = 2426106594;
+  static constexpr uint32_t kTurnCrc = 1916970483;
 
   // The game before the turn: two seats' colonies with stores and buildings, a village, units,
   // a ship and lots, on a fixed seed.

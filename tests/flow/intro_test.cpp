@@ -23,7 +23,7 @@
 #include "flow/options_dialog.h"
 #include "flow/setup_screens.h"
 #include "flow/startup_screen.h"
-#include "mapview/ambience_placeholder.h"
+#include "mapview/ambience.h"
 #include "model/debug_switches.h"
 #include "platform/keyboard.h"
 #include "tests/support/window_fixture.h"

@@ -1,6 +1,7 @@
 // What a new game clears besides the model reset, for the tests that build games by hand.
 #pragma once
 #include "ai/ai_state.h"
+#include "dialogs/message_lists.h"
 #include "flow/scenario_record.h"
 #include "model/players.h"
 #include "model/unit_commands.h"
@@ -19,4 +20,5 @@ inline void ClearNewGameTables() {
   ClearShipments();
   ClearTradeOffers();
   GetSiteTable() = SiteTable{};
+  ClearAllMessages();
 }

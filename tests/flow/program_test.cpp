@@ -1,6 +1,8 @@
 // The program itself on the headless backend: its start-up table, then frame after frame with
 // keys and the pointer going in through the keyboard and mouse stand-ins, from the logos to
-// the set-up menu, the new-game screen, the options dialog and the exit screen.
+// the set-up menu, the new-game screen, the options dialog and the exit screen. The displayed
+// frames at fixed points are checked by their CRC-32 (program_golden.txt beside this file;
+// U5_UPDATE_GOLDEN=1 rewrites it, U5_SAVE_FRAMES=<dir> saves them as PNG images).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -15,13 +17,16 @@
 #include "engine/strings.h"
 #include "engine/window.h"
 #include "flow/frame.h"
+#include "flow/options.h"
 #include "flow/options_dialog.h"
 #include "flow/setup_screens.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/png.h"
+#include "tests/support/frame_golden.h"
 #include "tests/support/harness.h"
+#include "tests/support/labelled_button.h"
 
 namespace {
 
@@ -58,30 +63,31 @@ class ProgramTest : public ScratchDirTest {
       if (rgb[i] != rgb[0] || rgb[i + 1] != rgb[1] || rgb[i + 2] != rgb[2]) return true;
     return false;
   }
-  // The displayed frame's CRC; saved as a PNG when U5_SAVE_FRAMES names a directory.
-  static uint32_t FrameCrc(const char* name) {
-    const std::vector<uint8_t> rgb = DisplayFrameRgb();
-    if (const char* dir = std::getenv("U5_SAVE_FRAMES"))
-      PngWriteRgb((std::string(dir) + "/" + name + ".png").c_str(), 640, 480, rgb.data());
-    return Crc32Update(0, rgb.data(), int32_t(rgb.size()));
-  }
-  static Button* FindButton(const char* label) {
-    for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(WinNextSibling(w)))
-      for (WindowObject* c = WinFirstChild(w); c; c = WinNextSibling(c))
-        if (auto* b = dynamic_cast<Button*>(c); b && b->label == label) return b;
-    return nullptr;
-  }
+  // The displayed frame's CRC, checked against its recorded value.
+  uint32_t FrameCrc(const char* name) { return golden_.Check(name); }
+  static Button* FindButton(const char* label) { return FindLabelledButton(label); }
   // A left click in the middle of a button, through the mouse stand-in, a frame per event.
   static void Click(Button* b) {
     ASSERT_NE(b, nullptr);
-    const Point o = WinParentOrigin(b);
-    const Rect r = OffsetRect(b->rect, o.x, o.y);
-    MouseDrvMoveToPixel((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+    const Point at = ButtonCentre(b);
+    MouseDrvMoveToPixel(at.x, at.y);
     Frames(1);
     MouseDrvSetButtons(1);
     Frames(1);
     MouseDrvSetButtons(0);
     Frames(1);
+  }
+  // A click on the options dialog's close box.
+  static void CloseOptionsDialog() {
+    Window* w = FindOptionsDialog();
+    ASSERT_NE(w, nullptr);
+    MouseDrvMoveToPixel(w->rect.x1 + 9, w->rect.y1 + 9);
+    Frames(1);
+    MouseDrvSetButtons(1);
+    Frames(1);
+    MouseDrvSetButtons(0);
+    Frames(2);
+    EXPECT_EQ(FindOptionsDialog(), nullptr);
   }
   static void Key(uint8_t ascii, uint8_t scan) {
     KbdPushKey(ascii, scan);
@@ -89,6 +95,7 @@ class ProgramTest : public ScratchDirTest {
   }
   std::string console_;
   bool started_ = false;
+  FrameGolden golden_{SourceDir() + "/tests/flow/program_golden.txt"};
 };
 
 TEST_F(ProgramTest, LogosThenTheSetupMenu) {
@@ -131,7 +138,17 @@ TEST_F(ProgramTest, ShiftAtStartGoesStraightToTheMenuAndLeaveEndsTheProgram) {
   // 'O' opens the options dialog.
   Key('o', 0x18);
   EXPECT_NE(FindOptionsDialog(), nullptr);
-  FrameCrc("options_dialog");
+  const uint32_t fiveRows = FrameCrc("options_dialog");
+  // With "EnhanceVideo" 317 the dialog, closed by its box and opened again, shows a sixth
+  // row; without it five again.
+  SetOption(kOptEnhanceVideo, 317);
+  CloseOptionsDialog();
+  Key('o', 0x18);
+  EXPECT_NE(FrameCrc("options_dialog_317"), fiveRows);
+  SetOption(kOptEnhanceVideo, 0);
+  CloseOptionsDialog();
+  Key('o', 0x18);
+  FrameCrc("options_dialog_again");
   // New game: the scenario screen, a template, then the custom options and the seat tab.
   Click(FindButton(GetString(MakeStringId("SWM2"))));
   EXPECT_EQ(GetSetupScreen(), 3);

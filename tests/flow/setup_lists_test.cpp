@@ -77,6 +77,7 @@ class OpeningTest : public WindowFixture {
   }
   enum Outcome { kSeatScreen, kProcess, kLoad, kMenu };
   static Outcome Open(uint32_t id = kGame) {
+    StopProcessForTest();  // each case opens the game afresh
     const int32_t starts = StartProcessCallsForTest(), loads = LoadPlayerTurnCallsForTest();
     SetCurrentSetupScreen(2);
     OpenListedGame(id);

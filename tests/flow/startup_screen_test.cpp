@@ -16,7 +16,8 @@
 #include "flow/options_dialog.h"
 #include "flow/setup_screens.h"
 #include "flow/startup_screen.h"
-#include "mapview/ambience_placeholder.h"
+#include "mapview/ambience.h"
+#include "tests/support/sound_double.h"
 #include "model/debug_switches.h"
 #include "platform/keyboard.h"
 #include "tests/support/window_fixture.h"
@@ -35,6 +36,7 @@ class StartupTest : public WindowFixture {
     WindowFixture::TearDown();
   }
   static void Frame() { gGameMode.frame(); }
+  RecordingSound sound_;
   static int LiveObjects() {
     int n = 0;
     for (int i = 0; i < kObjectCount; ++i)
@@ -67,7 +69,9 @@ TEST_F(StartupTest, TheNodeStateChoosesTheScreen) {
     EXPECT_EQ(GetMyNodeState(), c.stateAfter) << c.state;
     EXPECT_EQ(gGameMode.key, StartupKey);
     EXPECT_EQ(gGameMode.idle, StartupIdle);
-    EXPECT_EQ(MapAmbienceLoop(), 10) << "ambience asked for at once";
+    const SoundChannel* menu = sound_.Find((kAmbienceTagClass << 8) + kAmbienceMenu);
+    ASSERT_NE(menu, nullptr) << "ambience asked for at once";
+    EXPECT_EQ(sound_.NameOf(menu), "menu");
   }
 }
 
@@ -84,12 +88,14 @@ TEST_F(StartupTest, TheFirstEntryMarksTheOptionsDialogStale) {
 
 TEST_F(StartupTest, AmbienceEveryFourSecondSlot) {
   SetGameMode(2, 0);
-  const int32_t before = MapAmbienceRequests();
+  // Every request fades the menu loop in (or back) to its volume.
+  const auto requests = [this] { return sound_.CallsOf("fade").size(); };
+  const size_t before = requests();
   Frame();
-  EXPECT_EQ(MapAmbienceRequests(), before);
+  EXPECT_EQ(requests(), before);
   AdvanceClockMs(4000);
   Frame();
-  EXPECT_EQ(MapAmbienceRequests(), before + 1);
+  EXPECT_EQ(requests(), before + 1);
 }
 
 TEST_F(StartupTest, AReopenRequestRebuildsMenuScreensOnly) {

@@ -1,14 +1,20 @@
 // The map screen's keys, mouse, edge scrolling, pick and orders.
 #include <gtest/gtest.h>
 
+#include "dialogs/chat.h"
+#include "dialogs/message_window.h"
+#include "dialogs/turn_menu.h"
 #include "engine/cursor.h"
 #include "engine/sprite.h"
 #include "engine/sprite_file.h"
 #include "engine/sprite_groups.h"
 #include "engine/window.h"
+#include "flow/options.h"
 #include "flow/options_dialog.h"
 #include "flow/scores.h"
 #include "model/command_queue.h"
+#include "model/host.h"
+#include "model/model_state.h"
 #include "tests/mapview/map_screen_fixture.h"
 
 namespace {
@@ -58,11 +64,11 @@ struct KeyCase {
 TEST_F(MapInputTest, TheKeyTableAndItsFilters) {
   const KeyCase cases[] = {
       {'1', 0, "OpenStatusPanel"},   {'2', 0, "OpenUnitWindow"},          {'a', 0, "OpenMiniMapWindow"},
-      {'B', 0, "OpenBuildMenu"},     {'c', 0, "OpenChatDialog"},          {'d', 0, "UnloadAll"},
-      {'e', 0, "TurnMenuAction"},    {'g', 0, "ShowNewspaperAfterTurn1"}, {'l', 0, "ShowUnitList"},
-      {'m', 0, "ReopenMessageWindow"}, {'u', 0, "UpgradeSelectedBuilding"},
+      {'B', 0, "OpenBuildMenu"},     {'d', 0, "UnloadAll"},
+      {'g', 0, "ShowNewspaperAfterTurn1"}, {'l', 0, "ShowUnitList"},
+      {'u', 0, "UpgradeSelectedBuilding"},
       {'x', 0, "OrderFortifyOrFound"}, {'z', 0, "ToggleMapMarker"},       {0, 0x3F, "DipOpenDialog"},
-      {0, 0x40, "OpenTradeDialog"},  {0, 0x42, "ReopenMessageWindow"},    {0, 0x43, "SignalUnitsOfClass"},
+      {0, 0x40, "OpenTradeDialog"},  {0, 0x43, "SignalUnitsOfClass"},
       {0, 0x44, "SignalUnitsOfClass"},
   };
   // Keys that still act while the game is over or the editor runs.
@@ -90,6 +96,23 @@ TEST_F(MapInputTest, TheKeyTableAndItsFilters) {
   SetRunningGameStatus(0);
   SetScenarioEditActive(0);
   EXPECT_TRUE(IsTurnClockRunning());
+}
+
+TEST_F(MapInputTest, TheKeysOfTheMessagesChatAndEndOfTurnOpenTheirWindows) {
+  Enter();
+  SetTurnCounter(3);
+  PostMessage0(GetPlayerMessageList(Host().GetCurrentPlayer()), 77);
+  for (int32_t scan : {0, 0x42}) {
+    WinResetAll();
+    scan ? gGameMode.key(0, scan, 0) : gGameMode.key('m', 0, 0);
+    EXPECT_NE(WinFindWindow(kMessageWindowId), nullptr) << scan;
+  }
+  gGameMode.key('c', 0, 0);
+  EXPECT_NE(WinFindWindow(kChatWindowId), nullptr);
+  SetOption(kOptEndTurnPrompt, 1);
+  gGameMode.key('e', 0, 0);
+  EXPECT_NE(WinFindWindow(kEndTurnWindowId), nullptr);
+  WinResetAll();
 }
 
 TEST_F(MapInputTest, ArrowsScroll128PixelsAndTheCornerKeysTwoSteps) {

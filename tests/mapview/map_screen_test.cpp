@@ -1,6 +1,8 @@
 // The map screen's mode, entry and unit pass.
 #include <gtest/gtest.h>
 
+#include "dialogs/advisor.h"
+
 #include "engine/timebase.h"
 #include "flow/scores.h"
 #include "rules/unit_movement.h"
@@ -227,11 +229,12 @@ TEST_F(MapScreenTest, MapPulseRunsUpAndDownEvery64Frames) {
 TEST_F(MapScreenTest, EntryRunsTheChecksAndStartsAComputerRunSeat) {
   SetSeatName(0, "Sys.Anna", kPlayerHuman);
   LiveSettings().scenario = 7;
+  MapAmbienceCounters().censusRow = 100;
   Enter();
   EXPECT_EQ(AiTurnStarts(), 1);
-  EXPECT_EQ(CountDialogCalls("EndOfTurnMessages"), 1);
+  EXPECT_EQ(LastAdviceTopic(), 4);  // the first turn's messages: only the advice
   EXPECT_FALSE(IsTurnClockRunning());
-  EXPECT_GT(ExtrasCalls().fullCensus, 0);
+  EXPECT_EQ(MapAmbienceCounters().censusRow, 0) << "the census restarts";
   EXPECT_NE(WinFindWindow(kControlBarId), nullptr);
   SetGameMode(0, 0);
   EXPECT_EQ(WinFindWindow(kControlBarId), nullptr);

@@ -195,7 +195,18 @@ TEST_F(ColonyModelTest, SizeValueWeighsTradingPostsAndTheMode) {
   }
 }
 
+// Seat 0 has seen the land from (10, 10) to (13, 14) and the coast of row 12 up to column 14,
+// which both land units and ships may cross.
+void PaintSeenLandAndCoast() {
+  for (int32_t y = 10; y <= 14; ++y)
+    for (int32_t x = 10; x <= 14; ++x) {
+      SetCellTerrain(y == 12 ? 3 : x <= 13 ? 4 : 0, x, y);
+      SetCellSeen(0, x, y);
+    }
+}
+
 TEST_F(ColonyModelTest, DistancesMeasureCellsAndTradingPosts) {
+  PaintSeenLandAndCoast();
   Colony* a = MakeColony(IdOf(0, 1), 0, 10, 10);
   Colony* b = MakeColony(IdOf(0, 20), 0, 13, 14);
   EXPECT_EQ(a->GetLandDistanceTo(b), 5 * 64);
@@ -212,12 +223,44 @@ TEST_F(ColonyModelTest, DistancesMeasureCellsAndTradingPosts) {
 TEST_F(ColonyModelTest, HomeDistanceUsesTheOwnersStartPoint) {
   host_.currentPlayer = -1;  // as during turn processing
   GetStartPositions()[2] = {int16_t(20 * 128), int16_t(10 * 128)};
+  SetCellTerrain(kTerrainOcean, 30, 40);  // the open sea, reached over the water of the map
   Colony* colony = MakeColony(IdOf(2, 1), 2, 10, 10);
   EXPECT_EQ(colony->GetHomeDistance(), -1);
   AddBuilding(colony, IdOf(2, 5), kTradingPostType, 1, 14, 13);
   EXPECT_EQ(colony->GetHomeDistance(), 6 * 64);  // ISqrt(6² + 3²) = 6
   Village* village = MakeColony<Village>(IdOf(6, 1), kNativeOwner, 80, 80);
   EXPECT_EQ(village->GetHomeDistance(), -1);
+}
+
+// The distances follow the map: unseen land, waters that do not meet and a lake.
+TEST_F(ColonyModelTest, DistancesNeedAConnectionOnTheMap) {
+  PaintSeenLandAndCoast();
+  SetCellTerrain(kTerrainOcean, 30, 40);
+  GetStartPositions()[0] = {int16_t(20 * 128), int16_t(10 * 128)};
+  Colony* a = MakeColony(IdOf(0, 1), 0, 10, 10);
+  Colony* b = MakeColony(IdOf(0, 20), 0, 13, 14);
+  AddBuilding(a, IdOf(0, 5), kTradingPostType, 1, 10, 12);
+  AddBuilding(b, IdOf(0, 25), kTradingPostType, 1, 14, 12);
+  ASSERT_EQ(a->GetLandDistanceTo(b), 5 * 64);
+  ASSERT_EQ(a->GetSeaDistanceTo(b), 128);
+  for (int32_t y = 10; y <= 14; ++y) SetCellByte(kCellSeen, 0, 12, y);  // an unseen column
+  EXPECT_EQ(a->GetLandDistanceTo(b), -1);
+  EXPECT_EQ(a->GetSeaDistanceTo(b), -1);
+  EXPECT_EQ(a->GetTradeDistanceTo(b), -1);
+  SetCellSeen(0, 12, 12);
+  SetCellTerrain(4, 12, 12);  // the waters of the two posts no longer meet
+  EXPECT_EQ(a->GetSeaDistanceTo(b), -1);
+  EXPECT_EQ(a->GetLandDistanceTo(b), 5 * 64);
+
+  // A post on a lake: water all around it, land all around the water.
+  Colony* c = MakeColony(IdOf(0, 40), 0, 60, 60);
+  for (int32_t y = 58; y <= 64; ++y)
+    for (int32_t x = 58; x <= 64; ++x)
+      SetCellTerrain(x == 58 || x == 64 || y == 58 || y == 64 ? 4 : 0, x, y);
+  AddBuilding(c, IdOf(0, 45), kTradingPostType, 1, 61, 61);
+  EXPECT_EQ(c->GetHomeDistance(), -1);
+  SetCellTerrain(0, 64, 61);  // an outlet to the water of the map, which reaches the sea
+  EXPECT_EQ(c->GetHomeDistance(), 65 * 64);  // ISqrt(41² + 51²) = 65
 }
 
 TEST_F(ColonyModelTest, TradeUsesCountOffersAndQueuedOffersOfThePlayingSeat) {

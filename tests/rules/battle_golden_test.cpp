@@ -27,7 +27,7 @@
 namespace {
 class BattleGolden : public FoundingTest {
  protected:
-  static constexpr uint32_t kBattleCrc = 1771509096;
+  static constexpr uint32_t kBattleCrc = 2955618369;
 
   ScratchDir scratch_;
 

@@ -6,8 +6,9 @@
 #include "flow/random.h"
 #include "model/model_state.h"
 #include "model/neighbour_placeholders.h"
-#include "rules/battle_results_placeholder.h"
+#include "rules/battle_results.h"
 #include "rules/battle_setup.h"
+#include "rules/native_attacks.h"
 #include "tests/model/unit_fixture.h"
 
 namespace {
@@ -283,8 +284,10 @@ TEST_F(BattleSetupTest, TheCrownsTroopsAreDrawnByTheOdds) {
   BattleRecord l = Record(liberator, c, 1, kSideMotherCountry);
   SetupBattle(l);
   EXPECT_EQ(l.status, int32_t(kBattlePending));
-  EXPECT_EQ(l.b.armyCount, 3);
+  const int32_t half = RaidStrength(c) / 2;
+  EXPECT_GT(half, 3);
+  EXPECT_EQ(l.b.armyCount, half);
   EXPECT_EQ(l.b.levels[7], 2);
-  EXPECT_EQ(l.b.initialStrength, 12);
+  EXPECT_EQ(l.b.initialStrength, 4 * half);
 }
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/message_lists.h"
 #include "engine/byte_order.h"
 #include "engine/handle_file.h"
 #include "flow/game_file.h"
@@ -171,13 +172,16 @@ TEST_F(DiplomacyChunksTest, VersionElevenRecordsAndTheOldChunkAreRead) {
   EXPECT_EQ(DipRelation(0, 2)->missions[0].state, 3);
   EXPECT_EQ(DipRelation(6, 5)->level, 41 % 9);
 
-  // "DIPL": the same relations, then a "MOTH" body (and the empty message lists).
+  // "DIPL": the same relations, then a "MOTH" body and the empty message lists.
   DipMotherRelation(1)->anger = 55;
   DipNationValues()[3] = {12.5, 1.25};
   const Bytes mothers = WriteBody(DipWriteMotherChunk);
+  ClearAllMessages();
+  const Bytes messages = WriteBody(WriteMessageLists);
   DipNewGameQuiet();
   Bytes old = body;
   old.insert(old.end(), mothers.begin(), mothers.end());
+  old.insert(old.end(), messages.begin(), messages.end());
   EXPECT_EQ(ReadBody(old, DipReadOldBody), int32_t(old.size()));
   EXPECT_EQ(DipRelation(0, 1)->treaty->level, 4);
   EXPECT_EQ(DipMotherRelation(1)->anger, 55);
@@ -273,6 +277,10 @@ TEST_F(DiplomacyChunksTest, CheckedInBodiesAreReadAndSavedAgainByteForByte) {
     Bytes old = v11;
     const Bytes mothers = WriteBody(DipWriteMotherChunk);
     old.insert(old.end(), mothers.begin(), mothers.end());
+    for (int32_t seat = 0; seat < 7; ++seat) AddSeat(seat, 0);  // as the reading below
+    ClearAllMessages();
+    const Bytes messages = WriteBody(WriteMessageLists);
+    old.insert(old.end(), messages.begin(), messages.end());
     SaveFixture("old.dipl", old);
     GTEST_SKIP() << "rewrote the fixtures";
   }

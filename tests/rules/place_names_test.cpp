@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "ai/site_naming.h"
 #include "dialogs/site_discovery.h"
 #include "engine/byte_order.h"
 #include "engine/compose.h"
@@ -193,9 +192,13 @@ TEST_F(PlaceNamesTest, APlaceIsDiscoveredWhenTheSeatHasSeenAllItsCells) {
   naming_.computerSeat = 2;
   SetCellSeen(2, 30, 30);
   DiscoverSitesAtCell(2, 30, 30);
-  ASSERT_EQ(AiNamingCalls().size(), 1u);
-  EXPECT_EQ(AiNamingCalls()[0].seat, 2);
-  EXPECT_EQ(AiNamingCalls()[0].siteIndex, peak);
+  uint8_t* queued = nullptr;
+  int32_t* used = nullptr;
+  GetCommandBuffer(&queued, &used);
+  ASSERT_EQ(*used, kNamePlaceSize);  // the computer names it at once
+  EXPECT_EQ(CommandKindOf(queued), kCmdNamePlace);
+  EXPECT_EQ(CommandPlayerOf(queued), 2);
+  EXPECT_EQ(GetLeS32(queued + kNamePlaceIndexOffset), peak);
   EXPECT_EQ(SiteDiscoveryCalls().size(), 1u);
 }
 

@@ -3,8 +3,11 @@
 // plate) and its night version "SSTART2.LBM", the two logo pictures of the introduction
 // "JXLOGO.LBM" (a compass rose in rings) and "VXOLOGO.LBM" (a sail over waves), all as
 // "PBM ", and "PALETTE.LBM", the 256 colours as a 16 x 16 grid of swatches, as "ILBM", so
-// both picture types ship. All go into the library "MVDPICS.wad".
+// both picture types ship. Also the three battlefields of the combat screen "Scom1.LBM" to
+// "Scom3.LBM" (meadow, dry earth, grassland): the ground in perspective, its 14 positions
+// marked out. All go into the library "MVDPICS.wad".
 #include <array>
+#include <string>
 #include <vector>
 
 #include "tools/gen/context.h"
@@ -108,6 +111,57 @@ std::vector<uint8_t> SailLogo() {
   return px;
 }
 
+// The combat screen's field: 14 screen rectangles (the home lines at the top and the bottom,
+// a 3 x 4 grid between), drawn narrower towards the top as the screen's perspective maps
+// them: x' = x * (y + 780) / 1000 - 16.
+constexpr int kFieldColumns[4] = {128, 256, 384, 512};
+constexpr int kFieldRows[6] = {73, 112, 176, 239, 305, 380};
+constexpr int kFieldBottom = 450;
+
+int FieldX(int x, int y) { return x * (y + 780) / 1000 - 16; }
+
+// Rectangle k in field coordinates.
+void FieldRect(int k, int* x1, int* y1, int* x2, int* y2) {
+  if (k == 0 || k == 13) {
+    *x1 = 128;
+    *x2 = 512;
+    *y1 = k == 0 ? 73 : 380;
+    *y2 = k == 0 ? 112 : kFieldBottom;
+    return;
+  }
+  const int row = (k - 1) / 3, column = (k - 1) % 3;
+  *x1 = kFieldColumns[column];
+  *x2 = kFieldColumns[column + 1];
+  *y1 = kFieldRows[row + 1];
+  *y2 = kFieldRows[row + 2];
+}
+
+std::vector<uint8_t> Battlefield(int field) {
+  static constexpr int kGround[3] = {kFamilyOlive, kFamilyEarth, kFamilyGrass};
+  const int ground = kGround[field];
+  std::vector<uint8_t> px(size_t(kW) * kH);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      uint8_t c = Shade(ground, 7 + ((x / 9 + y / 7 + (x * 31 + y * 17) % 5) % 3));
+      if (y < 60) c = Shade(kSkyFamily, 13 - y / 12);
+      else if (y < 73) c = Shade(kFamilyGreen, 4 + (x / 6) % 3);  // the tree line
+      px[size_t(y) * kW + x] = c;
+    }
+  // Each position: a lighter floor framed by a dark border two pixels wide.
+  for (int k = 0; k < 14; ++k) {
+    int x1, y1, x2, y2;
+    FieldRect(k, &x1, &y1, &x2, &y2);
+    for (int y = y1; y < y2; ++y) {
+      const int left = FieldX(x1, y), right = FieldX(x2, y);
+      for (int x = left; x < right; ++x) {
+        const bool edge = y < y1 + 2 || y >= y2 - 2 || x < left + 2 || x >= right - 2;
+        px[size_t(y) * kW + x] = edge ? Shade(ground, 2) : Shade(ground, 10 + (k % 2));
+      }
+    }
+  }
+  return px;
+}
+
 std::vector<uint8_t> PaletteSwatches() {
   std::vector<uint8_t> px(size_t(kW) * kH, kColourText);
   constexpr int kCell = 28, kLeft = (kW - 16 * kCell) / 2, kTop = (kH - 16 * kCell) / 2;
@@ -130,5 +184,9 @@ bool GeneratePictures(GenContext& ctx) {
   ok = lib.Add("JXLOGO.LBM", BuildPicture(RoseLogo().data(), palette.data(), false)) && ok;
   ok = lib.Add("VXOLOGO.LBM", BuildPicture(SailLogo().data(), palette.data(), false)) && ok;
   ok = lib.Add("PALETTE.LBM", BuildPicture(swatches.data(), palette.data(), true)) && ok;
+  for (int field = 0; field < 3; ++field) {
+    const std::string name = "Scom" + std::to_string(field + 1) + ".LBM";
+    ok = lib.Add(name, BuildPicture(Battlefield(field).data(), palette.data(), false)) && ok;
+  }
   return ok;
 }

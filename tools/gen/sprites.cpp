@@ -2,21 +2,27 @@
 // holds the interface sprites drawn from code in the master palette: 1 a small cross, 2 the
 // pointer, 3 the check mark, 4 to 7 the arrows that also serve as edge cursors (up, left,
 // down, right), 8 to 19 the busy animation (a sand glass turning) and 20 to 25 splashes. The
-// pointers are stored raw, the rest run-length coded. The map's settler figures fill groups
-// 41, 87 and 133 (tools/gen/map_sprites.cpp). The other groups stay empty until their sprites
-// are drawn. Sequence 1 plays the busy animation; every other number names an empty
-// sequence.
+// pointers are stored raw, the rest run-length coded. The map's units, flags, buildings and
+// sites fill their groups at each detail level (tools/gen/map_sprites.cpp, map_buildings.cpp,
+// map_sites.cpp), the map's emitter animations groups 40 and 46 of each level
+// (tools/gen/map_emitters.cpp). The other groups stay empty until their sprites are drawn.
+// Sequence 1 plays the busy animation, 498 to 609 the map's units and flags, the emitters
+// theirs; every other number names an empty sequence.
 #include <cstdlib>
 #include <vector>
 
 #include "tools/gen/context.h"
+#include "tools/gen/map_emitters.h"
+#include "tools/gen/map_buildings.h"
+#include "tools/gen/map_sites.h"
 #include "tools/gen/map_sprites.h"
+#include "tools/gen/sprite_draw.h"
 #include "tools/writers/master_palette.h"
 #include "tools/writers/sprite_writer.h"
 
 namespace {
 const char kSpriteLibrary[] = "MVDSPR.wad";
-constexpr uint8_t kOutline = 1;      // near black (0 is transparent)
+constexpr uint8_t kOutline = kSpriteOutline;
 constexpr uint8_t kWhite = 255;
 constexpr int kBusyFrames = 12;
 constexpr int kSplashes = 6;
@@ -27,45 +33,13 @@ constexpr int kSandFamily = kFamilyYellow;
 
 uint8_t Shade(int family, int shade) { return FamilyShade(family, shade); }
 
-SpriteImage Blank(int w, int h, int hx, int hy) {
-  SpriteImage s;
-  s.width = uint16_t(w);
-  s.height = uint16_t(h);
-  s.hotspotX = int16_t(hx);
-  s.hotspotY = int16_t(hy);
-  s.pixels.assign(size_t(w) * size_t(h), 0);
-  return s;
-}
-
-void Put(SpriteImage& s, int x, int y, uint8_t c) {
-  if (x >= 0 && y >= 0 && x < s.width && y < s.height) s.pixels[size_t(y) * s.width + size_t(x)] = c;
-}
-
-// Colours every transparent pixel next to a drawn one that is not itself outline.
-void Outline(SpriteImage& s) {
-  SpriteImage out = s;
-  for (int y = 0; y < s.height; ++y)
-    for (int x = 0; x < s.width; ++x) {
-      if (s.pixels[size_t(y) * s.width + size_t(x)]) continue;
-      for (int d = 0; d < 4; ++d) {
-        int nx = x + (d == 0) - (d == 1), ny = y + (d == 2) - (d == 3);
-        if (nx >= 0 && ny >= 0 && nx < s.width && ny < s.height &&
-            s.pixels[size_t(ny) * s.width + size_t(nx)] > kOutline) {
-          Put(out, x, y, kOutline);
-          break;
-        }
-      }
-    }
-  s = out;
-}
-
 SpriteImage Cross() {
-  SpriteImage s = Blank(9, 9, 4, 4);
+  SpriteImage s = BlankSprite(9, 9, 4, 4);
   for (int i = 1; i < 8; ++i) {
-    Put(s, 4, i, kWhite);
-    Put(s, i, 4, kWhite);
+    PutPixel(s, 4, i, kWhite);
+    PutPixel(s, i, 4, kWhite);
   }
-  Outline(s);
+  OutlineSprite(s);
   return s;
 }
 
@@ -78,19 +52,19 @@ SpriteImage Pointer() {
       "##    #oo#  ", "      #oo#  ", "       ##   ",
   };
   constexpr int kWidth = 12, kHeight = int(sizeof kRows / sizeof kRows[0]);
-  SpriteImage s = Blank(kWidth, kHeight, 0, 0);
+  SpriteImage s = BlankSprite(kWidth, kHeight, 0, 0);
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x)
-      if (kRows[y][x] != ' ') Put(s, x, y, kRows[y][x] == '#' ? kOutline : kWhite);
+      if (kRows[y][x] != ' ') PutPixel(s, x, y, kRows[y][x] == '#' ? kOutline : kWhite);
   return s;
 }
 
 // The check mark and the arrows are drawn centred in boxes: their hotspots are their centres.
 SpriteImage CheckMark() {
-  SpriteImage s = Blank(12, 11, 6, 5);
-  for (int i = 0; i < 4; ++i) Put(s, 1 + i, 5 + i, kColourMark), Put(s, 1 + i, 6 + i, kColourMark);
-  for (int i = 0; i < 7; ++i) Put(s, 4 + i, 8 - i, kColourMark), Put(s, 4 + i, 9 - i, kColourMark);
-  Outline(s);
+  SpriteImage s = BlankSprite(12, 11, 6, 5);
+  for (int i = 0; i < 4; ++i) PutPixel(s, 1 + i, 5 + i, kColourMark), PutPixel(s, 1 + i, 6 + i, kColourMark);
+  for (int i = 0; i < 7; ++i) PutPixel(s, 4 + i, 8 - i, kColourMark), PutPixel(s, 4 + i, 9 - i, kColourMark);
+  OutlineSprite(s);
   return s;
 }
 
@@ -98,20 +72,20 @@ SpriteImage CheckMark() {
 // hotspot at its centre.
 SpriteImage Arrow(int d) {
   const int n = kArrowSide;
-  SpriteImage up = Blank(n, n, n / 2, 0);
+  SpriteImage up = BlankSprite(n, n, n / 2, 0);
   for (int y = 1; y < n - 1; ++y) {
     int half = y < n / 2 ? y : 2;
-    for (int x = n / 2 - half; x <= n / 2 + half; ++x) Put(up, x, y, kColourControl);
+    for (int x = n / 2 - half; x <= n / 2 + half; ++x) PutPixel(up, x, y, kColourControl);
   }
-  Outline(up);
-  SpriteImage s = Blank(n, n, 0, 0);
+  OutlineSprite(up);
+  SpriteImage s = BlankSprite(n, n, 0, 0);
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x) {
       int sx = x, sy = y;
       if (d == 1) sx = y, sy = x;                   // tip at the left
       if (d == 2) sx = x, sy = n - 1 - y;           // tip at the bottom
       if (d == 3) sx = y, sy = n - 1 - x;           // tip at the right
-      Put(s, x, y, up.pixels[size_t(sy) * n + size_t(sx)]);
+      PutPixel(s, x, y, up.pixels[size_t(sy) * n + size_t(sx)]);
     }
   s.hotspotX = int16_t(n / 2);
   s.hotspotY = int16_t(n / 2);
@@ -122,7 +96,7 @@ SpriteImage Arrow(int d) {
 // frames turn the glass over.
 SpriteImage SandGlass(int f) {
   const int n = kBusySide;
-  SpriteImage s = Blank(n, n, n / 2, n / 2);
+  SpriteImage s = BlankSprite(n, n, n / 2, n / 2);
   const int fill = f < kBusyFrames - 2 ? f : kBusyFrames - 2;
   for (int y = 1; y < n - 1; ++y) {
     int waist = std::abs(y - n / 2);
@@ -132,22 +106,22 @@ SpriteImage SandGlass(int f) {
       int depth = topBulb ? n / 2 - y : y - n / 2;
       bool sand = topBulb ? depth <= (kBusyFrames - 2 - fill) * 6 / (kBusyFrames - 2)
                           : depth > 6 - fill * 6 / (kBusyFrames - 2);
-      Put(s, x, y, sand ? Shade(kSandFamily, 9) : kColourControl);
+      PutPixel(s, x, y, sand ? Shade(kSandFamily, 9) : kColourControl);
     }
   }
-  for (int x = 2; x < n - 2; ++x) Put(s, x, 0, kColourShade), Put(s, x, n - 1, kColourShade);
+  for (int x = 2; x < n - 2; ++x) PutPixel(s, x, 0, kColourShade), PutPixel(s, x, n - 1, kColourShade);
   if (f >= kBusyFrames - 2) {  // turning: lay the frame on its side
-    SpriteImage t = Blank(n, n, n / 2, n / 2);
+    SpriteImage t = BlankSprite(n, n, n / 2, n / 2);
     for (int y = 0; y < n; ++y)
-      for (int x = 0; x < n; ++x) Put(t, x, y, s.pixels[size_t(x) * n + size_t(n - 1 - y)]);
+      for (int x = 0; x < n; ++x) PutPixel(t, x, y, s.pixels[size_t(x) * n + size_t(n - 1 - y)]);
     s = t;
   }
-  Outline(s);
+  OutlineSprite(s);
   return s;
 }
 
 SpriteImage Splash(int k) {
-  SpriteImage s = Blank(20, 16, 10, 8);
+  SpriteImage s = BlankSprite(20, 16, 10, 8);
   uint32_t seed = 0x9E3779B9u * uint32_t(k + 1);
   auto next = [&seed]() {
     seed = seed * 1664525u + 1013904223u;
@@ -157,7 +131,7 @@ SpriteImage Splash(int k) {
     int cx = 3 + int(next() % 14), cy = 3 + int(next() % 10), r = 1 + int(next() % 3);
     for (int y = -r; y <= r; ++y)
       for (int x = -r; x <= r; ++x)
-        if (x * x + y * y <= r * r) Put(s, cx + x, cy + y, Shade(kRedFamily, 6 + int(next() % 5)));
+        if (x * x + y * y <= r * r) PutPixel(s, cx + x, cy + y, Shade(kRedFamily, 6 + int(next() % 5)));
   }
   return s;
 }
@@ -178,13 +152,18 @@ bool GenerateSprites(GenContext& ctx) {
   std::vector<std::vector<std::vector<uint8_t>>> groups(kSpriteWriterGroups);
   groups[0] = InterfaceGroup();
   AddMapUnitSprites(&groups);
+  AddEmitterSprites(&groups);
+  AddMapBuildingSprites(&groups);
+  AddMapSiteSprites(&groups);
   std::vector<uint8_t> spriteFile, groupFile;
   BuildSpriteFiles(SpriteFileHeader{}, groups, &spriteFile, &groupFile);
 
   constexpr uint32_t kBusyFirst = 0x10008;
-  std::vector<std::vector<SequenceFrameDesign>> sequences(2);
+  SequenceDesigns sequences(2);
   for (int f = 0; f < kBusyFrames; ++f)
     sequences[1].push_back({SequenceEntryDesign{kBusyFirst + uint32_t(f), 320, 240}});
+  AddEmitterSequences(&sequences);
+  AddMapUnitSequences(&sequences);
   WadWriter& lib = ctx.Library(kSpriteLibrary);
   bool ok = lib.Add("U5.DS", spriteFile);
   ok = lib.Add("GROUP.IFO", groupFile) && ok;

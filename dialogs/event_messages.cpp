@@ -1,0 +1,297 @@
+// Table-driven: each id picks its box height, title and body string, and the body's named
+// variables are gathered first (stored texts resolved into the player's language, string ids
+// looked up) and only then set, since every composition clears them.
+#include "dialogs/event_messages.h"
+
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dialogs/combat_odds_placeholder.h"
+#include "dialogs/map_dialogs_placeholder.h"
+#include "dialogs/message_window.h"
+#include "engine/buttons.h"
+#include "engine/compose.h"
+#include "engine/controls.h"
+#include "engine/strings.h"
+#include "model/colony.h"
+#include "model/model_text.h"
+#include "model/thing_store.h"
+#include "model/type_tables.h"
+#include "rules/text_refs.h"
+
+namespace {
+constexpr int32_t kBodySize = 2000;
+constexpr int32_t kSpacerHeight = 10;
+constexpr int32_t kUnknownHeight = 20;
+constexpr int kColour = 239;
+constexpr int kEventTitleStyle = 139;
+constexpr int kBodyStyle = 11;
+constexpr int kFightBodyStyle = 3;
+constexpr int32_t kButtonWidth = 80;
+constexpr int32_t kButtonGap = 35;
+constexpr int32_t kButtonHeight = 16;
+
+StringId Id(const char (&s)[5]) { return MakeStringId(s); }
+// The id of four characters given by pointer (the tables keep them so).
+StringId IdOf(const char* s) {
+  return StringId(uint8_t(s[0])) << 24 | StringId(uint8_t(s[1])) << 16 | StringId(uint8_t(s[2])) << 8 |
+         StringId(uint8_t(s[3]));
+}
+const char* Text(StringId id) { return ModelString(id); }
+
+// Message 5001 and 5002 bodies by their case: body id and the names of the two text variables.
+struct CaseRow {
+  int32_t value;
+  const char* body;
+  const char* first;
+  const char* second;
+};
+constexpr CaseRow kWonCases[] = {
+    {4, "at31", "ColonyName", "DefendingPlayer"},
+    {5, "at35", "defenderLeaderName", "DefendingPlayer"},
+    {8, "at47", "ColonyName", "DefendingPlayer"},
+    {9, "at50", "defenderLeaderName", "DefendingPlayer"},
+    {12, "at61", "ColonyName", "DefendingPlayer"},
+    {13, "at65", "defenderLeaderName", "DefendingPlayer"},
+    {16, "at77", "ColonyName", "DefendingPlayer"},
+    {17, "at80", "defenderLeaderName", "DefendingPlayer"},
+    {18, "at83", "ColonyName", "AttackingPlayer"},
+    {19, "at87", "defenderLeaderName", "AttackingPlayer"},
+    {22, "at99", "ColonyName", "AttackingPlayer"},
+    {23, "atA3", "defenderLeaderName", "AttackingPlayer"},
+    {31, "ATF2", "defenderLeaderName", nullptr},
+    {32, "ATF1", "attackerLeaderName", "defenderLeaderName"},
+    {33, "at81", "DefUnitType", "DefNationality"},
+};
+constexpr CaseRow kLostCases[] = {
+    {1, "at19", "ColonyName", "DefendingPlayer"},
+    {2, "at23", "ColonyName", "AttackingPlayer"},
+    {3, "at27", "defenderLeaderName", "AttackingPlayer"},
+    {6, "at39", "ColonyName", "AttackingPlayer"},
+    {7, "at43", "defenderLeaderName", "AttackingPlayer"},
+    {10, "at53", "ColonyName", "AttackingPlayer"},
+    {11, "at57", "defenderLeaderName", "AttackingPlayer"},
+    {14, "at69", "ColonyName", "AttackingPlayer"},
+    {15, "at73", "defenderLeaderName", "AttackingPlayer"},
+    {20, "at91", "ColonyName", "DefendingPlayer"},
+    {21, "at95", "defenderLeaderName", "DefendingPlayer"},
+    {24, "atA7", "ColonyName", "DefendingPlayer"},
+    {25, "atB0", "defenderLeaderName", "DefendingPlayer"},
+};
+// Variables of the fight body 'ATGo': name, family base and integer index.
+struct FightVar {
+  const char* name;
+  const char* family;
+  int32_t index;
+};
+constexpr FightVar kFightVars[] = {
+    {"aggressorCountry", "Scna", 0}, {"aggressorShipType", "ATG4", 1},
+    {"victimCountry", "Scna", 2},    {"victimShipType", "ATG4", 3},
+    {"skillDesc", "ATG1", 4},        {"attackerCountry", "Scna", 5},
+    {"attackerPlan", "ATGa", 6},     {"defenderCountry", "Scna", 7},
+    {"defenderPlan", "ATGa", 8},     {"attackerAction", "ATGd", 9},
+    {"winnerCountry", "Scna", 10},   {"loserOutcome", "ATGg", 11},
+    {"loserCountry", "Scna", 12},    {"winnerOutcome", "ATGk", 13},
+};
+
+// What one message shows: the box and the body string with its variables.
+struct Entry {
+  int32_t height = 0;
+  StringId title = 0;
+  StringId body = 0;
+  bool wideTitle = false;
+  bool fightBody = false;
+  bool goToButton = false;
+  bool fallback = false;  // 'ATFc' with the selecting integer and the id
+  int32_t selector = 0;
+  std::vector<std::pair<const char*, std::string>> texts;
+  std::vector<std::pair<const char*, int32_t>> ints;
+};
+
+class Params {
+ public:
+  Params(const int32_t* ints, int32_t nInts, const char* const* texts, int32_t nTexts)
+      : ints_(ints), nInts_(ints ? nInts : 0), texts_(texts), nTexts_(texts ? nTexts : 0) {}
+  int32_t I(int32_t k) const { return k < nInts_ ? ints_[k] : 0; }
+  // The stored text in the player's language; empty when missing.
+  std::string T(int32_t k) const {
+    return k < nTexts_ && texts_[k] ? ResolveText(std::string(texts_[k])) : std::string();
+  }
+
+ private:
+  const int32_t* ints_;
+  int32_t nInts_;
+  const char* const* texts_;
+  int32_t nTexts_;
+};
+
+std::string Family(const char* base, int32_t n) { return Text(IdOf(base) + StringId(n)); }
+std::string UnitName(const Params& p, int32_t textIndex, int32_t cls) {
+  return IsCarrierClass(cls) ? p.T(textIndex) : Family("Aula", cls);
+}
+
+bool CaseBody(Entry* e, const CaseRow* rows, size_t count, const Params& p) {
+  for (size_t i = 0; i < count; ++i) {
+    if (rows[i].value != e->selector) continue;
+    e->body = IdOf(rows[i].body);
+    e->texts.push_back({rows[i].first, p.T(0)});
+    if (rows[i].second) e->texts.push_back({rows[i].second, p.T(1)});
+    return true;
+  }
+  return false;
+}
+
+// Fills the entry of an id; false for an id that shows only an empty entry, and for an
+// attitude message whose village is gone (nothing but the spacer).
+bool Describe(int32_t id, const Params& p, Entry* e, bool* spacerOnly) {
+  auto both = [&](const char (&t)[5], const char (&b)[5], int32_t height) {
+    e->title = Id(t);
+    e->body = Id(b);
+    e->height = height;
+  };
+  if (id == 5001 || id == 5002) {
+    e->height = 92;
+    e->title = id == 5001 ? Id("AT02") : Id("AT03");
+    e->selector = p.I(0);
+    const bool found = id == 5001 ? CaseBody(e, kWonCases, std::size(kWonCases), p)
+                                  : CaseBody(e, kLostCases, std::size(kLostCases), p);
+    e->fallback = !found;
+    return true;
+  }
+  if (id >= 5013 && id <= 5016) {
+    both("AT10", id == 5013 || id == 5015 ? "at14" : "at15", 90);
+    e->texts = {{"AttackingPlayer", p.T(0)}, {"DefendingPlayer", p.T(1)}};
+    return true;
+  }
+  if (id == 5018 || id == 5019) {
+    if (id == 5018) both("ATFi", "ATFj", 80); else both("ATFk", "ATFl", 80);
+    e->wideTitle = true;
+    e->texts = {{"LeaderName", p.T(0)}};
+    e->ints = {{"Points", p.I(0)}, {"Rep", p.I(1)}};
+    return true;
+  }
+  if (id == 5020) {
+    e->height = 80;
+    e->title = Id("ATFd");
+    static constexpr const char* kWhere[] = {"LeaderName", "ShipName", "ColonyName"};
+    static constexpr StringId kBodies[] = {MakeStringId("ATFe"), MakeStringId("ATFf"), MakeStringId("ATFg")};
+    const int32_t where = p.I(1);
+    e->body = where >= 1 && where <= 3 ? kBodies[where - 1] : Id("ATFh");
+    e->texts = {{"UnitType", Family("Aula", p.I(0))}};
+    if (where >= 1 && where <= 3) e->texts.push_back({kWhere[where - 1], p.T(0)});
+    e->ints = {{"Level", p.I(2)}};
+    return true;
+  }
+  if (id == 5021) {
+    both("AT17", "atC8", 80);
+    e->texts = {{"AttackingPlayer", p.T(1)}, {"DefendingPlayer", p.T(3)},
+                {"AttackingUnit", UnitName(p, 0, p.I(0))}, {"DefendingUnit", UnitName(p, 2, p.I(1))}};
+    return true;
+  }
+  if (id == 5022 || id == 5042) {
+    both("ATFp", id == 5022 ? "ATFq" : "ATFr", 80);
+    return true;
+  }
+  if (id >= 5023 && id <= 5028) {
+    Thing* t = FindThing(p.I(2));
+    if (!t || t->kind != kKindColony) {
+      *spacerOnly = true;
+      return false;
+    }
+    both("ATF6", "ATF7", 80);
+    e->texts = {{"TribeName", static_cast<Colony*>(t)->GetName()},
+                {"OldRelation", GetTribeRelationText(p.I(0))},
+                {"NewRelation", GetTribeRelationText(p.I(1))}};
+    return true;
+  }
+  if (id >= 5029 && id <= 5040) {
+    e->height = 220;
+    e->title = Id("NRHA") + StringId(id - 5029);
+    e->body = Id("ATGo");
+    e->fightBody = true;
+    for (const FightVar& v : kFightVars)
+      e->texts.push_back({v.name, Family(v.family, p.I(v.index))});
+    e->texts.push_back({"aggressorShipName", p.T(0)});
+    e->texts.push_back({"victimShipName", p.T(1)});
+    return true;
+  }
+  if (id == 5041) {
+    e->height = 80;
+    e->title = Id("ATFm");
+    e->wideTitle = true;
+    static constexpr const char* kLoot[] = {"Gold", "Metals", "Goods", "Wood", "Crops", "Buildings"};
+    for (int32_t k = 0; k < 6; ++k) e->ints.push_back({kLoot[k], p.I(k + 1)});
+    e->selector = p.I(0);
+    if (e->selector == 26) {
+      e->body = Id("ATFn");
+      e->texts = {{"LeaderName", UnitName(p, 0, p.I(7))}};
+    } else if (e->selector == 27) {
+      e->body = Id("ATFo");
+      e->texts = {{"LeaderName", p.T(0)}};
+    } else {
+      e->fallback = true;
+    }
+    return true;
+  }
+  if (id == 5043) {
+    both("AT16", "ATFa", 110);
+    e->texts = {{"LeaderName", p.T(0)}};
+    e->ints = {{"Points", p.I(0)}};
+    e->goToButton = true;
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
+const char* GetTribeRelationText(int32_t category) {
+  return Text(MakeStringId("RL01") + StringId(category));
+}
+
+int32_t OnGoToButton(Button* /*button*/, int32_t thingId) {
+  CenterMapOnObject(FindThing(thingId));
+  ShowCombatOdds(thingId);
+  return 0;
+}
+
+int32_t FormatEventMessage(int32_t id, MessageView* view, int16_t width, const int32_t* ints,
+                           int32_t intCount, const char* const* texts, int32_t textCount) {
+  const int32_t w = width - 3;
+  if (!MsgAddTextItem(view, Text(Id("blnk")), w, kSpacerHeight, 0)) return 1;
+  const Params p(ints, intCount, texts, textCount);
+  Entry e;
+  bool spacerOnly = false;
+  if (!Describe(id, p, &e, &spacerOnly)) {
+    if (spacerOnly) return 0;
+    return MsgAddTextItem(view, nullptr, w, kUnknownHeight, 0) ? 0 : 1;
+  }
+  BoxControl* box = MsgAddTextItem(view, nullptr, w, e.height, 0);
+  if (!box) return 1;
+
+  // Every text is resolved before any variable is set: resolving composes, and composing
+  // clears the variables.
+  std::deque<std::string> held;
+  char body[kBodySize];
+  if (e.fallback) {
+    xsprintf(body, Text(Id("ATFc")), e.selector, id);
+  } else {
+    for (auto& [name, value] : e.texts) SetNamedPointer(name, held.emplace_back(value).c_str());
+    for (auto& [name, value] : e.ints) SetNamedInt(name, value);
+    xsprintf(body, Text(e.body));
+  }
+  if (e.wideTitle)
+    WinAddLabel(box, Text(e.title), kEventTitleStyle, kColour, 0, 5, w);
+  else
+    WinAddLabel(box, Text(e.title), kEventTitleStyle, kColour, 10, 5, w - 20);
+  Label* label = e.fightBody ? WinAddLabel(box, body, kFightBodyStyle, kColour, 15, 25, w - 30)
+                             : WinAddLabel(box, body, kBodyStyle, kColour, 10, 25, w - 20);
+  if (e.goToButton && label) {
+    const Rect r = WinLabelTextRect(label);
+    Button* button = WinAddButton(box, Text(Id("TOMI")), kBodyStyle, kColour, 10,
+                                  RectHeight(r) + kButtonGap, kButtonWidth, kButtonHeight, OnGoToButton, p.I(1));
+    if (button && !FindThing(p.I(1))) button->SetEnabled(0);
+  }
+  return 0;
+}

@@ -1,4 +1,0 @@
-#include "dialogs/message_turn_placeholder.h"
-
-void ClearTurnMessages() {}
-void ClearAllMessages() {}

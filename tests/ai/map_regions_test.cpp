@@ -1,0 +1,286 @@
+// Region queries on small painted maps. A map is painted from rows of characters at an offset:
+// '#' land (class 4), 'h' hostile native land, '=' coast (class 3), '.' inland water (class 0),
+// '~' open sea (class 1); lower-case letters of the same kinds are painted unseen ('u' unseen
+// land, 'w' unseen inland water, 's' unseen sea). Everything else of the map is class 0 water
+// that nobody has seen unless a test says otherwise.
+#include "ai/map_regions.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/model/model_fixture.h"
+
+namespace {
+
+constexpr int32_t kSeat = 2;
+
+class MapRegionsTest : public ModelTest {
+ protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    host_.currentPlayer = kSeat;
+  }
+
+  // Paints rows at (ox, oy); seen cells are seen by kSeat.
+  static void Paint(int32_t ox, int32_t oy, const std::vector<std::string>& rows) {
+    for (size_t r = 0; r < rows.size(); ++r)
+      for (size_t c = 0; c < rows[r].size(); ++c) {
+        const int32_t x = ox + int32_t(c), y = oy + int32_t(r);
+        int32_t terrain = 0;
+        bool seen = true, hostile = false;
+        switch (rows[r][c]) {
+          case '#': terrain = 4; break;
+          case 'h': terrain = 4; hostile = true; break;
+          case 'u': terrain = 4; seen = false; break;
+          case '=': terrain = 3; break;
+          case '.': terrain = 0; break;
+          case 'w': terrain = 0; seen = false; break;
+          case '~': terrain = 1; break;
+          case 's': terrain = 1; seen = false; break;
+          default: continue;
+        }
+        SetCellTerrain(terrain, x, y);
+        SetCellByte(kCellFlags, hostile ? kCellHostile : 0, x, y);
+        SetCellByte(kCellSeen, 0, x, y);
+        if (seen) SetCellSeen(kSeat, x, y);
+      }
+  }
+  static void FillMap(int32_t terrain, bool seen) {
+    for (int32_t y = 0; y < kMapSide; ++y)
+      for (int32_t x = 0; x < kMapSide; ++x) {
+        SetCellTerrain(terrain, x, y);
+        SetCellByte(kCellSeen, seen ? 1 << kSeat : 0, x, y);
+      }
+  }
+  static int32_t VisitedCount() {
+    int32_t n = 0;
+    for (uint8_t b : VisitedCells) n += __builtin_popcount(b);
+    return n;
+  }
+};
+
+using Cells = std::vector<std::pair<int32_t, int32_t>>;
+
+// The fill enters the cells of the irregular region in the order its segment stack decides.
+TEST_F(MapRegionsTest, SpanFillVisitsInTheStackOrder) {
+  const std::vector<std::string> rows = {
+      "..##..",
+      ".####.",
+      "##..##",
+      ".#####",
+      "...#..",
+  };
+  Paint(10, 10, rows);
+  Cells order;
+  auto inside = [](int32_t x, int32_t y) {
+    return !IsVisited(VisitedCells, x, y) && GetCellTerrain(x, y) == 4;
+  };
+  auto set = [&](int32_t x, int32_t y) {
+    MarkVisited(x, y);
+    order.push_back({x - 10, y - 10});
+  };
+  ClearVisitedCells();
+  SpanFill(13, 11, PackCell(0, 0), PackCell(255, 255), inside, set);
+  const Cells golden = {{3, 1}, {2, 1}, {1, 1}, {4, 1}, {4, 2}, {5, 2}, {4, 3}, {3, 3},
+                        {2, 3}, {1, 3}, {5, 3}, {3, 4}, {1, 2}, {0, 2}, {2, 0}, {3, 0}};
+  EXPECT_EQ(order, golden);
+}
+
+// A seed that is not inside still lets the fill start on the cell below it, and nothing else.
+TEST_F(MapRegionsTest, SpanFillLooksBelowAnOutsideSeed) {
+  Paint(20, 20, {".", "#", "#"});
+  Paint(19, 20, {"#"});  // beside the seed: never reached through it
+  Cells order;
+  auto inside = [](int32_t x, int32_t y) {
+    return !IsVisited(VisitedCells, x, y) && GetCellTerrain(x, y) == 4;
+  };
+  auto set = [&](int32_t x, int32_t y) {
+    MarkVisited(x, y);
+    order.push_back({x, y});
+  };
+  ClearVisitedCells();
+  SpanFill(20, 20, PackCell(0, 0), PackCell(255, 255), inside, set);
+  EXPECT_EQ(order, (Cells{{20, 21}, {20, 22}}));
+}
+
+// Vertical teeth on every other column joined by every other row: each row leaves a segment
+// per tooth behind on the stack, far more than a thousand at once, and every cell is filled.
+TEST_F(MapRegionsTest, CombCoastIsFilledCompletely) {
+  FillMap(0, true);
+  int32_t land = 0;
+  for (int32_t y = 0; y < kMapSide; ++y)
+    for (int32_t x = 0; x < kMapSide; ++x)
+      if (x % 2 == 0 || y % 2 == 0) {
+        SetCellTerrain(4, x, y);
+        ++land;
+      }
+  EXPECT_EQ(LandMassSize(0, 0, 0, 0), land);
+  EXPECT_GT(gLastFillPeakSegments, 1000u);
+  EXPECT_EQ(IsUnreachableOverLand(PackCell(0, 0), PackCell(254, 255)), 0);
+}
+
+TEST_F(MapRegionsTest, LandMassSizeHonoursLimitAndHostileLand) {
+  std::vector<std::string> rows(20, std::string(25, '#'));
+  rows[5][5] = rows[6][7] = rows[19][24] = 'h';
+  Paint(30, 30, rows);
+  Paint(56, 30, {"#"});  // another land mass behind a column of water
+  struct Case {
+    int32_t limit, avoid, expected;
+  } const cases[] = {{302, 0, 302}, {0, 0, 500}, {500, 0, 500}, {1000, 0, 500}, {0, 1, 497},
+                     {302, 1, 302}};
+  for (const Case& c : cases)
+    EXPECT_EQ(LandMassSize(40, 40, c.limit, c.avoid), c.expected) << c.limit << " " << c.avoid;
+  EXPECT_EQ(LandMassSize(29, 29, 0, 0), 0);  // a water seed whose cell below is water too
+}
+
+TEST_F(MapRegionsTest, FindUnexploredCellReturnsTheFirstUnseenCell) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;
+    int32_t sea;
+    PackedCell expected;
+  };
+  const Case cases[] = {
+      // Over land, from (1, 1): the row below is searched before the row above.
+      {"land", {"####u", "####", "u###", "#h##u"}, 0, PackCell(50, 52)},
+      // Hostile land and water are not passable: the unseen cell behind them is never met.
+      {"walls", {"##h u", "##h", "##."}, 0, 0},
+      {"all seen", {"####", "####"}, 0, 0},
+      // From a land seed the fill starts on the sea below it.
+      {"sea", {"~~~~", "~#~s", "~~~~", "s~~~"}, 1, PackCell(53, 51)},
+      {"sea ignores land", {"~~u#", "~~~~"}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    FillMap(0, false);
+    Paint(50, 50, c.rows);
+    EXPECT_EQ(FindUnexploredCell(51, 51, c.sea), c.expected) << c.name;
+  }
+}
+
+TEST_F(MapRegionsTest, FindUnexploredCellKeepsToTheExplorersWindow) {
+  // Seen land along the edge; the only unseen cells lie in the outer four rows and columns.
+  FillMap(4, true);
+  for (int32_t i = 0; i < kMapSide; ++i)
+    for (int32_t edge : {0, 3, 252, 255}) {
+      SetCellByte(kCellSeen, 0, i, edge);
+      SetCellByte(kCellSeen, 0, edge, i);
+    }
+  EXPECT_EQ(FindUnexploredCell(100, 100, 0), 0);
+  SetCellByte(kCellSeen, 0, 4, 200);
+  EXPECT_EQ(FindUnexploredCell(100, 100, 0), PackCell(4, 200));
+  SetCellByte(kCellSeen, 1 << kSeat, 4, 200);
+  EXPECT_EQ(FindUnexploredCell(2, 2, 0), 0);  // a seed outside the window finds nothing
+}
+
+TEST_F(MapRegionsTest, LandReachability) {
+  Paint(60, 60, {
+                    "###..###",
+                    "###..###",
+                    "###=.###",
+                    "###..###",
+                });
+  EXPECT_EQ(IsUnreachableOverLand(PackCell(60, 60), PackCell(67, 63)), 1);
+  EXPECT_EQ(IsUnreachableOverLand(PackCell(60, 60), PackCell(63, 62)), 0);  // the coast cell
+  // A target in the water beside the land is still looked at; one further out is not.
+  EXPECT_EQ(IsUnreachableOverLand(PackCell(60, 60), PackCell(63, 60)), 0);
+  EXPECT_EQ(IsUnreachableOverLand(PackCell(60, 60), PackCell(64, 60)), 1);
+  Paint(64, 62, {"="});  // a land bridge of coast cells now joins both shores
+  EXPECT_EQ(IsUnreachableOverLand(PackCell(60, 60), PackCell(67, 63)), 0);
+  EXPECT_EQ(IsUnreachableOverLand(PackCell(67, 63), PackCell(60, 60)), 0);
+}
+
+TEST_F(MapRegionsTest, MarkLandMassAddsOnlyUnmarkedCells) {
+  Paint(70, 70, {"###.##", "###.##"});
+  ClearVisitedCells();
+  MarkLandMass(PackCell(70, 70));
+  EXPECT_EQ(VisitedCount(), 6);
+  std::array<uint8_t, kVisitedBytes> first;
+  std::memcpy(first.data(), VisitedCells, kVisitedBytes);
+  MarkLandMass(PackCell(71, 71));
+  EXPECT_EQ(std::memcmp(first.data(), VisitedCells, kVisitedBytes), 0);
+  MarkLandMass(PackCell(75, 70));
+  EXPECT_EQ(VisitedCount(), 10);
+}
+
+TEST_F(MapRegionsTest, ReachabilityWithinExploredStopsAtUnseenCells) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;
+    int32_t sea;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"seen land", {"#####"}, 0, 1},
+      {"unseen land between", {"##u##"}, 0, 0},
+      {"water between", {"##.##"}, 0, 0},
+      {"around the gap", {"##u##", "#####"}, 0, 1},
+      {"coast joins land", {"##=##"}, 0, 1},
+      {"seen water", {"=.~.="}, 1, 1},
+      {"unseen water between", {"=.s.="}, 1, 0},
+      {"land between", {"=.#.="}, 1, 0},
+      {"unseen target", {"=...w"}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    FillMap(0, false);
+    Paint(80, 80, c.rows);
+    EXPECT_EQ(IsReachableWithinExplored(PackCell(80, 80), PackCell(84, 80), kSeat, c.sea),
+              c.expected)
+        << c.name;
+    EXPECT_EQ(IsReachableWithinExplored(PackCell(80, 80), PackCell(84, 80), kSeat + 1, c.sea), 0)
+        << c.name << ": another seat has seen nothing";
+  }
+}
+
+TEST_F(MapRegionsTest, CoastalLandFollowsTheWaterBelowTheCell) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;
+    int32_t expected;
+  };
+  // The asked cell is always (1, 1) of the rows.
+  const Case cases[] = {
+      {"open sea itself", {"###", "#~#", "###"}, 1},
+      {"water below reaches the sea", {"###", "###", "#.#", "#.~"}, 1},
+      {"sea beside, lake below", {"###", "~##", "#.#", "###"}, 0},
+      {"land below, sea beside", {"###", "##~", "###"}, 0},
+      {"coast below is a closed pool", {"###", "###", "#=.", "###", "~~~"}, 0},
+      {"coast and lake reach the sea", {"###", "###", "#=.~"}, 1},
+      {"a coast cell is water itself", {"###", "#=~", "###"}, 1},
+  };
+  for (const Case& c : cases) {
+    FillMap(4, true);
+    Paint(90, 90, c.rows);
+    EXPECT_EQ(IsCoastalLand(PackCell(91, 91)), c.expected) << c.name;
+  }
+}
+
+TEST_F(MapRegionsTest, ReachMapMarksTheConnectedWaterSeenOrNot) {
+  FillMap(4, false);
+  Paint(100, 100, {"~~s##w~", "=.s##~~"});
+  std::vector<uint8_t> reach(kVisitedBytes, 0xff);
+  BuildReachMap(kSeat, PackCell(100, 100), reach.data());
+  const Cells marked = {{100, 100}, {101, 100}, {102, 100}, {100, 101}, {101, 101}, {102, 101}};
+  const Cells unmarked = {{103, 100}, {105, 100}, {106, 100}, {105, 101}, {99, 100}};
+  for (auto [x, y] : marked) EXPECT_NE(InReachMap(x, y, reach.data()), 0) << x << "," << y;
+  for (auto [x, y] : unmarked) EXPECT_EQ(InReachMap(x, y, reach.data()), 0) << x << "," << y;
+  for (auto [x, y] : unmarked) EXPECT_EQ(InReachMap(x, y, nullptr), 1);
+  BuildReachMap(kSeat, PackCell(106, 100), nullptr);  // no copy wanted
+  EXPECT_EQ(VisitedCount(), 4);
+}
+
+TEST_F(MapRegionsTest, QueriesWithoutAMapAnswerNothingReached) {
+  MapCellsShutdown();
+  EXPECT_EQ(FindUnexploredCell(10, 10, 0), 0);
+  EXPECT_EQ(LandMassSize(10, 10, 0, 0), 0);
+  EXPECT_EQ(IsUnreachableOverLand(PackCell(1, 1), PackCell(2, 2)), 1);
+  EXPECT_EQ(IsReachableWithinExplored(PackCell(1, 1), PackCell(2, 2), kSeat, 0), 0);
+  EXPECT_EQ(IsCoastalLand(PackCell(1, 1)), 0);
+  MapCellsInit();
+}
+
+}  // namespace

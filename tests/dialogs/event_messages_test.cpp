@@ -1,0 +1,212 @@
+// The event reports' view: which title and body each message shows and what fills the body,
+// read through a string table whose texts echo their ids and variables.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dialogs/combat_odds_placeholder.h"
+#include "dialogs/event_messages.h"
+#include "dialogs/map_dialogs_placeholder.h"
+#include "dialogs/message_window.h"
+#include "engine/buttons.h"
+#include "engine/controls.h"
+#include "engine/datalib.h"
+#include "engine/startup.h"
+#include "engine/strings.h"
+#include "model/unit.h"
+#include "rules/text_refs.h"
+#include "tests/model/colony_fixture.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+// Bodies: the id, then each variable it takes.
+const char* const kEcho[] = {
+    "at14 %[AttackingPlayer]s|%[DefendingPlayer]s", "at15 %[AttackingPlayer]s|%[DefendingPlayer]s",
+    "ATFj %[LeaderName]s|%[Points]d|%[Rep]d", "ATFl %[LeaderName]s|%[Points]d|%[Rep]d",
+    "ATFe %[UnitType]s|%[LeaderName]s|%[Level]d", "ATFf %[UnitType]s|%[ShipName]s|%[Level]d",
+    "ATFg %[UnitType]s|%[ColonyName]s|%[Level]d", "ATFh %[UnitType]s|%[Level]d",
+    "atC8 %[AttackingUnit]s|%[AttackingPlayer]s|%[DefendingUnit]s|%[DefendingPlayer]s",
+    "ATF7 %[TribeName]s|%[OldRelation]s|%[NewRelation]s",
+    "ATGo %[aggressorCountry]s|%[aggressorShipType]s|%[aggressorShipName]s|%[victimCountry]s|"
+    "%[victimShipType]s|%[victimShipName]s|%[skillDesc]s|%[attackerCountry]s|%[attackerPlan]s|"
+    "%[defenderCountry]s|%[defenderPlan]s|%[attackerAction]s|%[winnerCountry]s|%[loserOutcome]s|"
+    "%[loserCountry]s|%[winnerOutcome]s",
+    "ATFn %[Gold]d|%[Metals]d|%[Goods]d|%[Wood]d|%[Crops]d|%[Buildings]d|%[LeaderName]s",
+    "ATFo %[Gold]d|%[Metals]d|%[Goods]d|%[Wood]d|%[Crops]d|%[Buildings]d|%[LeaderName]s",
+    "ATFc %d|%d", "ATFa %[LeaderName]s|%[Points]d", "at31 %[ColonyName]s|%[DefendingPlayer]s",
+    "ATF1 %[attackerLeaderName]s|%[defenderLeaderName]s", "ATF2 %[defenderLeaderName]s",
+    "at81 %[DefUnitType]s|%[DefNationality]s", "at19 %[ColonyName]s|%[DefendingPlayer]s",
+    "atB0 %[defenderLeaderName]s|%[DefendingPlayer]s", "PVP1 of %s",
+};
+// Titles, names and the spacer: the text is the id itself.
+const char* const kNames[] = {
+    "blnk", "AT02", "AT03", "AT10", "ATFi", "ATFk", "ATFd", "AT17", "ATFp", "ATFq", "ATFr", "ATF6",
+    "NRHA", "NRHC", "NRHL", "ATFm", "AT16", "TOMI", "Aula", "Auld", "Scna", "Scnc", "ATG4", "ATG6",
+    "ATG1", "ATGa", "ATGb", "ATGd", "ATGg", "ATGk", "ATGj", "RL01", "RL03", "Scnq", "MS02"};
+
+class EventMessagesTest : public ColonyTest {
+ protected:
+  void SetUp() override {
+    ColonyTest::SetUp();
+    std::FILE* f = std::fopen("ENGLISH.STR", "wb");
+    for (const char* t : kEcho) std::fprintf(f, "%.4s%s\r\n", t, t);
+    for (const char* t : kNames) std::fprintf(f, "%s%s\r\n", t, t);
+    std::fclose(f);
+    std::fclose(std::fopen("FACTENG.STR", "wb"));
+    ::setenv("U5DATA", ".", 1);
+    std::string console;
+    SetConsoleSink(&console);
+    DataLibraryInit();
+    SetConsoleSink(nullptr);
+    TextLanguage = kLanguageEnglish;
+    ASSERT_EQ(StringsInit(), 0);
+    SetMessageEntryLimit(-1);
+  }
+  void TearDown() override {
+    StringsShutdown();
+    DataLibraryShutdown();
+    ::unsetenv("U5DATA");
+    SetMessageEntryLimit(-1);
+    ColonyTest::TearDown();
+  }
+
+  // What one message shows: the texts of every entry and label, in order.
+  struct Shown {
+    int32_t result = 0;
+    std::vector<std::string> labels;  // per box: its labels' texts joined by " / "
+    std::vector<int32_t> heights;
+    Button* button = nullptr;
+  };
+  Shown Show(int32_t id, std::vector<int32_t> ints, std::vector<const char*> texts = {}) {
+    column_ = std::make_unique<PlainPane>(nullptr, 0, 0, 300, 0);
+    Shown s;
+    s.result = FormatEventMessage(id, column_.get(), 303, ints.data(), int32_t(ints.size()), texts.data(),
+                                  int32_t(texts.size()));
+    for (WindowObject* box = WinFirstChild(column_.get()); box; box = WinNextSibling(box)) {
+      std::string joined;
+      for (WindowObject* c = WinFirstChild(box); c; c = WinNextSibling(c)) {
+        if (auto* label = dynamic_cast<Label*>(c)) joined += (joined.empty() ? "" : " / ") + label->labelText;
+        if (auto* button = dynamic_cast<Button*>(c)) s.button = button;
+      }
+      s.labels.push_back(joined);
+      s.heights.push_back(RectHeight(box->rect));
+    }
+    return s;
+  }
+  std::unique_ptr<PlainPane> column_;
+  ScratchDir scratch_;
+};
+
+TEST_F(EventMessagesTest, EachMessageChoosesItsTitleBodyAndVariables) {
+  Colony* village = MakeColony<Village>(IdOf(6, 5), kNativeOwner, 3, 3);
+  std::strcpy(village->name, "Oakwater");
+  struct Case {
+    int32_t id;
+    std::vector<int32_t> ints;
+    std::vector<const char*> texts;
+    int32_t height;
+    const char* shown;  // title / body
+  };
+  const std::string ref = TextRef("PVP1", {"Oakwater"});
+  const std::vector<Case> cases = {
+      {5001, {32}, {"Fleet", "Port"}, 92, "AT02 / ATF1 Fleet|Port"},
+      {5001, {6}, {"Fleet", "Port"}, 92, "AT02 / ATFc 6|5001"},
+      {5001, {31}, {"Port"}, 92, "AT02 / ATF2 Port"},
+      {5001, {4}, {"Port", ref.c_str()}, 92, "AT02 / at31 Port|PVP1 of Oakwater"},
+      {5001, {33}, {"Brig"}, 92, "AT02 / at81 Brig|"},
+      {5002, {1}, {"Port", "Ann"}, 92, "AT03 / at19 Port|Ann"},
+      {5002, {25}, {"Brig", "Bob"}, 92, "AT03 / atB0 Brig|Bob"},
+      {5002, {99}, {}, 92, "AT03 / ATFc 99|5002"},
+      {5013, {0, 5}, {"Ann", "Bob"}, 90, "AT10 / at14 Ann|Bob"},
+      {5016, {0, 5}, {"Ann", "Bob"}, 90, "AT10 / at15 Ann|Bob"},
+      {5018, {4, 7}, {"Swift"}, 80, "ATFi / ATFj Swift|4|7"},
+      {5019, {2, 1}, {"Swift"}, 80, "ATFk / ATFl Swift|2|1"},
+      {5020, {3, 1, 2}, {"Lord"}, 80, "ATFd / ATFe Auld|Lord|2"},
+      {5020, {3, 2, 2}, {"Swift"}, 80, "ATFd / ATFf Auld|Swift|2"},
+      {5020, {0, 3, 4}, {"Port"}, 80, "ATFd / ATFg Aula|Port|4"},
+      {5020, {3, 9, 1}, {}, 80, "ATFd / ATFh Auld|1"},
+      {5021, {6, 3}, {"Swift", "Ann", "x", "Bob"}, 80, "AT17 / atC8 Swift|Ann|Auld|Bob"},
+      {5022, {}, {}, 80, "ATFp / ATFq"},
+      {5042, {}, {}, 80, "ATFp / ATFr"},
+      {5025, {0, 2, village->GetId()}, {}, 80, "ATF6 / ATF7 Oakwater|RL01|RL03"},
+      {5031, {0, 0, 2, 2, 0, 0, 1, 2, 0, 0, 0, 3, 2, 0}, {"Swift", "Brig"}, 220,
+       "NRHC / ATGo Scna|ATG4|Swift|Scnc|ATG6|Brig|ATG1|Scna|ATGb|Scnc|ATGa|ATGd|Scna|ATGj|Scnc|ATGk"},
+      {5041, {26, 1, 2, 3, 4, 5, 6, 3}, {"x"}, 80, "ATFm / ATFn 1|2|3|4|5|6|Auld"},
+      {5041, {26, 1, 2, 3, 4, 5, 6, 0}, {"Lord"}, 80, "ATFm / ATFn 1|2|3|4|5|6|Lord"},
+      {5041, {27, 0, 0, 0, 9, 0, 1}, {"Port"}, 80, "ATFm / ATFo 0|0|0|9|0|1|Port"},
+      {5041, {28}, {}, 80, "ATFm / ATFc 28|5041"},
+      {5043, {3, IdOf(0, 9)}, {"Swift"}, 110, "AT16 / ATFa Swift|3"},
+  };
+  for (const Case& c : cases) {
+    const Shown s = Show(c.id, c.ints, c.texts);
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(s.result, 0);
+    ASSERT_EQ(s.labels.size(), 2u);
+    EXPECT_EQ(s.labels[0], "blnk");  // the spacer holds the blank text
+    EXPECT_EQ(s.heights[0], 10);
+    EXPECT_EQ(s.labels[1], c.shown);
+    EXPECT_EQ(s.heights[1], c.height);
+  }
+}
+
+TEST_F(EventMessagesTest, MissingThingsAndParameters) {
+  // A village that is gone: only the spacer.
+  Shown s = Show(5025, {0, 1, IdOf(6, 77)});
+  EXPECT_EQ(s.result, 0);
+  EXPECT_EQ(s.labels, (std::vector<std::string>{"blnk"}));
+  // Too few parameters: integers count as 0 and texts as empty.
+  s = Show(5031, {}, {});
+  ASSERT_EQ(s.labels.size(), 2u);
+  EXPECT_EQ(s.labels[1], "NRHC / ATGo Scna|ATG4||Scna|ATG4||ATG1|Scna|ATGa|Scna|ATGa|ATGd|Scna|ATGg|Scna|ATGk");
+  s = Show(5001, {});
+  EXPECT_EQ(s.labels[1], "AT02 / ATFc 0|5001");
+  // Unknown classes show the missing-string text, never a read beyond the family.
+  s = Show(5020, {200, 1, 1}, {"Lord"});
+  EXPECT_EQ(s.labels[1].find("ATFe " + std::string(GetString(MakeStringId("Aula") + 200))), 7u);
+  // Ids of the range that nobody posts add an empty entry 20 high.
+  s = Show(5050, {1});
+  ASSERT_EQ(s.heights.size(), 2u);
+  EXPECT_EQ(s.labels[1], "");
+  EXPECT_EQ(s.heights[1], 20);
+}
+
+TEST_F(EventMessagesTest, GoToButtonIsDisabledWhenTheShipIsGone) {
+  Unit* ship = Add<Unit>(kKindUnit, IdOf(0, 9), 0, 100, 100);
+  Shown s = Show(5043, {3, ship->GetId()}, {"Swift"});
+  ASSERT_NE(s.button, nullptr);
+  EXPECT_TRUE(s.button->IsEnabled());
+  EXPECT_EQ(s.button->label, "TOMI");
+  EXPECT_EQ(s.button->user, ship->GetId());
+  MapDialogCalls().clear();
+  s.button->action(s.button, s.button->user);
+  EXPECT_EQ(CountDialogCalls("CenterMapOnObject"), 1);
+  EXPECT_EQ(CombatOddsRequests(), (std::vector<int32_t>{ship->GetId()}));
+  s = Show(5043, {3, IdOf(0, 99)}, {"Swift"});
+  ASSERT_NE(s.button, nullptr);
+  EXPECT_FALSE(s.button->IsEnabled());
+}
+
+TEST_F(EventMessagesTest, RefusedEntryStopsTheBuilder) {
+  for (int32_t allowed : {0, 1}) {
+    SetMessageEntryLimit(allowed);
+    const Shown s = Show(5022, {});
+    EXPECT_EQ(s.result, 1);
+    EXPECT_EQ(s.labels.size(), size_t(allowed));  // what was added before stays
+  }
+  EXPECT_EQ(FormatEventMessage(5022, nullptr, 300, nullptr, 0, nullptr, 0), 1);
+}
+
+TEST_F(EventMessagesTest, RelationTextsAndStoredReferencesShowInThePlayersLanguage) {
+  EXPECT_STREQ(GetTribeRelationText(0), "RL01");
+  EXPECT_STREQ(GetTribeRelationText(2), "RL03");
+  const std::string ref = TextRef("Scnq");
+  const Shown s = Show(5013, {0, 1}, {ref.c_str(), "Bob"});
+  EXPECT_EQ(s.labels[1], "AT10 / at14 Scnq|Bob");
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// The turn menu, its questions and the hand-over of a seat to the computer.
+#include "dialogs/turn_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/buttons.h"
+#include "engine/controls.h"
+#include "flow/file_transfer.h"
+#include "flow/frame.h"
+#include "flow/game_file.h"
+#include "flow/game_flow_placeholder.h"
+#include "flow/game_info.h"
+#include "flow/game_list.h"
+#include "flow/options.h"
+#include "flow/turn_process.h"
+#include "engine/handle_file.h"
+#include "model/unit.h"
+#include "tests/support/harness.h"
+#include "tests/support/dialog_fixture.h"
+
+namespace {
+
+class TurnMenuTest : public DialogFixture {
+ protected:
+  void SetUp() override {
+    DialogFixture::SetUp();
+    SubmitTurnCallsForTest().clear();
+    SetRunningGameStatus(0);
+    SetOption(kOptEndTurnPrompt, 1);
+    AddNamedSeat(0, "Anna");
+  }
+  void TearDown() override {
+    SetFileTransferBusyForTest(0);
+    SetRunningGameStatus(0);
+    DialogFixture::TearDown();
+  }
+  static std::vector<std::string> Calls() {
+    std::vector<std::string> out;
+    for (int32_t final : SubmitTurnCallsForTest()) out.push_back("SubmitTurn " + std::to_string(final));
+    return out;
+  }
+};
+
+TEST_F(TurnMenuTest, TheEndTurnQuestionIsAskedOnlyOfAPersonWithThePromptOn) {
+  EchoStrings echo;
+  const struct {
+    const char* name;
+    int32_t prompt;
+    bool asked;
+  } cases[] = {{"Anna", 1, true}, {"Anna", 0, false}, {"Sys. Anna", 1, false}, {"Sys. Anna", 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " prompt " + std::to_string(c.prompt));
+    WinResetAll();
+    SubmitTurnCallsForTest().clear();
+    SetGameMode(0, 0);
+    AddNamedSeat(0, c.name);
+    SetOption(kOptEndTurnPrompt, c.prompt);
+    TurnMenuAction(nullptr, kTurnEndAsk);
+    Window* ask = UiWindow(kEndTurnWindowId);
+    ASSERT_EQ(ask != nullptr, c.asked);
+    if (!c.asked) {
+      EXPECT_EQ(Calls(), (std::vector<std::string>{"SubmitTurn 1"}));
+      EXPECT_EQ(GetGameMode(), 2);
+      continue;
+    }
+    EXPECT_EQ(WinModalWindow(), ask);
+    EXPECT_NE(UiFindByText(ask, "MC35"), nullptr) << UiDump(ask);
+    UiClickOn(UiFindByText(ask, "CANC"));
+    UiStep();
+    EXPECT_EQ(UiWindow(kEndTurnWindowId), nullptr);
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_NE(GetGameMode(), 2);
+
+    TurnMenuAction(nullptr, kTurnEndAsk);
+    UiClickOn(UiFindByText(UiWindow(kEndTurnWindowId), "DD21"));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"SubmitTurn 1"}));
+    EXPECT_EQ(GetGameMode(), 2);
+  }
+}
+
+TEST_F(TurnMenuTest, SuspendAndLeaveGoBackToTheMenu) {
+  EchoStrings echo;
+  TurnMenuAction(nullptr, kTurnSuspend);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"SubmitTurn 0"}));
+  EXPECT_EQ(GetGameMode(), 2);
+
+  SubmitTurnCallsForTest().clear();
+  SetGameMode(0, 0);
+  TurnMenuAction(nullptr, kTurnLeaveAsk);
+  Window* ask = UiWindow(kLeaveWindowId);
+  ASSERT_NE(ask, nullptr);
+  EXPECT_NE(UiFindByText(ask, "PS17"), nullptr);
+  UiClickOn(UiFindByText(ask, "DD21"));
+  EXPECT_TRUE(Calls().empty());
+  EXPECT_EQ(GetGameMode(), 2);
+}
+
+TEST_F(TurnMenuTest, AfterTheGameIsOverEveryActionReturnsToTheMenu) {
+  SetRunningGameStatus(1);
+  for (int32_t action = 0; action <= 8; ++action) {
+    SetGameMode(0, 0);
+    EXPECT_EQ(TurnMenuAction(nullptr, action), 1) << action;
+    EXPECT_EQ(GetGameMode(), 2) << action;
+    for (int32_t id : {kEndTurnWindowId, kLeaveWindowId, kSaveWindowId})
+      EXPECT_EQ(UiWindow(id), nullptr) << action;
+  }
+  EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(TurnMenuTest, NothingHappensWhileAFileTransferRuns) {
+  SetFileTransferBusyForTest(1);
+  for (int32_t kind : {-1, 0, 1, 7}) {
+    SetGameMode(0, 0);
+    EXPECT_EQ(EndPlayerTurn(kind), 0) << kind;
+    EXPECT_EQ(GetGameMode(), 0) << kind;
+  }
+  EXPECT_TRUE(Calls().empty());
+  SetFileTransferBusyForTest(0);
+  EXPECT_EQ(EndPlayerTurn(5), 5);
+  EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(TurnMenuTest, SavingCopiesTheGameUnderTheEnteredNameAndANewId) {
+  ScratchDir scratch;
+  SetGameName("Old Harbour");
+  SetSaveSerial(0x1234);
+  // The game's turn file: its description record between the head and the end chunk.
+  char file[kGameFileNameSize];
+  MakeGameFileName(file, ChunkTagName(kExtTurn), 0x1234);
+  const int32_t h = FileOpen(file, kFileWrite | kFileScrambled);
+  ASSERT_GE(h, 0);
+  GameInfo info{};
+  info.gameId = 0x1234;
+  std::snprintf(info.name, sizeof info.name, "Old Harbour");
+  uint8_t raw[kGameInfoSize];
+  PackGameInfo(info, raw);
+  ASSERT_EQ(WriteChunkById(h, kTagGam, 0, nullptr), 0);
+  ASSERT_EQ(WriteChunkById(h, kTagGameInfo, kGameInfoSize, raw), 0);
+  ASSERT_EQ(WriteChunkById(h, kTagDone, 0, nullptr), 0);
+  ASSERT_EQ(FileClose(h), 0);
+  for (const char* typed : {"", "Copy"}) {
+    SCOPED_TRACE(typed);
+    ClearGameList();
+    TurnMenuAction(nullptr, kTurnSaveAsk);
+    Window* ask = UiWindow(kSaveWindowId);
+    ASSERT_NE(ask, nullptr);
+    EditField* field = nullptr;
+    for (WindowObject* o = ask->firstChild; o; o = o->nextSibling)
+      if (auto* e = dynamic_cast<EditField*>(o)) field = e;
+    ASSERT_NE(field, nullptr) << UiDump(ask);
+    EXPECT_EQ(field->buffer, "Old Harbour");
+    field->buffer = typed;
+    UiClickOn(UiFindByText(ask, GetString(MakeStringId("SPD6"))));
+    UiStep();
+    EXPECT_EQ(UiWindow(kSaveWindowId), nullptr);
+    // The copy is listed under the typed name and a new id, and its turn file exists.
+    ASSERT_EQ(ListedGameCount(), 1);
+    const GameInfo* copy = ListedGameAt(0);
+    EXPECT_STREQ(copy->name, typed);
+    EXPECT_NE(copy->gameId, 0x1234u);
+    EXPECT_NE(copy->gameId, 0u);
+    MakeGameFileName(file, ChunkTagName(kExtTurn), copy->gameId);
+    EXPECT_TRUE(FileExists(file));
+    EXPECT_EQ(GetSaveSerial(), 0x1234u);
+    EXPECT_STREQ(GetGameName(), "Old Harbour");
+  }
+  ClearGameList();
+}
+
+TEST_F(TurnMenuTest, HandingOverAndTakingBackRestoresTheNameAndTurnsTheButton) {
+  Unit* marked = AddUnitFor(0, kUnitStaysAuto | kUnitHasOrders);
+  Unit* other = AddUnitFor(1, kUnitStaysAuto);
+  Window* panel = WinNewWindow(0, 0, 200, 100, 215, 0, NoCloseFn());
+  WinSetId(panel, kStatusPanelId);
+  WinSetId(WinAddLabel(panel, "Anna", 3, 239, 0, 0, 100), kStatusNameLabelId);
+  Button* button = WinAddTextButton(panel, "", 0, 40, 100, ToggleComputerControl, 1);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(button->action(button, button->user), 1);
+    EXPECT_STREQ(GetPlayerName(0), "Sys. Anna");
+    EXPECT_EQ(UiText(WinFindControl(panel, kStatusNameLabelId)), "Sys. Anna");
+    EXPECT_EQ(button->label, GetString(MakeStringId("MSCG")));
+    EXPECT_EQ(button->user, 0);
+    EXPECT_EQ(marked->unitFlags, kUnitHasOrders);
+    EXPECT_EQ(other->unitFlags, kUnitStaysAuto);
+    EXPECT_EQ(button->action(button, button->user), 1);
+    EXPECT_STREQ(GetPlayerName(0), "Anna");
+    EXPECT_EQ(button->label, GetString(MakeStringId("MSCH")));
+    EXPECT_EQ(button->user, 1);
+  }
+  std::vector<std::string> names;
+  for (const QueuedCommand& c : QueuedCommands())
+    names.emplace_back(reinterpret_cast<const char*>(c.body.data()));
+  EXPECT_EQ(names, (std::vector<std::string>{"Sys. Anna", "Anna", "Sys. Anna", "Anna"}));
+  // Without the status panel only the button turns.
+  WinResetAll();
+  EXPECT_EQ(ToggleComputerControl(nullptr, 1), 0);
+  EXPECT_STREQ(GetPlayerName(0), "Sys. Anna");
+}
+
+TEST_F(TurnMenuTest, ALongNameIsCutToTheCommandsField) {
+  const std::string name(30, 'n');
+  AddNamedSeat(0, name.c_str());
+  ToggleComputerControl(nullptr, 1);
+  const std::string handed = "Sys. " + name.substr(0, 24);
+  EXPECT_EQ(GetPlayerName(0), handed);
+  ToggleComputerControl(nullptr, 0);
+  EXPECT_EQ(GetPlayerName(0), name.substr(0, 24));  // the cut characters are lost
+}
+
+}  // namespace

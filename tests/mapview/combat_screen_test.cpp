@@ -1,0 +1,340 @@
+// The combat screen inside the program: the start-up table on the headless backend and the
+// virtual clock, a stand-alone battle begun from the local record and fought by a script of
+// battle actions between frames, the result window's button pressed with the pointer, and
+// the record written back. Also the partner's message 14 and the field geometry.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dialogs/advisor.h"
+#include "engine/buttons.h"
+#include "engine/controls.h"
+#include "engine/crc32.h"
+#include "engine/startup.h"
+#include "engine/window.h"
+#include "flow/frame.h"
+#include "flow/meeting_room_placeholder.h"
+#include "flow/random.h"
+#include "mapview/ambience.h"
+#include "mapview/battle_model.h"
+#include "mapview/battle_rules.h"
+#include "mapview/battle_screen.h"
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+#include "platform/png.h"
+#include "rules/battle_records.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+ArmyEntry Entry(uint8_t cls, int8_t strength) { return ArmyEntry{200, cls, strength, 0}; }
+
+// An assault on a colony: side A with 4 foot, 2 mounted and 1 artillery, side B with three
+// militia and an allied warrior.
+BattleRecord AssaultRecord(uint8_t controlA, uint8_t controlB, uint32_t nodeA, uint32_t nodeB) {
+  BattleRecord r{};
+  r.status = kBattlePending;
+  r.battlefield = 1;
+  r.battleKind = 1;
+  std::strcpy(r.a.title, "Captain Rell's column");
+  std::strcpy(r.b.title, "Fort Anselm");
+  r.a.nation = 1;
+  r.a.colour = 2;
+  r.b.nation = 2;
+  r.b.colour = 3;
+  r.a.extraActions = 1;
+  const ArmyEntry a[] = {Entry(0, 3), Entry(0, 3), Entry(0, 3), Entry(0, 3), Entry(5, 3), Entry(5, 3), Entry(4, 2)};
+  for (const ArmyEntry& e : a) r.a.army[r.a.armyCount++] = e;
+  const ArmyEntry b[] = {Entry(6, 2), Entry(6, 2), Entry(6, 2), Entry(0x80, 3)};
+  for (const ArmyEntry& e : b) r.b.army[r.b.armyCount++] = e;
+  const uint8_t levelsA[kBattleLevels] = {1, 1, 0, 0, 0, 0, 1, 0, 0, 0};
+  const uint8_t levelsB[kBattleLevels] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0};
+  std::memcpy(r.a.levels, levelsA, kBattleLevels);
+  std::memcpy(r.b.levels, levelsB, kBattleLevels);
+  r.a.control = controlA;
+  r.b.control = controlB;
+  r.a.node = nodeA;
+  r.b.node = nodeB;
+  return r;
+}
+
+uint32_t FrameCrc(const char* name) {
+  const std::vector<uint8_t> rgb = DisplayFrameRgb();
+  if (const char* dir = std::getenv("U5_SAVE_FRAMES"))
+    PngWriteRgb((std::string(dir) + "/" + name + ".png").c_str(), kScreenWidth, kScreenHeight, rgb.data());
+  return Crc32Update(0, rgb.data(), int32_t(rgb.size()));
+}
+
+class CombatProgramTest : public ScratchDirTest {
+ protected:
+  void Start(const BattleRecord& record) {
+    UseTestClock();
+    ::setenv("U5DATA", GameDir().c_str(), 1);
+    const std::set<std::string> skipped = {"Network", "Sound", "Players"};
+    for (const SubsystemEntry& row : kSubsystemTable)
+      if (!skipped.count(row.name)) rows_.push_back(row);
+    SetSubsystemTable(rows_.data(), int(rows_.size()));
+    SetConsoleSink(&console_);
+    char program[] = "tarvelon";
+    char* argv[] = {program, nullptr};
+    ASSERT_EQ(Init(1, argv), 0) << console_;
+    SeedRandom(&gMainRandom, 3737);
+    LocalBattleRecord = record;
+    BeginBattle(-1);
+  }
+  void Frames(int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+      AdvanceClockMs(50);
+      RunFrame();
+    }
+  }
+  void TearDown() override {
+    Shutdown();
+    SetConsoleSink(nullptr);
+    SetSubsystemTable(nullptr, 0);
+    ::unsetenv("U5DATA");
+    ScratchDirTest::TearDown();
+  }
+  static bool Enabled(int32_t id) {
+    Window* w = WinFindWindow(kCommandWindowId);
+    WindowObject* b = w ? WinFindControl(w, id) : nullptr;
+    return b && b->IsEnabled();
+  }
+  static std::string LabelText(Window* w, int32_t id) {
+    auto* l = dynamic_cast<Label*>(WinFindControl(w, id));
+    return l ? l->labelText : std::string("(none)");
+  }
+  static std::vector<std::string> ResultLines() {
+    std::vector<std::string> lines;
+    Window* w = WinFindWindow(kResultWindowId);
+    for (WindowObject* o = w ? WinFirstChild(w) : nullptr; o; o = WinNextSibling(o))
+      if (auto* l = dynamic_cast<Label*>(o)) lines.push_back(l->labelText);
+    return lines;
+  }
+  std::vector<SubsystemEntry> rows_;
+  std::string console_;
+};
+
+void Select(std::initializer_list<int32_t> pieces) {
+  for (int32_t p : pieces) BattleAction(kActSelectPiece, p, 1);
+}
+
+TEST_F(CombatProgramTest, AScriptedBattleOnTheCombatScreen) {
+  Start(AssaultRecord(kControlLocal, kControlLocal, 0, 0));
+  ASSERT_EQ(GetGameMode(), kCombatScreenMode);
+  EXPECT_EQ(LastAdviceTopic(), 42);
+  EXPECT_EQ(MapRequestedAmbience(), 7);
+  Frames(3);
+  EXPECT_FALSE(Enabled(kEndTurnButtonId)) << "not before the first move of each side";
+  EXPECT_TRUE(Enabled(kGiveUpButtonId));
+  EXPECT_FALSE(Enabled(kUndoButtonId)) << "nothing to undo";
+  Window* gauges = WinFindWindow(kGaugeWindowId);
+  ASSERT_NE(gauges, nullptr);
+  EXPECT_EQ(LabelText(gauges, kGaugeLabel1Id), "Assault: 0%");
+  EXPECT_EQ(LabelText(gauges, kGaugeLabel2Id), "Defence: 0");
+  const uint32_t entryCrc = FrameCrc("combat_entry");
+
+  // Turn 0, side A: the foot to 2, the mounted to 1 and back (undo), then to 3.
+  Select({0, 1, 2, 3});
+  BattleAction(kActMove, 2, 0);
+  Select({4, 5});
+  BattleAction(kActMove, 1, 0);
+  Frames(1);
+  EXPECT_TRUE(Enabled(kUndoButtonId));
+  BattleAction(kActUndo, 0, 0);
+  EXPECT_EQ(GetBattlePiece(4)->position, 0);
+  Select({4, 5});
+  BattleAction(kActMove, 3, 0);
+  BattleAction(kActEndTurn, 0, 0);
+  Frames(2);
+  EXPECT_EQ(ViewSide(), 1) << "both sides play here: the view follows the side to move";
+  // Turn 1, side B forward to 11.
+  Select({7, 8, 9, 10});
+  BattleAction(kActMove, 11, 1);
+  BattleAction(kActEndTurn, 0, 0);
+  Frames(2);
+  // Turn 2, side A: foot to 5, mounted two steps to 9, artillery to 2.
+  Select({0, 1, 2, 3});
+  BattleAction(kActMove, 5, 0);
+  Select({4, 5});
+  BattleAction(kActMove, 9, 0);
+  Select({6});
+  BattleAction(kActMove, 2, 0);
+  Frames(1);
+  EXPECT_TRUE(Enabled(kEndTurnButtonId));
+  BattleAction(kActEndTurn, 0, 0);
+  Frames(2);
+  // Turn 3, side B to 8, facing the foot at 5 and the mounted at 9.
+  Select({7, 8, 9, 10});
+  BattleAction(kActMove, 8, 1);
+  BattleAction(kActEndTurn, 0, 0);
+  Frames(2);
+  // Turn 4, side A attacks 8 with the foot and the mounted.
+  Select({0, 1, 2, 3, 4, 5});
+  BattleAction(kActAttack, 8, 0);
+  Frames(1);
+  const uint32_t attackCrc = FrameCrc("combat_first_attack");
+  BattleAction(kActEndTurn, 0, 0);
+  Frames(2);
+  // Turn 5, side B gives up.
+  BattleAction(kActGiveUp, 1, 0);
+  Frames(4);
+  EXPECT_FALSE(Enabled(kEndTurnButtonId));
+  EXPECT_FALSE(Enabled(kGiveUpButtonId));
+  const std::vector<std::string> lines = ResultLines();
+  const std::vector<std::string> expectedLines = {"The battle is over", "Captain Rell's column is victorious.",
+                                                  "Fort Anselm withdrew from the field."};
+  EXPECT_EQ(lines, expectedLines);
+  const uint32_t resultCrc = FrameCrc("combat_result");
+
+  // The result window's button, pressed with the pointer.
+  Window* result = WinFindWindow(kResultWindowId);
+  ASSERT_NE(result, nullptr);
+  const Rect button = WinRectToScreen(WinFindControl(result, kResultButtonId),
+                                      WinFindControl(result, kResultButtonId)->rect);
+  MouseDrvMoveToPixel((button.x1 + button.x2) / 2, (button.y1 + button.y2) / 2);
+  Frames(1);
+  MouseDrvSetButtons(1);
+  Frames(1);
+  MouseDrvSetButtons(0);
+  Frames(2);
+  EXPECT_EQ(GetGameMode(), 2);
+  EXPECT_EQ(BattleRunState(), kBattleNone);
+
+  // Side B gave up after the attack; the pursuit took the last of its strength.
+  uint8_t bytes[kBattleRecordSize];
+  PackBattle(LocalBattleRecord, bytes);
+  EXPECT_EQ(Crc32Update(0, bytes, kBattleRecordSize), 0xa0aef073u);
+  const int8_t damagesB[] = {2, 2, 2, 3};
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(LocalBattleRecord.b.army[i].damage, damagesB[i]) << i;
+  for (int32_t i = 0; i < 7; ++i) EXPECT_EQ(LocalBattleRecord.a.army[i].damage, 0) << i;
+  EXPECT_EQ(entryCrc, 0x4a19667du);
+  EXPECT_EQ(attackCrc, 0xec23761fu);
+  EXPECT_EQ(resultCrc, 0x61caeb68u);
+  EXPECT_EQ(LocalBattleRecord.status, int32_t(kBattleAWon));
+  EXPECT_EQ(LocalBattleRecord.battleTurns, 5);
+  EXPECT_EQ(LocalBattleRecord.a.outcomeFlags, 0);
+  EXPECT_EQ(LocalBattleRecord.b.outcomeFlags, 1);
+}
+
+// A battle against a partner at node 4: side A plays here, side B there.
+class PartnerMessageTest : public CombatProgramTest {
+ protected:
+  void SetUp() override {
+    CombatProgramTest::SetUp();
+    Start(AssaultRecord(kControlLocal, kControlRemote, 0, 4));
+  }
+};
+
+std::vector<uint8_t> Message(int32_t kind, int32_t a, int32_t b) {
+  std::vector<uint8_t> bytes(kBattleActionMsgSize);
+  PackBattleActionMsg(BattleActionMsg{kind, a, b}, bytes.data());
+  return bytes;
+}
+
+TEST_F(PartnerMessageTest, MalformedAndForgedMessagesChangeNothing) {
+  ASSERT_EQ(GetGameMode(), kCombatScreenMode);
+  struct Case {
+    const char* name;
+    int32_t node;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<uint8_t> longer = Message(kActPlace, 7, 5);
+  longer.push_back(0);
+  std::vector<uint8_t> shorter = Message(kActPlace, 7, 5);
+  shorter.pop_back();
+  const Case cases[] = {
+      {"not a side node", 5, Message(kActPlace, 7, 5)},
+      {"node 0", 0, Message(kActPlace, 7, 5)},
+      {"too short", 4, shorter},
+      {"too long", 4, longer},
+      {"select", 4, Message(kActSelectPiece, 7, 1)},
+      {"select side", 4, Message(kActSelectSide, 1, 1)},
+      {"move", 4, Message(kActMove, 11, 1)},
+      {"undo", 4, Message(kActUndo, 0, 0)},
+      {"attack", 4, Message(kActAttack, 0, 1)},
+      {"give up", 4, Message(kActGiveUp, 0, 0)},
+      {"kind 11", 4, Message(11, 7, 5)},
+      {"kind -1", 4, Message(-1, 7, 5)},
+      {"piece -1", 4, Message(kActPlace, -1, 5)},
+      {"piece 60", 4, Message(kActPlace, 60, 5)},
+      {"a free record", 4, Message(kActPlace, 30, 5)},
+      {"position -2", 4, Message(kActPlace, 7, -2)},
+      {"position 14", 4, Message(kActPlace, 7, 14)},
+      {"position 254", 4, Message(kActPlace, 7, 254)},
+      {"strength -1", 4, Message(kActStrength, 7, -1)},
+      {"strength above the initial", 4, Message(kActStrength, 7, 3)},
+      {"strength of piece 60", 4, Message(kActStrength, 60, 0)},
+      {"mark 5", 4, Message(kActMark, 7, 5)},
+      {"mark -1", 4, Message(kActMark, 7, -1)},
+      {"result 0x40", 4, Message(kActResult, 0x40, 0)},
+      {"result -1", 4, Message(kActResult, -1, 0)},
+  };
+  for (const Case& c : cases) {
+    BattleState before;
+    std::memcpy(&before, LiveBattleState(), sizeof before);
+    const int32_t ignored = IgnoredBattleMessages();
+    ComNetMessage(c.node, c.bytes.data(), int32_t(c.bytes.size()));
+    EXPECT_EQ(IgnoredBattleMessages(), ignored + 1) << c.name;
+    EXPECT_EQ(std::memcmp(&before, LiveBattleState(), sizeof before), 0) << c.name;
+  }
+  ComNetMessage(4, nullptr, 12);
+  EXPECT_EQ(IgnoredBattleMessages(), int32_t(std::size(cases)) + 1);
+}
+
+TEST_F(PartnerMessageTest, ThePartnersPlainActionsApply) {
+  const int32_t mover = 7;  // side B's first militia
+  const std::vector<uint8_t> msgs[] = {Message(kActEndTurn, 0, 0), Message(kActPlace, mover, 11),
+                                       Message(kActStrength, mover, 1), Message(kActMark, mover, 4),
+                                       Message(kActPlace, mover, -1), Message(kActResult, 0x21, 0)};
+  for (const auto& m : msgs) ComNetMessage(4, m.data(), int32_t(m.size()));
+  EXPECT_EQ(IgnoredBattleMessages(), 0);
+  EXPECT_EQ(BattleTurn(), 1);
+  EXPECT_EQ(GetBattlePiece(mover)->position, kOffField);
+  EXPECT_EQ(GetBattlePiece(mover)->strength, 1);
+  EXPECT_EQ(GetBattlePiece(mover)->hit, 1);
+  EXPECT_EQ(GetBattlePiece(mover)->mark, 4);
+  EXPECT_EQ(BattleResult(), 0x21);
+  EXPECT_EQ(LiveBattleState()->moved, 0) << "received actions never set the moved flag";
+  SetGameMode(2, 0);
+  const std::vector<uint8_t> late = Message(kActPlace, 0, 1);
+  ComNetMessage(4, late.data(), 12);
+  EXPECT_EQ(IgnoredBattleMessages(), 1) << "outside the combat screen";
+}
+
+TEST_F(PartnerMessageTest, GeometryFromSideAsEnd) {
+  EXPECT_EQ(ViewSide(), 0);
+  EXPECT_EQ(LocalSide(), 0);
+  // Side A plays from the bottom: its home line 0 is the bottom rectangle.
+  const Rect home = PositionRect(0);
+  EXPECT_EQ(home.y1, 380);
+  EXPECT_EQ(PositionRect(13).y1, 73);
+  EXPECT_EQ(PositionRect(1).x1, 384) << "seen from side A, column 1 is on the right";
+  EXPECT_EQ(PositionRect(1).y1, 305);
+  for (int32_t p = 0; p < kBattlePositions; ++p) {
+    const Rect r = PositionRect(p);
+    const Point centre = FieldToScreen(Point{int16_t((r.x1 + r.x2) / 2), int16_t((r.y1 + r.y2) / 2)});
+    EXPECT_EQ(ScreenToPosition(centre), p) << p;
+  }
+  EXPECT_EQ(ScreenToPosition(Point{5, 5}), -1);
+  for (const Point field : {Point{128, 73}, Point{300, 200}, Point{511, 449}, Point{400, 300}}) {
+    const Point back = ScreenToField(FieldToScreen(field));
+    EXPECT_LE(std::abs(back.x - field.x), 1) << field.x << "," << field.y;
+    EXPECT_EQ(back.y, field.y);
+  }
+  // Slots on the grid and on both home lines.
+  const Point grid = PiecePlace(5, 3);
+  const Rect r5 = PositionRect(5);
+  EXPECT_EQ(grid.x, FieldToScreen(Point{int16_t(r5.x1 + 26 + 40), int16_t(r5.y1 + 56)}).x);
+  EXPECT_EQ(grid.y, r5.y1 + 56);
+  EXPECT_EQ(PiecePlace(0, 3).y, 380 + 28 + 28) << "the bottom home line's rows are 28 apart";
+  EXPECT_EQ(PiecePlace(13, 3).y, 73 + 20 + 20) << "the top one's 20";
+  EXPECT_EQ(PiecePlace(13, 4).x, FieldToScreen(Point{int16_t(128 + 20 + 32 * 2), int16_t(93)}).x);
+}
+
+}  // namespace
