@@ -26,6 +26,10 @@ HarnessRun RunHarness(const std::string& dir, const std::string& options) {
   while (std::fgets(line, sizeof line, p)) {
     std::string s(line);
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    // The start-up notes (memory, data path) share the output and end without a line break.
+    if (const size_t at = s.find("turn "); at != std::string::npos && at > 0 &&
+                                           s.compare(0, 4, "RAM ") == 0)
+      s.erase(0, at);
     run.lines.push_back(s);
   }
   run.status = pclose(p);
@@ -37,11 +41,9 @@ class HarnessGame : public ScratchDirTest {
   std::string Dir(const char* name) { return dir_ + "/" + name; }
 };
 
-// The whole-game cases wait until a second turn runs: turn 1 stops with "Failed loading Game
-// Info" (the turn file written at the end of turn 0 is not read back).
 constexpr char kGame[] = "--seed 4242 --seats 3 --turns 4";
 
-TEST_F(HarnessGame, DISABLED_TwoProcessesSaveTheSameGameEveryTurnAndTheGameEndsAtItsLimit) {
+TEST_F(HarnessGame, TwoProcessesSaveTheSameGameEveryTurnAndTheGameEndsAtItsLimit) {
   const HarnessRun a = RunHarness(Dir("a"), kGame);
   const HarnessRun b = RunHarness(Dir("b"), kGame);
   ASSERT_EQ(a.status, 0) << (a.lines.empty() ? "" : a.lines.back());
@@ -52,7 +54,7 @@ TEST_F(HarnessGame, DISABLED_TwoProcessesSaveTheSameGameEveryTurnAndTheGameEndsA
   EXPECT_EQ(a.lines, b.lines);
 }
 
-TEST_F(HarnessGame, DISABLED_SlicingAndIdlePathStepsChangeNothing) {
+TEST_F(HarnessGame, SlicingAndIdlePathStepsChangeNothing) {
   const HarnessRun base = RunHarness(Dir("base"), std::string(kGame) + " --slicing tick");
   ASSERT_EQ(base.status, 0);
   const char* variants[] = {"--slicing still", "--slicing tick --idle-steps 3",
@@ -66,7 +68,7 @@ TEST_F(HarnessGame, DISABLED_SlicingAndIdlePathStepsChangeNothing) {
   }
 }
 
-TEST_F(HarnessGame, DISABLED_AGameContinuedFromItsFilesGoesOnAsOnePlayedStraight) {
+TEST_F(HarnessGame, AGameContinuedFromItsFilesGoesOnAsOnePlayedStraight) {
   const std::string game = "--seed 777 --seats 2 --turns 6";
   const HarnessRun straight = RunHarness(Dir("straight"), game);
   ASSERT_EQ(straight.status, 0);
@@ -80,7 +82,7 @@ TEST_F(HarnessGame, DISABLED_AGameContinuedFromItsFilesGoesOnAsOnePlayedStraight
   EXPECT_EQ(joined, straight.lines);
 }
 
-TEST_F(HarnessGame, DISABLED_OtherLanguagesSaveTheSameGame) {
+TEST_F(HarnessGame, OtherLanguagesSaveTheSameGame) {
   const HarnessRun english = RunHarness(Dir("en"), std::string(kGame) + " --language english");
   ASSERT_EQ(english.status, 0);
   for (const char* language : {"french", "german"}) {

@@ -142,6 +142,8 @@ GameInfo MakeGame(const Options& o) {
   }
   info.gameId = 0x48000000u | (o.seed & 0xffffffu);
   info.turn = 0;
+  // The saves carry the record's version, and only this program's own version is read back.
+  info.version = GetSaveVersion();
   info.settings.gameType = kGameTypeNetwork;
   info.settings.startingSeed = int32_t(o.seed);
   info.settings.turnLimit = o.turns;
