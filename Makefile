@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: run test bench deps build-run build-test golden-matrix world-golden diplomacy-golden clean
+.PHONY: run test bench deps build-run build-test golden-matrix world-golden diplomacy-golden harness-path clean
 
 deps:
 	@bash tools/deps.sh
@@ -21,6 +21,10 @@ build-test: deps
 
 test: build-test golden-matrix
 	cd $(BUILD)/test && ctest -j $(JOBS) --output-on-failure --timeout 300 $(CTEST_ARGS)
+
+# Where the whole-game harness program lies in the test build.
+harness-path:
+	@echo $(abspath $(BUILD)/test/tests/tarvelon-harness)
 
 # The world and terrain golden checksums must also hold without the sanitizers at -O0 and -O2.
 golden-matrix: deps

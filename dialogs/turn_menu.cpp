@@ -19,7 +19,7 @@
 #include "flow/options.h"
 #include "flow/setup_lists.h"
 #include "flow/setup_menu.h"
-#include "flow/turn_handover_placeholder.h"
+#include "flow/turn_process.h"
 #include "flow/turn_files.h"
 #include "mapview/map_screen.h"
 #include "model/host.h"

@@ -3,14 +3,11 @@
 #include "flow/setup_menu.h"
 
 namespace {
-int32_t gSeat = -1;
 int32_t gStatus = 0;
 
 GameFlowCalls gCalls{};
 }  // namespace
 
-void SetCurrentPlayer(int32_t seat) { gSeat = seat; }
-int32_t CurrentPlayerSeat() { return gSeat; }
 int32_t RunningGameStatus() { return gStatus; }
 void SetRunningGameStatus(int32_t status) { gStatus = status; }
 int32_t ScenarioEditActive() { return IsScenarioEditMode(); }

@@ -5,9 +5,8 @@
 #pragma once
 #include <cstdint>
 
-// The playing seat (-1 while none); the program's model host answers GetCurrentPlayer with it.
-void SetCurrentPlayer(int32_t seat);
-int32_t CurrentPlayerSeat();
+// The playing seat lives with turn processing.
+#include "flow/turn_process.h"
 // The status of the running game's description record: 1 once the game has ended.
 int32_t RunningGameStatus();
 void SetRunningGameStatus(int32_t status);

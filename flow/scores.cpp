@@ -272,7 +272,7 @@ int32_t OnScoreButton(Button*, int32_t) {
     ShowScoreWindow(1);
     return 0;
   }
-  const int32_t seat = CurrentPlayerSeat() < 0 ? 0 : CurrentPlayerSeat();
+  const int32_t seat = GetStoredPlayer() < 0 ? 0 : GetStoredPlayer();
   Rect area{};
   DrawScoreSheet(nullptr, seat, 5, 30, &area);
   const int width = area.x2 + 25, height = area.y2 + 20 + 25;
@@ -320,7 +320,7 @@ Window* ShowScoreWindow(int32_t final) {
     WinAddButton(w, "", 134, kTextColour, kScoreWindowWidth - 30, y, 20, 14, OnSheetButton, player);
     y += kRowStep;
   }
-  ShowPlayerSheet(w, CurrentPlayerSeat() < 0 ? 0 : CurrentPlayerSeat(), sheetTop);
+  ShowPlayerSheet(w, GetStoredPlayer() < 0 ? 0 : GetStoredPlayer(), sheetTop);
   WinBringToFront(w);
   return w;
 }

@@ -22,7 +22,7 @@
 #include "flow/setup_menu.h"
 #include "flow/setup_screens.h"
 #include "flow/turn_files.h"
-#include "flow/turn_pipeline_placeholder.h"
+#include "flow/turn_process.h"
 #include "platform/keyboard.h"
 #include "rules/battle_records.h"
 

@@ -21,7 +21,7 @@
 #include "flow/setup_lists.h"
 #include "flow/setup_screens.h"
 #include "flow/turn_files.h"
-#include "flow/turn_pipeline_placeholder.h"
+#include "flow/turn_process.h"
 
 const int32_t AbilityCosts[kAbilityCount] = {5, 10, 5, 5, 15, 10, 15, 15, 10, 10, 0, 0, 0};
 

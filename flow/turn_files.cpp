@@ -374,7 +374,7 @@ int32_t MergeTurnFile(const char* path) {
         CurrentGameId());
     return 0;
   }
-  const int32_t playing = CurrentPlayerSeat();
+  const int32_t playing = GetStoredPlayer();
   GameInfo received{};
   bool haveRecord = false;
   int32_t sameTurn = 0;
@@ -474,7 +474,7 @@ int32_t FilterCommandQueue(CommandPredicate predicate) {
 }
 
 int32_t IsSeatCommandOfTurn(const uint8_t* c) {
-  return CommandStampOf(c) == gFilterTurn && CommandPlayerOf(c) == CurrentPlayerSeat();
+  return CommandStampOf(c) == gFilterTurn && CommandPlayerOf(c) == GetStoredPlayer();
 }
 int32_t IsOtherThanSeatTurn(const uint8_t* c) { return IsSeatCommandOfTurn(c) ? 0 : 1; }
 int32_t IsNotOfTurn(const uint8_t* c) { return CommandStampOf(c) != gFilterTurn; }

@@ -2,6 +2,7 @@
 
 #include "dialogs/advisor.h"
 #include "flow/game_flow_placeholder.h"
+#include "flow/turn_process.h"
 #include "mapview/control_bar.h"
 #include "mapview/map_screen.h"
 #include "mapview/map_sprites.h"
@@ -21,7 +22,9 @@ void MapModelHost::GetMapViewCentre(int32_t* worldX, int32_t* worldY) {
   *worldY = centre[1];
 }
 int32_t MapModelHost::TurnSecondsUsed() { return ::TurnSecondsUsed(); }
-int32_t MapModelHost::GetCurrentPlayer() { return CurrentPlayerSeat(); }
+int32_t MapModelHost::GetCurrentPlayer() { return ::GetCurrentPlayer(); }
+int32_t MapModelHost::GetPlayingSeat() { return GetStoredPlayer(); }
+int32_t MapModelHost::GetProcessState() { return IsProcessingTurn(); }
 int32_t MapModelHost::IsScenarioEditMode() { return ScenarioEditActive(); }
 
 void InstallMapModelHost() {

@@ -15,6 +15,8 @@ class MapModelHost : public ModelHost {
   void GetMapViewCentre(int32_t* worldX, int32_t* worldY) override;
   int32_t TurnSecondsUsed() override;
   int32_t GetCurrentPlayer() override;
+  int32_t GetPlayingSeat() override;
+  int32_t GetProcessState() override;
   int32_t IsScenarioEditMode() override;
 };
 

@@ -87,7 +87,8 @@ int32_t GetCommandSize(const uint8_t* record) {
 
 int32_t QueueCommand(uint8_t* record) {
   StampRecord(record);
-  const int32_t playing = Host().GetCurrentPlayer();
+  // Records of any seat are taken while no seat plays (turn processing, new-game creation).
+  const int32_t playing = Host().GetPlayingSeat();
   if (playing != kNoSeat && CommandPlayerOf(record) != playing) return kQueueOtherSeat;
   int32_t size = 0;
   const int32_t room = CheckRoom(record, &size);

@@ -8,6 +8,7 @@
 #include "model/command_queue.h"
 #include "model/command_table.h"
 #include "model/model_text.h"
+#include "model/players.h"
 #include "model/record_checks.h"
 #include "model/thing_classes.h"
 #include "model/thing_store.h"
@@ -167,13 +168,14 @@ int32_t OnUpdateLot(int32_t phase, uint8_t* record) {
   const ThingId lotId = GetLeS32(record + kLotIdOffset);
   CommodityLot* lot = FindLot(lotId);
   if (!lot) return -1;
-  // Only the lot's owner overwrites it, and no record hands a lot to another owner.
-  if (record[kCommandPlayerOffset] != lot->owner || record[kUpdateOwnerOffset] != lot->owner)
+  // Only a seat that owns the lot overwrites it, and no record hands a lot to another owner.
+  const int32_t player = record[kCommandPlayerOffset];
+  if (player >= kPlayerSeats || player != lot->owner || record[kUpdateOwnerOffset] != lot->owner)
     return -1;
   const ThingId container = GetLeS32(record + kLotContainerOffset);
   if (!IsFitContainer(container, lotId, lot->owner, lot->container)) return -1;
-  // A colony keeps its store.
-  if (container != lot->container && IsColonyStore(lot, lotId)) return -1;
+  // A store changes only through its colony's commands.
+  if (IsColonyStore(lot, lotId)) return -1;
   lot->container = container;
   lot->x = WithIntegerHalf(lot->x, int16_t(GetLe16(record + kLotXOffset)));
   lot->y = WithIntegerHalf(lot->y, int16_t(GetLe16(record + kLotYOffset)));

@@ -2,6 +2,8 @@
 #include "model/flow_state_placeholder.h"
 
 #include "engine/byte_order.h"
+#include "flow/game_info.h"
+#include "flow/game_list.h"
 
 namespace {
 LiveGameSettings gLive{};
@@ -10,7 +12,11 @@ int32_t gSetupScreen = 1;  // the set-up machine starts at screen 1
 }  // namespace
 
 LiveGameSettings& LiveSettings() { return gLive; }
-int32_t SharedGameType() { return gSharedGameType; }
+// The open game's record answers; with none open, the value last set.
+int32_t SharedGameType() {
+  const GameInfo* game = CurrentGame();
+  return game ? game->settings.gameType : gSharedGameType;
+}
 void SetSharedGameType(int32_t type) { gSharedGameType = type; }
 int32_t CurrentSetupScreen() { return gSetupScreen; }
 void SetCurrentSetupScreen(int32_t screen) { gSetupScreen = screen; }

@@ -43,6 +43,9 @@ class ModelHost {
   // Game-flow state.
   // The seat whose turn or view is active on this machine; -1 while none.
   virtual int32_t GetCurrentPlayer() { return -1; }
+  // The stored playing seat: -1 while none, also while a turn is processed or a new game made.
+  // The queue takes records of any seat while it is -1 and only the seat's own otherwise.
+  virtual int32_t GetPlayingSeat() { return GetCurrentPlayer(); }
   // Nonzero while turn processing replays and updates a turn.
   virtual int32_t GetProcessState() { return 0; }
   // Nonzero while the scenario editor is active.

@@ -51,10 +51,3 @@ int32_t FormatContractMessage(int32_t id, MessageView* view, int16_t width, cons
                               int32_t intCount, const char* const* texts, int32_t textCount) {
   return DefaultMessageBuilder(id, view, width, ints, intCount, texts, textCount);
 }
-
-void RevealDiscFor(int32_t seat, int32_t radius, int32_t cellX, int32_t cellY) {
-  if (!gMapCells) return;
-  for (int32_t dy = -radius; dy <= radius; ++dy)
-    for (int32_t dx = -radius; dx <= radius; ++dx)
-      if (dx * dx + dy * dy <= radius * radius) SetCellSeen(seat, cellX + dx, cellY + dy);
-}

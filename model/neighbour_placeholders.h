@@ -36,6 +36,3 @@ int32_t FormatContractMessage(int32_t id, MessageView* view, int16_t width, cons
                               int32_t intCount, const char* const* texts, int32_t textCount);
 int32_t FormatAiMessage(int32_t id, MessageView* view, int16_t width, const int32_t* ints,
                         int32_t intCount, const char* const* texts, int32_t textCount);
-
-// Marks every cell within the radius (dx² + dy² <= r²) of the cell as seen by the seat.
-void RevealDiscFor(int32_t seat, int32_t radius, int32_t cellX, int32_t cellY);

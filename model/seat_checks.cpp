@@ -12,6 +12,7 @@
 
 #include <cstdio>
 
+#include "flow/new_game.h"
 #include "flow/random.h"
 #include "model/colony.h"
 #include "model/commodity_lot.h"
@@ -359,7 +360,7 @@ void RevealRivalColonies() {
   for (int32_t i = 0; i < GetThingCount(); ++i) {
     Thing* t = ThingListAt(i).thing;
     if (!t || t->kind != kKindColony || t->owner != rival) continue;
-    RevealDiscFor(human, kRivalRevealRadius, CellOf(t->x), CellOf(t->y));
+    RevealDisc(human, kRivalRevealRadius, CellOf(t->x), CellOf(t->y));
     revealed = true;
   }
   if (!revealed) return;

@@ -240,11 +240,28 @@ int32_t MoveUnitNow(uint8_t* record);
 
 namespace {
 // No unit state carries a lot, so a lot moved while a seat plays travels as its own overwrite
-// (command 11) with its new place; only the last one of the turn stays queued, as renames do.
-void SendMovedLot(Thing* thing, ThingId lotId) {
-  if (thing->kind != kKindLot || Host().GetCurrentPlayer() < 0) return;
-  if (uint8_t* queued = FindQueuedRecord(kCmdUpdateLot, kIdOffset, lotId)) RemoveCommand(queued);
-  IssueUpdateLot(kPhaseTurnUpdate, nullptr, lotId);
+// (command 11) with its new place, queued where the move happens; only the last one of the
+// turn stays queued, as renames do. 0 sent (or nothing to send), 1 when no record could be
+// queued.
+int32_t SendMovedLot(Thing* thing, ThingId lotId) {
+  if (thing->kind != kKindLot || Host().GetPlayingSeat() < 0) return 0;
+  uint8_t* earlier = FindQueuedRecord(kCmdUpdateLot, kIdOffset, lotId);
+  if (IssueUpdateLot(kPhaseTurnUpdate, nullptr, lotId) != 0) return 1;
+  if (earlier) RemoveCommand(earlier);
+  return 0;
+}
+
+// Where a thing stood before a move that may have to be taken back.
+struct Place {
+  ThingId container;
+  int32_t x;
+  int32_t y;
+};
+Place PlaceOf(const Thing* thing) { return {thing->container, thing->x, thing->y}; }
+void PutBack(Thing* thing, const Place& place) {
+  thing->container = place.container;
+  thing->x = place.x;
+  thing->y = place.y;
 }
 }  // namespace
 
@@ -265,6 +282,10 @@ int32_t MoveIntoContainer(int32_t phase, char* text, int32_t /*player*/, ThingId
   }
   // A colony never loses its store, whatever the caller checked.
   if (IsColonyStore(thing, thingId)) return kMoveImpossible;
+  // While a seat plays, only its own lots move: another seat's could not be sent.
+  const int32_t playing = Host().GetPlayingSeat();
+  if (thing->kind == kKindLot && playing >= 0 && thing->owner != playing) return kMoveImpossible;
+  const Place before = PlaceOf(thing);
   Unit* unit = thing->kind == kKindUnit ? dynamic_cast<Unit*>(thing) : nullptr;
   if (containerId == kNoThing) {
     if (!FindThing(thing->container)) return kMoveImpossible;
@@ -276,7 +297,10 @@ int32_t MoveIntoContainer(int32_t phase, char* text, int32_t /*player*/, ThingId
       unit->targetY = int16_t(WorldInt(unit->y));
     }
     thing->container = kNoThing;
-    SendMovedLot(thing, thingId);
+    if (SendMovedLot(thing, thingId) != 0) {
+      PutBack(thing, before);
+      return kMoveImpossible;
+    }
     SetCellSeen(Host().GetCurrentPlayer(), CellOf(thing->x), CellOf(thing->y));
     Host().RefreshUnitListEntry(nullptr, 1);
     return kMoveDone;
@@ -287,7 +311,10 @@ int32_t MoveIntoContainer(int32_t phase, char* text, int32_t /*player*/, ThingId
   MoveToContainerPosition(thingId);
   MoveToContainerPosition(containerId);
   thing->container = containerId;
-  SendMovedLot(thing, thingId);
+  if (SendMovedLot(thing, thingId) != 0) {
+    PutBack(thing, before);
+    return kMoveImpossible;
+  }
   Host().RefreshUnitListEntry(nullptr, 1);
   return kMoveDone;
 }

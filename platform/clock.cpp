@@ -14,6 +14,7 @@ namespace {
 bool gVirtual = false;
 uint64_t gVirtualNs = 0;
 bool gHaveOrigin = false;
+bool gTickOnRead = false;
 uint64_t gOriginNs = 0;
 
 constexpr uint64_t kMaxClockRate = 1000;
@@ -61,6 +62,9 @@ void ClockUseVirtual(uint64_t startNs) {
 }
 
 bool ClockIsVirtual() { return gVirtual; }
+
+void ClockSetTickOnRead(bool on) { gTickOnRead = on; }
+bool ClockTickOnRead() { return gVirtual && gTickOnRead; }
 
 void ClockAdvanceNs(uint64_t ns) {
   if (gVirtual) gVirtualNs += ns;

@@ -15,6 +15,12 @@ uint64_t ClockCoarseNs();
 void ClockUseVirtual(uint64_t startNs = 0);
 bool ClockIsVirtual();
 
+// The virtual clock's BIOS-tick mode: while on, every reading of the BIOS tick count
+// (BiosTickCounterNow) first moves the virtual clock one BIOS tick further; while off (the
+// default) only ClockAdvanceNs moves it. Does nothing on the real clock.
+void ClockSetTickOnRead(bool on);
+bool ClockTickOnRead();
+
 // Moves the virtual clock forward; does nothing on the real clock.
 void ClockAdvanceNs(uint64_t ns);
 inline void ClockAdvanceMs(uint64_t ms) { ClockAdvanceNs(ms * 1000000ull); }

@@ -15,7 +15,7 @@
 #include "flow/game_info.h"
 #include "flow/game_list.h"
 #include "flow/options.h"
-#include "flow/turn_handover_placeholder.h"
+#include "flow/turn_process.h"
 #include "engine/handle_file.h"
 #include "model/unit.h"
 #include "tests/support/harness.h"
@@ -27,7 +27,7 @@ class TurnMenuTest : public DialogFixture {
  protected:
   void SetUp() override {
     DialogFixture::SetUp();
-    HandoverCallsForTest().clear();
+    SubmitTurnCallsForTest().clear();
     SetRunningGameStatus(0);
     SetOption(kOptEndTurnPrompt, 1);
     AddNamedSeat(0, "Anna");
@@ -39,8 +39,7 @@ class TurnMenuTest : public DialogFixture {
   }
   static std::vector<std::string> Calls() {
     std::vector<std::string> out;
-    for (const HandoverCall& c : HandoverCallsForTest())
-      out.push_back(c.name + (c.name == "SubmitTurn" ? " " + std::to_string(c.final) : ""));
+    for (int32_t final : SubmitTurnCallsForTest()) out.push_back("SubmitTurn " + std::to_string(final));
     return out;
   }
 };
@@ -55,7 +54,7 @@ TEST_F(TurnMenuTest, TheEndTurnQuestionIsAskedOnlyOfAPersonWithThePromptOn) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " prompt " + std::to_string(c.prompt));
     WinResetAll();
-    HandoverCallsForTest().clear();
+    SubmitTurnCallsForTest().clear();
     SetGameMode(0, 0);
     AddNamedSeat(0, c.name);
     SetOption(kOptEndTurnPrompt, c.prompt);
@@ -88,7 +87,7 @@ TEST_F(TurnMenuTest, SuspendAndLeaveGoBackToTheMenu) {
   EXPECT_EQ(Calls(), (std::vector<std::string>{"SubmitTurn 0"}));
   EXPECT_EQ(GetGameMode(), 2);
 
-  HandoverCallsForTest().clear();
+  SubmitTurnCallsForTest().clear();
   SetGameMode(0, 0);
   TurnMenuAction(nullptr, kTurnLeaveAsk);
   Window* ask = UiWindow(kLeaveWindowId);

@@ -19,7 +19,7 @@
 #include "flow/setup_lists.h"
 #include "flow/setup_menu.h"
 #include "flow/setup_screens.h"
-#include "flow/turn_pipeline_placeholder.h"
+#include "flow/turn_process.h"
 #include "platform/keyboard.h"
 #include "tests/flow/net_fixture.h"
 #include "tests/support/window_fixture.h"
@@ -77,6 +77,7 @@ class OpeningTest : public WindowFixture {
   }
   enum Outcome { kSeatScreen, kProcess, kLoad, kMenu };
   static Outcome Open(uint32_t id = kGame) {
+    StopProcessForTest();  // each case opens the game afresh
     const int32_t starts = StartProcessCallsForTest(), loads = LoadPlayerTurnCallsForTest();
     SetCurrentSetupScreen(2);
     OpenListedGame(id);

@@ -17,7 +17,7 @@
 #include "flow/setup_lists.h"
 #include "flow/setup_menu.h"
 #include "flow/setup_screens.h"
-#include "flow/turn_pipeline_placeholder.h"
+#include "flow/turn_process.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -244,6 +244,7 @@ TEST_F(SetupMenuTest, StartNewGameListsTheGameWithItsType) {
     int32_t processes;  // a game at this machine starts turn processing at once
   };
   for (const Case& c : {Case{0, 0, 4, 0}, Case{0x77, 0, 3, 1}, Case{0, 1, 5, 1}}) {
+    StopProcessForTest();  // the previous case's game may still be processing
     GotoSetupScreen(2);
     SetScenarioEditMode(c.editor);
     OnTemplateChoice(nullptr, 1);

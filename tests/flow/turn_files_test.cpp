@@ -398,7 +398,7 @@ TEST_F(MergeTest, ACurrentBlockOfASeatThatHandedInIsMergedAndMarksTheSeat) {
   ASSERT_EQ(ReadTurnFile(kGameId, 0), 0);
   EXPECT_EQ(FindPlayer(1)->turnStatus, kTurnHandedIn);
   EXPECT_EQ(QueueContents().size(), 4u);
-  EXPECT_EQ(CurrentPlayerSeat(), -1) << "the playing seat is given back";
+  EXPECT_EQ(GetStoredPlayer(), -1) << "the playing seat is given back";
 }
 
 TEST_F(MergeTest, CurrentBlocksAreSkippedByTheSeatsHandInStates) {

@@ -125,6 +125,36 @@ TEST_F(CommandQueueTest, OnlyThePlayingSeatQueuesAtTheEnd) {
   EXPECT_EQ(QueueContents(), (std::vector<std::pair<int32_t, int32_t>>{{3, 1}, {2, 2}, {10, 3}}));
 }
 
+// The seat test reads the stored playing seat, not the seat the game consults: during turn
+// processing the consulted seat is 0 while no seat plays, and every seat's records go in.
+class SeatsHost : public RecordingHost {
+ public:
+  int32_t stored = -1;
+  int32_t GetPlayingSeat() override { return stored; }
+};
+
+TEST_F(CommandQueueTest, TheSeatTestReadsTheStoredPlayingSeat) {
+  SeatsHost seats;
+  SetModelHost(&seats);
+  struct Case {
+    int32_t consulted, stored, player, result;
+  };
+  const Case cases[] = {
+      {0, -1, 4, kQueued},         // processing: a route cleared for seat 4
+      {0, -1, 6, kQueued},         // a new game's arrivals for seat 6
+      {2, 2, 2, kQueued},          // a seat that plays queues its own
+      {2, 2, 4, kQueueOtherSeat},  // and nothing of another seat
+      {0, 0, 1, kQueueOtherSeat},
+  };
+  for (const Case& c : cases) {
+    seats.currentPlayer = c.consulted;
+    seats.stored = c.stored;
+    Record r = MakeRecord(kCmdSpare9, c.player, 1);
+    EXPECT_EQ(QueueCommand(r.data()), c.result) << c.stored << " " << c.player;
+  }
+  SetModelHost(&host_);
+}
+
 TEST_F(CommandQueueTest, QueueingStampsAndRunsPhaseOneOnTheCopy) {
   SetCommandHandler(kCmdSpare9, Recorder);
   SetTurnCounter(77);

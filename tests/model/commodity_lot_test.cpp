@@ -217,3 +217,47 @@ TEST_F(LotTest, DestroyUnregistersTheLot) {
   EXPECT_EQ(GetThingCount(), count - 1);
 }
 }  // namespace
+
+namespace {
+// Records of command 11 come from other machines: each refused one leaves the lot unchanged.
+TEST_F(LotTest, UpdateGuardsRefuseEveryUnfitRecordAndLeaveTheLot) {
+  Colony* colony = MakeColony(IdOf(2, 40), 2, 20, 20);
+  Add<Unit>(kKindUnit, IdOf(2, 9), 2, 700, 800);
+  Add<CommodityLot>(kKindLot, IdOf(6, 70), 10, 10, 20);  // a village's lot
+  struct Case {
+    const char* what;
+    ThingId lot;
+    uint8_t player;
+    ThingId container;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"a fit record", IdOf(2, 5), 2, IdOf(2, 9), 0},
+      {"a player of no seat", IdOf(6, 70), 10, kNoThing, -1},
+      {"a container that does not exist", IdOf(2, 5), 2, IdOf(2, 77), -1},
+      {"the lot as its own container", IdOf(2, 5), 2, IdOf(2, 5), -1},
+      {"a colony's store kept in place", IdOf(2, 41), 2, IdOf(2, 40), -1},
+      {"a colony's store moved out", IdOf(2, 41), 2, kNoThing, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CommodityLot* own = Add<CommodityLot>(kKindLot, IdOf(2, 5), 2, 10, 20);
+    auto* lot = dynamic_cast<CommodityLot*>(FindThing(c.lot));
+    ASSERT_NE(lot, nullptr);
+    const ThingId container = lot->container;
+    uint8_t record[kCmdUpdateLotSize] = {};
+    SetCommandHeader(record, kCmdUpdateLot, c.player);
+    PutLe32(record + 4, uint32_t(c.lot));
+    PutLe32(record + 8, uint32_t(c.container));
+    PutLe16(record + 12, 10);
+    PutLe16(record + 14, 20);
+    record[16] = c.player;
+    PutLe16(record + 17, 55);
+    EXPECT_EQ(OnUpdateLot(kPhaseApply, record), c.result);
+    EXPECT_EQ(lot->container, c.result == 0 ? c.container : container);
+    EXPECT_EQ(lot->amount[kGold], c.result == 0 ? 55 : 0);
+    own->Destroy();
+  }
+  EXPECT_EQ(StoreOf(colony)->container, IdOf(2, 40));
+}
+}  // namespace
