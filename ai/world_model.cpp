@@ -283,20 +283,24 @@ void UnlinkChildNode(AiNode* parent, AiNode* node) {
   }
 }
 
-AiNode* FindNodeById(AiNode* node, ThingId id) {
+namespace {
+// Depth first, the node itself first.
+template <class Match>
+AiNode* FindNodeWhere(AiNode* node, const Match& match) {
   if (!node) return nullptr;
-  if (node->thingId == id) return node;
+  if (match(node)) return node;
   for (AiNode* c = node->firstChild; c; c = c->nextSibling)
-    if (AiNode* found = FindNodeById(c, id)) return found;
+    if (AiNode* found = FindNodeWhere(c, match)) return found;
   return nullptr;
+}
+}  // namespace
+
+AiNode* FindNodeById(AiNode* node, ThingId id) {
+  return FindNodeWhere(node, [id](const AiNode* n) { return n->thingId == id; });
 }
 
 AiNode* FindNodeByThing(AiNode* node, const Thing* thing) {
-  if (!node) return nullptr;
-  if (node->thing == thing) return node;
-  for (AiNode* c = node->firstChild; c; c = c->nextSibling)
-    if (AiNode* found = FindNodeByThing(c, thing)) return found;
-  return nullptr;
+  return FindNodeWhere(node, [thing](const AiNode* n) { return n->thing == thing; });
 }
 
 bool SubtreeHasKind(const AiNode* node, const AiNodeTag* tag) {
@@ -454,7 +458,7 @@ int32_t UnitAction(AiNode* node, int32_t kind, AiNode* target, PackedCell cell) 
   n->idleCount = 0;
   unit->SetOrder(kOrderNone);
   const PackedCell dest = target ? NodeCell(target) : cell;
-  const int32_t dx = PackedX(dest), dy = PackedY(dest);
+  const int32_t destX = PackedX(dest), destY = PackedY(dest);
   switch (kind) {
     case kActDestroy:
     case kActAquire: {
@@ -464,7 +468,7 @@ int32_t UnitAction(AiNode* node, int32_t kind, AiNode* target, PackedCell cell) 
           IssueAttack(nullptr, 1, text, unit->owner, attackKind, n->thingId, target->thingId) == 0)
         IssueAttack(nullptr, 2, text, unit->owner, attackKind, n->thingId, target->thingId);
       else
-        unit->MoveTo(kNoThing, dx, dy, 1, 0);
+        unit->MoveTo(kNoThing, destX, destY, 1, 0);
       break;
     }
     case kActMoveToDefend:
@@ -472,7 +476,7 @@ int32_t UnitAction(AiNode* node, int32_t kind, AiNode* target, PackedCell cell) 
     case kActRetreat:
     case kActReturnHome:
       // Into the target; without one there is nowhere to go.
-      if (target) unit->MoveTo(target->thingId, dx, dy, 1, 0);
+      if (target) unit->MoveTo(target->thingId, destX, destY, 1, 0);
       break;
     case kActMoveTo:
       unit->MoveTo(kNoThing, PackedX(cell), PackedY(cell), 1, 0);

@@ -11,6 +11,8 @@
 #include "model/unit_commands.h"
 #include "rules/combat.h"
 #include "rules/diplomacy.h"
+#include "rules/routes.h"
+#include "rules/unit_movement.h"
 #include "tests/ai/world_model_fixture.h"
 
 namespace {
@@ -429,6 +431,34 @@ TEST_F(UnitActionTest, ResumeExplorer) {
   EXPECT_EQ(ResumeAiExplorer(stranger), 0);
   EXPECT_EQ(ResumeAiExplorerById(100), 1);
   EXPECT_EQ(ResumeAiExplorerById(999), 0);
+}
+
+TEST_F(UnitActionTest, RouteCostLeavesTheUnitAlone) {
+  // Seen lowland at 10 a step for units on foot, everything else impassable.
+  std::memset(gMoveCostTable, 255, sizeof gMoveCostTable);
+  for (int32_t column = 8; column <= 12; ++column) gMoveCostTable[0][column] = 10;
+  for (int32_t y = 10; y <= 30; ++y)
+    for (int32_t x = 10; x <= 40; ++x) {
+      SetCellTerrain(4, x, y);
+      See(0, x, y);
+    }
+  Unit* u = Soldier(100, 20, 20);
+  u->orders = kOrderExplore;
+  RebuildAiNodeTrees(0, 0);
+  AiNode* n = FindNodeById(OwnRootNode(), 100);
+  const int32_t cost = RouteCostToCell(n, PackCell(20, 20), PackCell(26, 20));
+  EXPECT_GT(cost, 0);
+  EXPECT_LT(cost, kNoRouteCost);
+  // Nothing of the query is left: no request, no route, no command; the unit keeps its order.
+  EXPECT_EQ(PathRequestState(100), 0);
+  EXPECT_EQ(u->GetOrder(), kOrderExplore);
+  EXPECT_EQ(FindRoute(kRouteOfUnit, -2), nullptr);
+  EXPECT_TRUE(Queued().empty());
+  // A farther cell costs more.
+  EXPECT_GT(RouteCostToCell(n, PackCell(20, 20), PackCell(32, 20)), cost);
+  // Beyond the seen land there is no route.
+  EXPECT_EQ(RouteCostToCell(n, PackCell(20, 20), PackCell(60, 20)), kNoRouteCost);
+  EXPECT_EQ(FindRoute(kRouteOfUnit, -2), nullptr);
 }
 
 TEST_F(UnitActionTest, FindOtherUnitOfClass0) {
