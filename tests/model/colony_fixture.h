@@ -67,21 +67,11 @@ class ColonyTest : public ModelTest {
   // A colony (or village) at a cell with its store (id + 1) and city center (id + 2).
   template <class C = Colony>
   C* MakeColony(ThingId id, int32_t owner, int32_t cellX, int32_t cellY, int32_t centerLevel = 1) {
-    C* colony = Add<C>(kKindColony, id, owner, cellX * kWorldUnitsPerCell, cellY * kWorldUnitsPerCell);
-    CommodityLot* store = Add<CommodityLot>(kKindLot, id + 1, owner, cellX * kWorldUnitsPerCell,
-                                            cellY * kWorldUnitsPerCell, id);
-    (void)store;
-    colony->storeId = id + 1;
-    AddBuilding(colony, id + 2, kCityCenterType, centerLevel, cellX, cellY);
-    return colony;
+    return builders::MakeColony<C>(id, owner, cellX, cellY, centerLevel);
   }
   Building* AddBuilding(Colony* colony, ThingId id, int32_t type, int32_t level, int32_t cellX,
                         int32_t cellY) {
-    Building* b = Add<Building>(kKindBuilding, id, colony->owner, cellX * kWorldUnitsPerCell,
-                                cellY * kWorldUnitsPerCell, colony->GetId());
-    b->type = uint8_t(type);
-    b->level = uint8_t(level);
-    return b;
+    return builders::AddBuildingAt(colony, id, type, level, cellX, cellY);
   }
   static CommodityLot* StoreOf(Colony* colony) { return colony->GetStore(); }
 

@@ -13,6 +13,7 @@
 #include "model/thing_classes.h"
 #include "model/thing_store.h"
 #include "model/type_tables.h"
+#include "tests/support/thing_builders.h"
 
 class RecordingHost : public ModelHost {
  public:
@@ -53,14 +54,7 @@ class ModelTest : public ::testing::Test {
   template <class T>
   T* Add(uint8_t kind, ThingId wanted, int32_t owner, int32_t worldX, int32_t worldY,
          ThingId container = kNoThing) {
-    T* t = NewThing<T>();
-    EXPECT_NE(t, nullptr);
-    t->owner = uint8_t(owner);
-    t->x = worldX << 16;
-    t->y = worldY << 16;
-    t->container = container;
-    EXPECT_EQ(RegisterThing(t, wanted, kind), wanted);
-    return t;
+    return builders::AddThing<T>(kind, wanted, owner, worldX, worldY, container);
   }
   Unit* AddUnit(ThingId id, int32_t worldX = 0, int32_t worldY = 0, ThingId container = kNoThing,
                 int32_t owner = 0) {

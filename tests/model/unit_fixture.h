@@ -76,20 +76,10 @@ class UnitModelTest : public ModelTest {
 
   Unit* AddUnitOf(ThingId id, int32_t unitClass, int32_t level, int32_t worldX, int32_t worldY,
                   ThingId container = kNoThing, int32_t owner = 0) {
-    Unit* u = AddUnit(id, worldX, worldY, container, owner);
-    u->unitClass = uint8_t(unitClass);
-    u->level = uint8_t(level);
-    u->targetX = int16_t(worldX);
-    u->targetY = int16_t(worldY);
-    return u;
+    return builders::AddUnitOf(id, unitClass, level, worldX, worldY, container, owner);
   }
   Ship* AddShip(ThingId id, int32_t level, int32_t worldX, int32_t worldY, int32_t owner = 0) {
-    Ship* s = Add<Ship>(kKindUnit, id, owner, worldX, worldY);
-    s->unitClass = uint8_t(kClassShip);
-    s->level = uint8_t(level);
-    s->targetX = int16_t(worldX);
-    s->targetY = int16_t(worldY);
-    return s;
+    return builders::AddShip(id, level, worldX, worldY, owner);
   }
   // A colony at a world point with its store (id + 1) holding the amounts.
   Colony* AddColony(ThingId id, int32_t owner, int32_t worldX, int32_t worldY,

@@ -1,0 +1,3 @@
+#include "ai/colony_trade_placeholder.h"
+
+int32_t spendShipUpgradePoints(Ship*) { return 0; }

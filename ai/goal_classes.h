@@ -1,0 +1,268 @@
+// The computer player's goal classes with their type ids and stored fields. What is here: each
+// class's fields with the values of its empty constructor (what a goal read back from a saved
+// state starts from), the constructors of the unit goals, and the link between a unit order and
+// its unit node: while an order exists it is its unit node's current goal.
+//
+// Types: 1 UnitRequest, 2 ClassRequest, 3 OrderRequest, 4 CommitRequest, 5 UnitOrder,
+// 6 TravelGoal, 7 CoastSearchGoal, 8 LandingGoal, 9 FoundColonyGoal, 10 ExpeditionGoal,
+// 11 DaughterColonyGoal, 12 ForeignColonyWatchGoal, 13 ExploreFollowUpGoal,
+// 14 StandingRequests, 15 StrategicPlanner, 16 RaidGoal, 17 AttackGoal, 19 MusterGoal,
+// 20 EscortGoal, 21 ScoutVoyageGoal, 23 InvasionGoal, 24 SeaTransferGoal.
+#pragma once
+#include <cstdint>
+
+#include "ai/goal_tree.h"
+#include "ai/world_model.h"
+
+// Base with one counter.
+class CountGoal : public AiGoal {
+ public:
+  CountGoal() = default;
+  explicit CountGoal(int32_t role) : AiGoal(role) {}
+  int32_t counter = 0;
+};
+
+// Base of the goals about one unit node.
+class UnitGoal : public AiGoal {
+ public:
+  UnitGoal() = default;
+  // The cell is the target's cell when there is a target.
+  UnitGoal(int32_t role, AiNode* unit, int32_t action, AiNode* target);
+  UnitGoal(int32_t role, AiNode* unit, int32_t action, PackedCell cell);
+
+  AiNode* unit = nullptr;
+  int32_t action = kActNone;
+  AiNode* target = nullptr;
+  PackedCell cell = 0;
+};
+
+// Base with one node reference.
+class SiteGoal : public AiGoal {
+ public:
+  SiteGoal() = default;
+  SiteGoal(int32_t role, AiNode* site) : AiGoal(role), site(site) {}
+  // The site was not found again when the goal was read back: the goal ends.
+  virtual void SiteLost();
+  AiNode* site = nullptr;
+};
+
+// Base with an own home node and a foreign target node.
+class TargetGoal : public AiGoal {
+ public:
+  AiNode* home = nullptr;
+  AiNode* target = nullptr;
+};
+
+// Scopes of a request: where its units are looked for.
+constexpr int16_t kScopeOnMap = 0;
+constexpr int16_t kScopeAnywhere = 1;
+constexpr int16_t kScopeSite = 3;
+constexpr int32_t kRequestKind = 3;
+
+// Base of the requests for units.
+class UnitRequest : public AiGoal {
+ public:
+  UnitRequest() = default;
+  // Starts Active.
+  UnitRequest(int32_t role, int32_t kind, int32_t unitClass, int16_t scope, AiNode* site,
+              int32_t minimumLevel);
+  uint8_t GetType() const override { return 1; }
+  virtual int32_t IsFixed() { return 0; }
+  virtual int32_t FixedCount() { return 0; }
+  virtual int32_t UnusedSlot() { return 1; }
+  virtual int32_t RequestKind() { return kRequestKind; }
+  // Offers a unit node; nonzero when the request took it.
+  virtual int32_t OfferUnit(AiNode* /*unit*/) { return 0; }
+
+  int32_t kind = kRequestKind;
+  int32_t unitClass = 0;
+  int32_t minimumLevel = 0;
+  int16_t scope = kScopeAnywhere;
+  AiNode* site = nullptr;
+};
+
+// Units of one class.
+class ClassRequest : public UnitRequest {
+ public:
+  ClassRequest() = default;
+  ClassRequest(int32_t role, int32_t unitClass, int32_t minimumLevel);
+  uint8_t GetType() const override { return 2; }
+  int32_t OfferUnit(AiNode* /*unit*/) override { return 1; }
+};
+
+// Orders each unit it takes.
+class OrderRequest : public ClassRequest {
+ public:
+  OrderRequest() = default;
+  OrderRequest(int32_t role, int32_t unitClass, int32_t action, AiNode* target,
+               int32_t minimumLevel);
+  uint8_t GetType() const override { return 3; }
+
+  int32_t action = kActNone;
+  int16_t reserved[2] = {};
+  AiNode* target = nullptr;
+};
+
+class UnitOrder;
+
+// A fixed request for one unit that is handed to the parent.
+class CommitRequest : public OrderRequest {
+ public:
+  CommitRequest() { action = kActCommitted; }
+  CommitRequest(int32_t role, int32_t unitClass, int16_t scope, AiNode* site,
+                int32_t minimumLevel);
+  uint8_t GetType() const override { return 4; }
+  int32_t IsFixed() override { return 1; }
+  int32_t FixedCount() override { return 1; }
+
+  UnitOrder* handedOrder = nullptr;  // not stored
+};
+
+// One action of one unit. While it exists it is its unit node's current goal: its
+// constructors take the link (from any earlier goal) and its destructor clears the link when
+// it still points at it.
+class UnitOrder : public UnitGoal {
+ public:
+  UnitOrder() = default;
+  UnitOrder(int32_t role, AiNode* unit, int32_t action, AiNode* target);
+  UnitOrder(int32_t role, AiNode* unit, int32_t action, PackedCell cell);
+  ~UnitOrder() override;
+  uint8_t GetType() const override { return 5; }
+
+ protected:
+  // Makes this order the node's current goal.
+  void ClaimUnit(AiNode* node);
+  // Clears the node's current goal when it is this order.
+  void ReleaseUnit(AiNode* node);
+};
+
+class TravelGoal : public UnitGoal {
+ public:
+  uint8_t GetType() const override { return 6; }
+};
+
+// Search sides of a coast search: waypoints step toward larger or smaller columns and rows.
+constexpr int32_t kSideForward = 2;
+constexpr int32_t kSideBack = 3;
+
+class CoastSearchGoal : public UnitGoal {
+ public:
+  uint8_t GetType() const override { return 7; }
+  int32_t searchSide = kSideBack;
+};
+
+class LandingGoal : public AiGoal {
+ public:
+  uint8_t GetType() const override { return 8; }
+  int16_t landingCell[2] = {};  // column, row; not stored
+};
+
+class FoundColonyGoal : public AiGoal {
+ public:
+  uint8_t GetType() const override { return 9; }
+  AiNode* colony = nullptr;  // not stored
+  PackedCell siteCell = 0;
+  AiNode* settler = nullptr;  // not stored
+};
+
+class ExpeditionGoal : public CountGoal {
+ public:
+  uint8_t GetType() const override { return 10; }
+  uint16_t startTurn = 0;
+  PackedCell colonyCell = 0;
+  AiNode* settler = nullptr;
+  AiNode* result = nullptr;  // not stored
+};
+
+class DaughterColonyGoal : public SiteGoal {
+ public:
+  uint8_t GetType() const override { return 11; }
+  // The mother colony was not found again: the goal goes on without it.
+  void SiteLost() override;
+};
+
+class ForeignColonyWatchGoal : public CountGoal {
+ public:
+  uint8_t GetType() const override { return 12; }
+};
+
+class ExploreFollowUpGoal : public AiGoal {
+ public:
+  uint8_t GetType() const override { return 13; }
+};
+
+class StandingRequests : public AiGoal {
+ public:
+  uint8_t GetType() const override { return 14; }
+};
+
+constexpr int32_t kSiteSlots = 20;
+struct SiteSlot {
+  PackedCell cell = NoCell;
+  int16_t state = 0;  // 0 free
+};
+
+class StrategicPlanner : public AiGoal {
+ public:
+  uint8_t GetType() const override { return 15; }
+  PackedCell homeCell = 0;
+  SiteSlot slots[kSiteSlots];
+};
+
+class RaidGoal : public TargetGoal {
+ public:
+  uint8_t GetType() const override { return 16; }
+  int32_t captureFlag = 0;
+};
+
+class AttackGoal : public TravelGoal {
+ public:
+  AttackGoal() { action = kActMoveTo; }
+  uint8_t GetType() const override { return 17; }
+  int16_t attackTurn = 0;
+  int16_t maximumRange = 0;  // not stored
+  int16_t attackKindFlag = 0;
+};
+
+constexpr int32_t kMusterPassengers = 24;
+// The troop classes of a muster's four sizes, in their order.
+constexpr int32_t kMusterClasses[4] = {3, 5, 4, 2};
+
+// Gathers a troop into a ship. Its ship (the order's unit) and its passengers have the muster
+// as their current goal; its destructor clears the passengers' links that still point at it.
+class MusterGoal : public UnitOrder {
+ public:
+  MusterGoal() { action = kActCommitted; }
+  ~MusterGoal() override;
+  uint8_t GetType() const override { return 19; }
+  // The passengers in use (packed at the front).
+  int32_t PassengerCount() const;
+
+  AiNode* site = nullptr;
+  int16_t troopSizes[4] = {};
+  AiNode* passengers[kMusterPassengers] = {};
+};
+
+class EscortGoal : public TargetGoal {
+ public:
+  uint8_t GetType() const override { return 20; }
+};
+
+class ScoutVoyageGoal : public UnitGoal {
+ public:
+  uint8_t GetType() const override { return 21; }
+  int16_t phase = 0;  // 0 gathering, 1 along land, 2 away from land
+};
+
+class InvasionGoal : public RaidGoal {
+ public:
+  uint8_t GetType() const override { return 23; }
+  int32_t totalStrength = 0;
+};
+
+class SeaTransferGoal : public UnitGoal {
+ public:
+  uint8_t GetType() const override { return 24; }
+  PackedCell pickupCell = 0;
+  PackedCell landingCell = 0;
+};

@@ -1,0 +1,30 @@
+// The one forest and the one request list; the computer player plays one seat at a time.
+#include "ai/root_goals.h"
+
+#include "ai/goal_classes.h"
+
+namespace {
+NodeList gRootGoals;
+RequestList gRequestList;
+
+void AppendRoot(AiGoal* goal, int32_t priority) {
+  goal->priority = priority;
+  ListPushBack(&gRootGoals, reinterpret_cast<intptr_t>(goal));
+}
+}  // namespace
+
+NodeList& RootGoals() { return gRootGoals; }
+RequestList& GetRequestList() { return gRequestList; }
+
+int32_t CreateRootGoals() {
+  if (!gRootGoals.head) {
+    AppendRoot(new StrategicPlanner, kPlannerPriority);
+    AppendRoot(new StandingRequests, kStandingPriority);
+  }
+  return gRootGoals.head != nullptr;
+}
+
+void DestroyRootGoals() {
+  for (ListNode* n = gRootGoals.head; n; n = n->next) delete reinterpret_cast<AiGoal*>(n->value);
+  ListFreeAll(&gRootGoals);
+}
