@@ -175,7 +175,8 @@ TEST_F(HarnessGame, OtherLanguagesSaveTheSameGame) {
 class HarnessTemplate : public HarnessGame, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(HarnessTemplate, RunsTenTurnsWithItsArrivals) {
-  const HarnessRun r = RunHarness(Dir("t"), std::string("--seed 31 --turns 10 --keep-humans --scenario ") + GetParam());
+  const HarnessRun r =
+      RunHarness(Dir("t"), std::string("--seed 31 --turns 10 --keep-humans --scenario ") + GetParam());
   ASSERT_EQ(r.status, 0) << (r.lines.empty() ? "" : r.lines.back());
   const std::vector<std::string> turns = LinesStarting(r.lines, "turn ");
   ASSERT_EQ(turns.size(), 11u);
@@ -294,7 +295,8 @@ TEST_F(HarnessGame, PhaseSequencesOfNewGamesAndLaterTurns) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
-    const HarnessRun r = RunHarness(Dir(("p" + std::to_string(n++)).c_str()), std::string(c.options) + " --show-phases");
+    const HarnessRun r =
+        RunHarness(Dir(("p" + std::to_string(n++)).c_str()), std::string(c.options) + " --show-phases");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(LinesStarting(r.lines, "phases "), c.phases);
   }

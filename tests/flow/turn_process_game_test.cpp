@@ -3,8 +3,13 @@
 // and the wait for the newspaper are watched step by step.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +24,7 @@
 #include "flow/node_status.h"
 #include "flow/options.h"
 #include "flow/random.h"
+#include "flow/setup_menu.h"
 #include "flow/turn_files.h"
 #include "flow/turn_process.h"
 #include "mapview/map_host.h"
@@ -74,7 +80,7 @@ class ProcessGame : public ScratchDirTest {
     MergeListedGame(&info);
     SetCurrentGame(FindListedGame(kGameId));
     SetMyStatus(kNodeProcessingState, "test", kGameId, 0, 0);
-    ProcessTurn();
+    newGame_ = ProcessTurn();
     ASSERT_EQ(CurrentGame()->turn, 1);
   }
   void TearDown() override {
@@ -107,6 +113,18 @@ class ProcessGame : public ScratchDirTest {
     MakeGameFileName(name, extension, kGameId);
     return name;
   }
+  // The phases of the steps, each once per run.
+  static std::vector<int32_t> Phases(const std::vector<Step>& steps) {
+    std::vector<int32_t> out;
+    for (const Step& s : steps)
+      if (out.empty() || out.back() != s.phase) out.push_back(s.phase);
+    return out;
+  }
+  std::vector<Step> newGame_;
+  static std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
   static std::vector<uint8_t> Queue() {
     uint8_t* buffer = nullptr;
     int32_t* used = nullptr;
@@ -125,7 +143,8 @@ TEST_F(ProcessGame, ComputerSeatsPlayInSeatOrderSkippingOneThatHandedIn) {
   const std::vector<Step> steps = ProcessTurn();
   std::vector<int32_t> played;
   for (const Step& s : steps)
-    if (s.seatInPlay >= 0 && (played.empty() || played.back() != s.seatInPlay)) played.push_back(s.seatInPlay);
+    if (s.seatInPlay >= 0 && (played.empty() || played.back() != s.seatInPlay))
+      played.push_back(s.seatInPlay);
   EXPECT_EQ(played, (std::vector<int32_t>{0, 2}));
   EXPECT_EQ(LoadPlayerTurnCallsForTest() - loads, 2);
   EXPECT_EQ(SubmitTurnCallsForTest(), (std::vector<int32_t>{1, 1}));
@@ -203,5 +222,76 @@ TEST_F(ProcessGame, AnOpenNewspaperHoldsTheCompletionUntilItCloses) {
   SetNewspaperOpen(0);
   EXPECT_EQ(ContinueProcess(), 0);
   EXPECT_EQ(CurrentGame()->turn, 2);
+}
+
+// A saved game that cannot be read back for the rebuild, or a game that cannot be saved at the
+// completion, ends the program (error 10) before the turn file moves on: the previous turn's
+// game stays and the turn can be processed again.
+TEST_F(ProcessGame, AGameThatCannotBeLoadedOrSavedEndsTheProgramAndTheTurnCanBeProcessedAgain) {
+  const std::string game = File(".GU5"), temporary = File(".TMP");
+  const std::string saved = Bytes(game);
+  struct Case {
+    const char* what;
+    void (*spoil)(const std::string& game, const std::string& temporary);
+    void (*mend)(const std::string& game, const std::string& temporary);
+  };
+  const Case cases[] = {
+      {"the saved game is gone at the rebuild",
+       [](const std::string& g, const std::string&) { std::rename(g.c_str(), "AWAY"); },
+       [](const std::string& g, const std::string&) { std::rename("AWAY", g.c_str()); }},
+      {"the game cannot be written",
+       [](const std::string&, const std::string& t) { ::mkdir(t.c_str(), 0755); },
+       [](const std::string&, const std::string& t) { ::rmdir(t.c_str()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EXIT(
+        {
+          int32_t state = StartProcess(CurrentGame(), 2);
+          for (int32_t n = 0; state != 0 && n < 1000000; ++n) {
+            if (ProcessPhase() == 3) c.spoil(game, temporary);
+            state = ContinueProcess();
+          }
+          std::_Exit(0);
+        },
+        testing::ExitedWithCode(10), "");
+    c.mend(game, temporary);
+    EXPECT_EQ(Bytes(game), saved);
+    ASSERT_EQ(ReadTurnFile(kGameId, 0), 0);
+    EXPECT_EQ(GetTurnNumber(), 1);
+  }
+  ApplyGameInfo(CurrentGame(), 1);
+  ProcessTurn();
+  EXPECT_EQ(CurrentGame()->turn, 2);
+}
+
+// A new game is created (1) before the update (5) and the battles with the completion (6); a
+// game from a saved scenario starts from the scenario's world at the update; a later turn
+// first plays the computer seats (2) and rebuilds the turn from its files (3, with 4 in the
+// same step).
+TEST_F(ProcessGame, PhaseSequencesOfANewGameALaterTurnAndAGameFromAScenario) {
+  EXPECT_EQ(Phases(newGame_), (std::vector<int32_t>{1, 5, 6}));
+  EXPECT_EQ(Phases(ProcessTurn()), (std::vector<int32_t>{2, 3, 5, 6}));
+  // The saved game becomes a scenario file (plain), from which a second game starts.
+  const int in = FileOpen(File(".GU5").c_str(), kFileRead | kFileScrambled);
+  ASSERT_GE(in, 0);
+  std::vector<uint8_t> bytes(4 << 20);
+  const int32_t n = FileRead(in, bytes.data(), int32_t(bytes.size()));
+  FileClose(in);
+  ASSERT_GT(n, 0);
+  const int out = FileOpen(File(".SU5").c_str(), kFileWrite);
+  ASSERT_GE(out, 0);
+  ASSERT_EQ(FileWrite(out, bytes.data(), n), n);
+  FileClose(out);
+  GameInfo info = *CurrentGame();
+  info.gameId = kGameId + 1;
+  info.turn = 0;
+  for (int32_t i = 0; i < kSeats; ++i) info.seats[i].turnStatus = kTurnWaiting;
+  MergeListedGame(&info);
+  SetCurrentGame(FindListedGame(kGameId + 1));
+  SavedScenarioId() = kGameId;
+  EXPECT_EQ(Phases(ProcessTurn()), (std::vector<int32_t>{5, 6}));
+  EXPECT_EQ(SavedScenarioId(), 0u);
+  EXPECT_EQ(CurrentGame()->turn, 1);
 }
 }  // namespace

@@ -10,7 +10,7 @@
 // One line per processed turn: "turn T crc XXXXXXXX". Exit 0 when the game ended (or the
 // requested stop was reached); nonzero with a one-line reason otherwise. After every turn the
 // files are checked: both exist, the record's turn has advanced and its CRC is the stored
-// file's, the game file reads back, and in the live model as in the one read back no battle is
+// file's, both files read back, and in the live model as in the one read back no battle is
 // left, no unit is engaged, ids are unique and owners in range, the offer and shipment slots
 // are either free or hold sound entries, and at most 299 agreements stand.
 //
@@ -26,8 +26,9 @@
 // stops (--stop-after) at a turn in which seat H has not handed in, the built-in script plays
 // seat H's turn and hands it in. The lots and colonies of the human seats are printed as
 // "lot ID owner O in C amounts A B C D E" and "colony ID owner O store S" lines: after
-// "played seat H" once the script has played (before the hand-in), after "rebuilt turn T" once a turn has been rebuilt from the
-// saved game and the commands (before its end-of-turn update), and after every processed turn.
+// "played seat H" once the script has played (before the hand-in), after "rebuilt turn T"
+// once a turn has been rebuilt from the saved game and the commands (before its end-of-turn
+// update), and after every processed turn.
 #include <unistd.h>
 
 #include <algorithm>
@@ -187,7 +188,8 @@ GameInfo MakeGame(const Options& o) {
   info.settings.startingSeed = int32_t(o.seed);
   info.settings.turnLimit = o.turns;
   info.settings.winningScore = 0;
-  if (o.scriptSeat >= info.seatCount || (o.scriptSeat >= 0 && info.seats[o.scriptSeat].type != kSeatHuman))
+  if (o.scriptSeat >= info.seatCount ||
+      (o.scriptSeat >= 0 && info.seats[o.scriptSeat].type != kSeatHuman))
     Fail("the script seat is not a human seat of the game");
   const bool keep = o.keepHumans || o.scriptSeat >= 0;
   for (int32_t i = 0; i < info.seatCount; ++i) {
@@ -386,7 +388,8 @@ void PlayScript(int32_t seat) {
       if (units.ship == kNoThing || units.lots.empty()) Fail("no ship and lot for the script");
       MoveLot(seat, units.ship, units.lots.front());
     } else {
-      if (units.settlers.size() < 2 || units.ship == kNoThing) Fail("no ship and two settlers with lots for the script");
+      if (units.settlers.size() < 2 || units.ship == kNoThing)
+        Fail("no ship and two settlers with lots for the script");
       // The founder's own lot goes aboard the ship to make room for a later settler's.
       const ThingId founder = units.settlers.front(), lot = units.lots.back();
       MoveLot(seat, units.ship, units.lots.front());
