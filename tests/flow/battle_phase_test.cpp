@@ -14,8 +14,14 @@
 #include "flow/game_list.h"
 #include "flow/node_status.h"
 #include "model/flow_state_placeholder.h"
+#include "model/model_state.h"
 #include "model/thing_store.h"
 #include "rules/battle_records.h"
+#include "mapview/battle_model.h"
+#include "mapview/battle_rules.h"
+#include "mapview/battle_screen.h"
+#include "rules/battle_results.h"
+#include "tests/model/unit_fixture.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -167,46 +173,6 @@ TEST_F(BattlePhase, ChoicesStayAsTheyAreAwayFromTheBattleScreen) {
   EXPECT_EQ(GetMyBattleChoice(1), kChoiceUndecided);
 }
 
-TEST_F(BattlePhase, DISABLED_TheMachineThatFightsWaitsForTheOtherNodeAtEachStep) {
-  PendingBattle();
-  Report(1, kNodeBattleStarted, kChoiceOther, kChoiceOther);
-  SetMyBattleState(kNodeBattleStarted, 0, kChoiceHere, kChoiceHere);
-  SetCurrentSetupScreen(kSetupScreenInGame);
-  EXPECT_EQ(NetBattlePhase(), 0);
-  EXPECT_EQ(GetMyNodeState(), kNodeChoicesAgreed);
-  EXPECT_EQ(NetBattlePhase(), 0);  // node 1 is still at state 6
-  EXPECT_EQ(GetMyNodeState(), kNodeChoicesAgreed);
-  Report(1, kNodeAwaiting, kChoiceOther, kChoiceOther);
-  EXPECT_EQ(NetBattlePhase(), 0);
-  EXPECT_EQ(GetMyNodeState(), kNodeFighting);
-  EXPECT_EQ(Battle().a.control, kChoiceHere);
-  EXPECT_EQ(NetBattlePhase(), 0);  // the battle ends at once without the tactical battle
-  EXPECT_EQ(GetMyNodeState(), kNodeOutcomeKnown);
-  EXPECT_EQ(Battle().status, int32_t(kBattleUndecided));
-  EXPECT_EQ(NetBattlePhase(), 0);  // node 1 has not applied the outcome yet
-  Report(1, kNodeOutcomeKnown, kChoiceOther, kChoiceOther);
-  EXPECT_EQ(NetBattlePhase(), 1);
-  EXPECT_EQ(Battle().a.control, 0);
-  EXPECT_EQ(Battle().b.node, 0u);
-}
-
-TEST_F(BattlePhase, DISABLED_AWaitingMachineTakesTheFightersSummaryWithDamageClamped) {
-  PendingBattle();
-  Report(1, kNodeFighting, kChoiceHere, kChoiceHere);
-  SetMyBattleState(kNodeAwaiting, 0, kChoiceOther, kChoiceOther);
-  EXPECT_EQ(NetBattlePhase(), 0);
-  EXPECT_EQ(GetMyNodeState(), kNodeAwaiting);
-  const std::vector<uint8_t> s = Summary(kGame, kTurn, 0, int32_t(kBattleAWon), 100);
-  OnBattleCheckMsg(1, s.data(), kBattleSummarySize);
-  const BattleRecord b = Battle();
-  EXPECT_EQ(b.status, int32_t(kBattleAWon));
-  EXPECT_EQ(b.battleTurns, 9);
-  EXPECT_EQ(b.b.outcomeFlags, 0x10);
-  EXPECT_EQ(b.b.army[0].damage, 5);  // clamped to the fighter's strength
-  EXPECT_EQ(NetBattlePhase(), 0);
-  EXPECT_EQ(GetMyNodeState(), kNodeOutcomeKnown);
-}
-
 TEST_F(BattlePhase, SummariesThatDoNotFitTheWaitingBattleAreIgnored) {
   struct Case {
     const char* what;
@@ -263,5 +229,139 @@ TEST_F(BattlePhase, ASettledBattleIsAppliedOnceAndStateTenDoesNotApplyItAgain) {
   EXPECT_EQ(NetBattlePhase(), 1);
   EXPECT_TRUE(CurrentNetBattleApplied());
   ThingStoreShutdown();
+}
+
+// A real battle of two human seats' troops, begun through StartNetBattle, with node 1 of the
+// fake two-node table at the same battle.
+class FoughtBattlePhase : public UnitModelTest {
+ protected:
+  void SetUp() override {
+    UseTestClock(1000000000ull);
+    PlayersInit();
+    UnitModelTest::SetUp();
+    ClearBattleRecords();
+    SetTurnCounter(kTurn);
+    GameInfo info{};
+    info.gameId = kGame;
+    info.turn = kTurn;
+    info.seatCount = 2;
+    for (int32_t i = 0; i < 2; ++i) {
+      info.seats[i].playerId = uint8_t(i);
+      info.seats[i].type = kSeatHuman;
+    }
+    MergeListedGame(&info);
+    SetCurrentGame(FindListedGame(kGame));
+    SetMyStatus(kNodeProcessingState, nullptr, kGame, 0, kTurn);
+    SetCurrentSetupScreen(kSetupScreenInGame);
+    AddUnitOf(10, kClassInfantry, 1, 1000, 1000, kNoThing, 0);
+    AddUnitOf(11, kClassInfantry, 1, 1000, 1000, kNoThing, 1);
+    BattleRecord b{};
+    b.status = int32_t(kBattlePending);
+    b.a.thingId = 10;
+    b.b.thingId = 11;
+    b.a.player = 0;
+    b.b.player = 1;
+    b.a.attackKind = 2;
+    PackBattle(b, GetBattleRecord(0));
+  }
+  void TearDown() override {
+    EndBattle();
+    SetCurrentGame(nullptr);
+    UnitModelTest::TearDown();
+  }
+  static void Report(int32_t node, int32_t state, int32_t choiceA, int32_t choiceB) {
+    NodeStatus s;
+    s.state = uint8_t(state);
+    s.gameId = kGame;
+    s.turn = int16_t(kTurn);
+    s.battle = 0;
+    s.choice0 = int8_t(choiceA);
+    s.choice1 = int8_t(choiceB);
+    std::snprintf(s.name, sizeof s.name, "node%d", node);
+    uint8_t packed[kNodeStatusSize];
+    PackNodeStatus(s, packed);
+    OnNodeStatusMsg(node, packed, kNodeStatusSize);
+  }
+  static BattleRecord Battle() {
+    BattleRecord b{};
+    EXPECT_TRUE(UnpackBattle(GetBattleRecord(0), &b));
+    return b;
+  }
+  // Starts the battle; the two sides' choices are then made as on the battle screen.
+  static void Start(int32_t choiceA, int32_t choiceB) {
+    ASSERT_EQ(StartNetBattle(0), 0);
+    ASSERT_EQ(GetMyNodeState(), kNodeBattleStarted);
+    ASSERT_EQ(Battle().a.armyCount, 1);  // both armies drawn up from the units
+    ASSERT_EQ(Battle().b.armyCount, 1);
+    SetCurrentSetupScreen(kSetupScreenInGame);
+    SetMyBattleState(kNodeBattleStarted, 0, choiceA, choiceB);
+  }
+};
+
+TEST_F(FoughtBattlePhase, TheMachineThatFightsWaitsForTheOtherNodeAtEachStep) {
+  Report(1, kNodeBattleStarted, kChoiceOther, kChoiceOther);
+  Start(kChoiceHere, kChoiceHere);
+  EXPECT_EQ(NetBattlePhase(), 0);
+  EXPECT_EQ(GetMyNodeState(), kNodeChoicesAgreed);
+  EXPECT_EQ(NetBattlePhase(), 0);  // node 1 is still at state 6
+  EXPECT_EQ(GetMyNodeState(), kNodeChoicesAgreed);
+  Report(1, kNodeAwaiting, kChoiceOther, kChoiceOther);
+  EXPECT_EQ(NetBattlePhase(), 0);
+  EXPECT_EQ(GetMyNodeState(), kNodeFighting);
+  EXPECT_EQ(Battle().a.control, kChoiceHere);
+  EXPECT_EQ(BattleRunState(), int32_t(kBattleOnScreen));
+  // The tactical battle runs; the player here gives up for a side whenever it is to move.
+  for (int32_t step = 0; step < 1000 && GetMyNodeState() == kNodeFighting; ++step) {
+    EXPECT_EQ(NetBattlePhase(), 0);
+    if (GetMyNodeState() == kNodeFighting && BattleResult() == 0) BattleAction(kActGiveUp, SideToMove(), 0);
+  }
+  ASSERT_EQ(GetMyNodeState(), kNodeOutcomeKnown);
+  const BattleRecord fought = Battle();
+  EXPECT_TRUE(fought.status == int32_t(kBattleAWon) || fought.status == int32_t(kBattleBWon)) << fought.status;
+  EXPECT_EQ(NetBattlePhase(), 0);  // node 1 has not applied the outcome yet
+  EXPECT_FALSE(CurrentNetBattleApplied());
+  Report(1, kNodeOutcomeKnown, kChoiceOther, kChoiceOther);
+  EXPECT_EQ(NetBattlePhase(), 1);
+  EXPECT_TRUE(CurrentNetBattleApplied());
+  EXPECT_EQ(Battle().a.control, 0);
+  EXPECT_EQ(Battle().b.node, 0u);
+}
+
+TEST_F(FoughtBattlePhase, AWaitingMachineTakesTheFightersSummaryWithDamageClamped) {
+  Report(1, kNodeBattleStarted, kChoiceHere, kChoiceHere);
+  Start(kChoiceOther, kChoiceOther);
+  // Node 1 plays both sides: this machine waits for its summary.
+  BattleRecord b = Battle();
+  b.a.node = b.b.node = 1;
+  PackBattle(b, GetBattleRecord(0));
+  EXPECT_EQ(NetBattlePhase(), 0);
+  EXPECT_EQ(GetMyNodeState(), kNodeChoicesAgreed);
+  Report(1, kNodeFighting, kChoiceHere, kChoiceHere);
+  EXPECT_EQ(NetBattlePhase(), 0);
+  EXPECT_EQ(GetMyNodeState(), kNodeAwaiting);
+  EXPECT_EQ(BattleRunState(), int32_t(kBattleNone));
+  EXPECT_EQ(NetBattlePhase(), 0);
+  EXPECT_EQ(GetMyNodeState(), kNodeAwaiting);
+  BattleSummary s{};
+  s.gameId = kGame;
+  s.turn = kTurn;
+  s.index = 0;
+  s.status = int32_t(kBattleAWon);
+  s.battleTurns = 9;
+  s.outcomeB = 0x10;
+  s.damageB[0] = 100;
+  std::vector<uint8_t> bytes(kBattleSummarySize);
+  PackBattleSummary(s, bytes.data());
+  OnBattleCheckMsg(1, bytes.data(), kBattleSummarySize);
+  const BattleRecord taken = Battle();
+  EXPECT_EQ(taken.status, int32_t(kBattleAWon));
+  EXPECT_EQ(taken.battleTurns, 9);
+  EXPECT_EQ(taken.b.outcomeFlags, 0x10);
+  EXPECT_EQ(taken.b.army[0].damage, taken.b.army[0].strength);  // clamped to the fighter's strength
+  EXPECT_EQ(NetBattlePhase(), 0);
+  EXPECT_EQ(GetMyNodeState(), kNodeOutcomeKnown);
+  Report(1, kNodeOutcomeKnown, kChoiceHere, kChoiceHere);
+  EXPECT_EQ(NetBattlePhase(), 1);
+  EXPECT_TRUE(CurrentNetBattleApplied());
 }
 }  // namespace

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "flow/game_info.h"
+#include "flow/game_list.h"
 #include "model/map_cells.h"
 #include "model/players.h"
 #include "model/thing_classes.h"
 #include "model/thing_store.h"
+#include "platform/keyboard.h"
+#include "tests/rules/world_fixture.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -102,5 +106,56 @@ TEST_F(NewGame, PlayerStatsTakeTheSeatsTraitsAndClearTheRest) {
   EXPECT_EQ(e1->featureKey[3], 12);
   EXPECT_EQ(e1->featureByte[3], 1);
   EXPECT_EQ(e1->featureByte[1], 0);
+}
+
+// Whole new games, step by step, over the generated data.
+class NewGameSteps : public WorldTest {
+ protected:
+  void TearDown() override {
+    KbdSetShiftFlags(0);
+    SetCurrentGame(nullptr);
+    ResetWorld();
+    WorldTest::TearDown();
+  }
+};
+
+TEST_F(NewGameSteps, ShiftHeldGivesTheFirstSeatColourSevenOnlyInAOnePlayerGame) {
+  struct Case {
+    int32_t gameType;
+    uint8_t shift;
+    bool seven;
+  };
+  const Case cases[] = {{kGameTypeLocal, kShiftLeft, true},
+                        {kGameTypeLocal, kShiftRight, true},
+                        {kGameTypeLocal, 0, false},
+                        {kGameTypeNetwork, kShiftLeft | kShiftRight, false}};
+  uint32_t id = 0x51000000u;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.gameType << " shift " << int(c.shift));
+    ResetWorld();
+    GameInfo info{};
+    info.gameId = ++id;
+    info.seatCount = 2;
+    info.settings.gameType = uint8_t(c.gameType);
+    info.settings.worldSize = 96;
+    info.settings.landSeeds = 6;
+    info.settings.waterSeeds = 3;
+    info.settings.nativeTribes = 4;
+    info.settings.startingSeed = 77;
+    for (int32_t i = 0; i < 2; ++i) {
+      info.seats[i].playerId = uint8_t(i);
+      info.seats[i].nation = uint8_t(i + 1);
+      info.seats[i].type = i == 0 ? kSeatHuman : kSeatComputer;
+    }
+    MergeListedGame(&info);
+    SetCurrentGame(FindListedGame(info.gameId));
+    ApplyGameInfo(CurrentGame(), 1);
+    KbdSetShiftFlags(c.shift);
+    ResetNewGameSteps();
+    int32_t steps = 0;
+    while (InitNewGameStep() != 0 && steps < 100000) ++steps;
+    EXPECT_EQ(GetSeatColours()[0], c.seven ? kShiftColour : NationColor(1));
+    EXPECT_EQ(GetSeatColours()[1], NationColor(2));
+  }
 }
 }  // namespace

@@ -4,22 +4,44 @@
 //
 // tarvelon-harness [--dir D] [--seed S] [--seats K] [--turns N] [--slicing tick|still]
 //                  [--idle-steps M] [--stop-after T] [--continue]
-//                  [--language english|french|german] [--scenario NAME]
+//                  [--language english|french|german] [--scenario NAME] [--keep-humans]
+//                  [--script-seat H] [--show-phases]
 //
 // One line per processed turn: "turn T crc XXXXXXXX". Exit 0 when the game ended (or the
 // requested stop was reached); nonzero with a one-line reason otherwise. After every turn the
-// files are checked: both exist, the record's turn has advanced and
-// its CRC is the stored file's, no battle is left, ids are unique and owners in range, and at
-// most 299 agreements stand.
+// files are checked: both exist, the record's turn has advanced and its CRC is the stored
+// file's, both files read back, and in the live model as in the one read back no battle is
+// left, no unit is engaged, ids are unique and owners in range, the offer and shipment slots
+// are either free or hold sound entries, and at most 299 agreements stand.
+//
+// --show-phases prints before each turn line the phases that its steps ran in, in order and
+// each once per run of steps: "phases T: P P ...".
+//
+// A scenario's human seats become computer seats, unless --keep-humans keeps them as human
+// seats that hand in nothing (a game without a living human seat ends at turn 8).
+//
+// Two machines by files (--script-seat H, with a scenario): seat H is this process's human
+// seat; the template's other human seats belong to the other process. Every "*.MU5" file in
+// the directory is merged first ("merge NAME R" with MergeTurnFile's result). When the run
+// stops (--stop-after) at a turn in which seat H has not handed in, the built-in script plays
+// seat H's turn and hands it in. The lots and colonies of the human seats are printed as
+// "lot ID owner O in C amounts A B C D E" and "colony ID owner O store S" lines: after
+// "played seat H" once the script has played (before the hand-in), after "rebuilt turn T"
+// once a turn has been rebuilt from the saved game and the commands (before its end-of-turn
+// update), and after every processed turn.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "engine/byte_order.h"
 #include "engine/crc32.h"
 #include "engine/datalib.h"
 #include "engine/debug.h"
@@ -33,20 +55,31 @@
 #include "flow/options.h"
 #include "flow/random.h"
 #include "flow/scenario_load.h"
-#include "flow/game_info.h"
 #include "flow/turn_files.h"
 #include "flow/turn_process.h"
 #include "mapview/map_host.h"
+#include "model/colony.h"
+#include "model/colony_founding.h"
+#include "model/colony_orders.h"
+#include "model/command_record.h"
+#include "model/command_queue.h"
+#include "model/commodity_lot.h"
 #include "model/model.h"
 #include "model/model_state.h"
+#include "model/players.h"
 #include "model/thing.h"
 #include "model/thing_store.h"
 #include "model/turn_update.h"
+#include "model/type_tables.h"
+#include "model/unit.h"
+#include "model/unit_commands.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "rules/agreements.h"
 #include "rules/battle_records.h"
 #include "rules/routes.h"
+#include "rules/shipments.h"
+#include "rules/trade_offers.h"
 
 namespace {
 constexpr int32_t kProcessingNodeState = 5;
@@ -65,6 +98,9 @@ struct Options {
   bool resume = false;
   int32_t language = kLanguageEnglish;
   std::string scenario;
+  bool keepHumans = false;
+  int32_t scriptSeat = -1;
+  bool showPhases = false;
 };
 
 [[noreturn]] void Fail(const char* reason) {
@@ -91,6 +127,9 @@ bool ParseArgs(int argc, char** argv, Options* o) {
     else if (a == "--stop-after") o->stopAfter = std::atoi(take());
     else if (a == "--continue") o->resume = true;
     else if (a == "--scenario") o->scenario = take();
+    else if (a == "--keep-humans") o->keepHumans = true;
+    else if (a == "--show-phases") o->showPhases = true;
+    else if (a == "--script-seat") o->scriptSeat = std::atoi(take());
     else if (a == "--language") {
       const std::string l = take();
       o->language = l == "french" ? kLanguageFrench : l == "german" ? kLanguageGerman : kLanguageEnglish;
@@ -98,6 +137,7 @@ bool ParseArgs(int argc, char** argv, Options* o) {
       return false;
     }
   }
+  if (o->scriptSeat >= 0 && (o->scenario.empty() || o->scriptSeat >= kGameInfoSeats)) return false;
   return o->seats >= 1 && o->seats <= kGameInfoSeats && o->turns >= 1 && o->seed != 0;
 }
 
@@ -148,9 +188,13 @@ GameInfo MakeGame(const Options& o) {
   info.settings.startingSeed = int32_t(o.seed);
   info.settings.turnLimit = o.turns;
   info.settings.winningScore = 0;
+  if (o.scriptSeat >= info.seatCount ||
+      (o.scriptSeat >= 0 && info.seats[o.scriptSeat].type != kSeatHuman))
+    Fail("the script seat is not a human seat of the game");
+  const bool keep = o.keepHumans || o.scriptSeat >= 0;
   for (int32_t i = 0; i < info.seatCount; ++i) {
     info.seats[i].playerId = uint8_t(i);
-    info.seats[i].type = kSeatComputer;
+    if (!keep || info.seats[i].type != kSeatHuman) info.seats[i].type = kSeatComputer;
     info.seats[i].turnStatus = kTurnWaiting;
   }
   return info;
@@ -178,13 +222,8 @@ std::string FileOf(uint32_t id, const char* extension) {
   return name;
 }
 
-// The checks after every turn; a failure ends the run.
-void CheckTurn(int32_t turnBefore) {
-  const GameInfo* info = CurrentGame();
-  const std::string game = FileOf(info->gameId, ".GU5"), turn = FileOf(info->gameId, ".TU5");
-  if (!FileExists(game.c_str()) || !FileExists(turn.c_str())) Fail("game or turn file missing");
-  if (info->turn != turnBefore + 1) Fail("the record's turn has not advanced");
-  if (info->crc != Crc32File(game.c_str())) Fail("the record's CRC is not the game file's");
+// What the model holds must be sound, whether live or read back from the game file.
+void CheckModel() {
   for (int32_t i = 0; i < kBattleSlots; ++i)
     if (GetBattleState(i) != kBattleFree) Fail("a battle record is left");
   std::set<int32_t> ids;
@@ -193,8 +232,177 @@ void CheckTurn(int32_t turnBefore) {
     if (!e.thing) continue;
     if (!ids.insert(e.id).second) Fail("a thing id is used twice");
     if (e.thing->owner > kLastOwner) Fail("an owner out of range");
+    if (e.thing->kind == kKindUnit && (static_cast<Unit*>(e.thing)->unitFlags & kUnitEngaged))
+      Fail("a unit is still engaged");
+  }
+  for (int32_t slot = 0; slot < kTradeOfferSlots; ++slot) {
+    const uint8_t* offer = GetTradeOffer(slot);
+    if (GetLeS32(offer + kOfferTargetOffset) == kFreeOffer) continue;
+    const int32_t type = GetLeS32(offer + kOfferTypeOffset), good = GetLeS32(offer + kOfferGoodOffset);
+    if (slot < kFirstOfferSlot || type < kOfferSale || type > kOfferRoute || good < 0 ||
+        good >= kCommodityCount || offer[kOfferPlayerOffset] >= kPlayerSeats)
+      Fail("a trade offer slot holds an unsound offer");
+  }
+  for (int32_t slot = 0; slot < kShipmentSlots; ++slot) {
+    const Shipment* s = GetShipment(slot);
+    if (s->tag == kFreeShipment) continue;
+    if (s->tag < 0 || s->turnsLeft < 0 || s->kind >= kDroppedKinds || s->good < 0 ||
+        s->good >= kCommodityCount)
+      Fail("a shipment slot holds an unsound shipment");
   }
   if (GetAgreementCount(GetAgreementList()) > kMaxAgreements) Fail("too many agreements");
+}
+
+// The checks after every turn; a failure ends the run. The model is then rebuilt from the two
+// files as the next turn's processing rebuilds it (every turn starts from the files anyway).
+void CheckTurn(int32_t turnBefore) {
+  const GameInfo* info = CurrentGame();
+  const std::string game = FileOf(info->gameId, ".GU5"), turn = FileOf(info->gameId, ".TU5");
+  if (!FileExists(game.c_str()) || !FileExists(turn.c_str())) Fail("game or turn file missing");
+  if (info->turn != turnBefore + 1) Fail("the record's turn has not advanced");
+  if (info->crc != Crc32File(game.c_str())) Fail("the record's CRC is not the game file's");
+  CheckModel();
+  if (ReadTurnFile(info->gameId, 0) != 0) Fail("the turn file does not read back");
+  if (LoadGame() != 0) Fail("the game file does not read back");
+  CheckModel();
+}
+
+bool IsHumanSeat(int32_t owner) {
+  const GameInfo* info = CurrentGame();
+  return owner >= 0 && owner < info->seatCount && owner < kGameInfoSeats &&
+         info->seats[owner].type == kSeatHuman;
+}
+
+// The lots and colonies of the human seats, in thing-list order.
+void PrintHoldings() {
+  for (int32_t i = 0; i < GetThingCount(); ++i) {
+    const ThingListEntry& e = ThingListAt(i);
+    if (!e.thing || !IsHumanSeat(e.thing->owner)) continue;
+    if (e.thing->kind == kKindLot) {
+      const auto* lot = static_cast<const CommodityLot*>(e.thing);
+      std::printf("lot %d owner %d in %d amounts %d %d %d %d %d\n", e.id, lot->owner, lot->container,
+                  lot->amount[0], lot->amount[1], lot->amount[2], lot->amount[3], lot->amount[4]);
+    } else if (e.thing->kind == kKindColony) {
+      const auto* colony = static_cast<const Colony*>(e.thing);
+      std::printf("colony %d owner %d store %d\n", e.id, colony->owner, colony->storeId);
+    }
+  }
+  std::fflush(stdout);
+}
+
+// Merges every received turn file ("*.MU5") of the directory, in name order.
+void MergeReceived() {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(".", ec)) {
+    std::string name = entry.path().filename().string();
+    std::string upper = name;
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (upper.size() > 4 && upper.compare(upper.size() - 4, 4, ".MU5") == 0) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names)
+    std::printf("merge %s %d\n", name.c_str(), MergeTurnFile(name.c_str()));
+  std::fflush(stdout);
+}
+
+// The built-in script of the human seats: what each seat does in its scripted turn.
+enum class ScriptAction {
+  kLoadLotOnShip,        // a settler's lot goes aboard the seat's ship
+  kFoundWithMovedLot,    // the first settler's lot goes aboard the ship, a later settler's lot
+                         // aboard the first settler, which then founds a colony
+};
+struct ScriptStep {
+  int32_t seat;
+  ScriptAction action;
+};
+constexpr ScriptStep kScript[] = {{0, ScriptAction::kLoadLotOnShip},
+                                  {1, ScriptAction::kFoundWithMovedLot}};
+
+struct SeatUnits {
+  ThingId ship = kNoThing;
+  std::vector<ThingId> settlers;  // settlers that carry a lot, in thing-list order
+  std::vector<ThingId> lots;      // the last lot of each of them
+};
+
+ThingId LastLotOf(ThingId unit) {
+  ThingId found = kNoThing;
+  for (int32_t i = 0; i < GetThingCount(); ++i) {
+    const ThingListEntry& e = ThingListAt(i);
+    if (e.thing && e.thing->kind == kKindLot && e.thing->container == unit) found = e.id;
+  }
+  return found;
+}
+
+SeatUnits UnitsOf(int32_t seat) {
+  SeatUnits out;
+  for (int32_t i = 0; i < GetThingCount(); ++i) {
+    const ThingListEntry& e = ThingListAt(i);
+    if (!e.thing || e.thing->kind != kKindUnit || e.thing->owner != seat) continue;
+    const auto* unit = static_cast<const Unit*>(e.thing);
+    if (unit->unitClass == kClassShip && out.ship == kNoThing) out.ship = e.id;
+    if (unit->unitClass != kClassSettler) continue;
+    const ThingId lot = LastLotOf(e.id);
+    if (lot == kNoThing) continue;
+    out.settlers.push_back(e.id);
+    out.lots.push_back(lot);
+  }
+  return out;
+}
+
+void MoveLot(int32_t seat, ThingId container, ThingId lot) {
+  char text[kIssueTextSize];
+  if (MoveIntoContainer(kPhaseApply, text, seat, container, lot) != 0)
+    Fail((std::string("the script's move is refused: ") + text).c_str());
+  if (MoveIntoContainer(kPhaseTurnUpdate, text, seat, container, lot) != kMoveDone)
+    Fail("the script's move is not done");
+}
+
+// Founds a colony with the settler on the nearest allowed cell around it.
+void FoundNearby(int32_t seat, ThingId settler) {
+  const Thing* unit = FindThing(settler);
+  const int32_t x0 = WorldInt(unit->x) / kWorldUnitsPerCell;
+  const int32_t y0 = WorldInt(unit->y) / kWorldUnitsPerCell;
+  char text[kIssueTextSize];
+  char name[] = "Scripted Landing";
+  for (int32_t r = 0; r <= 12; ++r)
+    for (int32_t dy = -r; dy <= r; ++dy)
+      for (int32_t dx = -r; dx <= r; ++dx) {
+        if (std::max(std::abs(dx), std::abs(dy)) != r) continue;
+        if (IssueFoundColony(kPhaseApply, text, seat, settler, name, x0 + dx, y0 + dy) != kIssueAllowed)
+          continue;
+        if (IssueFoundColony(kPhaseTurnUpdate, text, seat, settler, name, x0 + dx, y0 + dy) == kNoThing)
+          Fail("the script's founding is not queued");
+        return;
+      }
+  Fail("no cell for the script's colony");
+}
+
+// Plays the seat's turn by the script and hands it in.
+void PlayScript(int32_t seat) {
+  if (LoadPlayerTurn(seat) != 0) Fail("the script seat's turn does not load");
+  for (const ScriptStep& step : kScript) {
+    if (step.seat != seat) continue;
+    const SeatUnits units = UnitsOf(seat);
+    if (step.action == ScriptAction::kLoadLotOnShip) {
+      if (units.ship == kNoThing || units.lots.empty()) Fail("no ship and lot for the script");
+      MoveLot(seat, units.ship, units.lots.front());
+    } else {
+      if (units.settlers.size() < 2 || units.ship == kNoThing)
+        Fail("no ship and two settlers with lots for the script");
+      // The founder's own lot goes aboard the ship to make room for a later settler's.
+      const ThingId founder = units.settlers.front(), lot = units.lots.back();
+      MoveLot(seat, units.ship, units.lots.front());
+      MoveLot(seat, founder, lot);
+      if (LastLotOf(founder) != lot) Fail("the moved lot is not the founder's last lot");
+      FoundNearby(seat, founder);
+    }
+  }
+  std::printf("played seat %d\n", seat);
+  PrintHoldings();
+  if (SubmitTurn(1) != 0) Fail("the scripted turn is refused");
+  std::printf("handed in seat %d\n", seat);
+  std::fflush(stdout);
 }
 }  // namespace
 
@@ -214,19 +422,36 @@ int main(int argc, char** argv) {
 
   if (o.resume) ResumeGame(o);
   else OpenGame(MakeGame(o));
+  if (o.scriptSeat >= 0) MergeReceived();
 
   while (GetGamePhase() != kGamePhaseOver) {
     const int32_t before = CurrentGame()->turn;
-    if (o.stopAfter >= 0 && before > o.stopAfter) break;
+    if (o.stopAfter >= 0 && before > o.stopAfter) {
+      if (o.scriptSeat >= 0 && CurrentGame()->seats[o.scriptSeat].turnStatus != kTurnHandedIn)
+        PlayScript(o.scriptSeat);
+      break;
+    }
     int32_t state = StartProcess(CurrentGame(), 2);
+    std::string phases;
+    int32_t lastPhase = -1;
     for (int32_t frames = 0; state != 0; ++frames) {
       if (frames > kStepLimit) Fail("turn processing does not end");
       for (int32_t k = 0; k < o.idleSteps; ++k) PathSearchStep();
+      if (ProcessPhase() != lastPhase) {
+        phases += " " + std::to_string(lastPhase = ProcessPhase());
+        // The turn rebuilt from the saved game and the commands, before the end-of-turn update.
+        if (lastPhase == 5 && o.scriptSeat >= 0) {
+          std::printf("rebuilt turn %d\n", before);
+          PrintHoldings();
+        }
+      }
       state = ContinueProcess();
     }
+    if (o.showPhases) std::printf("phases %d:%s\n", before, phases.c_str());
     std::printf("turn %d crc %08X\n", before, CurrentGame()->crc);
     std::fflush(stdout);
     CheckTurn(before);
+    if (o.scriptSeat >= 0) PrintHoldings();
   }
   return 0;
 }
