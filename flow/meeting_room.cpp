@@ -143,6 +143,16 @@ void StorePresence(int32_t index, const PresenceRecord& record) {
   PresenceTable[kComputerPartnerEntry] = partner;
 }
 
+// The image of a record of this machine (node 0).
+void OwnImage(const char* name, uint8_t field, int16_t points, uint8_t* out) {
+  PresenceRecord own;
+  own.node = 0;
+  std::snprintf(own.name, sizeof own.name, "%s", name);
+  own.battlefield = field;
+  own.armyPoints = points;
+  PackPresence(own, out);
+}
+
 void Send(int32_t node, uint32_t type, const void* data = nullptr, int32_t length = 0) {
   SendSetupMessage(node, type, data, length);
 }
@@ -229,11 +239,8 @@ PresenceRecord UnpackPresence(const uint8_t* in) {
 
 void InitMeetingRoom() {
   ClearPresenceTable();
-  PresenceRecord own;
-  own.node = 0;
-  std::snprintf(own.name, sizeof own.name, "%s", Text(MakeStringId("SCnb")));
   uint8_t image[kPresenceRecordSize];
-  PackPresence(own, image);
+  OwnImage(Text(MakeStringId("SCnb")), 0, 0, image);
   OnPresenceMsg(0, image, kPresenceRecordSize);
 }
 
@@ -258,12 +265,9 @@ void AnnouncePresence() {
 void WithdrawPresence() {
   if (!PresenceAnnounced) return;
   PresenceAnnounced = 0;
-  PresenceRecord leave{};
-  leave.node = 0;
-  std::memcpy(leave.name, OwnPresenceName, kPresenceNameSize);
-  leave.name[kPresenceNameSize - 1] = 0;
+  OwnPresenceName[kPresenceNameSize - 1] = 0;
   uint8_t image[kPresenceRecordSize];
-  PackPresence(leave, image);
+  OwnImage(OwnPresenceName, 0, 0, image);
   Send(kNetAllNodes, kPresenceLeaveType, image, kPresenceRecordSize);
 }
 
@@ -281,23 +285,16 @@ void OnPresenceMsg(int32_t node, const uint8_t* data, int32_t length) {
 }
 
 void OnPresenceLeaveMsg(int32_t node, const uint8_t* data, int32_t length) {
+  // A machine hears its own leave message as node 0: its entry stays its own.
   if (length != kPresenceRecordSize || !data || node == 0) return;
-  const int32_t index = EntryOfNode(node, kRoomEntries);
-  if (index >= 0) PresenceTable[index].node = -1;
-  RefreshBattleRoomList();
-  OnBattleCancelMsg(node);
+  MeetingRoomNodeLeft(node);
 }
 
 void OnPresenceRequestMsg(int32_t, const uint8_t*, int32_t) {
   if (OwnPresenceName[0] == 0) return;
-  PresenceRecord own;
-  own.node = 0;
-  std::memcpy(own.name, OwnPresenceName, kPresenceNameSize);
-  own.name[kPresenceNameSize - 1] = 0;
-  own.battlefield = OwnBattlefield;
-  own.armyPoints = OwnArmyPoints;
+  OwnPresenceName[kPresenceNameSize - 1] = 0;
   uint8_t image[kPresenceRecordSize];
-  PackPresence(own, image);
+  OwnImage(OwnPresenceName, OwnBattlefield, OwnArmyPoints, image);
   OnPresenceMsg(0, image, kPresenceRecordSize);
   Send(kNetAllNodes, kPresenceType, image, kPresenceRecordSize);
 }

@@ -240,4 +240,21 @@ TEST_F(MeetingRoomNet, APartnerThatLeavesTheRoomIsNoLongerListed) {
   EXPECT_EQ(drivers_["A"].status, 0) << "dropped on leaving, listed again on entering\n" << Contents(dir_ + "/A.log");
 }
 
+TEST_F(MeetingRoomNet, AgainstTheComputerOneMachineSetsUpBothSides) {
+  std::string a = "shift on\nwait screen 2 60\nshift off\nipx\npress " + S("SWM7") + "\nwait screen 17 30\n";
+  a += "type 1717 101 Ann\nclick 1717 104\nwait screen 18 30\nclick 1718 82\nwait screen 21 30\n";
+  a += "click 1721 91\nwait screen 22 30\nclick 1721 91\nwait battle 60\nquit\n";
+  Start("A", a);
+  WaitAll();
+  const std::string log = dir_ + "/A.log";
+  ASSERT_EQ(drivers_["A"].status, 0) << Contents(log);
+  ASSERT_EQ(Values(log, "battle").size(), 1u);
+  const std::vector<uint8_t> sideA = Bytes(Values(log, "sideA").at(0)), sideB = Bytes(Values(log, "sideB").at(0));
+  ASSERT_EQ(sideB.size(), size_t(kBattleSideSize));
+  EXPECT_EQ(sideA[kControlOffset], 0);
+  EXPECT_EQ(NodeOf(sideA), 0u);
+  EXPECT_EQ(sideB[kControlOffset], 1);
+  EXPECT_EQ(NodeOf(sideB), 0u);
+}
+
 }  // namespace
