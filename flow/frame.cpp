@@ -21,7 +21,7 @@
 #include "engine/timebase.h"
 #include "engine/window.h"
 #include "flow/network.h"
-#include "flow/meeting_room_placeholder.h"
+#include "flow/meeting_room.h"
 #include "flow/node_status.h"
 #include "flow/options.h"
 #include "flow/random.h"

@@ -13,7 +13,6 @@
 #include "engine/cursor.h"
 #include "engine/timebase.h"
 #include "engine/window.h"
-#include "flow/meeting_room_placeholder.h"
 #include "flow/pbem_placeholder.h"
 #include "flow/random.h"
 #include "flow/setup_lists.h"
@@ -139,7 +138,10 @@ constexpr LengthRule kLengthRules[kNetMessageTypes] = {
 };
 
 const NetMessageHandler* gTable = NetMessageTable;
+SetupMessageSink gSink = nullptr;
 }  // namespace
+
+void SetSetupMessageSink(SetupMessageSink sink) { gSink = sink; }
 
 void SetNetMessageTable(const NetMessageHandler* table) { gTable = table ? table : NetMessageTable; }
 
@@ -151,6 +153,7 @@ bool IsNetMessageLengthAllowed(int32_t type, int32_t length) {
 
 int SendSetupMessage(int32_t destination, uint32_t type, const void* data, int32_t length) {
   if (destination > kNetAllNodes) return 0;
+  if (gSink) return gSink(destination, type, data, length);
   return NetSend(destination, type, data, length);
 }
 

@@ -1,0 +1,326 @@
+// The game driver: the whole program (its start-up table, its main loop frame by frame, its
+// shutdown) on the headless backend with the real clock (sped up by U5CLOCKRATE when set),
+// in a working directory of its own, with the shared game data named by U5DATA. It follows a
+// step script and drives the screens through the mouse and keyboard stand-ins, as a player
+// would; tests start two or three drivers in one IPX rendezvous directory (U5IPX) and read
+// their logs.
+//
+// gamedriver --dir D --log F --script F
+//
+// Script: one step a line, blank lines and lines starting with '#' skipped. Leading "shift"
+// steps act before start-up, so the program opens on the set-up menu.
+//   shift on|off               hold or release the left Shift key
+//   ipx                        open the network on IPX
+//   click W C                  click the middle of control C of the window with id W
+//   type W C TEXT              click the edit field, then type TEXT a key a frame
+//   key CHAR SCAN              one key (decimal character and scan code)
+//   choose W C TEXT            choose the item with that text in a drop-down
+//   press TEXT                 click the middle of the button labelled TEXT
+//   frames N                   run N frames
+//   wait screen|mode|nodes N S wait up to S seconds for set-up screen N, screen mode N or at
+//                              least N other nodes
+//   wait file PATH S           wait up to S seconds for a file
+//   wait battle S              wait up to S seconds for the meeting-room battle to begin
+//   wait item W C S TEXT       wait up to S seconds for a drop-down to list TEXT
+//   wait noitem W C S TEXT     wait up to S seconds for a drop-down to no longer list TEXT
+//   touch PATH                 write a small file (a signal to another driver)
+//   crc PATH                   log the file's CRC-32
+//   quit                       set the quit flag and end
+//
+// Log lines: "step K LINE" before each step; "battle CALLS FIELD BUDGET" and "sideA HEX",
+// "sideB HEX" (the 401-byte images of the local battle record) each time the meeting room's
+// battle begins; "crc PATH XXXXXXXX"; "timeout K LINE" and exit status 2 when a wait runs out,
+// "error K LINE" and status 3 for a step that cannot be done.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/buttons.h"
+#include "engine/choice_controls.h"
+#include "engine/controls.h"
+#include "engine/crc32.h"
+#include "engine/startup.h"
+#include "engine/window.h"
+#include "flow/frame.h"
+#include "flow/meeting_room.h"
+#include "flow/network.h"
+#include "flow/node_status.h"
+#include "flow/setup_screens.h"
+#include "mapview/battle_screen.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+#include "rules/battle_records.h"
+#include "tests/support/labelled_button.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+FILE* gLog = nullptr;
+int32_t gBattleCalls = 0;
+bool gInBattle = false;
+int gFrame = 0;
+
+void Log(const char* fmt, const std::string& a = "", const std::string& b = "") {
+  std::fprintf(gLog, fmt, a.c_str(), b.c_str());
+  std::fputc('\n', gLog);
+  std::fflush(gLog);
+}
+
+std::string Hex(const uint8_t* p, size_t n) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    out += kDigits[p[i] >> 4];
+    out += kDigits[p[i] & 15];
+  }
+  return out;
+}
+
+// Logs the local battle record once each time the meeting room begins its battle.
+void WatchBattle() {
+  const bool now = CurrentBattleRecord() == &LocalBattleRecord && BattleIndex() == -1;
+  if (now && !gInBattle) {
+    ++gBattleCalls;
+    std::fprintf(gLog, "battle %d %d %d\n", int(gBattleCalls), int(LocalBattleRecord.battlefield), int(ArmyBudget));
+    uint8_t side[kBattleSideSize];
+    PackBattleSide(LocalBattleRecord.a, side);
+    std::fprintf(gLog, "sideA %s\n", Hex(side, sizeof side).c_str());
+    PackBattleSide(LocalBattleRecord.b, side);
+    std::fprintf(gLog, "sideB %s\n", Hex(side, sizeof side).c_str());
+    std::fflush(gLog);
+  }
+  gInBattle = now;
+}
+
+int Frame() {
+  const int quit = RunFrame();
+  ++gFrame;
+  WatchBattle();
+  return quit;
+}
+
+void Frames(int n) {
+  for (int i = 0; i < n; ++i) Frame();
+}
+
+WindowObject* Control(int32_t window, int32_t control) { return WinFindInWindow(control, window); }
+
+void ClickAt(WindowObject* o) {
+  const Point origin = WinParentOrigin(o);
+  const Rect r = OffsetRect(o->rect, origin.x, origin.y);
+  MouseDrvMoveToPixel((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+  Frames(1);
+  MouseDrvSetButtons(1);
+  Frames(1);
+  MouseDrvSetButtons(0);
+  Frames(1);
+}
+
+int32_t ItemIndex(WindowObject* o, const std::string& text) {
+  auto* choice = dynamic_cast<ChoiceButton*>(o);
+  if (!choice) return -1;
+  for (int32_t i = 0; i < choice->count; ++i)
+    if (choice->items[size_t(i)].text == text) return i;
+  return -1;
+}
+
+bool Choose(WindowObject* o, const std::string& text) {
+  const int32_t index = ItemIndex(o, text);
+  if (index < 0) return false;
+  WinChoiceSelect(static_cast<ChoiceButton*>(o), index);
+  Frames(1);
+  return true;
+}
+
+int32_t OtherNodes() {
+  int32_t n = 0;
+  for (int32_t node = 1; node < kNetNodes; ++node) n += GetNodeStatus(node).state != 0;
+  return n;
+}
+
+// Runs frames until the condition holds or the seconds run out.
+template <typename Cond>
+bool WaitFor(double seconds, Cond cond) {
+  const auto until = Clock::now() + std::chrono::milliseconds(int64_t(seconds * 1000));
+  while (!cond()) {
+    if (Clock::now() > until || Frame()) return cond();
+  }
+  return true;
+}
+
+std::string Rest(std::istringstream& in) {
+  std::string rest;
+  std::getline(in, rest);
+  const size_t start = rest.find_first_not_of(' ');
+  return start == std::string::npos ? "" : rest.substr(start);
+}
+
+// 0 done, 1 quit, 2 a wait ran out, 3 a step that cannot be done.
+int RunStep(const std::string& line) {
+  std::istringstream in(line);
+  std::string verb;
+  in >> verb;
+  if (verb == "shift") {
+    std::string on;
+    in >> on;
+    KbdSetShiftFlags(on == "on" ? kShiftLeft : 0);
+    Frames(1);
+  } else if (verb == "ipx") {
+    if (NetOpen(kNetIpx) != kNetIpx) return 3;
+    Frames(1);
+  } else if (verb == "click" || verb == "type" || verb == "choose") {
+    int32_t window = 0, control = 0;
+    in >> window >> control;
+    WindowObject* o = Control(window, control);
+    if (!o || !o->IsEnabled()) return 3;
+    if (verb == "choose") return Choose(o, Rest(in)) ? 0 : 3;
+    ClickAt(o);
+    if (verb == "type")
+      for (char c : Rest(in)) {
+        KbdPushKey(uint8_t(c), 0);
+        Frames(1);
+      }
+  } else if (verb == "press") {
+    Button* b = FindLabelledButton(Rest(in));
+    if (!b || !b->IsEnabled()) return 3;
+    ClickAt(b);
+  } else if (verb == "key") {
+    int character = 0, scan = 0;
+    in >> character >> scan;
+    KbdPushKey(uint8_t(character), uint8_t(scan));
+    Frames(1);
+  } else if (verb == "frames") {
+    int n = 0;
+    in >> n;
+    Frames(n);
+  } else if (verb == "wait") {
+    std::string what;
+    in >> what;
+    if (what == "file") {
+      std::string path;
+      double seconds = 0;
+      in >> path >> seconds;
+      return WaitFor(seconds, [&] { return access(path.c_str(), F_OK) == 0; }) ? 0 : 2;
+    }
+    if (what == "item" || what == "noitem") {
+      int32_t window = 0, control = 0;
+      double seconds = 0;
+      in >> window >> control >> seconds;
+      const std::string text = Rest(in);
+      const bool listed = what == "item";
+      return WaitFor(seconds, [&] { return (ItemIndex(Control(window, control), text) >= 0) == listed; }) ? 0 : 2;
+    }
+    if (what == "battle") {
+      double seconds = 0;
+      in >> seconds;
+      return WaitFor(seconds, [] { return gBattleCalls > 0; }) ? 0 : 2;
+    }
+    int32_t n = 0;
+    double seconds = 0;
+    in >> n >> seconds;
+    if (what == "screen") return WaitFor(seconds, [n] { return GetGameMode() == 2 && GetSetupScreen() == n; }) ? 0 : 2;
+    if (what == "mode") return WaitFor(seconds, [n] { return GetGameMode() == n; }) ? 0 : 2;
+    if (what == "nodes") return WaitFor(seconds, [n] { return OtherNodes() >= n; }) ? 0 : 2;
+    return 3;
+  } else if (verb == "touch") {
+    std::string path;
+    in >> path;
+    std::ofstream(path) << "signal\n";
+  } else if (verb == "crc") {
+    std::string path;
+    in >> path;
+    uint32_t crc = 0;
+    if (access(path.c_str(), R_OK) != 0) return 3;
+    crc = Crc32File(path.c_str());
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", crc);
+    Log("crc %s %s", path, text);
+  } else if (verb == "quit") {
+    gQuitFlag = 1;
+    return 1;
+  } else {
+    return 3;
+  }
+  return 0;
+}
+
+struct Options {
+  std::string dir, log, script;
+};
+
+bool ParseOptions(int argc, char** argv, Options* o) {
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string key = argv[i];
+    if (key == "--dir") o->dir = argv[i + 1];
+    else if (key == "--log") o->log = argv[i + 1];
+    else if (key == "--script") o->script = argv[i + 1];
+    else return false;
+  }
+  return !o->log.empty() && !o->script.empty();
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!ParseOptions(argc, argv, &o)) {
+    std::fprintf(stderr, "usage: gamedriver --dir D --log F --script F\n");
+    return 64;
+  }
+  std::vector<std::string> steps;
+  {
+    std::ifstream in(o.script);
+    if (!in) {
+      std::fprintf(stderr, "gamedriver: cannot read %s\n", o.script.c_str());
+      return 66;
+    }
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty() && line[0] != '#') steps.push_back(line);
+  }
+  gLog = std::fopen(o.log.c_str(), "w");
+  if (!gLog) return 73;
+  if (!o.dir.empty() && chdir(o.dir.c_str()) != 0) {
+    Log("error cannot enter %s", o.dir);
+    return 73;
+  }
+  size_t next = 0;
+  while (next < steps.size() && steps[next].rfind("shift", 0) == 0) {
+    std::istringstream in(steps[next]);
+    std::string verb, on;
+    in >> verb >> on;
+    KbdSetShiftFlags(on == "on" ? kShiftLeft : 0);
+    ++next;
+  }
+  char program[] = "tarvelon";
+  char* args[] = {program, nullptr};
+  if (Init(1, args) != 0) {
+    Log("error start-up failed");
+    Shutdown();
+    return 3;
+  }
+  Frames(2);
+  int status = 0;
+  for (; next < steps.size(); ++next) {
+    Log("step %s %s", std::to_string(next), steps[next]);
+    const int result = RunStep(steps[next]);
+    if (result == 1) break;
+    if (result == 2 || result == 3) {
+      Log(result == 2 ? "timeout %s %s" : "error %s %s", std::to_string(next), steps[next]);
+      status = result;
+      break;
+    }
+  }
+  gQuitFlag = 1;
+  Frame();
+  if (GetNetType() != kNetNone) NetClose();
+  Shutdown();
+  Log("end %s", std::to_string(status));
+  std::fclose(gLog);
+  return status;
+}
