@@ -156,8 +156,8 @@ int32_t OnAttackChoice(Button* control, int32_t kind) {
 std::string SiteOwnerText(int32_t owner) {
   if (owner == kSiteOwnerNobody) return GetString(MakeStringId("ds01"));
   if (owner == kSiteOwnerContested) return GetString(MakeStringId("ds02"));
-  if (owner >= 0 && owner < GetPlayerCount()) return GetPlayerName(owner);
-  return "None";
+  const char* seat = owner >= 0 && owner < GetPlayerCount() ? GetPlayerName(owner) : nullptr;
+  return seat ? seat : "None";
 }
 
 void ShowSiteInfo(int32_t index) {

@@ -52,7 +52,10 @@ int32_t NewsNation(int32_t seat) {
 std::string NationName(int32_t nation) {
   return Text(Offset(MakeStringId("SWN0"), nation >= 0 && nation <= 8 ? nation : 0));
 }
-std::string SeatName(int32_t seat) { return ResolveText(std::string(GetPlayerName(seat))); }
+std::string SeatName(int32_t seat) {
+  const char* name = GetPlayerName(seat);
+  return name ? ResolveText(std::string(name)) : std::string();
+}
 
 std::string Compose(StringId id) {
   char buffer[kNewsComposeMax + 1];

@@ -8,6 +8,7 @@
 #include "dialogs/advisor.h"
 #include "dialogs/news_state.h"
 #include "dialogs/newspaper.h"
+#include "dialogs/text_ids.h"
 #include "flow/random.h"
 #include "model/colony.h"
 #include "model/model_state.h"
@@ -282,6 +283,65 @@ TEST_F(NewspaperTest, TheStartBriefingByNationAndLandingSide) {
     WinResetAll();
     UnregisterThing(u->GetId());
     DestroyThingObject(u, kDestroyFreeSlot);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Items as a saved game may carry them, whatever their counts and values: the paper skips
+// what it cannot read and never reads past an item.
+TEST_F(NewspaperTest, RandomItemsNeverBreakThePaper) {
+  LoadFixtureFacts({{"Fact", {"f1", "f2"}}});
+  AddSite(kSitePeak, 1, "Mount Grey");
+  AddSite(40, 1, "Odd");
+  const int32_t ids[] = {kNewsLevelFell, kNewsLevelRose, kNewsLevelHigh, kNewsSiteNamed,
+                         kNewsBattle,    kNewsMotherAngry, kNewsMotherBroke, 5};
+  for (uint32_t seed : {1u, 2u, 3u, 99u}) {
+    RandomState gen;
+    SeedRandom(&gen, seed);
+    MessageListClear(GetNewsList());
+    for (int32_t n = 0; n < 40; ++n) {
+      std::vector<int32_t> ints(RandomRange(&gen, 8));
+      for (int32_t& v : ints) v = int32_t(NextRandom(&gen) % 40) - 10;
+      std::string text(RandomRange(&gen, 12), char('a' + RandomRange(&gen, 26)));
+      if (RandomRange(&gen, 4) == 0) text = "\x01" "NS0";  // a cut reference
+      Post(ids[RandomRange(&gen, 8)], ints, {text.c_str()});
+    }
+    WinResetAll();
+    OpenNewspaper(&GetNewsState());
+    EXPECT_TRUE(IsNewsWindowOpen()) << seed;
+  }
+}
+
+// The game's fact files: every group in each language, with at least two lines, the closing
+// texts naming the leader, and each year's lines starting with the year and a blank.
+TEST_F(NewspaperTest, TheFactFilesHoldEveryGroup) {
+  for (const char* file : {"FACTENG.STR", "FACTFRE.STR", "FACTGER.STR"}) {
+    SCOPED_TRACE(file);
+    LoadFactFile(file);
+    EXPECT_GE(FactCount(MakeStringId("Fact")), 2);
+    for (const char* g : {"FINE", "FIND", "FINF", "FINP", "FINS", "FINI"}) {
+      const StringId id = TextId(g);
+      ASSERT_GE(FactCount(id), 1) << g;
+      char line[kFactLineMax + 1];
+      for (int32_t i = 0; i < FactCount(id); ++i) {
+        GetFact(line, id, i);
+        EXPECT_NE(std::string(line).find("%[leaderName]s"), std::string::npos) << g << " " << i;
+      }
+    }
+    for (int year = 1492; year <= 1585; ++year) {
+      const std::string y = std::to_string(year);
+      const StringId id = TextId(y.c_str());
+      ASSERT_GE(FactCount(id), 2) << year;
+      char line[kFactLineMax + 1];
+      for (int32_t i = 0; i < FactCount(id); ++i) {
+        GetFact(line, id, i);
+        EXPECT_EQ(std::string(line).substr(0, 5), y + " ") << year;
+        EXPECT_GT(std::strlen(line), 5u) << year;
+      }
+    }
   }
 }
 
