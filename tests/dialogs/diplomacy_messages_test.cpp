@@ -16,6 +16,7 @@
 #include "tests/rules/diplomacy_fixture.h"
 #include "tests/support/dialog_harness.h"
 #include "tests/support/harness.h"
+#include "tests/support/string_sources.h"
 
 namespace {
 
@@ -47,18 +48,7 @@ class DiplomacyMessagesTest : public DiplomacyTest {
  protected:
   void SetUp() override {
     DiplomacyTest::SetUp();
-    std::FILE* f = std::fopen("ENGLISH.STR", "wb");
-    for (const char* t : kEcho) std::fprintf(f, "%.4s%s\r\n", t, t);
-    for (const char* t : kNames) std::fprintf(f, "%s%s\r\n", t, t);
-    std::fclose(f);
-    std::fclose(std::fopen("FACTENG.STR", "wb"));
-    ::setenv("U5DATA", ".", 1);
-    std::string console;
-    SetConsoleSink(&console);
-    DataLibraryInit();  // no libraries here: the loose files serve
-    SetConsoleSink(nullptr);
-    TextLanguage = kLanguageEnglish;
-    ASSERT_EQ(StringsInit(), 0);
+    ASSERT_EQ(LoadEchoStrings(kEcho, kNames), 0);
 
     PlayerRecord r{};
     r.id = 0;
@@ -81,9 +71,7 @@ class DiplomacyMessagesTest : public DiplomacyTest {
     cav->unitClass = 5;
   }
   void TearDown() override {
-    StringsShutdown();
-    DataLibraryShutdown();
-    ::unsetenv("U5DATA");
+    UnloadEchoStrings();
     DiplomacyTest::TearDown();
   }
   static std::string Show(int32_t id, std::vector<int32_t> ints,

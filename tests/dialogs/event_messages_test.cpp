@@ -22,6 +22,7 @@
 #include "rules/text_refs.h"
 #include "tests/model/colony_fixture.h"
 #include "tests/support/harness.h"
+#include "tests/support/string_sources.h"
 
 namespace {
 
@@ -54,24 +55,11 @@ class EventMessagesTest : public ColonyTest {
  protected:
   void SetUp() override {
     ColonyTest::SetUp();
-    std::FILE* f = std::fopen("ENGLISH.STR", "wb");
-    for (const char* t : kEcho) std::fprintf(f, "%.4s%s\r\n", t, t);
-    for (const char* t : kNames) std::fprintf(f, "%s%s\r\n", t, t);
-    std::fclose(f);
-    std::fclose(std::fopen("FACTENG.STR", "wb"));
-    ::setenv("U5DATA", ".", 1);
-    std::string console;
-    SetConsoleSink(&console);
-    DataLibraryInit();
-    SetConsoleSink(nullptr);
-    TextLanguage = kLanguageEnglish;
-    ASSERT_EQ(StringsInit(), 0);
+    ASSERT_EQ(LoadEchoStrings(kEcho, kNames), 0);
     SetMessageEntryLimit(-1);
   }
   void TearDown() override {
-    StringsShutdown();
-    DataLibraryShutdown();
-    ::unsetenv("U5DATA");
+    UnloadEchoStrings();
     SetMessageEntryLimit(-1);
     ColonyTest::TearDown();
   }
