@@ -21,10 +21,6 @@ constexpr int kTextColour = 239;
 constexpr int kLabelStyle = 139;
 constexpr int32_t kNativesOwner = 10;
 
-int32_t CentreOnThing(Button*, int32_t id) {
-  CenterMapOnObject(LookupThing(id));
-  return 0;
-}
 }  // namespace
 
 EncounterCalls& LastEncounterCalls() { return gCalls; }
@@ -79,7 +75,7 @@ void OpenEncounterWindow(ThingId unitId, ThingId placeId) {
     if (accept) WinSetTextId(accept, MakeStringId("Wn01")), WinSetAdviceTopic(accept, 169);
   }
   y += 25;
-  Button* centre = WinAddButtonId(w, MakeStringId("MC20"), 55, y, 150, CentreOnThing, unitId);
+  Button* centre = WinAddButtonId(w, MakeStringId("MC20"), 55, y, 150, CentreOnThingButton, unitId);
   if (centre) WinSetTextId(centre, MakeStringId("MC21")), WinSetAdviceTopic(centre, 171);
   w->rect.y2 = int16_t(w->rect.y1 + y + 15 + 25);
   WinInvalidateObject(w);
@@ -97,6 +93,6 @@ void ShowNativeGreeting(ThingId unitId) {
   PopupWindow* w = WinNewPopup(190, 150, GetString(MakeStringId("MC09")), nullptr, nullptr, 1);
   if (!w) return;
   WinAddLabelId(w, MakeStringId("MC10"), kLabelStyle, kTextColour, 0, 30, 190);
-  Button* centre = WinAddButtonId(w, MakeStringId("MC08"), 65, 110, 60, CentreOnThing, unitId);
+  Button* centre = WinAddButtonId(w, MakeStringId("MC08"), 65, 110, 60, CentreOnThingButton, unitId);
   (void)centre;
 }

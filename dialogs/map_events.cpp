@@ -79,6 +79,11 @@ int32_t CloseParentButton(Button* control, int32_t) {
   return 0;
 }
 
+int32_t CentreOnThingButton(Button*, int32_t thingId) {
+  CenterMapOnObject(LookupThing(thingId));
+  return 0;
+}
+
 void OpenMiniMapWindow() {
   if (!MapFindMinimap()) {
     if (MinimapWindow* m = MapOpenMinimap(0, kScreenHeight - 50))

@@ -35,6 +35,8 @@ AttackContext& GetAttackContext();
 void CenterMapOnObject(Thing* thing);
 void CloseParentWindow(WindowObject* control);
 int32_t CloseParentButton(Button* control, int32_t user = 0);
+// A button's action: centres the map on the thing whose id is the button's user value.
+int32_t CentreOnThingButton(Button* control, int32_t thingId);
 // Opens the minimap window once and puts its frame on the view.
 void OpenMiniMapWindow();
 // The screen-fixed object carrying the primitive; null when no object is free.

@@ -9,6 +9,7 @@
 
 #include "dialogs/advisor.h"
 #include "dialogs/news_state.h"
+#include "dialogs/text_ids.h"
 #include "engine/compose.h"
 #include "engine/font.h"
 #include "engine/sprite.h"
@@ -36,11 +37,6 @@ constexpr int32_t kSiteTypeLimit = 30;
 constexpr int32_t kSeatLimit = 7;
 constexpr int32_t kNativesOwner = 10;
 
-// The id of a four-character text held in a string.
-StringId IdOf(const char* s) {
-  return StringId(uint8_t(s[0])) << 24 | StringId(uint8_t(s[1])) << 16 | StringId(uint8_t(s[2])) << 8 |
-         StringId(uint8_t(s[3]));
-}
 std::string Text(StringId id) { return GetString(id); }
 StringId Offset(StringId base, int32_t n) { return base + StringId(n); }
 
@@ -449,7 +445,7 @@ void OpenNewspaper(NewsState* state) {
 
   if (GetGamePhase() == kGamePhaseOver) {
     static const char* const kGroups[] = {"FINE", "FIND", "FINF", "FINP", "FINS", "FINI"};
-    const StringId group = IdOf(kGroups[leaderNation]);
+    const StringId group = TextId(kGroups[leaderNation]);
     const int32_t entry = DrawFact(&gPaper, group);
     const std::string text = FactText(group, entry, 0);
     if (entry >= 0 && text.size() < kNewsComposeMax + 1) {
@@ -532,7 +528,7 @@ void OpenYearNews() {
   if (GetTurnNumber() > 93) year = 1493 + int32_t(RandomRange(&gen, 93));
   char digits[8];
   std::snprintf(digits, sizeof digits, "%04d", int(year % 10000));
-  const StringId group = IdOf(digits);
+  const StringId group = TextId(digits);
   const StringId facts = MakeStringId("Fact");
   const int32_t first = DrawFact(&gen, group);
   if (first >= 0) NewsAddText(c1, w, FactText(group, first, 5).c_str(), 14, 1);
@@ -614,8 +610,8 @@ void OpenGameEvaluation() {
     addLabel(Text(MakeStringId(scenario == 1 ? "NWS1" : "NWS2")));
   } else {
     const BriefingTexts& b = kBriefings[nation];
-    addLabel(Text(IdOf(b.first)) + Text(IdOf(b.second)));
-    addLabel(Text(IdOf(variant3 ? b.variant3 : b.variant4)));
+    addLabel(Text(TextId(b.first)) + Text(TextId(b.second)));
+    addLabel(Text(TextId(variant3 ? b.variant3 : b.variant4)));
   }
   if (scenario == 1) {
     if (ty < 290)

@@ -46,10 +46,6 @@ int32_t OnNameSiteButton(Button* control, int32_t site) {
   return 0;
 }
 
-int32_t CentreOnThing(Button*, int32_t id) {
-  CenterMapOnObject(LookupThing(id));
-  return 0;
-}
 
 // A free name of the seat's nation for the first kinds of sites; empty for the others.
 std::string SuggestedName(int32_t type, int32_t seat) {
@@ -128,7 +124,7 @@ void ShowSiteDiscovery(int32_t siteIndex) {
     if (field && field->buffer.empty()) name->SetEnabled(0);
   }
   if (LookupThing(DiscoveringUnitId)) {
-    Button* centre = WinAddButtonId(w, MakeStringId("MC08"), 80, y, 60, CentreOnThing, DiscoveringUnitId);
+    Button* centre = WinAddButtonId(w, MakeStringId("MC08"), 80, y, 60, CentreOnThingButton, DiscoveringUnitId);
     if (centre) WinSetAdviceTopic(centre, 159);
   }
   if (field) WinFocusChild(w, field);
