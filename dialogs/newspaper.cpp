@@ -13,6 +13,7 @@
 #include "engine/compose.h"
 #include "engine/font.h"
 #include "engine/sprite.h"
+#include "engine/sprite_groups.h"
 #include "flow/random.h"
 #include "flow/scores.h"
 #include "model/host.h"
@@ -312,8 +313,15 @@ int32_t IsNewsColumnFull(NewsWindow* w, int32_t i) {
   return w->columns[i].nextY >= w->columns[i].bottom - kNewsFullMargin ? 1 : 0;
 }
 
+bool CanLoadPicture(SpriteId sprite) {
+  if (SpriteSlotRecord(sprite)) return true;
+  const int group = int(SpriteGroupOf(sprite)), index = int(SpriteIndexOf(sprite));
+  const int count = SpriteGroupCount(group);
+  return index >= 1 && index <= count && SpriteNextFreeSlot() + count < kSpriteSlotLimit;
+}
+
 void NewsAddImage(NewsWindow* w, int32_t i, SpriteId sprite) {
-  if (!w || i < 0 || i >= w->columnCount) return;
+  if (!w || i < 0 || i >= w->columnCount || !CanLoadPicture(sprite)) return;
   const NewsColumnRect& c = w->columns[i];
   ImageControl* image = WinAddImage(w, 0, 0, sprite);  // loads the sprite
   if (!image) return;
@@ -438,7 +446,7 @@ void OpenNewspaper(NewsState* state) {
   const int32_t c2 = NewsAddColumn(w, 215, 0, 245, 0);
   const int32_t c3 = NewsAddColumn(w, 460, 0, 135, 0);
   SeedRandom(&gPaper, state->seed);
-  const StringId factGroup = MakeStringId("Fact");
+  const StringId factGroup = TextId("Fact");
   const int32_t leader = DrawScoreRanking(nullptr, 0, 0, 1);
   const int32_t leaderNation = leader >= 0 ? NewsNation(leader) : 0;
   int32_t firstFact = -1;
@@ -529,7 +537,7 @@ void OpenYearNews() {
   char digits[8];
   std::snprintf(digits, sizeof digits, "%04d", int(year % 10000));
   const StringId group = TextId(digits);
-  const StringId facts = MakeStringId("Fact");
+  const StringId facts = TextId("Fact");
   const int32_t first = DrawFact(&gen, group);
   if (first >= 0) NewsAddText(c1, w, FactText(group, first, 5).c_str(), 14, 1);
   NewsAddImage(w, c2, kYearPicture);

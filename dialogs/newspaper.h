@@ -84,6 +84,10 @@ NewsPagePane* NewsAddText(int32_t column, NewsWindow* window, const char* text, 
 int32_t IsNewsColumnFull(NewsWindow* window, int32_t column);
 void NewsAddImage(NewsWindow* window, int32_t column, SpriteId sprite);
 
+// Whether a picture can be shown without overfilling the sprite slots (a full map screen
+// holds many groups): already loaded, or its group's range still fits.
+bool CanLoadPicture(SpriteId sprite);
+
 // Nonzero while a news window is open; turn processing waits on it.
 int32_t IsNewsWindowOpen();
 // The open news window, or null.

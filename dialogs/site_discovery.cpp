@@ -91,6 +91,7 @@ void ShowSiteDiscovery(int32_t siteIndex) {
   const int32_t type = site.type;
   if (type > 30) return;
   const int32_t seat = Host().GetCurrentPlayer();
+  if (seat < 0) return;  // no seat plays here: nobody to ask
   if (Host().IsComputerPlayer(seat)) {
     NameSiteForAi(seat, siteIndex);
     return;

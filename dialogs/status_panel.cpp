@@ -5,6 +5,7 @@
 #include "dialogs/advisor.h"
 #include "dialogs/message_lists.h"
 #include "dialogs/message_window.h"
+#include "dialogs/newspaper.h"
 #include "dialogs/map_dialogs_placeholder.h"
 #include "dialogs/text_ids.h"
 #include "dialogs/turn_menu.h"
@@ -107,7 +108,7 @@ void OpenStatusPanel() {
   auto* w = new StatusPanelWindow(kScreenWidth - kStatusPanelWidth, 34, kStatusPanelWidth, 321);
   WinSetId(w, kStatusPanelId);
   WinSetAdviceTopic(w, 5);
-  WinAddImage(w, 10, 0, kPanelPicture);
+  if (CanLoadPicture(kPanelPicture)) WinAddImage(w, 10, 0, kPanelPicture);
   const int32_t seat = Host().GetCurrentPlayer();
   Label* name = WinAddLabel(w, GetPlayerName(seat), 139, kPanelColour, 5, 103, 148);
   if (name) WinSetId(name, kStatusNameLabelId);

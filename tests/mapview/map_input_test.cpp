@@ -101,6 +101,7 @@ TEST_F(MapInputTest, TheKeyTableAndItsFilters) {
     return c.scan == 0x41 || c.scan < 0x3B || c.scan > 0x44;
   };
   Enter();
+  SetTurnCounter(5);  // the newspaper opens from the second turn on
   for (int mode = 0; mode < 3; ++mode) {
     SetRunningGameStatus(mode == 1);
     SetScenarioEditActive(mode == 2);
