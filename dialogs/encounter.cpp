@@ -1,7 +1,26 @@
 #include "dialogs/encounter.h"
 
+#include <algorithm>
+
+#include "ai/explorer_placeholder.h"
+#include "dialogs/map_events.h"
+#include "engine/buttons.h"
+#include "engine/controls.h"
+#include "engine/window_variants.h"
+#include "model/host.h"
+#include "model/thing_store.h"
+#include "model/type_tables.h"
+#include "model/unit.h"
+#include "model/unit_commands.h"
+#include "rules/combat.h"
+
 namespace {
 EncounterCalls gCalls;
+
+constexpr int kTextColour = 239;
+constexpr int kLabelStyle = 139;
+constexpr int32_t kNativesOwner = 10;
+
 }  // namespace
 
 EncounterCalls& LastEncounterCalls() { return gCalls; }
@@ -10,9 +29,70 @@ void OpenEncounterWindow(ThingId unitId, ThingId placeId) {
   ++gCalls.encounters;
   gCalls.encounterUnit = unitId;
   gCalls.encounterPlace = placeId;
+  auto* unit = dynamic_cast<Unit*>(LookupThing(unitId));
+  if (!unit) return;
+  StopUnit(unit);
+  Host().RequestNextUnitCheck();
+  unit->movesLeft = std::max(0, unit->movesLeft - kEncounterMovePoints);
+  GetAttackContext() = AttackContext{nullptr, unitId, placeId, 0, 0};
+  IssueRevealThing(nullptr, unit->owner, placeId);
+  Thing* target = LookupThing(placeId);
+  if (Host().IsComputerPlayer(unit->owner) || !target || target->owner != kNativesOwner) return;
+  PopupWindow* w = WinNewPopup(260, 100, GetString(MakeStringId("MC11")), nullptr, nullptr, 0);
+  if (!w) return;
+  WinAddLabelId(w, MakeStringId("MC12"), kLabelStyle, kTextColour, 0, 30, 260);
+  int y = 50;
+  if (unit->DistanceTo(target) > target->MaxBuildingDist() * 128 - 255) {
+    Button* close = WinAddButtonId(w, MakeStringId("MC13"), 10, y, 60, CloseParentButton, 0);
+    if (close) WinSetTextId(close, MakeStringId("MC15")), WinSetAdviceTopic(close, 168);
+    Button* attack = WinAddButtonId(w, MakeStringId("MC14"), 190, y, 60, OnAttackChoice, kAttackAssault);
+    if (attack) {
+      WinSetAdviceTopic(attack, 167);
+      if (unit->IsMilitaryUnit() || unit->unitClass == kClassShip) {
+        WinSetTextId(attack, MakeStringId("MC16"));
+      } else {
+        attack->SetEnabled(0);
+        WinSetTextId(attack, MakeStringId("MC17"));
+      }
+      char text[kIssueTextSize] = {};
+      if (IssueAttack(nullptr, 1, text, unit->owner, kAttackAssault, unitId, placeId)) {
+        attack->SetEnabled(0);
+        WinSetText(attack, text);
+      }
+    }
+  } else {
+    // On the village's own ground the natives attack: the village is the attacker.
+    WinAddLabelId(w, MakeStringId("MC18"), kLabelStyle, kTextColour, 0, 50, 260);
+    y = 65;
+    Button* close = WinAddButtonId(w, MakeStringId("MC13"), 10, y, 60, CloseParentButton, 0);
+    if (close) {
+      close->SetEnabled(0);
+      WinSetTextId(close, MakeStringId("MC19"));
+      WinSetAdviceTopic(close, 168);
+    }
+    std::swap(GetAttackContext().attacker, GetAttackContext().target);
+    Button* accept = WinAddButtonId(w, MakeStringId("OKOK"), 190, y, 60, OnAttackChoice, kAttackAssault);
+    if (accept) WinSetTextId(accept, MakeStringId("Wn01")), WinSetAdviceTopic(accept, 169);
+  }
+  y += 25;
+  Button* centre = WinAddButtonId(w, MakeStringId("MC20"), 55, y, 150, CentreOnThingButton, unitId);
+  if (centre) WinSetTextId(centre, MakeStringId("MC21")), WinSetAdviceTopic(centre, 171);
+  w->rect.y2 = int16_t(w->rect.y1 + y + 15 + 25);
+  WinInvalidateObject(w);
 }
 
 void ShowNativeGreeting(ThingId unitId) {
   ++gCalls.greetings;
   gCalls.greetedUnit = unitId;
+  Thing* unit = LookupThing(unitId);
+  if (!unit) return;
+  if (Host().IsComputerPlayer(unit->owner)) {
+    ResumeAiExplorer(unitId);
+    return;
+  }
+  PopupWindow* w = WinNewPopup(190, 150, GetString(MakeStringId("MC09")), nullptr, nullptr, 1);
+  if (!w) return;
+  WinAddLabelId(w, MakeStringId("MC10"), kLabelStyle, kTextColour, 0, 30, 190);
+  Button* centre = WinAddButtonId(w, MakeStringId("MC08"), 65, 110, 60, CentreOnThingButton, unitId);
+  (void)centre;
 }

@@ -1,14 +1,18 @@
-// The encounter window (a unit comes upon a foreign colony or village) and the greeting of
-// natives to a unit that has nothing left to explore. Until the windows are built, each call
-// is only kept where the tests read it.
+// The windows of a unit meeting natives: the encounter when a unit comes upon a native
+// village on its route (close or attack; on the village's own ground the natives attack and
+// the only answer is to accept), and the natives' greeting to an explorer with nothing left to
+// explore. A computer seat sees neither.
 #pragma once
 #include <cstdint>
 
 #include "model/thing.h"
 
+constexpr int32_t kEncounterMovePoints = 1000;
+
 void OpenEncounterWindow(ThingId unitId, ThingId placeId);
 void ShowNativeGreeting(ThingId unitId);
 
+// Every call so far (read by the rules' tests).
 struct EncounterCalls {
   int32_t encounters = 0;
   ThingId encounterUnit = kNoThing;

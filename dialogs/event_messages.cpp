@@ -10,6 +10,7 @@
 
 #include "dialogs/combat_odds_placeholder.h"
 #include "dialogs/map_dialogs_placeholder.h"
+#include "dialogs/map_events.h"
 #include "dialogs/message_window.h"
 #include "engine/buttons.h"
 #include "engine/compose.h"

@@ -9,6 +9,7 @@
 
 #include "dialogs/advisor.h"
 #include "dialogs/map_dialogs_placeholder.h"
+#include "dialogs/newspaper.h"
 #include "engine/controls.h"
 #include "engine/font.h"
 #include "engine/scroll_pane.h"

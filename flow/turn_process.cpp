@@ -12,7 +12,7 @@
 #include "ai/ai_players_placeholder.h"
 #include "ai/ai_turn_placeholder.h"
 #include "dialogs/message_lists.h"
-#include "dialogs/newspaper_placeholder.h"
+#include "dialogs/newspaper.h"
 #include "engine/compose.h"
 #include "engine/cursor.h"
 #include "engine/debug.h"
@@ -349,7 +349,7 @@ int32_t processGameTurn(int32_t start) {
       gPhase = 7;
       SetStatus(MakeStringId("dscp"));
       SetBusy(0);
-      if (IsNewspaperOpen()) return kProcessWaiting;
+      if (IsNewsWindowOpen()) return kProcessWaiting;
       return CompleteTurn();
     default:
       return CompleteTurn();

@@ -1,6 +1,9 @@
 #include "mapview/control_bar.h"
 
 #include "dialogs/map_dialogs_placeholder.h"
+#include "dialogs/map_events.h"
+#include "dialogs/status_panel.h"
+#include "dialogs/unit_list.h"
 #include "dialogs/turn_menu.h"
 #include "engine/buttons.h"
 #include "engine/compose.h"

@@ -1,6 +1,7 @@
 #include "mapview/map_host.h"
 
 #include "dialogs/advisor.h"
+#include "dialogs/unit_list.h"
 #include "flow/game_flow_placeholder.h"
 #include "flow/turn_process.h"
 #include "mapview/control_bar.h"
@@ -14,6 +15,9 @@ void MapModelHost::SendThingObjectMessage(ThingId id, int32_t message) {
 void MapModelHost::ShowAdvice(int32_t topic) { ::ShowAdvice(topic); }
 void MapModelHost::MapScrollToPoint(int32_t worldX, int32_t worldY) { ::MapScrollToPoint(worldX, worldY); }
 void MapModelHost::RequestNextUnitCheck() { ::RequestNextUnitCheck(); }
+void MapModelHost::RefreshUnitListEntry(Thing* thing, int32_t rebuild) {
+  ::RefreshUnitListEntry(thing, rebuild);
+}
 void MapModelHost::RequestBuildingObjects() { RequestMapObjectScan(); }
 int32_t MapModelHost::GetMapZoomLevel() { return MapZoomLevel(); }
 void MapModelHost::GetMapViewCentre(int32_t* worldX, int32_t* worldY) {

@@ -10,6 +10,7 @@ class MapModelHost : public ModelHost {
   void ShowAdvice(int32_t topic) override;
   void MapScrollToPoint(int32_t worldX, int32_t worldY) override;
   void RequestNextUnitCheck() override;
+  void RefreshUnitListEntry(Thing* thing, int32_t rebuild) override;
   void RequestBuildingObjects() override;
   int32_t GetMapZoomLevel() override;
   void GetMapViewCentre(int32_t* worldX, int32_t* worldY) override;

@@ -5,6 +5,10 @@
 
 #include "dialogs/chat.h"
 #include "dialogs/map_dialogs_placeholder.h"
+#include "dialogs/map_events.h"
+#include "dialogs/newspaper.h"
+#include "dialogs/status_panel.h"
+#include "dialogs/unit_list.h"
 #include "dialogs/map_marker.h"
 #include "dialogs/message_window.h"
 #include "engine/cursor.h"

@@ -4,6 +4,7 @@
 
 #include "ai/ai_turn_placeholder.h"
 #include "dialogs/map_dialogs_placeholder.h"
+#include "dialogs/map_events.h"
 #include "dialogs/message_window.h"
 #include "engine/objects.h"
 #include "engine/picture.h"

@@ -11,6 +11,7 @@
 #include "dialogs/combat_odds_placeholder.h"
 #include "dialogs/event_messages.h"
 #include "dialogs/map_dialogs_placeholder.h"
+#include "mapview/map_view.h"
 #include "dialogs/message_window.h"
 #include "engine/buttons.h"
 #include "engine/controls.h"
@@ -170,9 +171,9 @@ TEST_F(EventMessagesTest, GoToButtonIsDisabledWhenTheShipIsGone) {
   EXPECT_TRUE(s.button->IsEnabled());
   EXPECT_EQ(s.button->label, "TOMI");
   EXPECT_EQ(s.button->user, ship->GetId());
-  MapDialogCalls().clear();
+  MapSetOrigin(0, 0);
   s.button->action(s.button, s.button->user);
-  EXPECT_EQ(CountDialogCalls("CenterMapOnObject"), 1);
+  EXPECT_NE(MapOriginX() * 65536 + MapOriginY(), 0);  // the view went to the ship
   EXPECT_EQ(CombatOddsRequests(), (std::vector<int32_t>{ship->GetId()}));
   s = Show(5043, {3, IdOf(0, 99)}, {"Swift"});
   ASSERT_NE(s.button, nullptr);

@@ -8,6 +8,7 @@
 
 #include "dialogs/advisor.h"
 #include "dialogs/map_dialogs_placeholder.h"
+#include "dialogs/newspaper.h"
 #include "engine/controls.h"
 #include "engine/scroll_pane.h"
 #include "model/model_state.h"
@@ -40,7 +41,7 @@ TEST_F(MessageWindowTest, TheFirstTurnAsksForAdviceInsteadOfOpening) {
   EXPECT_EQ(GetMessageWindow(), nullptr);
   EXPECT_EQ(UiWindow(kMessageWindowId), nullptr);
   EXPECT_EQ(LastAdviceTopic(), 4);
-  EXPECT_EQ(CountDialogCalls("ShowNewspaperAfterTurn1"), 0);
+  EXPECT_FALSE(IsNewsWindowOpen());
 }
 
 TEST_F(MessageWindowTest, LaterTurnsOpenOnTheSeatsMessagesAndThePaperOnlyForAPerson) {
@@ -58,7 +59,7 @@ TEST_F(MessageWindowTest, LaterTurnsOpenOnTheSeatsMessagesAndThePaperOnlyForAPer
     EXPECT_NE(UiFindByText(GetMessageWindow(), "MC46"), nullptr);
     ASSERT_EQ(Shown().size(), 1u);
     EXPECT_EQ(Shown()[0].text, "MS02");
-    EXPECT_EQ(CountDialogCalls("ShowNewspaperAfterTurn1"), std::string(name) == "Anna" ? 1 : 0);
+    EXPECT_EQ(IsNewsWindowOpen() != 0, std::string(name) == "Anna");
   }
 }
 

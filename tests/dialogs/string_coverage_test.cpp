@@ -8,6 +8,19 @@
 #include <vector>
 
 #include "dialogs/chat.h"
+#include "dialogs/encounter.h"
+#include "dialogs/map_events.h"
+#include "dialogs/news_state.h"
+#include "dialogs/newspaper.h"
+#include "dialogs/site_discovery.h"
+#include "dialogs/status_panel.h"
+#include "dialogs/unit_list.h"
+#include "model/building.h"
+#include "model/colony.h"
+#include "model/model_state.h"
+#include "model/type_tables.h"
+#include "rules/map_sites.h"
+#include "rules/text_refs.h"
 #include "dialogs/message_window.h"
 #include "dialogs/turn_menu.h"
 #include "engine/compose.h"
@@ -61,6 +74,84 @@ class StringCoverageTest : public DialogFixture,
   StringTable table_;
 };
 
+// The newspaper's items, the seat's things and the sites that the map dialogs open on.
+struct MapFixture {
+  Colony* colony;
+  Village* village;
+  Unit *ship, *leader, *enemyLeader, *worker, *soldier, *foe;
+  int32_t peak, placed, ruin;
+};
+template <class T>
+T* AddThing(uint8_t kind, int32_t owner, ThingId container = kNoThing, int x = 2000) {
+  T* t = NewThing<T>();
+  t->owner = uint8_t(owner);
+  t->x = x << 16;
+  t->y = 2000 << 16;
+  t->container = container;
+  RegisterThing(t, NewThingId(owner == 10 ? 6 : owner), kind);
+  return t;
+}
+Unit* AddUnitOfClass(int32_t unitClass, int32_t owner, ThingId container = kNoThing, int x = 2000) {
+  Unit* u = AddThing<Unit>(kKindUnit, owner, container, x);
+  u->unitClass = uint8_t(unitClass);
+  u->level = 2;
+  u->movesLeft = 3000;
+  return u;
+}
+int32_t AddCoverageSite(uint8_t type, uint8_t namer, const char* name) {
+  SiteTable& t = GetSiteTable();
+  SiteRecord& s = t.sites[t.count];
+  s = SiteRecord{};
+  s.type = type;
+  s.namer = namer;
+  s.value = 120;
+  std::strncpy(s.name, name, kSiteNameSize - 1);
+  return t.count++;
+}
+MapFixture BuildMapFixture() {
+  MapFixture f{};
+  ClearSiteTable();
+  f.colony = AddThing<Colony>(kKindColony, 0);
+  std::strcpy(f.colony->name, "Port");
+  for (uint8_t type : {2, 7}) {
+    Building* b = AddThing<Building>(kKindBuilding, 0, f.colony->GetId());
+    b->type = type;
+    b->level = 1;
+    b->buildingFlags = type == 2 ? kBuildingUpgradeWaiting : kBuildingDemolishQueued;
+  }
+  f.village = AddThing<Village>(kKindColony, 10, kNoThing, 2300);
+  f.ship = AddUnitOfClass(kClassShip, 0, f.colony->GetId());
+  f.soldier = AddUnitOfClass(3, 0, f.ship->GetId());
+  f.leader = AddUnitOfClass(kClassLeader, 0);
+  std::strcpy(f.leader->name, "Hale");
+  f.worker = AddUnitOfClass(1, 0, f.leader->GetId());
+  f.enemyLeader = AddUnitOfClass(kClassLeader, 1);
+  f.foe = AddUnitOfClass(1, 1);
+  f.peak = AddCoverageSite(kSitePeak, 1, "Mount Grey");
+  f.placed = AddCoverageSite(7, 0, "Iron Field");
+  f.ruin = AddCoverageSite(27, 0, TextRef("DSTb").c_str());
+  SetSiteAttr(f.placed, kSiteAttrOwner, 100);
+  SetSiteAttr(f.ruin, kSiteAttrOwner, 1);
+  MessageList* news = GetNewsList();
+  auto post = [&](int32_t id, std::vector<int32_t> ints, std::vector<const char*> texts) {
+    PostMessageArgs(news, id, ints.data(), int32_t(ints.size()), texts.data(), int32_t(texts.size()));
+  };
+  post(kNewsSiteNamed, {f.peak}, {});
+  post(kNewsSiteNamed, {f.ruin}, {});
+  post(kNewsLevelFell, {0, 1}, {});
+  post(kNewsLevelRose, {1, 0, 4}, {});
+  post(kNewsLevelHigh, {0, 1}, {});
+  for (int32_t outcome : {3, 4, 5, 6})
+    for (int32_t kind : {0, 1, 2}) post(kNewsBattle, {0, 1, outcome, 1, kind, 0}, {"Port"});
+  const std::string blank = TextRef("blnk");
+  post(kNewsBattle, {10, 0, 4, 0, 2, 0}, {blank.c_str()});
+  post(kNewsBattle, {0, 10, 4, 1, 2, 0}, {"Oak Village"});
+  post(kNewsBattle, {7, 8, 4, 0, 2, 0}, {blank.c_str()});
+  post(kNewsMotherAngry, {0}, {});
+  post(kNewsMotherBroke, {1}, {});
+  return f;
+}
+
 TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
   const std::vector<MessageCase> messages = {
       {77, {}, {}},                      // no builder: the default view
@@ -84,6 +175,66 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
       {"leave question", [] { TurnMenuAction(nullptr, kTurnLeaveAsk); }},
       {"save window", [] { TurnMenuAction(nullptr, kTurnSaveAsk); }},
   };
+  const std::string language = GetParam();
+  LoadFactFile(language == "FRENCH.STR" ? "FACTFRE.STR" : language == "GERMAN.STR" ? "FACTGER.STR"
+                                                                                   : "FACTENG.STR");
+  const MapFixture f = BuildMapFixture();
+  std::vector<DialogVariant> mapDialogs = {
+      {"newspaper", [] { OpenNewspaper(&GetNewsState()); }},
+      {"newspaper, game over",
+       [] {
+         SetGamePhase(kGamePhaseOver);
+         OpenNewspaper(&GetNewsState());
+         SetGamePhase(0);
+       }},
+      {"year page", [] { OpenYearNews(); }},
+      {"status panel", [] { OpenStatusPanel(); }},
+      {"unit list", [] { ShowUnitList(-1, 0); }},
+      {"unit list of a leader", [&] { ShowUnitList(f.leader->GetId(), 0); }},
+      {"unit list of a ship", [&] { ShowUnitList(f.ship->GetId(), 0); }},
+      {"unit list of a worker", [&] { ShowUnitList(f.foe->GetId(), 0); }},
+      {"unit list of a colony", [&] { ShowUnitList(f.colony->GetId(), 0); }},
+      {"building list", [&] { ShowUnitList(f.colony->GetId(), 1); }},
+      {"site discovery, peak", [&] { ShowSiteDiscovery(f.peak, 0, 0); }},
+      {"site discovery, placed", [&] { ShowSiteDiscovery(f.placed, 0, 0); }},
+      {"site discovery, ruin", [&] { ShowSiteDiscovery(f.ruin, 0, 0); }},
+      {"native greeting", [&] { ShowNativeGreeting(f.leader->GetId()); }},
+      {"encounter", [&] { OpenEncounterWindow(f.soldier->GetId(), f.village->GetId()); }},
+      {"encounter on village ground",
+       [&] {
+         f.worker->x = f.village->x;
+         OpenEncounterWindow(f.worker->GetId(), f.village->GetId());
+       }},
+      {"attack by a ship", [&] { OpenAttackWindow(f.ship, f.foe->GetId(), 0, 0); }},
+      {"attack on a colony", [&] { OpenAttackWindow(f.ship, f.colony->GetId(), 0, 0); }},
+      {"leader on leader", [&] { OpenAttackWindow(f.leader, f.enemyLeader->GetId(), 0, 0); }},
+      {"other attacker", [&] { OpenAttackWindow(f.foe, f.leader->GetId(), 0, 0); }},
+      {"site information", [&] { ShowSiteInfo(f.placed); }},
+      {"site information, seat owner", [&] { ShowSiteInfo(f.ruin); }},
+  };
+  for (int32_t nation = 0; nation <= 5; ++nation)
+    for (int32_t side : {0, 1})
+      mapDialogs.push_back({"start briefing", [nation, side, &f] {
+                              FindPlayer(0)->nation = uint8_t(nation);
+                              f.leader->x = (side ? 200 * kWorldUnitsPerCell : 10) << 16;
+                              OpenGameEvaluation();
+                              FindPlayer(0)->nation = 0;
+                            }});
+  for (int32_t scenario : {1, 2})
+    mapDialogs.push_back({"start briefing of a template", [scenario] {
+                            LiveSettings().scenario = scenario;
+                            OpenGameEvaluation();
+                            LiveSettings().scenario = 0;
+                          }});
+  for (const DialogVariant& d : mapDialogs) {
+    SCOPED_TRACE(d.name);
+    WinResetAll();
+    d.open();
+    UiStep();
+    ASSERT_NE(UiFront(), nullptr);
+    for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling))
+      Walk(w, d.name);
+  }
   for (const DialogVariant& d : dialogs) {
     SCOPED_TRACE(d.name);
     WinResetAll();

@@ -15,6 +15,11 @@
 #include "model/command_queue.h"
 #include "model/host.h"
 #include "model/model_state.h"
+#include "dialogs/map_events.h"
+#include "dialogs/newspaper.h"
+#include "dialogs/status_panel.h"
+#include "dialogs/unit_list.h"
+#include "mapview/minimap.h"
 #include "tests/mapview/map_screen_fixture.h"
 
 namespace {
@@ -58,8 +63,27 @@ class MapInputTest : public MapScreenTest {
 
 struct KeyCase {
   int32_t ascii, scan;
-  const char* call;  // the dialog recorded, or null for another effect
+  const char* call;  // the dialog recorded, or the window the key opens
 };
+
+// The windows that keys open for real: whether the one named is open.
+bool KeyWindowOpen(const std::string& name) {
+  if (name == "OpenStatusPanel") return GetStatusPanel() != nullptr;
+  if (name == "OpenMiniMapWindow") return MapFindMinimap() != nullptr;
+  if (name == "ShowNewspaperAfterTurn1") return IsNewsWindowOpen() != 0;
+  if (name == "ShowUnitList") return GetUnitListWindow() != nullptr;
+  return false;
+}
+bool IsRealKeyWindow(const std::string& name) {
+  return name == "OpenStatusPanel" || name == "OpenMiniMapWindow" || name == "ShowNewspaperAfterTurn1" ||
+         name == "ShowUnitList";
+}
+void CloseKeyWindows() {
+  for (Window* w : {GetStatusPanel(), static_cast<Window*>(CurrentNewsWindow()), GetUnitListWindow()})
+    if (w) w->Close();
+  if (Window* m = MapFindMinimap()) m->Close();
+  WinProcessCloseRequests();
+}
 
 TEST_F(MapInputTest, TheKeyTableAndItsFilters) {
   const KeyCase cases[] = {
@@ -77,14 +101,19 @@ TEST_F(MapInputTest, TheKeyTableAndItsFilters) {
     return c.scan == 0x41 || c.scan < 0x3B || c.scan > 0x44;
   };
   Enter();
+  SetTurnCounter(5);  // the newspaper opens from the second turn on
   for (int mode = 0; mode < 3; ++mode) {
     SetRunningGameStatus(mode == 1);
     SetScenarioEditActive(mode == 2);
     for (const KeyCase& c : cases) {
       SCOPED_TRACE(std::string(c.call) + " mode " + std::to_string(mode));
       MapDialogCalls().clear();
+      CloseKeyWindows();
       gGameMode.key(c.ascii, c.scan, 0);
-      EXPECT_EQ(CountDialogCalls(c.call), mode == 0 || allowed(c) ? 1 : 0);
+      if (IsRealKeyWindow(c.call))
+        EXPECT_EQ(KeyWindowOpen(c.call), mode == 0 || allowed(c));
+      else
+        EXPECT_EQ(CountDialogCalls(c.call), mode == 0 || allowed(c) ? 1 : 0);
     }
     if (Window* open = FindOptionsDialog()) open->Close();
     gGameMode.key('o', 0, 0);
@@ -249,12 +278,9 @@ TEST_F(MapInputTest, ADropOverAForeignUnitOpensTheAttackWindow) {
   Mouse(kMousePressLeft, Point{at.x, int16_t(at.y - 8)}, 1);
   Mouse(kMouseMove, Point{over.x, int16_t(over.y - 8)}, 1);
   Mouse(kMouseReleaseLeft, Point{over.x, int16_t(over.y - 8)}, 0);
-  ASSERT_EQ(CountDialogCalls("OpenAttackWindow"), 1);
-  for (const DialogCall& c : MapDialogCalls())
-    if (c.name == "OpenAttackWindow") {
-      EXPECT_EQ(c.a, 0x100);
-      EXPECT_EQ(c.b, 0x1000001);
-    }
+  EXPECT_EQ(GetAttackContext().attacker, 0x100);
+  EXPECT_EQ(GetAttackContext().target, 0x1000001);
+  EXPECT_NE(WinModalWindow(), nullptr);  // the attack window
   EXPECT_EQ(FindThing(0x1000001)->flags & kThingHighlighted, 0);
 }
 

@@ -8,6 +8,7 @@
 
 #include "ai/ai_turn_placeholder.h"
 #include "dialogs/map_dialogs_placeholder.h"
+#include "engine/strings.h"
 #include "engine/objects.h"
 #include "engine/pool.h"
 #include "engine/redraw.h"
@@ -42,6 +43,7 @@ class MapScreenTest : public UnitModelTest {
     DataLibraryShutdown();
     ::setenv("U5DATA", GameDir().c_str(), 1);
     DataLibraryInit();
+    LoadFactFile("FACTENG.STR");  // the newspaper reads its facts from this library
     scratch_ = std::make_unique<ScratchDir>();
     UseTestClock(1000000000ull);
     gLowMemBase = DpmiFirstMegabyte();

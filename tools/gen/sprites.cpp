@@ -5,7 +5,8 @@
 // pointers are stored raw, the rest run-length coded. The map's units, flags, buildings and
 // sites fill their groups at each detail level (tools/gen/map_sprites.cpp, map_buildings.cpp,
 // map_sites.cpp), the map's emitter animations groups 40 and 46 of each level
-// (tools/gen/map_emitters.cpp). The other groups stay empty until their sprites are drawn.
+// (tools/gen/map_emitters.cpp), the year page's picture group 8 and the status panel's header
+// group 9. The other groups stay empty until their sprites are drawn.
 // Sequence 1 plays the busy animation, 498 to 609 the map's units and flags, the emitters
 // theirs; every other number names an empty sequence.
 #include <cstdlib>
@@ -136,6 +137,50 @@ SpriteImage Splash(int k) {
   return s;
 }
 
+// The year page's picture (sprite 0x80001): a ship under sail on the open sea at sunrise,
+// framed.
+SpriteImage YearPicture() {
+  constexpr int w = 150, h = 100;
+  SpriteImage s = BlankSprite(w, h, 0, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool sea = y >= 62;
+      uint8_t c = sea ? Shade(kFamilyWater, 7 + (y - 62) / 8) : Shade(kFamilySky, 3 + y / 12);
+      const int dx = x - 110, dy = y - 55;
+      if (!sea && dx * dx + dy * dy < 15 * 15) c = Shade(kFamilyYellow, 4);
+      PutPixel(s, x, y, c);
+    }
+  for (int x = 40; x < 90; ++x)  // hull
+    for (int y = 58; y < 66; ++y)
+      if (x - 40 > (y - 58) && 90 - x > (y - 58)) PutPixel(s, x, y, Shade(kFamilyEarth, 3));
+  for (int y = 20; y < 58; ++y) PutPixel(s, 64, y, Shade(kFamilyEarth, 2));  // mast
+  for (int y = 24; y < 52; ++y)  // sail
+    for (int x = 50; x < 78; ++x)
+      if (std::abs(x - 64) < 6 + (y - 24) / 3) PutPixel(s, x, y, kColourLightText);
+  for (int x = 0; x < w; ++x) PutPixel(s, x, 0, kColourText), PutPixel(s, x, h - 1, kColourText);
+  for (int y = 0; y < h; ++y) PutPixel(s, 0, y, kColourText), PutPixel(s, w - 1, y, kColourText);
+  return s;
+}
+
+// The status panel's header (sprite 0x90001): a banner with a compass star.
+SpriteImage PanelHeader() {
+  constexpr int w = 138, h = 98;
+  SpriteImage s = BlankSprite(w, h, 0, 0);
+  for (int y = 4; y < h - 4; ++y)
+    for (int x = 4; x < w - 4; ++x) PutPixel(s, x, y, Shade(kFamilyEarth, 2 + (x + y) % 3));
+  const int cx = w / 2, cy = h / 2;
+  for (int r = -30; r <= 30; ++r) {
+    const int t = 6 - std::abs(r) / 5;
+    for (int k = -t; k <= t; ++k) {
+      PutPixel(s, cx + k, cy + r, Shade(kFamilyYellow, 6));
+      PutPixel(s, cx + r, cy + k, Shade(kFamilyYellow, 6));
+    }
+  }
+  for (int x = 4; x < w - 4; ++x) PutPixel(s, x, 4, kColourText), PutPixel(s, x, h - 5, kColourText);
+  for (int y = 4; y < h - 4; ++y) PutPixel(s, 4, y, kColourText), PutPixel(s, w - 5, y, kColourText);
+  return s;
+}
+
 std::vector<std::vector<uint8_t>> InterfaceGroup() {
   std::vector<std::vector<uint8_t>> g;
   g.push_back(SpriteRecord(Cross(), kSpriteKindRaw));
@@ -155,6 +200,8 @@ bool GenerateSprites(GenContext& ctx) {
   AddEmitterSprites(&groups);
   AddMapBuildingSprites(&groups);
   AddMapSiteSprites(&groups);
+  groups[7] = {SpriteRecord(YearPicture(), kSpriteKindRunLength)};
+  groups[8] = {SpriteRecord(PanelHeader(), kSpriteKindRunLength)};
   std::vector<uint8_t> spriteFile, groupFile;
   BuildSpriteFiles(SpriteFileHeader{}, groups, &spriteFile, &groupFile);
 

@@ -1,0 +1,3 @@
+#include "ai/explorer_placeholder.h"
+
+void ResumeAiExplorer(ThingId) {}

@@ -1,0 +1,202 @@
+#include "dialogs/map_events.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "dialogs/text_ids.h"
+#include "engine/compose.h"
+#include "engine/controls.h"
+#include "engine/window_variants.h"
+#include "mapview/map_view.h"
+#include "mapview/minimap.h"
+#include "model/building.h"
+#include "model/host.h"
+#include "model/players.h"
+#include "model/thing_store.h"
+#include "model/type_tables.h"
+#include "model/unit.h"
+#include "model/unit_commands.h"
+#include "rules/combat.h"
+#include "rules/map_sites.h"
+#include "rules/unit_movement.h"
+
+namespace {
+
+AttackContext gContext{nullptr, kNoThing, kNoThing, 0, 0};
+
+constexpr int kTextColour = 239;
+constexpr int kLabelStyle = 139;
+constexpr int32_t kNativesOwner = 10;
+
+int32_t Seat() { return Host().GetCurrentPlayer(); }
+
+// Refused by the check phase: the button is disabled and shows the refusal.
+bool RefuseByCheck(Button* b, int32_t kind) {
+  char text[kIssueTextSize] = {};
+  if (!b || IssueAttack(nullptr, 1, text, Seat(), kind, gContext.attacker, gContext.target) == 0)
+    return false;
+  b->SetEnabled(0);
+  WinSetText(b, text);
+  return true;
+}
+void Disable(Button* b, const char* id) {
+  if (!b) return;
+  b->SetEnabled(0);
+  WinSetTextId(b, TextId(id));
+}
+Button* AttackButton(Window* w, const char* text, int x, int y, int width, int32_t kind, int32_t topic) {
+  Button* b = WinAddButtonId(w, TextId(text), x, y, width, OnAttackChoice, kind);
+  if (b) WinSetAdviceTopic(b, topic);
+  return b;
+}
+void FitHeight(Window* w, int bottom) {
+  w->rect.y2 = int16_t(w->rect.y1 + bottom);
+  WinInvalidateObject(w);
+}
+
+}  // namespace
+
+AttackContext& GetAttackContext() { return gContext; }
+
+void CenterMapOnObject(Thing* thing) {
+  if (!thing) return;
+  if (auto* b = dynamic_cast<Building*>(thing)) {
+    int32_t w = 0, h = 0;
+    BuildingFootprint(b->type, &w, &h);
+    MapScrollToPoint(WorldInt(b->x) + w * 64, WorldInt(b->y) + h * 64);
+    return;
+  }
+  MoveToContainerPosition(thing->GetId());
+  MapScrollToPoint(WorldInt(thing->x), WorldInt(thing->y));
+}
+
+void CloseParentWindow(WindowObject* control) {
+  if (Window* w = control ? control->GetWindow() : nullptr) w->Close();
+}
+int32_t CloseParentButton(Button* control, int32_t) {
+  CloseParentWindow(control);
+  return 0;
+}
+
+int32_t CentreOnThingButton(Button*, int32_t thingId) {
+  CenterMapOnObject(LookupThing(thingId));
+  return 0;
+}
+
+void OpenMiniMapWindow() {
+  if (!MapFindMinimap()) {
+    if (MinimapWindow* m = MapOpenMinimap(0, kScreenHeight - 50))
+      WinSetAdviceTopic(m, kMinimapAdviceTopic);
+  }
+  MapSyncMinimapFrame();
+}
+
+// ---- The attack window ----
+
+void OpenAttackWindow(Thing* unitThing, ThingId target, int32_t worldX, int32_t worldY) {
+  auto* unit = dynamic_cast<Unit*>(unitThing);
+  if (!unit) return;
+  gContext = AttackContext{unit, unit->GetId(), target, worldX, worldY};
+  Thing* t = LookupThing(target);
+  const bool military = unit->IsMilitaryUnit() || unit->unitClass == kClassShip;
+  const bool settlerOnSettler = unit->unitClass == 0 && t && t->kind == kKindUnit && t->GetType() == 0;
+  PopupWindow* w = WinNewPopup(200, 150, GetString(MakeStringId("MC22")), nullptr, nullptr,
+                               military ? 0 : 1);
+  if (!w) return;
+  WinAddLabelId(w, MakeStringId("MC23"), kLabelStyle, kTextColour, 0, 30, 200);
+  int bottom = 0;
+  if (military) {
+    bool armed = false;
+    for (int32_t i = 0; i < GetThingCount() && !armed; ++i) {
+      Thing* m = ThingListAt(i).thing;
+      armed = m && m->kind == kKindUnit && m->IsMilitaryUnit() && m->GetOutermostId() == unit->GetId();
+    }
+    const bool targetNative = t && t->owner == kNativesOwner;
+    const bool place = t && (t->kind == kKindBuilding || t->kind == kKindColony);
+    WinAddLabelId(w, MakeStringId("MC24"), kLabelStyle, kTextColour, 0, 55, 200);
+    WinAddLabelId(w, MakeStringId("MC25"), kLabelStyle, kTextColour, 0, 75, 200);
+    Button* assault = AttackButton(w, place && !targetNative ? "MSC1" : "MC26", 10, 75, 70,
+                                   kAttackAssault, 165);
+    if (!RefuseByCheck(assault, kAttackAssault) && assault) {
+      if (armed) WinSetTextId(assault, MakeStringId("MC27"));
+      else Disable(assault, "MC28");
+    }
+    const bool federation = FindPlayerFeature(Seat(), kFeatureNativeFederation) >= 0;
+    Button* capture = AttackButton(w, federation && targetNative ? "MSC2" : "MC29", 120, 75, 70,
+                                   kAttackCapture, 166);
+    if (!RefuseByCheck(capture, kAttackCapture) && capture && !targetNative)
+      WinSetTextId(capture, MakeStringId("MC31"));
+    WinAddLabelId(w, MakeStringId("MC32"), kLabelStyle, kTextColour, 0, 95, 200);
+    Button* close = WinAddButtonId(w, MakeStringId("MC33"), 50, 120, 100, CloseParentButton, 0);
+    if (close) WinSetTextId(close, MakeStringId("MC34")), WinSetAdviceTopic(close, 170);
+    bottom = 120 + 15 + 20;
+  } else if (settlerOnSettler) {
+    WinAddLabelId(w, MakeStringId("MSC3"), kLabelStyle, kTextColour, 0, 50, 200);
+    Button* a = AttackButton(w, "MSC4", 10, 70, 70, kAttackAssault, 165);
+    Button* b = AttackButton(w, "MC29", 125, 70, 70, kAttackCapture, 166);
+    for (Button* x : {a, b}) {
+      if (unit->level < 2) Disable(x, "MSC5");
+      else RefuseByCheck(x, kAttackAssault);
+    }
+    Button* close = WinAddButtonId(w, MakeStringId("MC33"), 50, 95, 100, CloseParentButton, 0);
+    if (close) WinSetTextId(close, MakeStringId("MC34")), WinSetAdviceTopic(close, 170);
+    bottom = 95 + 15 + 20;
+  } else {
+    WinAddLabelId(w, MakeStringId("MC17"), kLabelStyle, kTextColour, 0, 55, 200);
+    bottom = 55 + 15 + 20;
+  }
+  FitHeight(w, bottom);
+}
+
+int32_t OnAttackChoice(Button* control, int32_t kind) {
+  IssueAttack(nullptr, 2, nullptr, Seat(), kind, gContext.attacker, gContext.target);
+  if (gContext.unit) gContext.unit->SetOrder(kind);
+  CloseParentWindow(control);
+  return 0;
+}
+
+// ---- Site information ----
+
+std::string SiteOwnerText(int32_t owner) {
+  if (owner == kSiteOwnerNobody) return GetString(MakeStringId("ds01"));
+  if (owner == kSiteOwnerContested) return GetString(MakeStringId("ds02"));
+  const char* seat = owner >= 0 && owner < GetPlayerCount() ? GetPlayerName(owner) : nullptr;
+  return seat ? seat : "None";
+}
+
+void ShowSiteInfo(int32_t index) {
+  const SiteTable& table = GetSiteTable();
+  if (index < 0 || index >= table.count || index >= kMaxSites) return;
+  const SiteRecord& site = table.sites[index];
+  const int32_t type = site.type;
+  if (type > 51) return;
+  Window* w = WinNewWindow(20, 30, 250, 260, 0, 1, nullptr);
+  if (!w) return;
+  const StringId kind = type < 26 ? MakeStringId("ds1A") + StringId(type)
+                                  : MakeStringId("ds2A") + StringId(type - 26);
+  Label* l = WinAddLabelId(w, kind, 46, kTextColour, 0, 10, 250);
+  int y = 10 + (l ? RectHeight(WinLabelTextRect(l)) : 15) + 2;
+  auto add = [&](const char* text) {
+    Label* n = WinAddLabel(w, text, kLabelStyle, kTextColour, 0, y, 250);
+    y += (n ? RectHeight(WinLabelTextRect(n)) : 15) + 2;
+  };
+  char line[200];
+  if (type < 27) {
+    y += 15;
+    xsprintf(line, GetString(MakeStringId("d002")), GetSiteAttr(index, kSiteAttrRadius));
+    add(line);
+    const int32_t a = GetSiteAttr(index, kSiteAttrFalloff), p = GetSiteAttr(index, kSiteAttrPeak);
+    const int32_t d = p - a;
+    int32_t r = p;
+    while (a > 0 && r - a > 0) r -= a;
+    if (d == r) xsprintf(line, GetString(MakeStringId("d003")), d);
+    else xsprintf(line, GetString(MakeStringId("d004")), d, r);
+    add(line);
+  }
+  y += 10;
+  const std::string owner = SiteOwnerText(GetSiteAttr(index, kSiteAttrOwner));
+  xsprintf(line, GetString(MakeStringId("ds03")), owner.c_str());
+  add(line);
+  FitHeight(w, y + 5);
+}

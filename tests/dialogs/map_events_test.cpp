@@ -1,0 +1,332 @@
+// The map event dialogs, worked by clicks: site discovery and naming, the encounter with a
+// native village, the attack window's cases, the site information lines, and the shared
+// services (centring the map, the screen-fixed text object).
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "dialogs/encounter.h"
+#include "dialogs/map_events.h"
+#include "dialogs/site_discovery.h"
+#include "engine/byte_order.h"
+#include "engine/objects.h"
+#include "mapview/map_view.h"
+#include "model/building.h"
+#include "model/colony.h"
+#include "model/command_table.h"
+#include "model/type_tables.h"
+#include "rules/combat.h"
+#include "rules/map_sites.h"
+#include "rules/place_names.h"
+#include "rules/text_refs.h"
+#include "tests/support/dialog_fixture.h"
+#include "tests/support/fixture_strings.h"
+
+namespace {
+
+class MapEventsTest : public DialogFixture {
+ protected:
+  void SetUp() override {
+    DialogFixture::SetUp();
+    ClearSiteTable();
+    AddNamedSeat(0, "Anna", 1);
+    AddNamedSeat(1, "Bruno", 2);
+  }
+  void TearDown() override {
+    ClearSiteTable();
+    DialogFixture::TearDown();
+  }
+  template <class T>
+  T* Add(uint8_t kind, int32_t owner, int x = 2000, int y = 2000, ThingId container = kNoThing) {
+    T* t = NewThing<T>();
+    t->owner = uint8_t(owner);
+    t->x = x << 16;
+    t->y = y << 16;
+    t->container = container;
+    EXPECT_NE(RegisterThing(t, NewThingId(owner == 10 ? 6 : owner), kind), kNoThing);
+    return t;
+  }
+  Unit* AddUnitOf(int32_t unitClass, int32_t owner = 0, int x = 2000, int y = 2000,
+                  ThingId container = kNoThing) {
+    Unit* u = Add<Unit>(kKindUnit, owner, x, y, container);
+    u->unitClass = uint8_t(unitClass);
+    u->level = 1;
+    u->movesLeft = 5000;
+    return u;
+  }
+  static int32_t AddSite(uint8_t type, int32_t value) {
+    SiteTable& t = GetSiteTable();
+    SiteRecord& s = t.sites[t.count];
+    s = SiteRecord{};
+    s.type = type;
+    s.value = value;
+    s.namer = kSiteDiscovered;
+    return t.count++;
+  }
+  static std::vector<QueuedCommand> OfKind(int32_t kind) {
+    std::vector<QueuedCommand> out;
+    for (const QueuedCommand& c : QueuedCommands())
+      if (c.kind == kind) out.push_back(c);
+    return out;
+  }
+  static Button* ButtonWith(const char* text) {
+    return dynamic_cast<Button*>(UiFindByText(UiFront(), text));
+  }
+  FixtureStrings strings_{{"MC04", "worth %d"}, {"d002", "reach %d"}, {"d003", "same %d"},
+                          {"d004", "diff %d %d"}, {"ds03", "owner %s"}};
+};
+
+TEST_F(MapEventsTest, SiteDiscoveryByType) {
+  struct Case {
+    uint8_t type;
+    bool field;
+    std::string kind;
+  };
+  const Case cases[] = {{kSitePeak, true, "DSTC"}, {kSiteRiver, true, "DSTE"}, {7, false, "DSTH"},
+                        {27, false, "DSTb"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.type));
+    ClearCommandQueue();
+    const int32_t site = AddSite(c.type, 345);
+    ShowSiteDiscovery(site, 3, 4);
+    Window* w = UiFront();
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(UiFindByText(w, c.kind), nullptr) << UiDump(w);
+    EXPECT_NE(UiFindByText(w, "worth 34"), nullptr);
+    auto* field = dynamic_cast<EditField*>(WinFindControl(w, kSiteNameFieldId));
+    EXPECT_EQ(field != nullptr, c.field);
+    EXPECT_EQ(UiFindByText(w, "MC05") != nullptr, c.field);
+    WindowObject* name = WinFindControl(w, kSiteNameButtonId);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(UiStatusText(name), "MC07");
+    if (field) {
+      field->buffer.clear();
+      UiStep();
+      EXPECT_FALSE(UiEnabled(name));
+      UiClickOn(name);  // disabled: nothing
+      EXPECT_TRUE(OfKind(kCmdNamePlace).empty());
+      UiTypeInto(field, "Grey");
+      UiStep();
+      EXPECT_TRUE(UiEnabled(name));
+      field->buffer.clear();
+      UiStep();
+      EXPECT_FALSE(UiEnabled(name));
+      field->buffer = "Mount Grey";
+      UiStep();
+    }
+    EXPECT_TRUE(UiEnabled(name));
+    UiClickOn(name);
+    const std::vector<QueuedCommand> named = OfKind(kCmdNamePlace);
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(named[0].seat, 0);
+    std::vector<uint8_t> want(kNamePlaceSize - kCommandHeaderSize, 0);
+    PutLe32(want.data() + kNamePlaceIndexOffset - kCommandHeaderSize, uint32_t(site));
+    const std::string text = c.field ? "Mount Grey" : TextRefOf(MakeStringId("DSTA") + c.type -
+                                                                (c.type >= 26 ? 26 + ('A' - 'a') : 0));
+    std::memcpy(want.data() + kNamePlaceNameOffset - kCommandHeaderSize, text.data(), text.size());
+    EXPECT_EQ(Hex(named[0].body), Hex(want));
+    UiStep();
+    EXPECT_EQ(UiFront(), nullptr);  // closed
+  }
+}
+
+TEST_F(MapEventsTest, AComputerSeatNamesItsSiteUnseen) {
+  WinResetAll();
+  ResetPlayers();
+  AddNamedSeat(0, "Sys. Anna", 1);
+  const int32_t site = AddSite(kSitePeak, 100);
+  ShowSiteDiscovery(site, 1, 1);
+  EXPECT_EQ(UiFront(), nullptr);
+  EXPECT_EQ(OfKind(kCmdNamePlace).size(), 1u);
+}
+
+TEST_F(MapEventsTest, TheEncounterStopsTheUnitAndOffersWhatItsPlaceAllows) {
+  Village* village = Add<Village>(kKindColony, 10, 2000, 2000);
+  struct Case {
+    const char* name;
+    int x;
+    bool military;
+    int32_t moves, movesAfter;
+  };
+  const Case cases[] = {{"off its ground, soldier", 2300, true, 1500, 500},
+                        {"off its ground, worker", 2300, false, 800, 0},
+                        {"on its ground", 2000, true, 1500, 500}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WinResetAll();
+    ClearCommandQueue();
+    Unit* u = AddUnitOf(c.military ? 3 : 1, 0, c.x, 2000);
+    u->movesLeft = c.moves;
+    OpenEncounterWindow(u->GetId(), village->GetId());
+    EXPECT_EQ(u->movesLeft, c.movesAfter);
+    EXPECT_EQ(OfKind(kCmdRevealThing).size(), 1u);
+    WinResetAll();
+    OpenEncounterWindow(u->GetId(), village->GetId());  // again: not below 0, one reveal
+    EXPECT_EQ(u->movesLeft, std::max(0, c.movesAfter - 1000));
+    EXPECT_EQ(OfKind(kCmdRevealThing).size(), 1u);
+    const bool inside = c.x == 2000;
+    EXPECT_EQ(ButtonWith("OKOK") != nullptr, inside) << UiDump(UiFront());
+    EXPECT_EQ(ButtonWith("MC14") != nullptr, !inside);
+    Button* leave = ButtonWith("MC13");
+    ASSERT_NE(leave, nullptr);
+    EXPECT_EQ(UiEnabled(leave), !inside);
+    if (!inside) {
+      Button* attack = ButtonWith("MC14");
+      EXPECT_EQ(UiEnabled(attack), c.military);
+      EXPECT_EQ(UiStatusText(attack), c.military ? "MC16" : "MC17");
+      continue;
+    }
+    UiClickOn(ButtonWith("OKOK"));
+    const std::vector<QueuedCommand> attacks = OfKind(kCmdAttack);
+    ASSERT_EQ(attacks.size(), 1u);
+    EXPECT_EQ(GetLeS32(attacks[0].body.data()), village->GetId());  // the village attacks
+    EXPECT_EQ(GetLeS32(attacks[0].body.data() + 4), u->GetId());
+    EXPECT_EQ(GetLeS32(attacks[0].body.data() + 12), kAttackAssault);
+  }
+}
+
+TEST_F(MapEventsTest, TheAttackWindowsThreeCases) {
+  Unit* target = AddUnitOf(1, 1);
+  Colony* colony = Add<Colony>(kKindColony, 1);
+  Unit* armed = AddUnitOf(kClassShip);
+  AddUnitOf(3, 0, 2000, 2000, armed->GetId());
+  Unit* unarmed = AddUnitOf(kClassShip);
+  Unit* leader1 = AddUnitOf(kClassLeader);
+  Unit* leader2 = AddUnitOf(kClassLeader);
+  leader2->level = 2;
+  Unit* enemyLeader = AddUnitOf(kClassLeader, 1);
+  Unit* worker = AddUnitOf(1);
+  struct Case {
+    const char* name;
+    Unit* unit;
+    Thing* target;
+    std::vector<std::pair<std::string, std::string>> enabled, disabled;  // (text, status)
+    std::vector<std::string> labels;
+  };
+  const Case cases[] = {
+      {"armed ship", armed, target, {{"MC26", "MC27"}}, {{"MC29", "ATD5"}}, {"MC24", "MC25", "MC32"}},
+      {"unarmed ship", unarmed, target, {}, {{"MC26", "MC28"}, {"MC29", "ATD5"}}, {"MC24"}},
+      {"armed ship on a colony", armed, colony, {{"MSC1", "MC27"}, {"MC29", "MC31"}}, {}, {}},
+      {"level 1 leader", leader1, enemyLeader, {}, {{"MSC4", "MSC5"}, {"MC29", "MSC5"}}, {"MSC3"}},
+      {"level 2 leader", leader2, enemyLeader, {{"MSC4", ""}, {"MC29", ""}}, {}, {"MSC3"}},
+      {"other unit", worker, target, {}, {}, {"MC17"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WinResetAll();
+    OpenAttackWindow(c.unit, c.target->GetId(), 10, 20);
+    Window* w = UiFront();
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(UiFindByText(w, "MC23"), nullptr);
+    for (const auto& [text, status] : c.enabled) {
+      Button* b = ButtonWith(text.c_str());
+      ASSERT_NE(b, nullptr) << text << UiDump(w);
+      EXPECT_TRUE(UiEnabled(b)) << text;
+      if (!status.empty()) {
+        EXPECT_EQ(UiStatusText(b), status) << text;
+      }
+    }
+    for (const auto& [text, status] : c.disabled) {
+      Button* b = ButtonWith(text.c_str());
+      ASSERT_NE(b, nullptr) << text << UiDump(w);
+      EXPECT_FALSE(UiEnabled(b)) << text;
+      EXPECT_EQ(UiStatusText(b), status) << text;
+    }
+    for (const std::string& l : c.labels) EXPECT_NE(UiFindByText(w, l), nullptr) << l;
+    if (c.unit == worker) {
+      EXPECT_EQ(ButtonWith("MC33"), nullptr);
+    }
+  }
+  WinResetAll();
+  ClearCommandQueue();
+  OpenAttackWindow(armed, target->GetId(), 10, 20);
+  UiClickOn(ButtonWith("MC26"));
+  const std::vector<QueuedCommand> attacks = OfKind(kCmdAttack);
+  ASSERT_EQ(attacks.size(), 1u);
+  EXPECT_EQ(GetLeS32(attacks[0].body.data()), armed->GetId());
+  EXPECT_EQ(GetLeS32(attacks[0].body.data() + 4), target->GetId());
+  EXPECT_EQ(armed->GetOrder(), kAttackAssault);
+  UiStep();
+  EXPECT_EQ(UiFront(), nullptr);
+}
+
+TEST_F(MapEventsTest, SiteInformationLines) {
+  struct Case {
+    int32_t falloff, peak, owner;
+    std::string quality, owned;
+  };
+  AddNamedSeat(6, "Gale", 3);
+  const Case cases[] = {
+      {3, 7, 100, "diff 4 1", "owner ds01"}, {3, 6, 101, "same 3", "owner ds02"},
+      {0, 5, 1, "same 5", "owner Bruno"},    {2, 2, 6, "diff 0 2", "owner Gale"},
+      {1, 4, 7, "diff 3 1", "owner None"},   {1, 4, 255, "diff 3 1", "owner None"},
+  };
+  for (const Case& c : cases) {
+    WinResetAll();
+    const int32_t site = AddSite(10, 0);
+    SetSiteAttr(site, kSiteAttrRadius, 4);
+    SetSiteAttr(site, kSiteAttrFalloff, c.falloff);
+    SetSiteAttr(site, kSiteAttrPeak, c.peak);
+    SetSiteAttr(site, kSiteAttrOwner, c.owner);
+    ShowSiteInfo(site);
+    Window* w = UiFront();
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(UiFindByText(w, "ds1K"), nullptr) << UiDump(w);
+    EXPECT_NE(UiFindByText(w, "reach 4"), nullptr);
+    EXPECT_NE(UiFindByText(w, c.quality), nullptr) << c.falloff << " " << c.peak << UiDump(w);
+    EXPECT_NE(UiFindByText(w, c.owned), nullptr) << c.owner;
+  }
+}
+
+TEST_F(MapEventsTest, CentringOnABuildingAndOnAUnitInAShip) {
+  gBuildingTypes[0].type = 4;
+  gBuildingTypes[0].level = 1;
+  gBuildingTypes[0].width = 3;
+  gBuildingTypes[0].height = 2;
+  RebuildTypeIndexes();
+  Building* b = Add<Building>(kKindBuilding, 0, 1280, 2560);
+  b->type = 4;
+  b->level = 1;
+  MapScrollToPoint(1280 + 3 * 64, 2560 + 2 * 64);
+  const int32_t wantX = MapOriginX(), wantY = MapOriginY();
+  MapSetOrigin(0, 0);
+  CenterMapOnObject(b);
+  EXPECT_EQ(MapOriginX(), wantX);
+  EXPECT_EQ(MapOriginY(), wantY);
+  Unit* ship = AddUnitOf(kClassShip, 0, 3000, 1000);
+  Unit* inside = AddUnitOf(3, 0, 100, 100, ship->GetId());
+  MapScrollToPoint(3000, 1000);
+  const int32_t shipX = MapOriginX(), shipY = MapOriginY();
+  MapSetOrigin(0, 0);
+  CenterMapOnObject(inside);
+  EXPECT_EQ(inside->x >> 16, 3000);
+  EXPECT_EQ(MapOriginX(), shipX);
+  EXPECT_EQ(MapOriginY(), shipY);
+}
+
+TEST_F(MapEventsTest, TheScreenTextObjectAnswersItsMessages) {
+  DisplayObject* o = StartDragTask(nullptr);
+  ASSERT_NE(o, nullptr);
+  EXPECT_TRUE(o->screenFixed);
+  EXPECT_EQ(o->depth, 10);
+  DragTaskProcess(o);  // message 1, waiting since its creation
+  EXPECT_EQ(o->drawMode, kDragTaskDrawMode);
+  o->drawMode = 0;
+  ObjMessage* m = PostObjectMessage(o, kDragTaskMove, 8);
+  ASSERT_NE(m, nullptr);
+  const int32_t offsets[2] = {7, -3};
+  std::memcpy(ObjMessagePayload(m), offsets, 8);
+  PostObjectMessage(o, kDragTaskIgnored, 0);
+  const int32_t bad = DragTaskBadMessages();
+  PostObjectMessage(o, 4, 0);
+  DragTaskProcess(o);
+  EXPECT_EQ(o->x, 7);
+  EXPECT_EQ(o->y, -3);
+  EXPECT_EQ(o->drawMode, kDragTaskDrawMode);
+  EXPECT_EQ(DragTaskBadMessages(), bad + 1);
+  PostObjectMessage(o, kDragTaskFree, 0);
+  DragTaskProcess(o);
+  EXPECT_TRUE(o->destroyed);
+}
+
+}  // namespace
