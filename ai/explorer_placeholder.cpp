@@ -1,3 +1,0 @@
-#include "ai/explorer_placeholder.h"
-
-void ResumeAiExplorer(ThingId) {}
