@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/newspaper_placeholder.h"
+#include "dialogs/newspaper.h"
 #include "engine/datalib.h"
 #include "engine/handle_file.h"
 #include "engine/strings.h"
@@ -84,7 +84,7 @@ class ProcessGame : public ScratchDirTest {
     ASSERT_EQ(CurrentGame()->turn, 1);
   }
   void TearDown() override {
-    SetNewspaperOpen(0);
+    HoldNewsWindowOpenForTest(0);
     StopProcessForTest();
     SetCurrentGame(nullptr);
     ModelShutdown();
@@ -212,14 +212,14 @@ TEST_F(ProcessGame, ATurnThatCannotBeLoadedLeavesNoSeatPlaying) {
 }
 
 TEST_F(ProcessGame, AnOpenNewspaperHoldsTheCompletionUntilItCloses) {
-  SetNewspaperOpen(1);
+  HoldNewsWindowOpenForTest(1);
   std::vector<Step> steps = ProcessTurn();
   ASSERT_FALSE(steps.empty());
   EXPECT_EQ(steps.back().state, kProcessWaiting);
   EXPECT_EQ(ProcessPhase(), 7);
   for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(ContinueProcess(), kProcessWaiting);
   EXPECT_EQ(CurrentGame()->turn, 1);
-  SetNewspaperOpen(0);
+  HoldNewsWindowOpenForTest(0);
   EXPECT_EQ(ContinueProcess(), 0);
   EXPECT_EQ(CurrentGame()->turn, 2);
 }
