@@ -5,21 +5,31 @@
 // tarvelon-harness [--dir D] [--seed S] [--seats K] [--turns N] [--slicing tick|still]
 //                  [--idle-steps M] [--stop-after T] [--continue]
 //                  [--language english|french|german] [--scenario NAME]
+//                  [--diplomacy-fixture accept|decline] [--diplomacy-log]
+// tarvelon-harness [--dir D] --resave ID
 //
 // One line per processed turn: "turn T crc XXXXXXXX". Exit 0 when the game ended (or the
 // requested stop was reached); nonzero with a one-line reason otherwise. After every turn the
 // files are checked: both exist, the record's turn has advanced and
 // its CRC is the stored file's, no battle is left, ids are unique and owners in range, and at
-// most 299 agreements stand.
+// most 299 agreements stand. With --resave the game of the hexadecimal id is loaded from its
+// files and saved again in its place, and nothing is played. --diplomacy-fixture writes, once the first turn is processed,
+// four seats in contact (seat 0 owing its mother country a demand that its colony pays, seat 2
+// holding seat 1's waiting proposal, above or below the level before) into the saved game;
+// --diplomacy-log prints every treaty answer message (3001, 3003) posted while the computer
+// seats play and every command 19 and 25 of the processed turn.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 
+#include "ai/diplomacy_ai.h"
+#include "engine/byte_order.h"
 #include "engine/crc32.h"
 #include "engine/datalib.h"
 #include "engine/debug.h"
@@ -37,7 +47,15 @@
 #include "flow/turn_files.h"
 #include "flow/turn_process.h"
 #include "mapview/map_host.h"
+#include "model/colony.h"
+#include "model/colony_founding.h"
+#include "model/colony_orders.h"
+#include "model/command_queue.h"
+#include "model/command_record.h"
+#include "model/command_table.h"
+#include "model/map_cells.h"
 #include "model/model.h"
+#include "model/neighbour_placeholders.h"
 #include "model/model_state.h"
 #include "model/thing.h"
 #include "model/thing_store.h"
@@ -46,6 +64,7 @@
 #include "platform/clock.h"
 #include "rules/agreements.h"
 #include "rules/battle_records.h"
+#include "rules/diplomacy.h"
 #include "rules/routes.h"
 
 namespace {
@@ -65,6 +84,9 @@ struct Options {
   bool resume = false;
   int32_t language = kLanguageEnglish;
   std::string scenario;
+  std::string resave;
+  std::string diplomacyFixture;
+  bool diplomacyLog = false;
 };
 
 [[noreturn]] void Fail(const char* reason) {
@@ -91,6 +113,9 @@ bool ParseArgs(int argc, char** argv, Options* o) {
     else if (a == "--stop-after") o->stopAfter = std::atoi(take());
     else if (a == "--continue") o->resume = true;
     else if (a == "--scenario") o->scenario = take();
+    else if (a == "--resave") o->resave = take();
+    else if (a == "--diplomacy-fixture") o->diplomacyFixture = take();
+    else if (a == "--diplomacy-log") o->diplomacyLog = true;
     else if (a == "--language") {
       const std::string l = take();
       o->language = l == "french" ? kLanguageFrench : l == "german" ? kLanguageGerman : kLanguageEnglish;
@@ -172,6 +197,101 @@ void ResumeGame(const Options& o) {
   OpenGame(info);
 }
 
+// Loads the game of the id as a seat's turn loads it (its turn file, then its saved game) and
+// saves it again in its place.
+int ResaveGame(const std::string& id) {
+  if (ReadTurnFile(uint32_t(std::strtoul(id.c_str(), nullptr, 16)), 0) != 0) Fail("turn file not read");
+  if (LoadGame() != 0) Fail("saved game not read");
+  if (SaveGame() != 0) Fail("game not saved");
+  std::printf("resaved %08X\n", unsigned(LastSavedCrc()));
+  return 0;
+}
+
+// Seat 0 owes its mother country 100 gold that its colony holds; seat 2 holds seat 1's
+// proposal at one level above the level before (accept) or one below it (decline). Every
+// pair meets at level 3, long settled, and the computer seats may negotiate. Saved over the
+// game of the processed turn, with its record and turn file.
+void WriteDiplomacyFixture(bool accept) {
+  constexpr int32_t kLevel = 3, kSettledTurns = 3, kRegard = 50, kDemand = 100, kStock = 300;
+  if (GetPlayerCount() < 4) Fail("the diplomacy fixture needs four seats");
+  LiveSettings().flags = int16_t(LiveSettings().flags | 1);
+  for (int32_t a = 0; a < 4; ++a)
+    for (int32_t b = 0; b < 4; ++b) {
+      if (a == b) continue;
+      RelationRecord* r = DipRelation(a, b);
+      r->level = r->prevLevel = int8_t(kLevel);
+      r->turnsSinceChange = int16_t(kSettledTurns);
+      r->regard = int16_t(kRegard);
+    }
+  Treaty offer = DipTreatyInitFrom(1);
+  offer.to = 2;
+  offer.level = int8_t(accept ? kLevel + 1 : kLevel - 1);
+  offer.state = kTreatyAsking;
+  offer.answer = kAnswerOpen;
+  DipRelation(1, 2)->treaty = std::make_unique<Treaty>(offer);
+
+  // The colony is founded by its command, on the first site that the check allows; queuing
+  // applies it, and the record leaves the queue again so that the turn file stays as it was.
+  char name[] = "Harbour";
+  for (int32_t y = 8; y < kMapSide - 8 && !FindFirstColony(0); ++y)
+    for (int32_t x = 8; x < kMapSide - 8 && !FindFirstColony(0); ++x) {
+      if (IssueFoundColony(kPhaseApply, nullptr, 0, kNoThing, name, x, y) != kIssueAllowed) continue;
+      if (IssueFoundColony(kPhaseTurnUpdate, nullptr, 0, kNoThing, name, x, y) == kNoThing)
+        Fail("the fixture's colony not founded");
+      RemoveCommandsOfKind(kCmdFoundColony);
+    }
+  Colony* colony = FindFirstColony(0);
+  if (!colony) Fail("no site for the fixture's colony");
+  AddToColonyStore(colony, kGold, kStock);
+  DipMotherRelation(0)->demands.assign(1, DemandItem{int16_t(kGold), int16_t(kDemand)});
+
+  if (SaveGame() != 0) Fail("the fixture not saved");
+  SetGameCrc(LastSavedCrc());
+  if (WriteTurnFile() != 0) Fail("the fixture's turn file not written");
+  BuildGameInfoRecord(CurrentGame());
+  std::printf("fixture %08X\n", unsigned(LastSavedCrc()));
+}
+
+// What the diplomacy of a processed turn did: the treaty answers posted while the computer
+// seats play, and the treaty and demand commands once the turn file is read back.
+class DiplomacyLog {
+ public:
+  void StartTurn() {
+    posted_ = PostedMessages().size();
+    commandsShown_ = false;
+  }
+  void Step() {
+    std::vector<PostedMessage>& posts = PostedMessages();
+    for (; posted_ < posts.size(); ++posted_) {
+      const PostedMessage& m = posts[posted_];
+      if (m.id != kMsgTreatyAccepted && m.id != kMsgTreatyDeclined) continue;
+      std::printf("message %d seat %d from %d level %d\n", m.id, m.seat,
+                  m.ints.size() > 0 ? m.ints[0] : -1, m.ints.size() > 1 ? m.ints[1] : -1);
+    }
+    if (commandsShown_ || ProcessPhase() < 4) return;
+    commandsShown_ = true;
+    uint8_t* buffer = nullptr;
+    int32_t* used = nullptr;
+    GetCommandBuffer(&buffer, &used);
+    if (!used || *used == 0) return;
+    for (uint8_t* r = buffer; r; r = NextCommand(r)) {
+      if (CommandKindOf(r) == kCmdPayDemand)
+        std::printf("command 25 seat %d demand %d amount %d\n", CommandPlayerOf(r),
+                    GetLeS16(r + 4), GetLeS16(r + 6));
+      if (CommandKindOf(r) == kCmdTreatyProposal) {
+        Treaty t;
+        std::memcpy(&t, r + 5, sizeof t);
+        std::printf("command 19 seat %d from %d to %d level %d state %d\n", CommandPlayerOf(r),
+                    t.from, t.to, t.level, t.state);
+      }
+    }
+  }
+
+ private:
+  size_t posted_ = 0;
+  bool commandsShown_ = false;
+};
+
 std::string FileOf(uint32_t id, const char* extension) {
   char name[kGameFileNameSize];
   MakeGameFileName(name, extension, id);
@@ -211,22 +331,27 @@ int main(int argc, char** argv) {
   if (chdir(o.dir.c_str()) != 0) Fail("directory not usable");
   setenv("U5DATA", data.c_str(), 1);
   StartSubsystems(o);
+  if (!o.resave.empty()) return ResaveGame(o.resave);
 
   if (o.resume) ResumeGame(o);
   else OpenGame(MakeGame(o));
 
+  DiplomacyLog log;
   while (GetGamePhase() != kGamePhaseOver) {
     const int32_t before = CurrentGame()->turn;
     if (o.stopAfter >= 0 && before > o.stopAfter) break;
     int32_t state = StartProcess(CurrentGame(), 2);
+    log.StartTurn();
     for (int32_t frames = 0; state != 0; ++frames) {
       if (frames > kStepLimit) Fail("turn processing does not end");
       for (int32_t k = 0; k < o.idleSteps; ++k) PathSearchStep();
       state = ContinueProcess();
+      if (o.diplomacyLog) log.Step();
     }
     std::printf("turn %d crc %08X\n", before, CurrentGame()->crc);
     std::fflush(stdout);
     CheckTurn(before);
   }
+  if (!o.diplomacyFixture.empty()) WriteDiplomacyFixture(o.diplomacyFixture == "accept");
   return 0;
 }
