@@ -18,6 +18,7 @@
 #include "dialogs/chat.h"
 #include "dialogs/message_window.h"
 #include "dialogs/turn_menu.h"
+#include "engine/crc32.h"
 #include "engine/spinner.h"
 #include "engine/strings.h"
 #include "flow/frame.h"
@@ -121,6 +122,7 @@ TEST_F(TwoSeatGame, ANoteFromTheChatWindowOpensTheOtherSeatsNextTurn) {
   Join("Bruno", 2);
 
   // The world is made behind screen 8; the second seat to join plays first.
+  EXPECT_TRUE(FramesUntil([] { return OnSetupScreen(8); }));
   ASSERT_TRUE(FramesUntil(OnMap)) << "screen " << GetSetupScreen();
   GameInfo* game = CurrentGame();
   ASSERT_NE(game, nullptr);
@@ -155,6 +157,15 @@ TEST_F(TwoSeatGame, ANoteFromTheChatWindowOpensTheOtherSeatsNextTurn) {
   // Both have handed in: the turn is processed and seat 0's next turn is loaded.
   ASSERT_TRUE(FramesUntil([] { return OnMap() && GetTurnCounter() == 2; }));
   EXPECT_EQ(Host().GetCurrentPlayer(), 0);
+  // The listed game follows the processed turn and its saved file.
+  char gameFile[kGameFileNameSize], turnFile[kGameFileNameSize];
+  MakeGameFileName(gameFile, ".GU5", id);
+  MakeGameFileName(turnFile, ".TU5", id);
+  const GameInfo* listed = CurrentGame();
+  ASSERT_NE(listed, nullptr);
+  EXPECT_EQ(listed->gameId, id);
+  EXPECT_EQ(listed->turn, 2);
+  EXPECT_EQ(listed->crc, Crc32File(gameFile));
   EndTurnByQuestion();
   ASSERT_TRUE(FramesUntil([] { return OnSetupScreen(11); }));
   Click(SetupButton(kSeatButtonId + 1));
@@ -171,9 +182,6 @@ TEST_F(TwoSeatGame, ANoteFromTheChatWindowOpensTheOtherSeatsNextTurn) {
 
   // Loading the game and saving it again gives the same bytes in this process, after the
   // play, as in another (the harness program) that does nothing else.
-  char gameFile[kGameFileNameSize], turnFile[kGameFileNameSize];
-  MakeGameFileName(gameFile, ".GU5", id);
-  MakeGameFileName(turnFile, ".TU5", id);
   std::filesystem::create_directory("resave");
   for (const char* file : {gameFile, turnFile}) std::filesystem::copy_file(file, std::string("resave/") + file);
   char hex[16];

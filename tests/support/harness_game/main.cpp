@@ -12,12 +12,15 @@
 // requested stop was reached); nonzero with a one-line reason otherwise. After every turn the
 // files are checked: both exist, the record's turn has advanced and
 // its CRC is the stored file's, no battle is left, ids are unique and owners in range, and at
-// most 299 agreements stand. With --resave the game of the hexadecimal id is loaded from its
-// files and saved again in its place, and nothing is played. --diplomacy-fixture writes, once the first turn is processed,
-// four seats in contact (seat 0 owing its mother country a demand that its colony pays, seat 2
-// holding seat 1's waiting proposal, above or below the level before) into the saved game;
-// --diplomacy-log prints every treaty answer message (3001, 3003) posted while the computer
-// seats play and every command 19 and 25 of the processed turn.
+// most 299 agreements stand.
+//
+// --resave loads the game of the hexadecimal id from its files and saves it again in its
+// place; nothing is played. --diplomacy-fixture writes into the saved game, when the run
+// stops (after the first turn with --stop-after 0), four seats in contact: seat 0 owing its
+// mother country a demand that its colony pays, seat 2 holding seat 1's waiting proposal above
+// (accept) or below (decline) the level before. --diplomacy-log prints every treaty answer
+// (messages 3001 and 3003) posted while the computer seats play and every command 19 and 25
+// of the processed turn.
 #include <unistd.h>
 
 #include <cstdio>
@@ -55,8 +58,8 @@
 #include "model/command_table.h"
 #include "model/map_cells.h"
 #include "model/model.h"
-#include "model/neighbour_placeholders.h"
 #include "model/model_state.h"
+#include "model/neighbour_placeholders.h"
 #include "model/thing.h"
 #include "model/thing_store.h"
 #include "model/turn_update.h"
@@ -72,6 +75,8 @@ constexpr int32_t kProcessingNodeState = 5;
 constexpr int32_t kMaxAgreements = 299;
 constexpr int32_t kLastOwner = 11;
 constexpr int32_t kStepLimit = 2000000;  // frames per turn before the harness gives up
+// Fields of the logged commands: 25 (demand index, amount) and 19 (the treaty).
+constexpr int32_t kPayIndexOffset = 4, kPayAmountOffset = 6, kTreatyOffset = 5;
 
 struct Options {
   std::string dir = ".";
@@ -277,10 +282,10 @@ class DiplomacyLog {
     for (uint8_t* r = buffer; r; r = NextCommand(r)) {
       if (CommandKindOf(r) == kCmdPayDemand)
         std::printf("command 25 seat %d demand %d amount %d\n", CommandPlayerOf(r),
-                    GetLeS16(r + 4), GetLeS16(r + 6));
+                    GetLeS16(r + kPayIndexOffset), GetLeS16(r + kPayAmountOffset));
       if (CommandKindOf(r) == kCmdTreatyProposal) {
         Treaty t;
-        std::memcpy(&t, r + 5, sizeof t);
+        std::memcpy(&t, r + kTreatyOffset, sizeof t);
         std::printf("command 19 seat %d from %d to %d level %d state %d\n", CommandPlayerOf(r),
                     t.from, t.to, t.level, t.state);
       }
