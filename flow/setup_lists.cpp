@@ -16,6 +16,7 @@
 #include "flow/file_transfer.h"
 #include "flow/battle_phase.h"
 #include "flow/frame.h"
+#include "flow/game_info.h"
 #include "flow/game_list.h"
 #include "flow/network.h"
 #include "flow/node_status.h"
@@ -561,7 +562,11 @@ void StartSetupProcess() {
 void ContinueSetupProcess() {
   if (GetProcessState() == 0) return;
   if (ContinueProcess() == 0) {
-    if (GameInfo* g = CurrentGame()) OpenListedGame(g->gameId);
+    // The processed game's record comes from the model, then the game opens again.
+    if (GameInfo* g = CurrentGame()) {
+      BuildGameInfoRecord(g);
+      OpenListedGame(g->gameId);
+    }
     return;
   }
   SetProcessStatusText();

@@ -6,6 +6,7 @@
 #include "engine/tree_list.h"
 #include "engine/window.h"
 #include "platform/keyboard.h"
+#include "tests/support/dialog_harness.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -166,6 +167,20 @@ TEST_F(Tree, ADropOutsideReachesTheDraggedRow) {
   UiDrag(150, RowY(4), 20, 400);
   ASSERT_EQ(static_cast<UnitNode*>(b1_)->droppedAt.size(), 1u);
   EXPECT_EQ(static_cast<UnitNode*>(b1_)->droppedAt[0].y, 400);
+}
+
+TEST_F(Tree, TheHarnessDragsRowsByTheirNodes) {
+  Build();
+  WinTreeNodeSetExpanded(a_, 0);
+  // A hidden row has no point; the shown rows are found past the collapsed one.
+  EXPECT_LT(UiTreeRowPoint(list_, a1_).y, 0);
+  EXPECT_FALSE(UiDragNodeOnto(list_, a1_, b_));
+  EXPECT_EQ(UiTreeRowPoint(list_, b2_).y, RowY(3) + kRow / 2 - 3);
+  ASSERT_TRUE(UiDragNodeOnto(list_, b2_, a_));
+  EXPECT_EQ(Order(), "A .A1 .A2 .B2 B .B1 ");
+  ASSERT_TRUE(UiDragNodeOut(list_, b1_, Point{20, 400}));
+  ASSERT_EQ(static_cast<UnitNode*>(b1_)->droppedAt.size(), 1u);
+  EXPECT_EQ(static_cast<UnitNode*>(b1_)->droppedAt[0].x, 20);
 }
 
 }  // namespace

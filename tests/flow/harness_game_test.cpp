@@ -14,30 +14,11 @@
 
 #include "engine/handle_file.h"
 #include "tests/support/harness.h"
+#include "tests/support/harness_run.h"
 
 namespace {
-struct HarnessRun {
-  std::vector<std::string> lines;  // "turn T crc XXXXXXXX"
-  int status = -1;
-};
-
 HarnessRun RunHarness(const std::string& dir, const std::string& options) {
-  const std::string command =
-      std::string(TARVELON_HARNESS_PATH) + " --dir " + dir + " " + options + " 2>/dev/null";
-  HarnessRun run;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return run;
-  char line[256];
-  while (std::fgets(line, sizeof line, p)) {
-    std::string s(line);
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-    // The start-up notes (memory, data path) share the output and end without a line break.
-    if (const size_t at = s.rfind("... "); at != std::string::npos && s.compare(0, 4, "RAM ") == 0)
-      s.erase(0, at + 4);
-    run.lines.push_back(s);
-  }
-  run.status = pclose(p);
-  return run;
+  return RunHarnessProgram(dir, options);
 }
 
 class HarnessGame : public ScratchDirTest {

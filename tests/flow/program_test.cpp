@@ -27,56 +27,14 @@
 #include "tests/support/frame_golden.h"
 #include "tests/support/harness.h"
 #include "tests/support/labelled_button.h"
+#include "tests/support/program_fixture.h"
 
 namespace {
 
-class ProgramTest : public ScratchDirTest {
+class ProgramTest : public ProgramFixture {
  protected:
-  void Start(uint8_t shift) {
-    UseTestClock();
-    SetMoviesMissingForTest(true);  // the logo pictures, as without the movies
-    ::setenv("U5DATA", GameDir().c_str(), 1);
-    SetConsoleSink(&console_);
-    KbdSetShiftFlags(shift);
-    char program[] = "tarvelon";
-    char* argv[] = {program, nullptr};
-    ASSERT_EQ(Init(1, argv), 0) << console_;
-    KbdSetShiftFlags(0);
-    started_ = true;
-  }
-  void TearDown() override {
-    if (started_) Shutdown();
-    SetMoviesMissingForTest(false);
-    SetConsoleSink(nullptr);
-    ::unsetenv("U5DATA");
-    gQuitFlag = 0;
-    ScratchDirTest::TearDown();
-  }
-  static int Frames(int n) {
-    int quit = 0;
-    for (int i = 0; i < n && !quit; ++i) quit = RunFrame();
-    return quit;
-  }
-  static bool FrameIsAPicture() {
-    const std::vector<uint8_t> rgb = DisplayFrameRgb();
-    for (size_t i = 3; i < rgb.size(); i += 3)
-      if (rgb[i] != rgb[0] || rgb[i + 1] != rgb[1] || rgb[i + 2] != rgb[2]) return true;
-    return false;
-  }
   // The displayed frame's CRC, checked against its recorded value.
   uint32_t FrameCrc(const char* name) { return golden_.Check(name); }
-  static Button* FindButton(const char* label) { return FindLabelledButton(label); }
-  // A left click in the middle of a button, through the mouse stand-in, a frame per event.
-  static void Click(Button* b) {
-    ASSERT_NE(b, nullptr);
-    const Point at = ButtonCentre(b);
-    MouseDrvMoveToPixel(at.x, at.y);
-    Frames(1);
-    MouseDrvSetButtons(1);
-    Frames(1);
-    MouseDrvSetButtons(0);
-    Frames(1);
-  }
   // A click on the options dialog's close box.
   static void CloseOptionsDialog() {
     Window* w = FindOptionsDialog();
@@ -89,12 +47,6 @@ class ProgramTest : public ScratchDirTest {
     Frames(2);
     EXPECT_EQ(FindOptionsDialog(), nullptr);
   }
-  static void Key(uint8_t ascii, uint8_t scan) {
-    KbdPushKey(ascii, scan);
-    Frames(1);
-  }
-  std::string console_;
-  bool started_ = false;
   FrameGolden golden_{SourceDir() + "/tests/flow/program_golden.txt"};
 };
 

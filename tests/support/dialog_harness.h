@@ -18,6 +18,7 @@
 #include "engine/byte_order.h"
 #include "engine/controls.h"
 #include "engine/strings.h"
+#include "engine/tree_list.h"
 #include "model/command_queue.h"
 #include "model/command_record.h"
 #include "tests/support/window_driver.h"
@@ -138,6 +139,42 @@ inline bool UiChooseKey(WindowObject* o, int32_t key) {
   UiRelease(p.x, y);
   UiStep();
   return WinChoiceKey(d) == key;
+}
+
+// ---- Tree lists ----
+
+// The offset of a shown row from the list's top, walking the shown rows depth first; -1 when
+// the node is hidden or not among them.
+inline int UiTreeRowTop(TreeNode* first, TreeNode* node, int* y) {
+  for (TreeNode* n = first; n; n = n->nextNode) {
+    if (n == node) return *y;
+    *y += RectHeight(n->rect);
+    if (n->expanded)
+      if (int found = UiTreeRowTop(n->firstNode, node, y); found >= 0) return found;
+  }
+  return -1;
+}
+// The screen point in the middle of a shown row; (-1, -1) when it is not shown.
+inline Point UiTreeRowPoint(TreeList* list, TreeNode* node) {
+  int y = 0;
+  const int top = list && node ? UiTreeRowTop(list->firstNode, node, &y) : -1;
+  if (top < 0) return Point{-1, -1};
+  const Rect r = UiScreenRect(list);
+  return Point{int16_t(r.x1 + RectWidth(node->rect) / 2), int16_t(r.y1 + top + RectHeight(node->rect) / 2)};
+}
+// Drags the node's row onto the target's row (the marked rows move under the target).
+inline bool UiDragNodeOnto(TreeList* list, TreeNode* node, TreeNode* target) {
+  const Point from = UiTreeRowPoint(list, node), to = UiTreeRowPoint(list, target);
+  if (from.y < 0 || to.y < 0) return false;
+  UiDrag(from.x, from.y, to.x, to.y);
+  return true;
+}
+// Drags the node's row out of the tree to a screen point.
+inline bool UiDragNodeOut(TreeList* list, TreeNode* node, Point to) {
+  const Point from = UiTreeRowPoint(list, node);
+  if (from.y < 0) return false;
+  UiDrag(from.x, from.y, to.x, to.y);
+  return true;
 }
 
 // ---- The command queue ----

@@ -6,6 +6,8 @@
 //                  [--idle-steps M] [--stop-after T] [--continue]
 //                  [--language english|french|german] [--scenario NAME] [--keep-humans]
 //                  [--script-seat H] [--show-phases]
+//                  [--diplomacy-fixture accept|decline] [--diplomacy-log]
+// tarvelon-harness [--dir D] --resave ID
 //
 // One line per processed turn: "turn T crc XXXXXXXX". Exit 0 when the game ended (or the
 // requested stop was reached); nonzero with a one-line reason otherwise. After every turn the
@@ -29,6 +31,14 @@
 // "played seat H" once the script has played (before the hand-in), after "rebuilt turn T"
 // once a turn has been rebuilt from the saved game and the commands (before its end-of-turn
 // update), and after every processed turn.
+//
+// --resave loads the game of the hexadecimal id from its files and saves it again in its
+// place; nothing is played. --diplomacy-fixture writes into the saved game, when the run
+// stops (after the first turn with --stop-after 0), four seats in contact: seat 0 owing its
+// mother country a demand that its colony pays, seat 2 holding seat 1's waiting proposal above
+// (accept) or below (decline) the level before. --diplomacy-log prints every treaty answer
+// (messages 3001 and 3003) posted while the computer seats play and every command 19 and 25
+// of the processed turn.
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,10 +47,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "ai/diplomacy_ai.h"
 #include "engine/byte_order.h"
 #include "engine/crc32.h"
 #include "engine/datalib.h"
@@ -61,11 +73,14 @@
 #include "model/colony.h"
 #include "model/colony_founding.h"
 #include "model/colony_orders.h"
-#include "model/command_record.h"
 #include "model/command_queue.h"
+#include "model/command_record.h"
+#include "model/command_table.h"
 #include "model/commodity_lot.h"
+#include "model/map_cells.h"
 #include "model/model.h"
 #include "model/model_state.h"
+#include "model/neighbour_placeholders.h"
 #include "model/players.h"
 #include "model/thing.h"
 #include "model/thing_store.h"
@@ -77,6 +92,7 @@
 #include "platform/clock.h"
 #include "rules/agreements.h"
 #include "rules/battle_records.h"
+#include "rules/diplomacy.h"
 #include "rules/routes.h"
 #include "rules/shipments.h"
 #include "rules/trade_offers.h"
@@ -86,6 +102,8 @@ constexpr int32_t kProcessingNodeState = 5;
 constexpr int32_t kMaxAgreements = 299;
 constexpr int32_t kLastOwner = 11;
 constexpr int32_t kStepLimit = 2000000;  // frames per turn before the harness gives up
+// Fields of the logged commands: 25 (demand index, amount) and 19 (the treaty).
+constexpr int32_t kPayIndexOffset = 4, kPayAmountOffset = 6, kTreatyOffset = 5;
 
 struct Options {
   std::string dir = ".";
@@ -101,6 +119,9 @@ struct Options {
   bool keepHumans = false;
   int32_t scriptSeat = -1;
   bool showPhases = false;
+  std::string resave;
+  std::string diplomacyFixture;
+  bool diplomacyLog = false;
 };
 
 [[noreturn]] void Fail(const char* reason) {
@@ -130,6 +151,9 @@ bool ParseArgs(int argc, char** argv, Options* o) {
     else if (a == "--keep-humans") o->keepHumans = true;
     else if (a == "--show-phases") o->showPhases = true;
     else if (a == "--script-seat") o->scriptSeat = std::atoi(take());
+    else if (a == "--resave") o->resave = take();
+    else if (a == "--diplomacy-fixture") o->diplomacyFixture = take();
+    else if (a == "--diplomacy-log") o->diplomacyLog = true;
     else if (a == "--language") {
       const std::string l = take();
       o->language = l == "french" ? kLanguageFrench : l == "german" ? kLanguageGerman : kLanguageEnglish;
@@ -215,6 +239,101 @@ void ResumeGame(const Options& o) {
   BuildGameInfoRecord(&info);
   OpenGame(info);
 }
+
+// Loads the game of the id as a seat's turn loads it (its turn file, then its saved game) and
+// saves it again in its place.
+int ResaveGame(const std::string& id) {
+  if (ReadTurnFile(uint32_t(std::strtoul(id.c_str(), nullptr, 16)), 0) != 0) Fail("turn file not read");
+  if (LoadGame() != 0) Fail("saved game not read");
+  if (SaveGame() != 0) Fail("game not saved");
+  std::printf("resaved %08X\n", unsigned(LastSavedCrc()));
+  return 0;
+}
+
+// Seat 0 owes its mother country 100 gold that its colony holds; seat 2 holds seat 1's
+// proposal at one level above the level before (accept) or one below it (decline). Every
+// pair meets at level 3, long settled, and the computer seats may negotiate. Saved over the
+// game of the processed turn, with its record and turn file.
+void WriteDiplomacyFixture(bool accept) {
+  constexpr int32_t kLevel = 3, kSettledTurns = 3, kRegard = 50, kDemand = 100, kStock = 300;
+  if (GetPlayerCount() < 4) Fail("the diplomacy fixture needs four seats");
+  LiveSettings().flags = int16_t(LiveSettings().flags | 1);
+  for (int32_t a = 0; a < 4; ++a)
+    for (int32_t b = 0; b < 4; ++b) {
+      if (a == b) continue;
+      RelationRecord* r = DipRelation(a, b);
+      r->level = r->prevLevel = int8_t(kLevel);
+      r->turnsSinceChange = int16_t(kSettledTurns);
+      r->regard = int16_t(kRegard);
+    }
+  Treaty offer = DipTreatyInitFrom(1);
+  offer.to = 2;
+  offer.level = int8_t(accept ? kLevel + 1 : kLevel - 1);
+  offer.state = kTreatyAsking;
+  offer.answer = kAnswerOpen;
+  DipRelation(1, 2)->treaty = std::make_unique<Treaty>(offer);
+
+  // The colony is founded by its command, on the first site that the check allows; queuing
+  // applies it, and the record leaves the queue again so that the turn file stays as it was.
+  char name[] = "Harbour";
+  for (int32_t y = 8; y < kMapSide - 8 && !FindFirstColony(0); ++y)
+    for (int32_t x = 8; x < kMapSide - 8 && !FindFirstColony(0); ++x) {
+      if (IssueFoundColony(kPhaseApply, nullptr, 0, kNoThing, name, x, y) != kIssueAllowed) continue;
+      if (IssueFoundColony(kPhaseTurnUpdate, nullptr, 0, kNoThing, name, x, y) == kNoThing)
+        Fail("the fixture's colony not founded");
+      RemoveCommandsOfKind(kCmdFoundColony);
+    }
+  Colony* colony = FindFirstColony(0);
+  if (!colony) Fail("no site for the fixture's colony");
+  AddToColonyStore(colony, kGold, kStock);
+  DipMotherRelation(0)->demands.assign(1, DemandItem{int16_t(kGold), int16_t(kDemand)});
+
+  if (SaveGame() != 0) Fail("the fixture not saved");
+  SetGameCrc(LastSavedCrc());
+  if (WriteTurnFile() != 0) Fail("the fixture's turn file not written");
+  BuildGameInfoRecord(CurrentGame());
+  std::printf("fixture %08X\n", unsigned(LastSavedCrc()));
+}
+
+// What the diplomacy of a processed turn did: the treaty answers posted while the computer
+// seats play, and the treaty and demand commands once the turn file is read back.
+class DiplomacyLog {
+ public:
+  void StartTurn() {
+    posted_ = PostedMessages().size();
+    commandsShown_ = false;
+  }
+  void Step() {
+    std::vector<PostedMessage>& posts = PostedMessages();
+    for (; posted_ < posts.size(); ++posted_) {
+      const PostedMessage& m = posts[posted_];
+      if (m.id != kMsgTreatyAccepted && m.id != kMsgTreatyDeclined) continue;
+      std::printf("message %d seat %d from %d level %d\n", m.id, m.seat,
+                  m.ints.size() > 0 ? m.ints[0] : -1, m.ints.size() > 1 ? m.ints[1] : -1);
+    }
+    if (commandsShown_ || ProcessPhase() < 4) return;
+    commandsShown_ = true;
+    uint8_t* buffer = nullptr;
+    int32_t* used = nullptr;
+    GetCommandBuffer(&buffer, &used);
+    if (!used || *used == 0) return;
+    for (uint8_t* r = buffer; r; r = NextCommand(r)) {
+      if (CommandKindOf(r) == kCmdPayDemand)
+        std::printf("command 25 seat %d demand %d amount %d\n", CommandPlayerOf(r),
+                    GetLeS16(r + kPayIndexOffset), GetLeS16(r + kPayAmountOffset));
+      if (CommandKindOf(r) == kCmdTreatyProposal) {
+        Treaty t;
+        std::memcpy(&t, r + kTreatyOffset, sizeof t);
+        std::printf("command 19 seat %d from %d to %d level %d state %d\n", CommandPlayerOf(r),
+                    t.from, t.to, t.level, t.state);
+      }
+    }
+  }
+
+ private:
+  size_t posted_ = 0;
+  bool commandsShown_ = false;
+};
 
 std::string FileOf(uint32_t id, const char* extension) {
   char name[kGameFileNameSize];
@@ -419,11 +538,13 @@ int main(int argc, char** argv) {
   if (chdir(o.dir.c_str()) != 0) Fail("directory not usable");
   setenv("U5DATA", data.c_str(), 1);
   StartSubsystems(o);
+  if (!o.resave.empty()) return ResaveGame(o.resave);
 
   if (o.resume) ResumeGame(o);
   else OpenGame(MakeGame(o));
   if (o.scriptSeat >= 0) MergeReceived();
 
+  DiplomacyLog log;
   while (GetGamePhase() != kGamePhaseOver) {
     const int32_t before = CurrentGame()->turn;
     if (o.stopAfter >= 0 && before > o.stopAfter) {
@@ -434,6 +555,7 @@ int main(int argc, char** argv) {
     int32_t state = StartProcess(CurrentGame(), 2);
     std::string phases;
     int32_t lastPhase = -1;
+    log.StartTurn();
     for (int32_t frames = 0; state != 0; ++frames) {
       if (frames > kStepLimit) Fail("turn processing does not end");
       for (int32_t k = 0; k < o.idleSteps; ++k) PathSearchStep();
@@ -446,6 +568,7 @@ int main(int argc, char** argv) {
         }
       }
       state = ContinueProcess();
+      if (o.diplomacyLog) log.Step();
     }
     if (o.showPhases) std::printf("phases %d:%s\n", before, phases.c_str());
     std::printf("turn %d crc %08X\n", before, CurrentGame()->crc);
@@ -453,5 +576,6 @@ int main(int argc, char** argv) {
     CheckTurn(before);
     if (o.scriptSeat >= 0) PrintHoldings();
   }
+  if (!o.diplomacyFixture.empty()) WriteDiplomacyFixture(o.diplomacyFixture == "accept");
   return 0;
 }
