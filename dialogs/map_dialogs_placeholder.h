@@ -20,32 +20,15 @@ int32_t CountDialogCalls(const char* name);
 
 void OpenMiniMapWindow();
 void OpenStatusPanel();
-void OpenUnitWindow(Thing* unit);
-void OpenBuildMenu();
-void UnloadAll();
 void ShowNewspaperAfterTurn1();
 void ShowUnitList(int32_t tile, int32_t mode);
-void UpgradeSelectedBuilding();
-void OrderFortifyOrFound(int32_t order);
-void ToggleMapMarker();
 void DipOpenDialog();
 void OpenTradeDialog();
-void SignalUnitsOfClass(int32_t unitClass);
 void PeriodicTips();
 void OpenAttackWindow(Thing* unit, ThingId target, int32_t worldX, int32_t worldY);
-void SetOrderTarget(int32_t worldX, int32_t worldY);
-void RefreshColonyStockPanel();
-void FoundColonyDialog();
 void ShowSiteInfo(int32_t site);
-void ShowSelectedBuildingPanel();
-void ShowObjectInfo(Thing* thing);
-void ObjectAdviceTopic(Thing* thing);
 void CenterMapOnObject(Thing* thing);
 void SetCurrentUnit(Thing* unit);
 void ShowObjectUnitList();
-void OpenEditorPlayerChoice();
-void OpenEditorPlacePalette();
 // The advice of an event (shown through the advisor); forced shows it even when seen.
 void ShowEventAdvice(int32_t event, int32_t forced);
-// The editor palette's size setting (the level of placed units).
-int32_t EditorPaletteSize();
