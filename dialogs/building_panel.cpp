@@ -49,8 +49,8 @@ int32_t UnitLevelOf(const Building* b) {
   return b->level;
 }
 
-int32_t CheckBuildUnit(char* text, const Building* b, int32_t unitClass) {
-  return IssueBuildUnit(kPhaseApply, text, PlayingSeat(), b->id, unitClass, UnitLevelOf(b), -1, 0, kNoThing, 0,
+int32_t CheckBuildUnit(char* text, Building* b, int32_t unitClass) {
+  return IssueBuildUnit(kPhaseApply, text, PlayingSeat(), b->GetId(), unitClass, UnitLevelOf(b), -1, 0, kNoThing, 0,
                         nullptr);
 }
 
@@ -95,7 +95,7 @@ int32_t OnLevelChoice(Button* choice, int32_t /*user*/) {
 int32_t OnDemolishBox(Button* box, int32_t /*user*/) {
   Building* b = PanelBuilding();
   if (!b) return 0;
-  IssueDemolishBuilding(kPhaseTurnUpdate, nullptr, PlayingSeat(), b->id);
+  IssueDemolishBuilding(kPhaseTurnUpdate, nullptr, PlayingSeat(), b->GetId());
   static_cast<ToggleButton*>(box)->value = (b->buildingFlags & kBuildingDemolishQueued) ? 1 : 0;
   RefreshProductionChoices(box->GetWindow(), 0);
   return 1;
@@ -123,13 +123,13 @@ int32_t OnShipProductionBox(Button* box, int32_t /*user*/) {
 int32_t OnWithdrawButton(Button* button, int32_t /*user*/) {
   Building* b = PanelBuilding();
   if (!b) return 0;
-  uint8_t* queued = FindQueuedRecord(kCmdPlaceBuilding, kPlaceIdOffset, b->id);
+  uint8_t* queued = FindQueuedRecord(kCmdPlaceBuilding, kPlaceIdOffset, b->GetId());
   if (!queued && !Editor()) return 0;
   if (!Editor())
     if (Colony* colony = ColonyOfBuilding(b))
       for (int32_t c = 0; c < kCommodityCount; ++c)
         AddToColonyStore(colony, c, BuildingTypeCost(b->owner, b->type, 0, c));
-  Host().SendThingObjectMessage(b->id, 3);
+  Host().SendThingObjectMessage(b->GetId(), 3);
   if (queued) RemoveCommand(queued);
   b->Destroy();
   SelectedBuildingId = kNoThing;
@@ -273,7 +273,7 @@ int32_t GrowthSection(Window* w, Building* b, Colony* colony, int32_t y) {
         box->value = Nibble(b) >= kShipNibble;
         char text[kIssueTextSize] = "";
         const uint8_t attributes[4] = {5, 5, 5, 5};
-        const bool allowed = IssueBuildShip(kPhaseApply, text, PlayingSeat(), b->id, b->level, -1, 0, kNoThing,
+        const bool allowed = IssueBuildShip(kPhaseApply, text, PlayingSeat(), b->GetId(), b->level, -1, 0, kNoThing,
                                             attributes, 5, 5, "", 0, nullptr) == kIssueAllowed;
         box->SetEnabled(allowed || box->value);
         WinSetText(box, text);
@@ -365,7 +365,7 @@ void AddChangeBoxes(Window* w, Building* b, int32_t y, int32_t half) {
     WinSetId(upgrade, kUpgradeBoxId);
     WinSetAdviceTopic(upgrade, 87);
     upgrade->value = b->IsUpgrading();
-    const bool allowed = IssueUpgradeBuilding(kPhaseApply, text, PlayingSeat(), b->id) == kIssueAllowed;
+    const bool allowed = IssueUpgradeBuilding(kPhaseApply, text, PlayingSeat(), b->GetId()) == kIssueAllowed;
     upgrade->SetEnabled(allowed || upgrade->value);
     WinSetText(upgrade, text);
     WinSetCheckedText(upgrade, ColonyText("TM61"));
@@ -375,7 +375,7 @@ void AddChangeBoxes(Window* w, Building* b, int32_t y, int32_t half) {
     WinSetId(demolish, kDemolishBoxId);
     WinSetAdviceTopic(demolish, 88);
     demolish->value = (b->buildingFlags & kBuildingDemolishQueued) ? 1 : 0;
-    const bool allowed = IssueDemolishBuilding(kPhaseApply, text, PlayingSeat(), b->id) == kIssueAllowed;
+    const bool allowed = IssueDemolishBuilding(kPhaseApply, text, PlayingSeat(), b->GetId()) == kIssueAllowed;
     demolish->SetEnabled(allowed || demolish->value);
     WinSetText(demolish, text);
     WinSetCheckedText(demolish, ColonyText("TM62"));
@@ -463,7 +463,7 @@ int32_t UpgradeSelectedBuilding(Button* control, int32_t /*unused*/) {
   }
   Building* b = BuildingById(SelectedBuildingId);
   if (!b) return 0;
-  IssueUpgradeBuilding(kPhaseTurnUpdate, nullptr, seat, b->id);
+  IssueUpgradeBuilding(kPhaseTurnUpdate, nullptr, seat, b->GetId());
   RefreshColonyStockPanel();
   if (control) RefreshProductionChoices(control->GetWindow(), 0);
   return 1;
@@ -489,13 +489,13 @@ int32_t RefreshProductionChoices(WindowObject* panel, int32_t unitClass) {
       // The single box of a type produces its own class, whatever the caller passed.
       const int32_t boxClass = id < kUnitBoxId ? kMilitaryClasses[id - kMilitaryBoxFirstId]
                                                : (unitClass != 0 ? unitClass : box->user);
-      const int32_t check = IssueBuildUnit(kPhaseApply, text, PlayingSeat(), b->id, boxClass, level, -1, 0,
+      const int32_t check = IssueBuildUnit(kPhaseApply, text, PlayingSeat(), b->GetId(), boxClass, level, -1, 0,
                                            kNoThing, 0, nullptr);
       if (boxClass != 0 && ticked == 0) box->SetEnabled(check == kIssueAllowed);
       WinSetText(box, text);
     } else if (ticked == 0) {
-      const int32_t check = id == kUpgradeBoxId ? IssueUpgradeBuilding(kPhaseApply, text, PlayingSeat(), b->id)
-                                                : IssueDemolishBuilding(kPhaseApply, text, PlayingSeat(), b->id);
+      const int32_t check = id == kUpgradeBoxId ? IssueUpgradeBuilding(kPhaseApply, text, PlayingSeat(), b->GetId())
+                                                : IssueDemolishBuilding(kPhaseApply, text, PlayingSeat(), b->GetId());
       if (check != kIssueAllowed) {
         WinSetText(box, text);
         box->SetEnabled(0);
@@ -508,7 +508,7 @@ int32_t RefreshProductionChoices(WindowObject* panel, int32_t unitClass) {
 int32_t PostUnitProduction(int32_t unitClass) {
   Building* b = BuildingById(SelectedBuildingId);
   if (!b) return 0;
-  IssueBuildUnit(kPhaseTurnUpdate, nullptr, PlayingSeat(), b->id, unitClass, UnitLevelOf(b), -1, 0, kNoThing, 0,
+  IssueBuildUnit(kPhaseTurnUpdate, nullptr, PlayingSeat(), b->GetId(), unitClass, UnitLevelOf(b), -1, 0, kNoThing, 0,
                  nullptr);
   return 0;
 }

@@ -269,7 +269,7 @@ void RefreshColonyStockPanel() {
   char text[kIssueTextSize] = "";
   if (auto* upgrade = dynamic_cast<CheckBox*>(WinFindControl(panel, kUpgradeBoxId))) {
     upgrade->value = b->IsUpgrading();
-    const bool allowed = IssueUpgradeBuilding(kPhaseApply, text, seat, b->id) == kIssueAllowed;
+    const bool allowed = IssueUpgradeBuilding(kPhaseApply, text, seat, b->GetId()) == kIssueAllowed;
     WinSetText(upgrade, text);
     upgrade->SetEnabled(allowed || upgrade->value);
   }
@@ -277,7 +277,7 @@ void RefreshColonyStockPanel() {
     ship->value = ((b->buildingFlags & kBuildingUnitClassMask) >> 4) == kShipNibble;
     const uint8_t attributes[4] = {5, 5, 5, 5};
     text[0] = '\0';
-    const bool allowed = IssueBuildShip(kPhaseApply, text, seat, b->id, b->level, -1, 0, kNoThing, attributes, 5, 5,
+    const bool allowed = IssueBuildShip(kPhaseApply, text, seat, b->GetId(), b->level, -1, 0, kNoThing, attributes, 5, 5,
                                         "", 0, nullptr) == kIssueAllowed;
     WinSetText(ship, text);
     ship->SetEnabled(allowed || ship->value);
@@ -322,7 +322,7 @@ int32_t OnShipBox(WindowObject* /*box*/) {
   if (!b) return 1;
   if (b->buildingFlags & kBuildingUnitClassMask) {
     const uint8_t attributes[4] = {0, 0, 0, 0};
-    IssueBuildShip(kPhaseTurnUpdate, nullptr, PlayingSeat(), b->id, 0, -1, 0, kNoThing, attributes, 0, 0, "", 0,
+    IssueBuildShip(kPhaseTurnUpdate, nullptr, PlayingSeat(), b->GetId(), 0, -1, 0, kNoThing, attributes, 0, 0, "", 0,
                    nullptr);
     RefreshColonyStockPanel();
   } else {

@@ -5,6 +5,7 @@
 // builders of colonies with their store and town hall, buildings and units.
 #pragma once
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ class ObjectWindowTest : public DialogFixture {
     DialogFixture::SetUp();
     objectHost_.currentPlayer = 0;
     SetModelHost(&objectHost_);
+    echo_.emplace();
     ResetObjectWindows();
     ResetTutorialBuildStep();
     SetMapMarker(kMapMarkerOff, -1, -1);
@@ -96,6 +98,12 @@ class ObjectWindowTest : public DialogFixture {
       }
     for (int32_t i = 0; i < kBuildingTypeRows; ++i) gBuildingTypeTables[kNativeTable][i] = gBuildingTypes[i];
     RebuildTypeIndexes();
+  }
+
+  void TearDown() override {
+    WinResetAll();
+    echo_.reset();
+    DialogFixture::TearDown();
   }
 
   static ThingId Id(int32_t owner, int32_t n) { return (owner << 24) + n; }
@@ -170,5 +178,5 @@ class ObjectWindowTest : public DialogFixture {
   static void Frame(int n = 1) { UiStep(n); }
 
   ObjectHost objectHost_;
-  EchoStrings echo_;
+  std::optional<EchoStrings> echo_;
 };

@@ -95,11 +95,10 @@ TEST_F(ObjectWindowsTest, AForeignCarrierShowsItsTroopsByKindWithoutNumbers) {
   AddUnitOf(Id(1, 0x103), kClassArtillery, 1, kSite, kSite, ship);
   ShowObjectInfo(FindThing(ship));
   const std::vector<std::string> labels = Labels(InfoWindow());
-  ASSERT_GE(labels.size(), 4u) << UiDump(InfoWindow());
-  EXPECT_EQ(labels[0], "TM14(Boris)");
-  EXPECT_EQ(labels[1], "MC41 " + std::string(GetString(MakeStringId("NS01") + 1)));
-  EXPECT_EQ(labels[2], "TM17(3)");
-  EXPECT_EQ(labels[3], "TM21(TM18,,TM20)");
+  // The title, then the owner, the nation and the troops.
+  EXPECT_EQ(labels, (std::vector<std::string>{FindThing(ship)->GetTypeName(), "TM14(Boris)",
+                                              "MC41 " + std::string(GetString(MakeStringId("NS01") + 1)),
+                                              "TM17(3)", "TM21(TM18,,TM20)"}));
   // An empty foreign ship: the total only.
   ShowObjectInfo(AddUnitOf(Id(1, 0x110), kClassShip, 1));
   EXPECT_EQ(Labels(InfoWindow()).back(), "TM17(0)");
@@ -157,7 +156,7 @@ TEST_F(ObjectWindowsTest, SeveralSelectedUnitsShowTheirCountOnly) {
   OpenUnitWindow(nullptr);
   Window* w = UnitWindow();
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(Labels(w), std::vector<std::string>{"MM2a(3)"});
+  EXPECT_EQ(Labels(w), (std::vector<std::string>{"", "MM2a(3)"}));  // an empty title
   WindowObject* label = UiFindByText(w, "MM2a(3)");
   EXPECT_EQ(RectHeight(w->rect), label->rect.y2 + 10);
   EXPECT_EQ(Control(w, kFortifyButtonId), nullptr);
@@ -175,12 +174,13 @@ TEST_F(ObjectWindowsTest, ARenameIsQueuedOnCloseOnlyWhenTheTextChanged) {
     CommandQueueInit();
     Unit* u = AddUnitOf(0x100 + unitClass, unitClass);
     std::strcpy(u->name, "Mira");
+    ASSERT_STREQ(u->GetName(), "Mira");
     OpenUnitWindow(u);
     UnitWindow()->Close();
     Frame();
     EXPECT_TRUE(OfKind(31).empty());
     OpenUnitWindow(u);
-    UiTypeInto(Control(UnitWindow(), kUnitNameFieldId), "n");
+    UiTypeInto(Control(UnitWindow(), kUnitNameFieldId), "Orla");
     Frame();
     EXPECT_TRUE(OfKind(31).empty());  // not while the window is open
     UnitWindow()->Close();
@@ -189,27 +189,30 @@ TEST_F(ObjectWindowsTest, ARenameIsQueuedOnCloseOnlyWhenTheTextChanged) {
     ASSERT_EQ(renames.size(), 1u);
     std::vector<uint8_t> body(kRenameSize - kCommandHeaderSize, 0);
     PutLe32(body.data(), u->GetId());
-    std::memcpy(body.data() + 4, "Miran", 5);
+    std::memcpy(body.data() + 4, "Orla", 4);
     EXPECT_EQ(Hex(renames[0].body), Hex(body));
     EXPECT_EQ(renames[0].seat, 0);
   }
 }
 
 TEST_F(ObjectWindowsTest, TheGaugeFollowsTheMovementPointsAndItsWidthTheSetting) {
-  Unit* u = AddUnitOf(0x100, kClassExplorer);  // allowance 6000: half 4
-  const int32_t widths[] = {10, 8, 4};         // x 10 / 7, x 1, x 10 / 15
+  Unit* u = AddUnitOf(0x100, kClassExplorer);
+  // The allowance follows the setting (4200, 6000, 9000); half of the gauge is allowance / 1500
+  // taken x 10 / 7, x 1 and x 10 / 15, so that it stays near one width.
+  const int32_t widths[] = {4, 8, 8};
   for (int32_t setting = 0; setting < 3; ++setting) {
     SCOPED_TRACE(setting);
     LiveSettings().movement = int16_t(setting);
-    u->movesLeft = 6000;
+    const int32_t allowance = u->GetMoveAllowance();
+    u->movesLeft = allowance;
     OpenUnitWindow(u);
     Gauge* gauge = nullptr;
     for (WindowObject* c = UnitWindow()->firstChild; c; c = c->nextSibling)
       if (auto* g = dynamic_cast<Gauge*>(c)) gauge = g;
     ASSERT_NE(gauge, nullptr);
     EXPECT_EQ(RectWidth(gauge->rect), widths[setting]);
-    EXPECT_EQ(gauge->max, u->GetMoveAllowance());
-    EXPECT_EQ(gauge->value, 6000);
+    EXPECT_EQ(gauge->max, allowance);
+    EXPECT_EQ(gauge->value, allowance);
     u->movesLeft = 1234;
     Frame();
     EXPECT_EQ(gauge->value, 1234);
@@ -306,7 +309,6 @@ TEST_F(ObjectWindowsTest, TheTwoBoxesSetOnlyTheirFlagBitsWhichTheUnitStateCarrie
 }
 
 TEST_F(ObjectWindowsTest, TheEditorsDeleteRemovesTheUnitAndWhatItCarriesDepthFirst) {
-  objectHost_.editMode = 1;
   Unit* ship = AddUnitOf(0x100, kClassShip);
   Unit* leader = AddUnitOf(0x101, kClassLeader, 0, kSite, kSite, ship->GetId());
   AddUnitOf(0x102, kClassInfantry, 0, kSite, kSite, leader->GetId());
@@ -314,8 +316,10 @@ TEST_F(ObjectWindowsTest, TheEditorsDeleteRemovesTheUnitAndWhatItCarriesDepthFir
   Add<CommodityLot>(kKindLot, 0x104, 0, Cell(kSite), Cell(kSite), 0x103);
   AddUnitOf(0x105, kClassSettler);
   OpenUnitWindow(ship);
-  EXPECT_EQ(Labels(UnitWindow()).back(), "TR54") << "only outside the editor";
+  EXPECT_TRUE(HasLabel(UnitWindow(), "TR54"));  // the boxes outside the editor
+  objectHost_.editMode = 1;
   OpenUnitWindow(ship);
+  EXPECT_FALSE(HasLabel(UnitWindow(), "TR54"));
   WindowObject* del = UiFindByText(UnitWindow(), "TOMG");
   ASSERT_NE(del, nullptr);
   ASSERT_NE(dynamic_cast<Button*>(del), nullptr);

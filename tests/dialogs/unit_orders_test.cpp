@@ -138,6 +138,9 @@ TEST_F(UnitOrdersTest, TheMarkerStandsWhileTheDialogIsOpenAndEveryCloseRemovesIt
 TEST_F(UnitOrdersTest, OkFoundsTheColonyAndPlacesItsTownHall) {
   Unit* settler = AddUnitOf(0x100, kClassSettler);
   settler->movesLeft = 77;
+  CommodityLot* cargo = Add<CommodityLot>(kKindLot, 0x101, 0, Cell(kSite) + 64, Cell(kSite) + 64, 0x100);
+  cargo->amount[kGold] = 900;
+  cargo->amount[kWood] = 300;
   Window* dialog = OpenFounding(settler);
   ASSERT_NE(dialog, nullptr);
   UiTypeInto(Control(dialog, 902), "Newhaven");
@@ -153,7 +156,7 @@ TEST_F(UnitOrdersTest, OkFoundsTheColonyAndPlacesItsTownHall) {
   std::vector<uint8_t> found(kFoundColonySize - kCommandHeaderSize, 0);
   std::memcpy(found.data(), "Newhaven", 8);
   PutLe32(found.data() + kFoundColonyOffset - 4, uint32_t(colony->GetId()));
-  PutLe32(found.data() + kFoundStoreOffset - 4, uint32_t(colony->storeId));
+  PutLe32(found.data() + kFoundStoreOffset - 4, 0x101);  // the settler's cargo
   PutLe32(found.data() + kFoundUnitOffset - 4, 0x100);
   PutLe32(found.data() + kFoundMovesOffset - 4, 77);
   PutLe16(found.data() + kFoundXOffset - 4, uint16_t(kSite * 128));
