@@ -13,6 +13,8 @@
 #include "model/unit_production.h"
 #include "rules/map_sites.h"
 #include "tests/dialogs/object_windows_fixture.h"
+#include "tests/support/sound_double.h"
+#include "mapview/ambience.h"
 
 namespace {
 
@@ -242,6 +244,19 @@ TEST_F(BuildingPanelTest, TheTrainingButtonWaitsForTheGrounds) {
     else UiClickOn(train);
   }
   EXPECT_EQ(TrainingDialogCalls(), 1);
+}
+
+TEST_F(BuildingPanelTest, OpeningPlaysTheTypesSoundAndClosingFadesIt) {
+  RecordingSound sound;
+  Open(kWoodType, 1);
+  EXPECT_TRUE(IsBuildingSoundPlaying());
+  std::string opened;
+  for (const SoundCallRecord& call : sound.calls)
+    if (call.op == "open") opened = call.name;
+  EXPECT_FALSE(opened.empty());
+  Panel()->GetWindow()->Close();
+  Frame();
+  EXPECT_FALSE(IsBuildingSoundPlaying());
 }
 
 TEST_F(BuildingPanelTest, AnIdThatNamesNoBuildingOpensNothing) {
