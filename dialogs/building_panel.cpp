@@ -12,6 +12,8 @@
 #include "engine/controls.h"
 #include "engine/window_variants.h"
 #include "mapview/ambience.h"
+#include "mapview/control_bar.h"
+#include "mapview/minimap.h"
 #include "mapview/map_screen.h"
 #include "model/building.h"
 #include "model/colony.h"
@@ -405,6 +407,11 @@ int32_t ShowBuildingPanel(int32_t /*unused*/, ThingId buildingId) {
                                                                                                 : 200;
   const int32_t half = width / 2;
   const char* title = type == kCityCenterType ? "" : b->GetName();
+  // A town hall's panel takes the screen's right side for itself: every window but the status
+  // panel, the control bar and the minimap is asked to close.
+  if (type == kCityCenterType)
+    for (Window* other = WinFirstWindow(); other; other = static_cast<Window*>(other->nextSibling))
+      if (other->id != kControlBarId && other != MapFindMinimap()) other->Close();
   Window* w = WinNewTitledWindow(kScreenWidth - width, 50, width, 300, title ? title : "", ObjectWindowSlot(),
                                  PanelClosing);
   if (!w) return 0;

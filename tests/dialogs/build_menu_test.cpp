@@ -82,7 +82,10 @@ TEST_F(BuildMenuTest, TheTutorialOffersItsBuildingsInOrderAndNeverGoesBack) {
   ASSERT_TRUE(IsAdviceSeen(0));
   // Farms count by their land: two farms of this land make the step.
   ThingId next = 0x580;
-  auto add = [&](int32_t type) { AddBuildingAt(next++, colony_, type, 1, kSite + 5 + (next % 8) * 2, kSite + 8); };
+  auto add = [&](int32_t type) {
+    const ThingId id = next++;
+    AddBuildingAt(id, colony_, type, 1, kSite + 5 + (id % 8) * 2, kSite + 8);
+  };
   const struct {
     int32_t build;  // built before the menu opens (-1 none)
     std::vector<int32_t> enabled;

@@ -240,8 +240,11 @@ TEST_F(BuildingPanelTest, TheTrainingButtonWaitsForTheGrounds) {
     WindowObject* train = Control(Panel(), kTrainingButtonId);
     ASSERT_NE(train, nullptr);
     EXPECT_EQ(UiEnabled(train), level > 0);
-    if (level == 0) EXPECT_EQ(UiStatusText(train), "TOM9");
-    else UiClickOn(train);
+    if (level == 0) {
+      EXPECT_EQ(UiStatusText(train), "TOM9");
+    } else {
+      UiClickOn(train);
+    }
   }
   EXPECT_EQ(TrainingDialogCalls(), 1);
 }
