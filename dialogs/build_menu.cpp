@@ -133,7 +133,7 @@ void OpenBuildMenu(Window* from, int32_t /*unused*/) {
 
 int32_t OnBuildMenuChoice(Button* button, int32_t type) {
   ArmPlacement(type, 0);
-  if (button && button->GetWindow() && button->GetWindow()->id == kBuildMenuId) button->GetWindow()->Close();
+  if (Window* holder = button ? button->GetWindow() : nullptr) holder->Close();
   if (Colony* colony = ColonyById(SelectedColonyId))
     SetMapMarker(colony->GetLevel(), WorldInt(colony->x) / kWorldUnitsPerCell, WorldInt(colony->y) / kWorldUnitsPerCell);
   return 0;
