@@ -62,16 +62,9 @@ Label* Line(WindowObject* w, const std::string& text, int style, int x, int32_t 
   return WinAddLabel(w, text.c_str(), style, kColour, x, y, RectWidth(w->rect) - x);
 }
 
-// The output line of a producer: the terrain modifier m of its product and the rank bonus b.
 std::string OutputLine(Building* b, int32_t commodity, bool withRank) {
-  const int32_t m = b->GetTerrainModifier(commodity);
-  const int32_t bonus = withRank ? ComputeRankBonus(b) : 0;
-  std::string line;
-  if (withRank && m + bonus == 0) line = ColonyText("TM26");
-  else if (bonus != 0) line = DialogFormat(m >= 1 ? ColonyText("Tm27") : ColonyText("Tm28"), m, bonus);
-  else line = DialogFormat(m >= 1 ? ColonyText("TM27") : ColonyText("TM28"), m);
-  if (const int32_t site = b->GetSiteBonus(); site != 0) line = DialogFormat("%s [%d%%]", line.c_str(), site);
-  return line;
+  return ProducerOutputLine(b->GetTerrainModifier(commodity), withRank ? ComputeRankBonus(b) : 0, withRank,
+                            b->GetSiteBonus());
 }
 
 Building* PanelBuilding() { return BuildingById(SelectedBuildingId); }
@@ -385,6 +378,15 @@ void AddChangeBoxes(Window* w, Building* b, int32_t y, int32_t half) {
 }
 
 }  // namespace
+
+std::string ProducerOutputLine(int32_t m, int32_t bonus, bool withRank, int32_t site) {
+  std::string line;
+  if (withRank && m + bonus == 0) line = ColonyText("TM26");
+  else if (bonus != 0) line = DialogFormat(m >= 1 ? ColonyText("Tm27") : ColonyText("Tm28"), m, bonus);
+  else line = DialogFormat(m >= 1 ? ColonyText("TM27") : ColonyText("TM28"), m);
+  if (site != 0) line = DialogFormat("%s [%d%%]", line.c_str(), site);
+  return line;
+}
 
 WindowObject* BuildingPanelWindow() {
   Window* w = ObjectWindow();

@@ -6,6 +6,7 @@
 // whose explanation becomes the control's status text.
 #pragma once
 #include <cstdint>
+#include <string>
 
 class Button;
 class WindowObject;
@@ -30,5 +31,8 @@ int32_t UpgradeSelectedBuilding(Button* control = nullptr, int32_t unused = 0);
 int32_t RefreshProductionChoices(WindowObject* panel, int32_t unitClass);
 // Orders (or withdraws, or replaces) a unit of the class at the selected building. 0.
 int32_t PostUnitProduction(int32_t unitClass);
+// The output line of a producer: its product's terrain modifier m (which holds the rank bonus),
+// the rank bonus b (0 and no rank for the workshop) and its site bonus.
+std::string ProducerOutputLine(int32_t m, int32_t bonus, bool withRank, int32_t site);
 // The panel window when one is open (the city centre's too), else null.
 WindowObject* BuildingPanelWindow();

@@ -213,7 +213,7 @@ void BuildOneUnit(Window* w, Unit* unit) {
     AddLine(w, DialogFormat(ColonyText("TM73"), unit->CountContents(), unit->GetMaxContents()), 139, y);
     y += 20;
   } else if (leader) {
-    AddLine(w, DialogFormat(ColonyText("TM74"), unit->GetCapacity() - unit->GetTotalLoad(), unit->GetCapacity()), 139, y);
+    AddLine(w, DialogFormat(ColonyText("TM74"), unit->GetCapacity() - unit->GetCargoLoad(), unit->GetCapacity()), 139, y);
     y += 20;
     AddLine(w, DialogFormat(ColonyText("TOMA"), unit->damage, unit->level + 1), 139, y);
     y += 20;

@@ -124,6 +124,23 @@ TEST_F(BuildingPanelTest, EachTypeShowsItsSection) {
   }
 }
 
+TEST_F(BuildingPanelTest, TheOutputLineNamesTheLandsBonusOrPenaltyAndTheRankAndSiteShares) {
+  const struct {
+    int32_t m, b;
+    bool rank;
+    int32_t site;
+    const char* line;
+  } cases[] = {
+      {0, 0, true, 0, "TM26"},          {-20, 20, true, 0, "TM26"},        {30, 10, true, 0, "Tm27(30,10)"},
+      {1, 5, true, 0, "Tm27(1,5)"},     {0, 5, true, 0, "Tm28(0,5)"},      {-40, 5, true, 0, "Tm28(-40,5)"},
+      {25, 0, true, 0, "TM27(25)"},     {-25, 0, true, 0, "TM28(-25)"},    {0, 0, false, 0, "TM28(0)"},
+      {12, 0, false, 0, "TM27(12)"},    {30, 10, true, 15, "Tm27(30,10) [15%]"},
+      {0, 0, true, -5, "TM26 [-5%]"},   {-3, 0, false, 8, "TM28(-3) [8%]"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ProducerOutputLine(c.m, c.b, c.rank, c.site), c.line) << c.m << "/" << c.b << "/" << c.rank;
+}
+
 TEST_F(BuildingPanelTest, AProductionBoxOrdersWithdrawsAndAnotherClassReplaces) {
   const std::vector<int32_t> before = Amounts(StoreOf(colony_));
   Building* fort = Open(kDefenceType, 2);
