@@ -1,6 +1,5 @@
 // The map marker that object windows and orders set: a value (-1 off, 100 the build-radius
 // rings of the "Z" key, any other value the level of a building being placed) and its cell.
-// For now only the marker itself; the windows that set it come later.
 #pragma once
 #include <cstdint>
 

@@ -91,6 +91,11 @@ constexpr PanelButton kButtons[] = {
 }  // namespace
 
 Window* GetStatusPanel() { return gPanel; }
+bool IsStatusPanelOpen() { return gPanel != nullptr; }
+void CloseStatusPanel() {
+  if (gPanel) WinRequestClose(gPanel);
+  gPanel = nullptr;
+}
 
 void CloseSideWindows() {
   for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling)) {
@@ -103,8 +108,7 @@ void OpenStatusPanel() {
   CloseSideWindows();
   ShowAdvice(5);
   DeselectAll(0);
-  if (gPanel) WinRequestClose(gPanel);
-  gPanel = nullptr;
+  CloseStatusPanel();
   auto* w = new StatusPanelWindow(kScreenWidth - kStatusPanelWidth, 34, kStatusPanelWidth, 321);
   WinSetId(w, kStatusPanelId);
   WinSetAdviceTopic(w, 5);

@@ -16,3 +16,6 @@ void OpenStatusPanel();
 Window* GetStatusPanel();
 // Closes every top-level window but the status panel, the top bar and the minimap window.
 void CloseSideWindows();
+// Whether the status panel is open, and closing it when it is.
+bool IsStatusPanelOpen();
+void CloseStatusPanel();

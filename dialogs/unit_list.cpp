@@ -8,7 +8,7 @@
 #include "dialogs/advisor.h"
 #include "dialogs/map_events.h"
 #include "dialogs/text_ids.h"
-#include "dialogs/unit_window_placeholder.h"
+#include "dialogs/object_windows.h"
 #include "engine/buttons.h"
 #include "engine/controls.h"
 #include "engine/font.h"

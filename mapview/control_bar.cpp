@@ -1,5 +1,8 @@
 #include "mapview/control_bar.h"
 
+#include "dialogs/build_menu.h"
+#include "dialogs/building_panel.h"
+#include "dialogs/object_windows.h"
 #include "dialogs/map_dialogs_placeholder.h"
 #include "dialogs/map_events.h"
 #include "dialogs/status_panel.h"

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "dialogs/build_menu.h"
 #include "dialogs/map_dialogs_placeholder.h"
 #include "engine/draw_prims.h"
 #include "engine/pool.h"

@@ -1,6 +1,8 @@
 #include "mapview/map_host.h"
 
 #include "dialogs/advisor.h"
+#include "dialogs/build_menu.h"
+#include "dialogs/object_windows.h"
 #include "dialogs/unit_list.h"
 #include "flow/game_flow_placeholder.h"
 #include "flow/turn_process.h"
@@ -13,6 +15,8 @@ void MapModelHost::SendThingObjectMessage(ThingId id, int32_t message) {
   if (DisplayObject* o = FindThingObject(id)) PostObjectMessage(o, message, 0);
 }
 void MapModelHost::ShowAdvice(int32_t topic) { ::ShowAdvice(topic); }
+void MapModelHost::CloseObjectInfoWindow() { ::CloseObjectInfoWindow(); }
+int32_t MapModelHost::GetEditorBuildingLevel() { return EditorColonySize; }
 void MapModelHost::MapScrollToPoint(int32_t worldX, int32_t worldY) { ::MapScrollToPoint(worldX, worldY); }
 void MapModelHost::RequestNextUnitCheck() { ::RequestNextUnitCheck(); }
 void MapModelHost::RefreshUnitListEntry(Thing* thing, int32_t rebuild) {

@@ -19,6 +19,11 @@ class MapModelHost : public ModelHost {
   int32_t GetPlayingSeat() override;
   int32_t GetProcessState() override;
   int32_t IsScenarioEditMode() override;
+  // The object windows: a deselected thing closes an open information window, a change of a
+  // thing marks the unit window's cargo for a fresh look, and the editor palette's size is
+  // the level of the buildings the editor places.
+  void CloseObjectInfoWindow() override;
+  int32_t GetEditorBuildingLevel() override;
 };
 
 // Installs the program's host (once, at start-up).

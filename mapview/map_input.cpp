@@ -4,6 +4,11 @@
 #include <cstdlib>
 
 #include "dialogs/chat.h"
+#include "dialogs/build_menu.h"
+#include "dialogs/building_panel.h"
+#include "dialogs/colony_page.h"
+#include "dialogs/object_windows.h"
+#include "dialogs/unit_orders.h"
 #include "dialogs/map_dialogs_placeholder.h"
 #include "dialogs/map_events.h"
 #include "dialogs/newspaper.h"
@@ -117,7 +122,7 @@ void CharKey(int32_t c) {
     case 'O': OpenOptionsDialog(); break;
     case 'S': EndPlayerTurn(1); break;
     case 'U': UpgradeSelectedBuilding(); break;
-    case 'X': OrderFortifyOrFound(6); break;
+    case 'X': OrderFortifyOrFound(nullptr, kOrderAutomatic); break;
     case 'Z': ToggleMapMarker(); break;
     default: break;
   }

@@ -56,3 +56,8 @@ bool IsNameTaken(const char* name) {
 
 char* RandomShipName(char* out, int32_t player) { return PickFamilyName(out, player, kShipKinds); }
 char* RandomUnitName(char* out, int32_t player) { return PickFamilyName(out, player, kUnitKinds); }
+
+char* RandomColonyName(char* out, int32_t /*player*/) {
+  out[0] = '\0';
+  return out;
+}

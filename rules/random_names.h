@@ -18,3 +18,6 @@ char* RandomUnitName(char* out, int32_t player);
 // The picker behind them: kinds holds the name kind of each nation 0..5.
 constexpr int32_t kFamilyNations = 6;
 char* PickFamilyName(char* out, int32_t player, const int32_t (&kinds)[kFamilyNations]);
+
+// A name for a new colony of the seat; for now an empty suggestion that the player fills in.
+char* RandomColonyName(char* out, int32_t player);

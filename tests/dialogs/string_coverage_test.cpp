@@ -25,6 +25,7 @@
 #include "dialogs/turn_menu.h"
 #include "engine/compose.h"
 #include "model/neighbour_placeholders.h"
+#include "tests/dialogs/object_windows_fixture.h"
 #include "tests/support/dialog_fixture.h"
 
 namespace {
@@ -43,11 +44,11 @@ struct MessageCase {
   std::vector<std::string> texts;
 };
 
-class StringCoverageTest : public DialogFixture,
+class StringCoverageTest : public ObjectWindowTest,
                            public ::testing::WithParamInterface<const char*> {
  protected:
   void SetUp() override {
-    DialogFixture::SetUp();
+    ObjectWindowTest::SetUp();
     AddNamedSeat(0, "Anna");
     AddNamedSeat(1, "Bruno", 1);
     SetGameName("Coverage");
@@ -57,7 +58,7 @@ class StringCoverageTest : public DialogFixture,
   }
   void TearDown() override {
     SetStringTableOverride(nullptr);
-    DialogFixture::TearDown();
+    ObjectWindowTest::TearDown();
   }
 
   static void Check(const std::string& where, const std::string& text) {
@@ -70,6 +71,79 @@ class StringCoverageTest : public DialogFixture,
     Check(where + " ticked", UiTickedText(o));
     for (const UiItem& item : UiChoiceItems(o)) Check(where + " item", item.text);
     for (WindowObject* c = o->firstChild; c; c = c->nextSibling) Walk(c, where);
+  }
+  // The map-object windows, the building panel of every type and state, the founding dialog,
+  // the colony page and its pop-ups, the build menu and the editor's tool windows.
+  void AddObjectWindows(std::vector<DialogVariant>* dialogs) {
+    Colony* colony = AddColonyAt(kColonyId, 0, kSite, kSite, 2, {5000, 500, 500, 500, 500});
+    colony->population = 40;
+    Colony* foreign = AddColonyAt(Id(1, 0x500), 1, kSite + 30, kSite, 1);
+    Village* village = AddColonyAt<Village>(Id(10, 0x500), kNativeOwner, kSite - 30, kSite, 1);
+    village->fullWarriors = 12;
+    village->villageFlags = kVillageFederated;
+    const ThingId ship = Id(1, 0x100);
+    AddUnitOf(ship, kClassShip, 1);
+    AddUnitOf(Id(1, 0x101), kClassCavalry, 1, kSite, kSite, ship);
+    for (int32_t c = 0; c <= kClassShip; ++c) {
+      Unit* u = AddUnitOf(0x100 + c, c);
+      u->level = 1;
+      dialogs->push_back({"unit window", [u] { OpenUnitWindow(u); }});
+    }
+    dialogs->push_back({"village window", [] { ShowObjectInfo(FindThing(Id(10, 0x502))); }});
+    dialogs->push_back({"foreign ship window", [ship] { ShowObjectInfo(FindThing(ship)); }});
+    dialogs->push_back({"foreign building window", [] { ShowObjectInfo(FindThing(Id(1, 0x502))); }});
+    (void)foreign;
+    for (int32_t type = 1; type < Colony::kBuildingTypeCount; ++type) {
+      Building* b = AddBuildingAt(0x600 + type, colony, type, 2, kSite + 3 + type % 4, kSite + 3 + type / 4);
+      dialogs->push_back({"building panel", [b] { ShowBuildingPanel(0, b->GetId()); }});
+    }
+    Building* fresh = AddBuildingAt(0x620, colony, kDefenceType, 0, kSite - 4, kSite - 4);
+    dialogs->push_back({"new building panel", [fresh] { ShowBuildingPanel(0, fresh->GetId()); }});
+    dialogs->push_back({"production ticked", [] {
+                          ShowBuildingPanel(0, 0x600 + kDefenceType);
+                          UiClickOn(WinFindControl(BuildingPanelWindow(), kMilitaryBoxFirstId));
+                        }});
+    dialogs->push_back({"alert panel", [colony] {
+                          colony->colonyFlags = kColonyRaided;
+                          ShowBuildingPanel(0, 0x600 + kCropsType);
+                          colony->colonyFlags = 0;
+                        }});
+    dialogs->push_back({"colony page", [] { ShowBuildingPanel(0, kColonyId + 2); }});
+    dialogs->push_back({"raided colony page", [colony] {
+                          colony->colonyFlags = kColonyRaided;
+                          ShowBuildingPanel(0, kColonyId + 2);
+                          colony->colonyFlags = 0;
+                        }});
+    dialogs->push_back({"editor colony page", [this] {
+                          objectHost_.editMode = 1;
+                          ShowBuildingPanel(0, kColonyId + 2);
+                          objectHost_.editMode = 0;
+                        }});
+    dialogs->push_back({"population pop-up", [] {
+                          ShowBuildingPanel(0, kColonyId + 2);
+                          ShowColonyPopulation(nullptr);
+                        }});
+    dialogs->push_back({"economy pop-up", [] {
+                          ShowBuildingPanel(0, kColonyId + 2);
+                          ShowColonyEconomy(nullptr);
+                        }});
+    dialogs->push_back({"founding dialog", [] {
+                          SetOrderTargetCell(kSite - 40, kSite);
+                          FoundColonyDialog(nullptr, 0);
+                        }});
+    dialogs->push_back({"build menu", [] {
+                          LiveSettings().scenario = 0;
+                          SetSelected(FindThing(kColonyId), 1);
+                          OpenBuildMenu(nullptr);
+                        }});
+    dialogs->push_back({"tutorial build menu", [] {
+                          LiveSettings().scenario = 1;
+                          SetSelected(FindThing(kColonyId), 1);
+                          OpenBuildMenu(nullptr);
+                          LiveSettings().scenario = 0;
+                        }});
+    dialogs->push_back({"editor palette", [] { OpenEditorPlacePalette(); }});
+    dialogs->push_back({"seat choice", [] { OpenEditorPlayerChoice(); }});
   }
   StringTable table_;
 };
@@ -157,7 +231,7 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
       {77, {}, {}},                      // no builder: the default view
       {kChatMessageId, {1}, {"Hello"}},  // a seat's note
   };
-  const std::vector<DialogVariant> dialogs = {
+  std::vector<DialogVariant> dialogs = {
       {"message window",
        [&] {
          ClearAllMessages();
@@ -235,6 +309,7 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
     for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling))
       Walk(w, d.name);
   }
+  AddObjectWindows(&dialogs);
   for (const DialogVariant& d : dialogs) {
     SCOPED_TRACE(d.name);
     WinResetAll();

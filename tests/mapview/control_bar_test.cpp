@@ -1,6 +1,8 @@
 // The control bar, the turn clock and the next-unit searches.
 #include <gtest/gtest.h>
 
+#include "dialogs/object_windows.h"
+
 #include "dialogs/advisor.h"
 #include "engine/buttons.h"
 #include "engine/controls.h"
@@ -155,7 +157,9 @@ TEST_F(ControlBarTest, FunctionKeysContinueFromOneSharedCursor) {
   gGameMode.key(0, 0x3C, 0);  // and on, wrapping to the first
   EXPECT_EQ(NextUnitCursor(), 0x400);
   EXPECT_FALSE(IsSelected(FindThing(0x100)));
-  EXPECT_EQ(CountDialogCalls("OpenUnitWindow"), 2);
+  // The unit window shows the last unit stepped to.
+  EXPECT_NE(WinFindWindow(kUnitWindowId), nullptr);
+  EXPECT_EQ(UnitWindowUnitId(), 0x400);
 }
 
 TEST_F(ControlBarTest, NextUnitCheckDisablesOnceWithAdviceAndEnablesAgain) {

@@ -1,7 +1,14 @@
 // The map screen's keys, mouse, edge scrolling, pick and orders.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "dialogs/advisor.h"
+#include "dialogs/build_menu.h"
 #include "dialogs/chat.h"
+#include "dialogs/map_marker.h"
+#include "dialogs/object_windows.h"
+#include "dialogs/unit_orders.h"
 #include "dialogs/message_window.h"
 #include "dialogs/turn_menu.h"
 #include "engine/cursor.h"
@@ -85,20 +92,54 @@ void CloseKeyWindows() {
   WinProcessCloseRequests();
 }
 
+// A key whose operation is built shows its effect: the key's name, what to set up before it
+// and whether the effect is seen afterwards.
+struct KeyEffect {
+  int32_t ascii, scan;
+  const char* name;
+  std::function<void()> before;
+  std::function<bool()> seen;
+};
+
 TEST_F(MapInputTest, TheKeyTableAndItsFilters) {
   const KeyCase cases[] = {
-      {'1', 0, "OpenStatusPanel"},   {'2', 0, "OpenUnitWindow"},          {'a', 0, "OpenMiniMapWindow"},
-      {'B', 0, "OpenBuildMenu"},     {'d', 0, "UnloadAll"},
+      {'1', 0, "OpenStatusPanel"},   {'a', 0, "OpenMiniMapWindow"},
       {'g', 0, "ShowNewspaperAfterTurn1"}, {'l', 0, "ShowUnitList"},
-      {'u', 0, "UpgradeSelectedBuilding"},
-      {'x', 0, "OrderFortifyOrFound"}, {'z', 0, "ToggleMapMarker"},       {0, 0x3F, "DipOpenDialog"},
-      {0, 0x40, "OpenTradeDialog"},  {0, 0x43, "SignalUnitsOfClass"},
-      {0, 0x44, "SignalUnitsOfClass"},
+      {0, 0x3F, "DipOpenDialog"},     {0, 0x40, "OpenTradeDialog"},
+  };
+  Unit* leader = AddUnitOf(0x100, 0, 1, 40 * 128 + 64, 50 * 128 + 64);
+  Unit* scout = AddUnitOf(0x101, 1, 1, 41 * 128 + 64, 50 * 128 + 64);
+  Colony* colony = AddColony(0x300, 0, 60 * 128, 60 * 128, 0, {5000, 500, 500, 500, 500});
+  Building* hall = AddBuilding(0x302, colony, kCityCenterType, 1, 60 * 128, 60 * 128);
+  auto select = [](Thing* t) {
+    DeselectUnits();
+    SetSelected(t, 1);
+  };
+  auto closeAll = []() {
+    for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling))
+      if (w->id == kUnitWindowId || w->id == kBuildMenuId) w->Close();
+    WinProcessCloseRequests();
+  };
+  MapMarker marker{};
+  int32_t order = 0;
+  const KeyEffect effects[] = {
+      {'2', 0, "OpenUnitWindow", [&] { select(leader); },
+       [&] { return WinFindWindow(kUnitWindowId) != nullptr; }},
+      {'B', 0, "OpenBuildMenu", [&] { select(hall); }, [&] { return WinFindWindow(kBuildMenuId) != nullptr; }},
+      {'d', 0, "UnloadAll", [&] { select(leader); ShowAdvice(-1); }, [&] { return LastAdviceTopic() == 21; }},
+      {'u', 0, "UpgradeSelectedBuilding", [&] { select(hall); SelectedBuildingId = -2; },
+       [&] { return SelectedBuildingId == hall->GetId(); }},
+      {'x', 0, "OrderFortifyOrFound", [&] { select(scout); order = scout->GetOrder(); },
+       [&] { return scout->GetOrder() != order; }},
+      {'z', 0, "ToggleMapMarker", [&] { marker = GetMapMarker(); },
+       [&] { return GetMapMarker().value != marker.value || GetMapMarker().x != marker.x; }},
+      {0, 0x43, "SignalUnitsOfClass 0", [&] { StopUnit(leader); }, [&] { return leader->GetOrder() == kOrderAutomatic; }},
+      {0, 0x44, "SignalUnitsOfClass 1", [&] { StopUnit(scout); }, [&] { return scout->GetOrder() == kOrderAutomatic; }},
   };
   // Keys that still act while the game is over or the editor runs.
-  auto allowed = [](const KeyCase& c) {
-    if (c.ascii) return std::string("+=-_1AEGOS").find(char(std::toupper(c.ascii))) != std::string::npos;
-    return c.scan == 0x41 || c.scan < 0x3B || c.scan > 0x44;
+  auto allowedKey = [](int32_t ascii, int32_t scan) {
+    if (ascii) return std::string("+=-_1AEGOS").find(char(std::toupper(ascii))) != std::string::npos;
+    return scan == 0x41 || scan < 0x3B || scan > 0x44;
   };
   Enter();
   SetTurnCounter(5);  // the newspaper opens from the second turn on
@@ -111,9 +152,17 @@ TEST_F(MapInputTest, TheKeyTableAndItsFilters) {
       CloseKeyWindows();
       gGameMode.key(c.ascii, c.scan, 0);
       if (IsRealKeyWindow(c.call))
-        EXPECT_EQ(KeyWindowOpen(c.call), mode == 0 || allowed(c));
+        EXPECT_EQ(KeyWindowOpen(c.call), mode == 0 || allowedKey(c.ascii, c.scan));
       else
-        EXPECT_EQ(CountDialogCalls(c.call), mode == 0 || allowed(c) ? 1 : 0);
+        EXPECT_EQ(CountDialogCalls(c.call), mode == 0 || allowedKey(c.ascii, c.scan) ? 1 : 0);
+    }
+    for (const KeyEffect& e : effects) {
+      SCOPED_TRACE(std::string(e.name) + " mode " + std::to_string(mode));
+      closeAll();
+      e.before();
+      gGameMode.key(e.ascii, e.scan, 0);
+      EXPECT_EQ(e.seen(), mode == 0 || allowedKey(e.ascii, e.scan));
+      closeAll();
     }
     if (Window* open = FindOptionsDialog()) open->Close();
     gGameMode.key('o', 0, 0);
@@ -318,12 +367,17 @@ TEST_F(MapInputTest, ATargetClickIsUsedUpEvenWhenThePlaceIsRefused) {
   Mouse(kMousePressLeft, Point{320, 240}, 1);
   EXPECT_EQ(TargetClickArmed, 0);
   EXPECT_EQ(MapPickMode, 0);
-  EXPECT_EQ(CountDialogCalls("RefreshColonyStockPanel"), 0);
+  EXPECT_TRUE(QueuedKinds().empty());  // nothing placed
   // Outside the editor with type 0 the point becomes the pending order's target.
   TargetClickArmed = 1;
   PlacementType = 0;
+  SetOrderTargetCell(-5, -5);
   Mouse(kMousePressLeft, Point{320, 240}, 1);
-  EXPECT_EQ(CountDialogCalls("SetOrderTarget"), 1);
+  int32_t wx = 320, wy = 240, cx = 0, cy = 0;
+  MapScreenToWorld(&wx, &wy);
+  GetOrderTargetCell(&cx, &cy);
+  EXPECT_EQ(cx, (wx - 64) / 128);
+  EXPECT_EQ(cy, (wy - 64) / 128);
 }
 
 TEST_F(MapInputTest, HoverColoursTellSeenHostileUnseenAndOffTheMap) {
