@@ -14,7 +14,7 @@
 #include "engine/timebase.h"
 #include "engine/window.h"
 #include "flow/meeting_room_placeholder.h"
-#include "flow/pbem_placeholder.h"
+#include "flow/pbem.h"
 #include "flow/random.h"
 #include "flow/setup_lists.h"
 #include "flow/setup_menu.h"
