@@ -102,9 +102,8 @@ int32_t ListedGameCount() { return gCount; }
 GameInfo* ListedGameAt(int32_t index) { return index >= 0 && index < gCount ? &gList[index] : nullptr; }
 
 GameInfo* FindListedGame(uint32_t id) {
-  if (IsScenarioEditMode()) {
-    return ReadGameInfo(FileOf(kExtScenario, id).c_str(), &gEditorRecord) ? &gEditorRecord : nullptr;
-  }
+  if (IsScenarioEditMode() && id != 0 && ReadGameInfo(FileOf(kExtScenario, id).c_str(), &gEditorRecord))
+    return &gEditorRecord;
   for (int32_t i = 0; i < gCount; ++i)
     if (gList[i].gameId == id) return &gList[i];
   return nullptr;

@@ -51,7 +51,8 @@ int32_t GameConflictOpen();
 uint32_t CurrentListedGameId();
 int32_t ListedGameCount();
 GameInfo* ListedGameAt(int32_t index);
-// In the scenario editor the record of the scenario file of that id; else the list entry.
+// In the scenario editor the record of the scenario file of that id when it yields one;
+// otherwise the list entry.
 GameInfo* FindListedGame(uint32_t id);
 GameInfo* CurrentGame();
 void SetCurrentGame(GameInfo* info);

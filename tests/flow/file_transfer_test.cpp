@@ -161,15 +161,20 @@ TEST_F(FileTransferTest, RequestsAreRefusedWhileBusy) {
 TEST_F(FileTransferTest, FailedReceivesDeleteThePartialFileAndBackOff) {
   const Bytes content = Pattern(1300);
   const uint32_t crc = Crc32Update(0, content.data(), 1300);
-  const Bytes first(content.begin(), content.begin() + 512), rest(content.begin() + 512, content.end());
+  const Bytes first(content.begin(), content.begin() + 512), second(content.begin() + 512, content.begin() + 1024),
+      last(content.begin() + 1024, content.end());
+  auto rest = [&] {
+    PeerBlock(second);
+    PeerBlock(last);
+  };
   struct Case {
     const char* what;
     std::function<void()> feed;
   };
   const Case cases[] = {
-      {"wrong CRC", [&] { PeerBlock(first); PeerBlock(rest); PeerEnd(crc ^ 1); }},
+      {"wrong CRC", [&] { PeerBlock(first); rest(); PeerEnd(crc ^ 1); }},
       {"empty end after blocks", [&] { PeerBlock(first); PeerSend(kMsgFileEnd, nullptr, 0); }},
-      {"a block twice", [&] { PeerBlock(first); PeerBlock(first); PeerBlock(rest); PeerEnd(crc); }},
+      {"a block twice", [&] { PeerBlock(first); PeerBlock(first); rest(); PeerEnd(crc); }},
       {"refusal", [&] { PeerSend(kMsgFileEnd, nullptr, 0); }},
       {"empty file", [&] { PeerBlock({}); PeerEnd(0); }},
       {"beyond the cap", [&] {
@@ -198,7 +203,7 @@ TEST_F(FileTransferTest, FailedReceivesDeleteThePartialFileAndBackOff) {
   // A complete file resets the back-off.
   ASSERT_EQ(StartFileReceive("0000ABCD.MU5", peerNode_, CountDone), 0);
   PeerBlock(first);
-  PeerBlock(rest);
+  rest();
   PeerEnd(crc);
   EXPECT_EQ(gDoneFailed, 0);
   EXPECT_EQ(FileBytes("0000ABCD.MU5"), content);
@@ -316,7 +321,7 @@ TEST_F(FetchTest, AFetchedTurnFileOfAnotherGameCrcIsRefused) {
 }
 
 TEST_F(FetchTest, ASendAndAReceiveAtOnceFindFileSlots) {
-  PutFile("0000BEEF.GU5", Pattern(512 * 40, 3));
+  PutFile("0000BEEF.GU5", Pattern(512 * 400, 3));
   ASSERT_EQ(StartFileSend("0000BEEF.GU5", peerNode_), 0);
   SendFileBlocks();
   GameInfo theirs = local_;
@@ -328,7 +333,7 @@ TEST_F(FetchTest, ASendAndAReceiveAtOnceFindFileSlots) {
   });
   Serve(StoredTurnFile(theirs));
   EXPECT_TRUE(IsSendingFile());
-  Pump(400);
+  Pump(3000);
   EXPECT_FALSE(IsSendingFile());
   // Every slot is free again: five files open at once.
   int fds[kFileSlotCount];
@@ -350,7 +355,9 @@ TEST_F(FileTransferTest, ProgressScreensShowTheKilobytesReceived) {
   for (int i = 0; i < 5; ++i) OnFileDataMsg(peerNode_, block.data(), 512);
   char expected[64];
   std::snprintf(expected, sizeof expected, GetString(MakeStringId("SG01")), 2);
-  EXPECT_STREQ(WinControlText(w, kFileProgressControl), expected);
+  auto* line = dynamic_cast<Label*>(WinFindControl(w, kFileProgressControl));
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->labelText, expected);
   CancelFileReceive();
   WinCloseAll();
 }

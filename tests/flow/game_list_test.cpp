@@ -8,8 +8,10 @@
 #include <set>
 
 #include "engine/buttons.h"
+#include "engine/strings.h"
 #include "engine/window.h"
 #include "flow/setup_lists.h"
+#include "tests/engine/game_data_fixture.h"
 #include "flow/turn_files.h"
 #include "tests/flow/transfer_fixture.h"
 
@@ -433,7 +435,10 @@ TEST_F(GameListTest, SeatsAndNations) {
   EXPECT_EQ(IsNationFree(2), 1);
 }
 
-TEST(NationNames, EveryNationHasItsTextAndOthersFallBack) {
+class NationNames : public GameDataScreenFixture {};
+
+TEST_F(NationNames, EveryNationHasItsTextAndOthersFallBack) {
+  ASSERT_EQ(StringsInit(), 0);
   std::set<std::string> seen;
   for (int32_t n = 0; n <= 8; ++n) {
     const char* text = GetNationNameText(n);

@@ -105,6 +105,10 @@ class TransferTest : public ScratchDirTest {
       if (d.type == kNetNodeJoined) mutNode_ = d.node;
     ASSERT_GT(peerNode_, 0);
     ASSERT_GT(mutNode_, 0);
+    NodeStatus present;
+    present.state = 1;
+    SetNodeStatus(peerNode_, present);
+    Pump();
     peer_->got.clear();
   }
   void TearDown() override {
