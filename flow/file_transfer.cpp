@@ -34,7 +34,7 @@ namespace {
 constexpr int32_t kRequestNameLength = 13;  // "XXXXXXXX.TU5" and the NUL
 constexpr int32_t kOptionReceiving = 2;
 constexpr int32_t kSeatScreen = 11;
-constexpr int kScreenColour = 215, kScreenTextColour = 239, kScreenStyle = 19;
+constexpr int kScreenColour = 215, kScreenTextColour = 239, kScreenStyle = 11;
 // The temporary names of a game fetch, beside the game's files.
 constexpr char kTempGame[] = ".GTM";
 constexpr char kTempTurn[] = ".TTM";

@@ -393,8 +393,8 @@ int32_t ShowGameConflictBox() {
   const bool current = CurrentListedGameId() == gConflictId && CurrentGame() != nullptr;
   if (Window* w = WinNewWindow(200, 300, 240, 120, kBoxColour, 0, nullptr)) {
     WinMakeModal(w);
-    WinAddLabelId(w, MakeStringId(current ? "STG1" : "STG2"), kBoxStyle, kBoxTextColour, 10, 10, 220);
-    WinAddLabelId(w, MakeStringId(state == 2 ? "STG3" : "STG4"), kBoxStyle, kBoxTextColour, 10, 30, 220);
+    WinAddLabelId(w, current ? MakeStringId("STG1") : MakeStringId("STG2"), kBoxStyle, kBoxTextColour, 10, 10, 220);
+    WinAddLabelId(w, state == 2 ? MakeStringId("STG3") : MakeStringId("STG4"), kBoxStyle, kBoxTextColour, 10, 30, 220);
     Button* ok = WinAddButton(w, "OK", kTextButtonStyle, kTextButtonColour, 100, 75, 40, 18, CloseConflictBox,
                               current && state == 2 ? 1 : 0);
     if (ok) {

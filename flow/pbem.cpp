@@ -388,8 +388,8 @@ Window* BuildPbemSendScreen() {
   Window* w = NewPbemWindow(435);
   if (!w) return nullptr;
   WinAddLabelId(w, MakeStringId("PS04"), kHeadingStyle, kHeadingColour, 0, 5, 260);
-  WinAddLabelId(w, MakeStringId("PS06"), kLabelStyle, 239, 40, 28, 90);
-  if (EditField* f = WinAddEditField(w, "SAVEME", kFieldStyle, kFieldColour, kPbemNameMax, 120, 26, 120, nullptr, 0)) {
+  WinAddLabelId(w, MakeStringId("PS06"), kLabelStyle, 239, 8, 28, 110);
+  if (EditField* f = WinAddEditField(w, "SAVEME", kFieldStyle, kFieldColour, kPbemNameMax, 125, 26, 120, nullptr, 0)) {
     f->identifierOnly = 1;
     WinSetId(f, kNameFieldId);
     WinSetAdviceTopic(f, 433);

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/controls.h"
+#include "engine/surface.h"
 #include "engine/window.h"
 #include "flow/file_transfer.h"
 #include "flow/game_info.h"
@@ -35,6 +36,7 @@ class TransferScreens : public WindowFixture {
   }
   static uint32_t Drawn(Window* w, const char* name) {
     EXPECT_NE(w, nullptr) << name;
+    ClearSurface(kBackSurface, 0);
     WinUpdateAll();
     WinInvalidateAll();
     WinDrawAll(kBackSurface);
@@ -55,8 +57,8 @@ TEST_F(TransferScreens, EachScreenAsDrawn) {
   SetCurrentGame(nullptr);
   crcs["pbem_menu_no_game"] = Drawn(BuildPbemMenu(), "pbem_menu_no_game");
   const std::map<std::string, uint32_t> expected = {
-      {"receive_turn", 0u},  {"receive_game", 0u},      {"pbem_menu", 0u},
-      {"pbem_send", 0u},     {"pbem_receive_none", 0u}, {"pbem_menu_no_game", 0u},
+      {"receive_turn", 812727669u}, {"receive_game", 2073875381u},      {"pbem_menu", 2332399618u},
+      {"pbem_send", 2811329332u},   {"pbem_receive_none", 2389791891u}, {"pbem_menu_no_game", 200351333u},
   };
   EXPECT_EQ(crcs, expected);
 }
