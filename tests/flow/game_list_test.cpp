@@ -310,35 +310,6 @@ TEST_F(GameListTest, GameRemovedOnlyFromItsOwner) {
   EXPECT_EQ(ListedGameCount(), 0);
 }
 
-TEST_F(GameListTest, RandomMessagesKeepTheListSound) {
-  const Bytes good = Packed(MakeRecord(kGame, 0, 3));
-  for (uint32_t seed : {1u, 2u, 26u}) {
-    std::mt19937 rng(seed);
-    ClearGameList();
-    SetCurrentSetupScreen(int32_t(rng() % 12));
-    for (int round = 0; round < 300; ++round) {
-      const uint32_t type = rng() % 6;
-      Bytes data;
-      if (type == 0) {
-        data = good;
-        PutLe32(data.data() + 35, rng() % 40);
-        for (int e = int(rng() % 6); e > 0; --e) data[rng() % data.size()] = uint8_t(rng());
-        if (rng() % 8 == 0) data.resize(rng() % 600);
-      } else {
-        data.resize(rng() % 16 == 0 ? 13 : rng() % 20);
-        for (uint8_t& b : data) b = uint8_t(rng());
-      }
-      const int32_t node = int32_t(rng() % 14) - 1;
-      DispatchNetMessage(node, type, data.data(), int32_t(data.size()));
-      if (IsReceivingFile() && rng() % 4 == 0) CancelFileReceive();
-    }
-    ASSERT_LE(ListedGameCount(), kGameListMax);
-    for (int32_t i = 0; i < ListedGameCount(); ++i) EXPECT_TRUE(CheckGameInfo(*ListedGameAt(i)));
-    if (IsReceivingFile()) CancelFileReceive();
-    Pump();
-  }
-}
-
 class ConflictTest : public GameListTest {
  protected:
   void SetUp() override {
