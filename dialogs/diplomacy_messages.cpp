@@ -6,7 +6,7 @@
 
 #include "dialogs/message_window.h"
 #include "engine/compose.h"
-#include "flow/nation_names_placeholder.h"
+#include "flow/game_list.h"
 #include "model/colony.h"
 #include "model/host.h"
 #include "model/model_text.h"

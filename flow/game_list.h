@@ -1,43 +1,70 @@
-// The list of games. Until it is built, its messages are taken and dropped, the node table's
-// calls into it do nothing, and the set-up screens keep the games they make in a plain list.
+// The list of games this machine knows: its own turn files and the records the other machines
+// send. Up to 30 entries, unique by game id. Messages 0 (a record), 1 (a request for records)
+// and 2 (a game removed) keep the lists of all machines in agreement; two machines that saved
+// different games for one turn meet in the conflict box.
 #pragma once
 #include <cstdint>
 
 struct GameInfo;
 struct PlayerSeat;
+class Button;
+
+constexpr int32_t kGameListMax = 30;
+constexpr int32_t kGameListCursors = 11;
+constexpr int32_t kGameTypeEmailGame = 2;
+constexpr int32_t kGameTypeOneHuman = 3;
+constexpr int32_t kGameTypeEditorGame = 5;
+
+// The one check of every record from outside (message 0, the "TGAM" of a file from a peer or
+// an e-mail): seat count 0..7, human and computer counts at most 6, each used seat's player
+// id equal to its index and its nation 0..8. The raw form also wants the name and each used
+// seat name terminated within its field. True when it passes; out receives the record.
+bool CheckGameInfo(const GameInfo& info);
+bool CheckGameInfoBytes(const uint8_t* data, int32_t length, GameInfo* out);
+// The record of a stored (scrambled) turn file, read through the chunk helpers and checked.
+bool ReadTurnFileRecord(const char* path, GameInfo* out);
 
 void OnGameInfoMsg(int32_t node, const uint8_t* data, int32_t length);
 void OnGameInfoRequestMsg(int32_t node, const uint8_t* data, int32_t length);
 void OnGameRemovedMsg(int32_t node, const uint8_t* data, int32_t length);
-// Forgets the games listed for a node that left.
+// Forgets the games (other than the current one) held by a node that left.
 void RemoveNodeGames(int32_t node);
-// Asks a node for its games.
+// Message 1 to a node: with id 0 the node's next game, else the game of that id.
+void SendGameInfoRequest(int32_t node, uint32_t id);
 void RequestGameList(int32_t node);
 // A node reports a processing or battle state for `gameId`: when that game is listed as this
 // machine's own and is not the one open here, the node becomes its owner.
 void TakeOverListedGame(int32_t node, uint32_t gameId);
 // The name of a listed game, or null when the list does not know it.
 const char* FindListedGameName(uint32_t gameId);
-// Reads the game list from the turn files of the current directory.
+// Clears the list and takes up every "*.TU5" of the current directory, in sorted order.
 void LoadGameList();
-// Shows the box about two machines that saved different games of one turn; the conflict state
-// it acted on, else 0.
+// Reads a turn file into the model; when that works, lists its record. The model is reset
+// afterwards in every case. 1 when listed.
+int32_t AddTurnFileToGameList(const char* path);
+// The conflict box: opened once per conflict (state 1 or 2); the state it acted on, else 0.
 int32_t ShowGameConflictBox();
+// The box's "OK".
+int32_t CloseConflictBox(Button* button, int32_t user);
+int32_t GameConflictOpen();
 // The id of the game this machine has opened (CurrentGame), 0 when none.
 uint32_t CurrentListedGameId();
-// The listed games (at most 30) and the one this machine has opened (null when none).
 int32_t ListedGameCount();
 GameInfo* ListedGameAt(int32_t index);
+// In the scenario editor the record of the scenario file of that id when it yields one;
+// otherwise the list entry.
 GameInfo* FindListedGame(uint32_t id);
 GameInfo* CurrentGame();
 void SetCurrentGame(GameInfo* info);
-// Adds or replaces the entry with the record's id; 1 when the list changed.
+// 0 keep ours, 1 take theirs, 2 theirs is of a later turn; notes a conflict of the current game.
+int32_t CompareGameInfo(const GameInfo* ours, const GameInfo* theirs);
+// Merges a received or newly made record; 1 when the entry was added or replaced.
 int32_t MergeListedGame(const GameInfo* info);
 // Replaces the entry with the record's id (0), else appends it (1); a full list drops it (0).
 int32_t AddListedGame(const GameInfo* info);
-// 1 when a listed game has the id.
+// Nothing for an unlisted id or the current game; else the last entry takes its place.
+void RemoveListedGame(uint32_t id);
 int32_t IsGameListed(uint32_t id);
-// Announces the current game to the other machines; nothing until the list travels.
 void BroadcastCurrentGame();
 // Notes that this machine and another saved different games for the same turn (unless a
 // conflict is pending): state 1 when our CRC is the lower, else 2.
@@ -51,5 +78,9 @@ int32_t IsNationFree(int32_t nation);
 int32_t AddSeatToGame(GameInfo* info, const PlayerSeat* seat);
 // Announces a game record to a node (100: all).
 void SendGameInfo(int32_t destination, const GameInfo* info);
-// Deletes the files of a listed game and forgets it.
+// Deletes the files of a game, forgets it and tells every node.
 void DeleteListedGameFiles(uint32_t id);
+// The nation's name for the player: 'SWN0' + nation for 0..8, nation 0's for any other value.
+const char* GetNationNameText(int32_t nation);
+// The request cursor of a node (nodes outside 0..10 share slot 10).
+int32_t& GameListCursor(int32_t node);

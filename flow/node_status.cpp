@@ -14,6 +14,7 @@
 #include "engine/timebase.h"
 #include "flow/battle_phase.h"
 #include "flow/frame.h"
+#include "flow/file_transfer.h"
 #include "flow/game_list.h"
 #include "flow/meeting_room.h"
 #include "flow/network.h"
@@ -144,6 +145,7 @@ void OnNodeJoined(int32_t node) {
 
 void OnNodeLeft(int32_t node) {
   if (!IsNode(node)) return;
+  FileTransferNodeLeft(node);
   RemoveNodeGames(node);
   if (node == 0) {
     SendMyStatus(kNetAllNodes);

@@ -9,7 +9,7 @@
 #include "engine/window.h"
 #include "engine/window_variants.h"
 #include "flow/game_flow_placeholder.h"
-#include "flow/nation_names_placeholder.h"
+#include "flow/game_list.h"
 #include "flow/setup_lists.h"
 #include "model/model_state.h"
 #include "model/players.h"

@@ -13,7 +13,7 @@
 #include "engine/cursor.h"
 #include "engine/timebase.h"
 #include "engine/window.h"
-#include "flow/pbem_placeholder.h"
+#include "flow/pbem.h"
 #include "flow/random.h"
 #include "flow/setup_lists.h"
 #include "flow/setup_menu.h"

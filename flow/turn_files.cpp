@@ -524,13 +524,20 @@ uint32_t FileCrc(int32_t handle) {
 }
 
 int32_t BackupGame(const char* directory) {
+  BackupGameFiles(directory, 0);
+  return 0;
+}
+
+int32_t BackupGameFiles(const char* directory, uint32_t id) {
   std::error_code ignored;
   std::filesystem::create_directory(DosResolve(directory), ignored);
+  int32_t failed = 0;
   for (int32_t ext : {kExtTurn, kExtGame}) {
-    const std::string name = GameFile(ext, 0);
-    if (FileExists(name.c_str())) FileCopy(name.c_str(), (std::string(directory) + "/" + name).c_str());
+    const std::string name = GameFile(ext, id);
+    if (FileExists(name.c_str()) && FileCopy(name.c_str(), (std::string(directory) + "/" + name).c_str()) != 0)
+      failed = 1;
   }
-  return 0;
+  return failed;
 }
 
 int32_t EndTurnBookkeeping() {

@@ -68,6 +68,9 @@ int32_t ReadGameInfo(const char* path, GameInfo* out);
 uint32_t FileCrc(int32_t handle);
 // Copies the current game's turn and game-state files into the directory (made if missing). 0.
 int32_t BackupGame(const char* directory);
+// Copies the turn and game-state files of a game (id 0: the current one) that exist into the
+// directory (made if missing): 0, or 1 when a copy failed.
+int32_t BackupGameFiles(const char* directory, uint32_t id);
 // The last step of turn processing: the new turn's commands and seats, the end test, the CRC,
 // the turn file. 0; a turn file that cannot be read or written is fatal.
 int32_t EndTurnBookkeeping();

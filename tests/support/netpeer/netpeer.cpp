@@ -13,8 +13,17 @@
 // modem on port P instead: it dials --dial NUMBER, or else answers a call (its own number
 // comes from U5MODEMNUMBER); when the file named by --hangup appears it hangs up.
 //
+// With --games it keeps the game list of its working directory (--dir D): it loads it from the
+// turn files there, pulls the other machines' lists and logs the list whenever it changes
+// ("game ID turn T owner N crc C type Y"). --fetch ID makes that game current once its holder
+// is known and fetches its files ("fetch done owner N turn T crc C"); --bad-request first asks
+// every node for "../x"; --pbem-write NAME:ID writes the e-mail file of a game ("pbem written R");
+// --pbem-read reads the first valid e-mail file of the directory once a fetch (if any) is done
+// ("pbem read R").
+//
 // netpeer --name N --log F --table F --stop F [--start F] [--expect K] [--messages M] [--attack]
 //         [--serial P | --modem P [--dial NUMBER] [--hangup F]]
+//         [--dir D --games [--fetch ID] [--bad-request] [--pbem-write NAME:ID] [--pbem-read]]
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,7 +33,13 @@
 #include <vector>
 
 #include "engine/crc32.h"
+#include "flow/file_transfer.h"
+#include "flow/game_info.h"
+#include "flow/game_list.h"
 #include "flow/network.h"
+#include "flow/pbem.h"
+#include "flow/setup_screens.h"
+#include "model/flow_state_placeholder.h"
 #include "flow/node_status.h"
 #include "flow/serial.h"
 #include "platform/backend.h"
@@ -49,6 +64,10 @@ struct Options {
   int serialPort = -1;
   bool modem = false;
   std::string dial, hangup;
+  std::string dir;
+  bool games = false, badRequest = false, pbemRead = false;
+  uint32_t fetch = 0, pbemId = 0;
+  std::string pbemName;
 };
 
 bool Exists(const std::string& path) { return !path.empty() && access(path.c_str(), F_OK) == 0; }
@@ -87,6 +106,72 @@ void Deliver(int32_t node, uint32_t type, const uint8_t* data, int32_t length) {
   }
   NetDeliver(node, type, data, length);
 }
+
+// The game-list side of a peer, one step per pass.
+struct GameSide {
+  uint32_t listCrc = 1;
+  bool started = false, fetching = false, fetched = false, pbemDone = false, asked = false;
+
+  void LogList() {
+    uint32_t crc = 0;
+    for (int32_t i = 0; i < ListedGameCount(); ++i) {
+      uint8_t raw[kGameInfoSize];
+      PackGameInfo(*ListedGameAt(i), raw);
+      crc = Crc32Update(crc, raw, kGameInfoSize);
+    }
+    if (crc == listCrc) return;
+    listCrc = crc;
+    std::fprintf(gLog, "list %d\n", ListedGameCount());
+    for (int32_t i = 0; i < ListedGameCount(); ++i) {
+      const GameInfo* g = ListedGameAt(i);
+      std::fprintf(gLog, "game %08X turn %d owner %d crc %08X type %d\n", unsigned(g->gameId), g->turn, g->owner,
+                   unsigned(g->crc), g->settings.gameType);
+    }
+  }
+
+  void Step(const Options& o) {
+    if (!started) {
+      started = true;
+      LoadGameList();
+      SetCurrentSetupScreen(6);
+      if (!o.pbemName.empty()) {
+        SetCurrentGame(FindListedGame(o.pbemId));
+        std::fprintf(gLog, "pbem written %d\n", WritePbemFile(o.pbemName.c_str()));
+        SetCurrentGame(nullptr);
+      }
+    }
+    if (o.badRequest && !asked)
+      for (int32_t node = 1; node < kNetNodes; ++node)
+        if (GetNodeStatus(node).state == 1) {
+          SendSetupMessage(node, kMsgFileRequest, "../x", 5);
+          asked = true;
+        }
+    if (o.fetch && !fetching && (!o.badRequest || asked)) {
+      GameInfo* g = FindListedGame(o.fetch);
+      if (g && g->owner > 0 && IsFileTransferIdle()) {
+        SetCurrentGame(g);
+        SetCurrentSetupScreen(11);
+        fetching = RequestGameFiles(g->owner, o.fetch) == 0;
+      }
+    }
+    if (fetching && !fetched && IsFileTransferIdle()) {
+      fetched = true;
+      const GameInfo* g = CurrentGame();
+      std::fprintf(gLog, "fetch done owner %d turn %d crc %08X\n", g ? g->owner : -1, g ? g->turn : -1,
+                   g ? unsigned(g->crc) : 0u);
+      SetCurrentGame(nullptr);
+      SetCurrentSetupScreen(6);
+    }
+    if (o.pbemRead && !pbemDone && (!o.fetch || fetched)) {
+      if (const char* name = FindPbemFile()) {
+        const std::string found = name;
+        pbemDone = true;
+        std::fprintf(gLog, "pbem read %d\n", ReadPbemFile(found.c_str(), 0));
+      }
+    }
+    LogList();
+  }
+};
 
 std::vector<uint8_t> Packet(const NetAddr& source, const NetAddr& to, uint32_t type, int32_t seq, size_t length) {
   std::vector<uint8_t> data(length, 0x5A);
@@ -137,6 +222,17 @@ int main(int argc, char** argv) {
     else if (a == "--modem") o.serialPort = std::atoi(next().c_str()), o.modem = true;
     else if (a == "--dial") o.dial = next();
     else if (a == "--hangup") o.hangup = next();
+    else if (a == "--dir") o.dir = next();
+    else if (a == "--games") o.games = true;
+    else if (a == "--fetch") o.fetch = uint32_t(std::strtoul(next().c_str(), nullptr, 16));
+    else if (a == "--bad-request") o.badRequest = true;
+    else if (a == "--pbem-read") o.pbemRead = true;
+    else if (a == "--pbem-write") {
+      const std::string v = next();
+      const size_t colon = v.find(':');
+      o.pbemName = v.substr(0, colon);
+      if (colon != std::string::npos) o.pbemId = uint32_t(std::strtoul(v.c_str() + colon + 1, nullptr, 16));
+    }
   }
   if (o.name.empty() || o.log.empty() || o.table.empty() || o.stop.empty()) {
     std::fprintf(stderr, "netpeer: --name, --log, --table and --stop are needed\n");
@@ -145,6 +241,8 @@ int main(int argc, char** argv) {
   PlatformSetBackend(Backend::Headless);
   gLog = std::fopen(o.log.c_str(), "w");
   if (!gLog) return 2;
+  if (!o.dir.empty() && chdir(o.dir.c_str()) != 0) return 2;
+  GameSide games;
   std::setvbuf(gLog, nullptr, _IOLBF, 0);
   PlayersInit();
   SetMyName(o.name.c_str(), -1);
@@ -177,9 +275,11 @@ int main(int argc, char** argv) {
   uint32_t round = 0;
   uint64_t lastTable = 0;
   const pid_t parent = getppid();
+  if (o.games) games.Step(o);
   // Ends with its stop file, or when the test that started it is gone.
   while (!Exists(o.stop) && getppid() == parent) {
     NetPoll();
+    if (o.games) games.Step(o);
     if (!hungUp && Exists(o.hangup)) {
       hungUp = true;
       TheSerialLink().HangUp();

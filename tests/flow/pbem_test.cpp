@@ -1,0 +1,279 @@
+// E-mail files: the exact text of written files, the reader's tolerance for what mail
+// programs do, the header checks, and that nothing from a bad file reaches a local file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "engine/crc32.h"
+#include "engine/controls.h"
+#include "engine/strings.h"
+#include "engine/window.h"
+#include "flow/pbem.h"
+#include "flow/turn_files.h"
+#include "model/model_state.h"
+#include "tests/flow/transfer_fixture.h"
+
+namespace {
+
+constexpr uint32_t kGame = 0x0000ABCD;
+
+std::string Text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+Bytes Of(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// The encoding written out by hand: a length character, then 6-bit values + 32, 0 as '`'.
+std::string EncodeLine(const Bytes& bytes, size_t at, size_t n) {
+  std::string line(1, char(32 + n));
+  for (size_t i = 0; i < n; i += 3) {
+    uint8_t g[3] = {0, 0, 0};
+    for (size_t k = 0; k < 3 && i + k < n; ++k) g[k] = bytes[at + i + k];
+    const uint32_t v[4] = {uint32_t(g[0] >> 2), uint32_t((g[0] & 3) << 4 | g[1] >> 4),
+                           uint32_t((g[1] & 15) << 2 | g[2] >> 6), uint32_t(g[2] & 63)};
+    for (uint32_t x : v) line += x == 0 ? '`' : char(x + 32);
+  }
+  return line + "\r\n";
+}
+std::string Expected(const Bytes& stored, uint32_t game, int32_t turn) {
+  char header[96];
+  std::snprintf(header, sizeof header, "MVDPBEM  CRC:%08X  GAME:%08X  TURN:%d  |  \r\n\r\n",
+                unsigned(Crc32Update(0, stored.data(), int32_t(stored.size()))), unsigned(game), int(turn));
+  std::string out = header;
+  for (size_t at = 0; at < stored.size(); at += 45) out += EncodeLine(stored, at, std::min<size_t>(45, stored.size() - at));
+  return out + "\r\nend of MVD PBEM file\r\n";
+}
+
+class PbemTest : public TransferTest {
+ protected:
+  void TearDown() override {
+    ForgetPbemFile();
+    WinCloseAll();
+    TransferTest::TearDown();
+  }
+  // Opens a listed game at a turn whose turn file on disk holds the given bytes.
+  void OpenGame(int32_t turn, const Bytes& stored) {
+    GameInfo g = MakeRecord(kGame, turn, 2);
+    AddListedGame(&g);
+    SetCurrentGame(FindListedGame(kGame));
+    PutFile(GameFileName(kGame, ".TU5"), stored);
+  }
+  // A written file for a turn file of another machine (record of the given turn and CRC).
+  std::string MailOf(const GameInfo& record) {
+    WriteTurnFileOf("other.tmp", record);
+    const Bytes stored = FileBytes("other.tmp");
+    std::filesystem::remove("other.tmp");
+    return Expected(stored, record.gameId, record.turn);
+  }
+};
+
+TEST_F(PbemTest, WrittenFilesAreExactAndReadBack) {
+  for (size_t size : {0u, 1u, 44u, 45u, 46u, 90u}) {
+    ClearGameList();
+    Bytes stored(size);
+    for (size_t i = 0; i < size; ++i) stored[i] = uint8_t(i % 3 == 0 ? 0 : i * 37);
+    OpenGame(5, stored);
+    ASSERT_EQ(WritePbemFile("TURN_1"), 0) << size;
+    const std::string text = Text(FileBytes("TURN_1.pbm"));
+    EXPECT_EQ(text, Expected(stored, kGame, 5)) << size;
+    if (size == 90) EXPECT_NE(text.find("\r\nM"), text.rfind("\r\nM"));
+    // Decoded through the reader's path into the temporary file, byte for byte.
+    ASSERT_EQ(ReadPbemFile("TURN_1.pbm", 1), 1) << size;
+  }
+  EXPECT_EQ(WritePbemFile(""), 1);
+  EXPECT_EQ(WritePbemFile("../x"), 1);
+  EXPECT_EQ(WritePbemFile("NINECHARS"), 1);
+}
+
+TEST_F(PbemTest, HeaderChecks) {
+  struct Case {
+    bool open;
+    uint32_t game;
+    int32_t turn;
+    bool passes;
+  };
+  const Case cases[] = {{false, kGame, 0, true},  {false, kGame, 1, true},  {false, kGame, 2, false},
+                        {true, kGame, 4, false},  {true, kGame, 5, true},   {true, kGame, 6, true},
+                        {true, 0x1234, 5, false}};
+  for (const Case& c : cases) {
+    ClearGameList();
+    if (c.open) OpenGame(5, Bytes(10, 1));
+    char text[128];
+    std::snprintf(text, sizeof text, "MVDPBEM  CRC:00000000  GAME:%08X  TURN:%d  |  \r\n\r\nend\r\n", unsigned(c.game),
+                  int(c.turn));
+    PutFile("h.pbm", Of(text));
+    EXPECT_EQ(CheckPbemFile("h.pbm"), c.passes ? 1 : 0) << c.open << " " << c.turn;
+  }
+  ClearGameList();
+  // Without "|" the search goes on to a later header.
+  PutFile("h.pbm", Of("MVDPBEM  CRC:00000000  GAME:0000ABCD  TURN:0\r\nMVDPBEM  CRC:1  GAME:2  TURN:0 |\r\n"));
+  EXPECT_EQ(CheckPbemFile("h.pbm"), 1);
+  PutFile("h.pbm", Of("MVDPBEM  CRC:00000000  GAME:0000ABCD  TURN:0\r\n"));
+  EXPECT_EQ(CheckPbemFile("h.pbm"), 0);
+  // Numbers that run on are no header.
+  PutFile("h.pbm", Of("MVDPBEM  CRC:" + std::string(100, '1') + "  GAME:1  TURN:0  |\r\n"));
+  EXPECT_EQ(CheckPbemFile("h.pbm"), 0);
+  PutFile("h.pbm", Of("MVDPBEM  CRC:1  GAME:" + std::string(100, 'A') + "  TURN:0  |\r\n"));
+  EXPECT_EQ(CheckPbemFile("h.pbm"), 0);
+}
+
+TEST_F(PbemTest, MailProgramsChangesAreTolerated) {
+  const GameInfo record = MakeRecord(kGame, 0, 3);
+  const std::string mail = MailOf(record);
+  WriteTurnFileOf("want.tmp", record);
+  const Bytes want = FileBytes("want.tmp");
+  std::filesystem::remove("want.tmp");
+  // Every change is applied to the mail text; each must read into the same turn file.
+  auto lf = [](std::string s) {
+    std::string out;
+    for (char c : s)
+      if (c != '\r') out += c;
+    return out;
+  };
+  auto spread = [](std::string s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+      out += s[i];
+      if (s[i] == '\n' && i > 60) out += "\r\n     \r\n";
+    }
+    return out;
+  };
+  auto stretch = [](std::string s) {
+    std::string out;
+    for (char c : s) out += c == '\r' ? std::string(5000, ' ') + "\r" : std::string(1, c);
+    return out;
+  };
+  const std::string headers = "From: someone\r\nSubject: turn\r\n\r\n";
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"as written", mail},
+      {"behind mail headers", headers + mail},
+      {"LF line ends", lf(headers + mail)},
+      {"blank lines and spaces between", spread(mail)},
+      {"across the window boundary", std::string(7990, 'x') + "\r\n" + mail},
+      {"header right at the boundary", std::string(8000 - 81, 'y') + mail},
+      {"stretched lines", stretch(mail)},
+  };
+  for (const auto& [what, text] : cases) {
+    ClearGameList();
+    std::filesystem::remove(GameFileName(kGame, ".TU5"));
+    PutFile("in.pbm", Of(text));
+    ASSERT_EQ(ReadPbemFile("in.pbm", 0), 1) << what;
+    EXPECT_EQ(FileBytes(GameFileName(kGame, ".TU5")), want) << what;
+    EXPECT_EQ(IsGameListed(kGame), 1) << what;
+    EXPECT_FALSE(std::filesystem::exists(kPbemTempName)) << what;
+  }
+}
+
+TEST_F(PbemTest, DamagedFilesChangeNoLocalFile) {
+  const GameInfo record = MakeRecord(kGame, 1, 3);
+  const std::string mail = MailOf(record);
+  const GameInfo later = MakeRecord(kGame, 4, 3);
+  const size_t data = mail.find("\r\n\r\n") + 4;
+  std::string oneChar = mail;
+  oneChar[data + 10] = oneChar[data + 10] == 'A' ? 'B' : 'A';
+  std::string noEnd = mail.substr(0, mail.find("end of"));
+  std::string overCount = mail;
+  overCount[data] = char(32 + 63);  // a count above "M": decodes 63 bytes and the CRC decides
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"one character changed", oneChar},
+      {"no end line", noEnd},
+      {"count above M", overCount},
+      {"header in the last bytes", "text\r\nMVDPBEM  CRC:1  GAME:0000ABCD  TURN:1  |"},
+  };
+  for (const auto& [what, text] : cases) {
+    ClearGameList();
+    WriteTurnFileOf(GameFileName(kGame, ".TU5"), later);
+    const Bytes before = FileBytes(GameFileName(kGame, ".TU5"));
+    PutFile("bad.pbm", Of(text));
+    EXPECT_EQ(ReadPbemFile("bad.pbm", 0), 0) << what;
+    EXPECT_EQ(FileBytes(GameFileName(kGame, ".TU5")), before) << what;
+    EXPECT_EQ(IsGameListed(kGame), 0) << what;
+    EXPECT_FALSE(std::filesystem::exists(kPbemTempName)) << what;
+  }
+  // A valid file does not replace a local turn file of a later turn.
+  ClearGameList();
+  const Bytes before = FileBytes(GameFileName(kGame, ".TU5"));
+  PutFile("good.pbm", Of(mail));
+  EXPECT_EQ(ReadPbemFile("good.pbm", 0), 0);
+  EXPECT_EQ(FileBytes(GameFileName(kGame, ".TU5")), before);
+}
+
+TEST_F(PbemTest, AFileOfTheOpenTurnWithAnotherGameCrcIsRefusedWithABox) {
+  GameInfo local = MakeRecord(kGame, 5, 2, 0x5555);
+  AddListedGame(&local);
+  SetCurrentGame(FindListedGame(kGame));
+  WriteTurnFileOf(GameFileName(kGame, ".TU5"), local);
+  const Bytes before = FileBytes(GameFileName(kGame, ".TU5"));
+  GameInfo theirs = local;
+  theirs.crc = 0x9999;
+  PutFile("x.pbm", Of(MailOf(theirs)));
+  EXPECT_EQ(ReadPbemFile("x.pbm", 0), 0);
+  EXPECT_EQ(FileBytes(GameFileName(kGame, ".TU5")), before);
+  Window* box = WinFirstWindow();
+  ASSERT_NE(box, nullptr);
+  bool found = false;
+  for (WindowObject* o = WinFirstChild(box); o; o = WinNextSibling(o))
+    if (auto* l = dynamic_cast<Label*>(o)) found = found || l->labelText == GetString(MakeStringId("STG1"));
+  EXPECT_TRUE(found);
+  NoteGameConflict(0, 0, 0);
+  CloseConflictBox(nullptr, 0);
+}
+
+TEST_F(PbemTest, SearchAgainCyclesThroughTheValidFiles) {
+  const std::string mail = MailOf(MakeRecord(kGame, 0, 1));
+  const std::string longName = std::string(196, 'q') + ".pbm";
+  for (const std::string& name : {std::string("b.PBM"), std::string("a.pbm"), std::string("c.Pbm"), longName})
+    PutFile(name, Of(mail));
+  PutFile("bad.pbm", Of("nothing here"));
+  std::vector<std::string> seen;
+  for (int i = 0; i < 10; ++i) {
+    const char* found = FindPbemFile();
+    if (!found) found = FindPbemFile();
+    ASSERT_NE(found, nullptr);
+    seen.push_back(found);
+    if (i == 2) LoadGameList();  // another wildcard search between two presses
+  }
+  const std::vector<std::string> cycle = {"a.pbm", "b.PBM", "c.Pbm", longName};
+  for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], cycle[i % 4]) << i;
+  // The long name is read under its whole name.
+  EXPECT_EQ(ReadPbemFile(longName.c_str(), 0), 1);
+}
+
+TEST_F(PbemTest, RandomDamageNeverReadsOutOfBounds) {
+  const std::string mail = MailOf(MakeRecord(kGame, 0, 3));
+  for (uint32_t seed : {1u, 2u, 3u, 26u}) {
+    std::mt19937 rng(seed);
+    for (int round = 0; round < 20; ++round) {
+      std::string text = mail;
+      const int edits = 1 + int(rng() % 8);
+      for (int e = 0; e < edits; ++e) {
+        const size_t at = rng() % text.size();
+        switch (rng() % 3) {
+          case 0: text[at] = char(rng() % 256); break;
+          case 1: text.erase(at, rng() % 20); break;
+          default: text.insert(at, std::string(rng() % 200, char(rng() % 128))); break;
+        }
+        if (text.empty()) text = "M";
+      }
+      ClearGameList();
+      std::filesystem::remove(GameFileName(kGame, ".TU5"));
+      PutFile("f.pbm", Of(text));
+      ReadPbemFile("f.pbm", 0);
+      EXPECT_FALSE(std::filesystem::exists(kPbemTempName));
+    }
+  }
+}
+
+TEST_F(PbemTest, NameFieldTakesOnlyNameCharacters) {
+  ClearGameList();
+  OpenGame(3, Bytes(10, 1));
+  Window* w = BuildPbemSendScreen();
+  ASSERT_NE(w, nullptr);
+  auto* field = dynamic_cast<EditField*>(WinFindControl(w, 26));
+  ASSERT_NE(field, nullptr);
+  field->buffer.clear();
+  for (int key : {'a', '-', 'B', '.', '_', '7', '/', 'c', 'd', 'e', 'f', 'g', 'h'}) field->HandleKey(key, 0);
+  EXPECT_EQ(field->buffer, "aB_7cdef");
+}
+
+}  // namespace
