@@ -210,19 +210,24 @@ TEST_F(CombatActorsTest, SidePanelsShowTheSideStates) {
   StartAgainstComputer();
   Frames(1);
   EXPECT_EQ(PanelShownState(0), 0);
-  // Selected is introduced by state 1, which (its sequence ending at once without figures)
-  // gives way to the looping 2; moved and attacked are shown once and fall back to 0.
+  // Selected is introduced by state 1, which gives way to the looping 2 when it has played;
+  // attacked is shown once, with the side state reset at once, and falls back to 0.
+  auto until = [&](int32_t shown) {
+    for (int32_t i = 0; i < 60 && PanelShownState(0) != shown; ++i) Frames(1);
+    return PanelShownState(0) == shown;
+  };
   LiveBattleState()->sideState[0] = kSideSelected;
   Frames(1);
   EXPECT_EQ(PanelShownState(0), 1);
-  Frames(2);
-  EXPECT_EQ(PanelShownState(0), 2);
+  EXPECT_TRUE(until(2));
+  EXPECT_EQ(LiveBattleState()->sideState[0], kSideSelected);
+  Frames(5);
+  EXPECT_EQ(PanelShownState(0), 2) << "it loops";
   LiveBattleState()->sideState[0] = kSideAttacked;
   Frames(1);
   EXPECT_EQ(PanelShownState(0), kSideAttacked);
   EXPECT_EQ(LiveBattleState()->sideState[0], kSideIdle);
-  Frames(2);
-  EXPECT_EQ(PanelShownState(0), 0);
+  EXPECT_TRUE(until(0));
   LiveBattleState()->sideState[1] = kSideMoved;
   KbdSetShiftFlags(kShiftRight);
   Frames(1);
