@@ -155,6 +155,12 @@ int32_t BattleAiShouldGiveUp(int32_t side) {
 
 int32_t BattleAIRun() {
   const int32_t side = SideToMove();
+  // Neither side has a piece left (a record without fighters): nobody can give up or win, so
+  // the battle ends here instead of passing turns for ever.
+  if (!SideHasStrength(0) && !SideHasStrength(1)) {
+    BattleAction(kActResult, kSide0Gone | kSide1Gone, 0);
+    return 1;
+  }
   if (BattleAiShouldGiveUp(side)) {
     BattleAction(kActGiveUp, side, 0);
     return 1;

@@ -14,6 +14,7 @@
 #include "engine/compose.h"
 #include "engine/draw_prims.h"
 #include "engine/input.h"
+#include "engine/object_messages.h"
 #include "engine/objects.h"
 #include "engine/pool.h"
 #include "engine/redraw.h"
@@ -90,18 +91,6 @@ DisplayObject* NewActor(ObjectProcess process, const T& data, uint8_t kind) {
   o->screenFixed = 1;
   o->kind = kind;
   return o;
-}
-
-// Drains the queue: the types seen as bits (1 << type, types 0..15).
-uint32_t DrainMessages(DisplayObject* o) {
-  uint32_t seen = 0;
-  for (ObjMessage* m = TakeObjectMessages(o); m;) {
-    ObjMessage* next = NextObjectMessage(m);
-    if (m->type >= 0 && m->type < 16) seen |= 1u << m->type;
-    PoolFree(m);
-    m = next;
-  }
-  return seen;
 }
 
 bool Has(uint32_t seen, int32_t type) { return (seen & (1u << type)) != 0; }
@@ -181,7 +170,7 @@ Rect FigureBox(const DisplayObject* o, const PieceActor& a) {
 
 void PieceActorProcess(DisplayObject* o) {
   PieceActor* a = Data<PieceActor>(o);
-  const uint32_t seen = DrainMessages(o);
+  const uint32_t seen = DrainObjectMessageTypes(o);
   BattlePiece* q = GetBattlePiece(a->piece);
   if (Has(seen, kMsgCreated) && q) {
     const Point place = PiecePlace(q->position, q->slot);
@@ -339,7 +328,7 @@ void ShowPanelState(DisplayObject* o, PanelData* d) {
 
 void SidePanelProcess(DisplayObject* o) {
   PanelData* d = Data<PanelData>(o);
-  const uint32_t seen = DrainMessages(o);
+  const uint32_t seen = DrainObjectMessageTypes(o);
   if (Gone(o, seen)) {
     if (gPanels[d->side] == o) gPanels[d->side] = nullptr;
     return;
@@ -370,7 +359,7 @@ void SidePanelProcess(DisplayObject* o) {
 }
 
 void HighlightProcess(DisplayObject* o) {
-  const uint32_t seen = DrainMessages(o);
+  const uint32_t seen = DrainObjectMessageTypes(o);
   if (Gone(o, seen)) return;
   ClearObjectPrims(o);
   const int32_t p = HighlightPosition();
@@ -383,7 +372,7 @@ void HighlightProcess(DisplayObject* o) {
 }
 
 void BannerProcess(DisplayObject* o) {
-  const uint32_t seen = DrainMessages(o);
+  const uint32_t seen = DrainObjectMessageTypes(o);
   if (Gone(o, seen)) return;
   const DecorationData* d = Data<DecorationData>(o);
   if (Has(seen, kMsgCreated)) ShowAnimation(o, kBannerSequence + 3 * d->anim, 2, false);
@@ -393,7 +382,7 @@ void BannerProcess(DisplayObject* o) {
 }
 
 void SpectatorProcess(DisplayObject* o) {
-  const uint32_t seen = DrainMessages(o);
+  const uint32_t seen = DrainObjectMessageTypes(o);
   if (Gone(o, seen)) return;
   DecorationData* d = Data<DecorationData>(o);
   if (Has(seen, kMsgCreated) || Has(seen, kMsgAnimationWrapped)) {
@@ -407,7 +396,7 @@ void SpectatorProcess(DisplayObject* o) {
 }
 
 void WalkerProcess(DisplayObject* o) {
-  const uint32_t seen = DrainMessages(o);
+  const uint32_t seen = DrainObjectMessageTypes(o);
   if (Gone(o, seen)) return;
   DecorationData* d = Data<DecorationData>(o);
   if (Has(seen, kMsgCreated) || Has(seen, kMsgAnimationWrapped)) {
@@ -429,7 +418,7 @@ void WalkerProcess(DisplayObject* o) {
 }
 
 void TextProcess(DisplayObject* o) {
-  const uint32_t seen = DrainMessages(o);
+  const uint32_t seen = DrainObjectMessageTypes(o);
   const int32_t slot = Data<TextData>(o)->slot;
   if (Gone(o, seen) && gTexts[slot] == o) gTexts[slot] = nullptr;
 }

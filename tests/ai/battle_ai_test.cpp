@@ -86,6 +86,13 @@ TEST_F(BattleAiTest, AGiveUpEndsTheBattleWithTheWithdrawalFlags) {
   EXPECT_EQ(BattleResult(), kSide1Withdrew | kSide0Wins);
 }
 
+TEST_F(BattleAiTest, ABattleWithoutAnyPieceEndsInsteadOfPassingTurns) {
+  BeginAuto(0, 1, -1);
+  ResetBattleState(0, 0);
+  EXPECT_EQ(BattleAIRun(), 1);
+  EXPECT_EQ(BattleResult(), kSide0Gone | kSide1Gone);
+}
+
 TEST_F(BattleAiTest, TheStrengthRatioCountsEveryOtherRecordAndGuardsDivisions) {
   SetUpBattle({{0, kFoot, 0, 3}, {0, kMounted, 0, 2}, {1, kFoot, 13, 4}});
   GetBattlePiece(1)->initial = 4;
