@@ -202,7 +202,7 @@ void ScriptedBattleTurn() {
     lastOwn = i;
     if (q.moves == 0) continue;
     ++ownWithMoves;
-    const int32_t c = q.cls < 3 ? q.cls : kFoot;
+    const int32_t c = q.cls < 3 ? int32_t(q.cls) : int32_t(kFoot);
     if (strongest[c] < 0 || q.strength > GetBattlePiece(strongest[c])->strength) strongest[c] = i;
   }
   if (liveEnemies == 0) {

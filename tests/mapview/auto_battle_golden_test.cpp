@@ -17,6 +17,7 @@
 #include "ai/battle_ai.h"
 #include "engine/crc32.h"
 #include "engine/objects.h"
+#include "engine/pool.h"
 #include "flow/options.h"
 #include "flow/random.h"
 #include "mapview/battle_model.h"
@@ -201,14 +202,18 @@ TEST(AutoBattleGolden, ASecondProcessGivesTheSameOutcomes) { ExpectGolden(FightA
 
 void UnrelatedFrameWork() {
   for (int i = 0; i < 5; ++i) NextRandom(&gSecondRandom);
-  CreateObject(IdleObject);
+  DisplayObject* o = CreateObject(IdleObject);
+  RunObjectProcesses();
+  if (o) DestroyObject(o);
   RunObjectProcesses();
 }
 
 TEST(AutoBattleGolden, OneStepAFrameAmongOtherWorkGivesTheSameOutcomes) {
-  ObjectsInit();
+  PoolInit();
+  ASSERT_EQ(ObjectsInit(), 0);
   ExpectGolden(FightAll(UnrelatedFrameWork));
   ObjectsShutdown();
+  PoolShutdown();
 }
 
 TEST(AutoBattleGolden, TheLocalOptionsChangeNothing) {

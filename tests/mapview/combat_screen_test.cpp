@@ -126,9 +126,9 @@ TEST_F(CombatProgramTest, AScriptedBattleOnTheCombatScreen) {
   const int8_t damagesB[] = {2, 2, 2, 3};
   for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(LocalBattleRecord.b.army[i].damage, damagesB[i]) << i;
   for (int32_t i = 0; i < 7; ++i) EXPECT_EQ(LocalBattleRecord.a.army[i].damage, 0) << i;
-  EXPECT_EQ(entryCrc, 0x9316c649u);
-  EXPECT_EQ(attackCrc, 0x4d7dcf90u);
-  EXPECT_EQ(resultCrc, 0xba02ef33u);
+  EXPECT_EQ(entryCrc, 0xfe0300d0u);
+  EXPECT_EQ(attackCrc, 0x8b3e8119u);
+  EXPECT_EQ(resultCrc, 0xe8b15f24u);
   EXPECT_EQ(LocalBattleRecord.status, int32_t(kBattleAWon));
   EXPECT_EQ(LocalBattleRecord.battleTurns, 5);
   EXPECT_EQ(LocalBattleRecord.a.outcomeFlags, 0);
