@@ -219,6 +219,9 @@ void AddCombatSequences(SequenceDesigns* sequences) {
       seq(base + 40 + q) = StateFrames(set, 1, 0, 4 * q);
       seq(base + 54 + q) = seq(base + 56 + q) = StateFrames(set, 1, 3, 4 * q);
       seq(base + 58 + q) = seq(base + 60 + q) = StateFrames(set, 1, 4, 4 * q);
+      // Artillery of the natives' set plays set 0's figures; its numbers belong to the map's
+      // emitters.
+      if (set == kSets - 1) continue;
       seq(base + 62 + q) = StateFrames(set, 2, 0, 4 * q);
       seq(base + 68 + q) = StateFrames(set, 2, 2, 4 * q);
       seq(base + 70 + q) = StateFrames(set, 2, 3, 4 * q);
@@ -227,7 +230,7 @@ void AddCombatSequences(SequenceDesigns* sequences) {
     for (int h = 0; h < 4; ++h) {
       seq(base + 42 + h) = StateFrames(set, 1, 1, 2 * h);
       seq(base + 46 + h) = seq(base + 50 + h) = StateFrames(set, 1, 2, 2 * h);
-      seq(base + 64 + h) = StateFrames(set, 2, 1, 2 * h);
+      if (set != kSets - 1) seq(base + 64 + h) = StateFrames(set, 2, 1, 2 * h);
     }
   }
   const uint32_t decor = uint32_t(kDecorGroup) << 16;
