@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: run test bench deps build-run build-test golden-matrix world-golden diplomacy-golden harness-path clean
+.PHONY: run test bench deps build-run build-test golden-matrix world-golden diplomacy-golden battle-golden harness-path clean
 
 deps:
 	@bash tools/deps.sh
@@ -32,7 +32,7 @@ golden-matrix: deps
 	  cmake -S . -B $(BUILD)/golden-$$opt -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	    -DCMAKE_CXX_FLAGS_DEBUG="-g0 -$$opt" -DTARVELON_SANITIZE=OFF >/dev/null && \
 	  cmake --build $(BUILD)/golden-$$opt -j $(JOBS) --target test_rules test_mapview && \
-	  (cd $(BUILD)/golden-$$opt && ctest -R '^(WorldGolden|DiplomacyGolden|BattleGolden|TerrainGolden)\.' --output-on-failure) || exit 1; \
+	  (cd $(BUILD)/golden-$$opt && ctest -R '^(WorldGolden|DiplomacyGolden|BattleGolden|AutoBattleGolden|TerrainGolden)\.' --output-on-failure) || exit 1; \
 	done
 
 # Rewrites the recorded world checksums from this build: only after a deliberate change.
@@ -44,6 +44,11 @@ world-golden: build-test
 diplomacy-golden: build-test
 	cd $(BUILD)/test && U5_WRITE_DIPLOMACY_GOLDEN=1 U5BACKEND=headless ./tests/test_rules \
 	  --gtest_filter='DiplomacyGolden.Every*'
+
+# Rewrites the recorded auto-battle outcomes from this build: only after a deliberate change.
+battle-golden: build-test
+	cd $(BUILD)/test && U5_WRITE_BATTLE_GOLDEN=1 U5BACKEND=headless ./tests/test_mapview \
+	  --gtest_filter='AutoBattleGolden.Every*'
 
 bench: deps
 	@cmake -S . -B $(BUILD)/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVELON_TESTS=OFF -DTARVELON_BENCH=ON >/dev/null

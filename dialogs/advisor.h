@@ -9,3 +9,7 @@ void ShowAdvice(int32_t topic);
 // The last topic asked for (-1 before the first call) and the forced-advice flag at that call.
 int32_t LastAdviceTopic();
 int32_t LastAdviceForced();
+
+// Test switch (off by default): while on, a topic asked for is marked seen for the local seat,
+// as the advisor does once it has shown the text.
+void SetAdviceMarksSeen(int32_t on);

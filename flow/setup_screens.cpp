@@ -151,7 +151,11 @@ bool IsNetMessageLengthAllowed(int32_t type, int32_t length) {
   return (length >= r.lo1 && length <= r.hi1) || (length >= r.lo2 && length <= r.hi2);
 }
 
+SetupSendTrace gSendTrace = nullptr;
+void SetSetupSendTrace(SetupSendTrace trace) { gSendTrace = trace; }
+
 int SendSetupMessage(int32_t destination, uint32_t type, const void* data, int32_t length) {
+  if (gSendTrace) gSendTrace(destination, type, length);
   if (destination > kNetAllNodes) return 0;
   if (gSink) return gSink(destination, type, data, length);
   return NetSend(destination, type, data, length);

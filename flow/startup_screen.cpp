@@ -19,7 +19,7 @@
 #include "flow/options_dialog.h"
 #include "flow/setup_lists.h"
 #include "flow/setup_screens.h"
-#include "ai/battle_ai_placeholder.h"
+#include "ai/battle_ai.h"
 #include "mapview/ambience.h"
 #include "media/sound.h"
 #include "model/debug_switches.h"

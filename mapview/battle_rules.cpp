@@ -8,18 +8,19 @@
 
 #include <algorithm>
 
-#include "ai/battle_ai_placeholder.h"
 #include "flow/frame.h"
 #include "flow/random.h"
 #include "flow/setup_screens.h"
 #include "mapview/battle_model.h"
 #include "mapview/battle_screen.h"
+#include "mapview/battle_search.h"
 #include "rules/battle_records.h"
 
 namespace {
 
 int32_t gIgnoredMessages = 0;
 BattleShotTrace gShotTrace = nullptr;
+BattleActionTrace gActionTrace = nullptr;
 
 // Target weight by attacker class (row) and the class of a piece at the target.
 constexpr int32_t kTargetWeight[3][3] = {{4, 1, 2}, {2, 4, 1}, {2, 2, 4}};
@@ -144,6 +145,7 @@ int32_t ActionIsRecorded(int32_t kind) { return kind >= kActEndTurn && kind <= k
 
 int32_t BattleAction(int32_t kind, int32_t a, int32_t b) {
   RecordBattleAction(kind, a, b);
+  if (gActionTrace) gActionTrace(kind, a, b);
   if (ActionTravels(kind) && LiveStateIsCurrent()) SendBattleAction(kind, a, b);
   ApplyBattleAction(kind, a, b);
   return 0;
@@ -185,6 +187,7 @@ void ComNetMessage(int32_t node, const uint8_t* data, int32_t length) {
 
 int32_t IgnoredBattleMessages() { return gIgnoredMessages; }
 void SetBattleShotTrace(BattleShotTrace trace) { gShotTrace = trace; }
+void SetBattleActionTrace(BattleActionTrace trace) { gActionTrace = trace; }
 
 void SelectPiece(int32_t piece, int32_t on) {
   const BattlePiece* q = GetBattlePiece(piece);

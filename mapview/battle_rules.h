@@ -80,6 +80,9 @@ int32_t TestBattleEnd();
 // Test seam: called for every shot of an attack with its victim, hit roll and outcome.
 using BattleShotTrace = void (*)(int32_t victim, int32_t d, int32_t hit);
 void SetBattleShotTrace(BattleShotTrace trace);
+// Test seam: called by BattleAction for every action (kind, a, b), beside the search's hook.
+using BattleActionTrace = void (*)(int32_t kind, int32_t a, int32_t b);
+void SetBattleActionTrace(BattleActionTrace trace);
 
 // The panic a surviving piece gains when hit, by its initial and its new strength.
 int32_t PanicFor(int32_t initial, int32_t now);

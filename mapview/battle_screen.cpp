@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ai/battle_ai_placeholder.h"
+#include "ai/battle_ai.h"
 #include "dialogs/advisor.h"
 #include "engine/buttons.h"
 #include "engine/compose.h"
@@ -30,7 +30,7 @@
 #include "mapview/ambience.h"
 #include "mapview/battle_model.h"
 #include "mapview/battle_rules.h"
-#include "mapview/combat_actors_placeholder.h"
+#include "mapview/combat_actors.h"
 #include "media/sound.h"
 #include "model/players.h"
 #include "model/type_tables.h"
@@ -168,6 +168,10 @@ void SetCombatIdleFrames(int32_t frames) { gIdleFrames = frames; }
 BattleRecord* CurrentBattleRecord() { return gRecord; }
 void SetCombatRedraw() { gRedraw = 1; }
 int32_t CombatRedrawPending() { return gRedraw; }
+void ClearCombatRedraw() { gRedraw = 0; }
+int32_t CombatFastMode() { return gFastMode; }
+int32_t CombatBlinkCounter() { return gBlink; }
+std::string BattleSideTitle(int32_t side) { return SideTitle(side); }
 int32_t CombatFrameCounter() { return gFrameCounter; }
 int32_t HighlightPosition() { return gHighlight; }
 void SetHighlightPosition(int32_t p) { gHighlight = p; }

@@ -6,6 +6,7 @@
 // and the status are written back into the record.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "engine/surface.h"
 #include "rules/battle_records.h"
@@ -45,6 +46,12 @@ BattleRecord* CurrentBattleRecord();
 // Asks for the banners and the action label to be redrawn.
 void SetCombatRedraw();
 int32_t CombatRedrawPending();
+void ClearCombatRedraw();
+// Fast mode (a Shift key held this frame) and the blink counter of selections and highlight.
+int32_t CombatFastMode();
+int32_t CombatBlinkCounter();
+// A side's title as the player reads it (text references resolved).
+std::string BattleSideTitle(int32_t side);
 
 // Index -1 takes the local record, 0..19 the battle table's record. Returns 0.
 int32_t BeginBattle(int32_t index);

@@ -97,7 +97,10 @@ TEST(BattleStartTest, AnArmyCountAbove40ReadsOnly40Entries) {
 
 TEST(BattleStartTest, AnAutoBattleEndsAtTheFirstStepWhenTheComputerGivesUp) {
   EXPECT_EQ(AdvanceBattle(), 1) << "no battle";
-  BeginFromTable(AutoRecord({Entry(0, 3), Entry(5, 2)}));
+  // Side A's strength 2 against 8 is a ratio of 25: the battle AI gives up at once.
+  BattleRecord hopeless = AutoRecord({Entry(0, 2)});
+  hopeless.b.army[0] = Entry(3, 8);
+  BeginFromTable(hopeless);
   EXPECT_EQ(AdvanceBattle(), 0x12);
   EndBattle();
   EXPECT_EQ(BattleRunState(), kBattleNone);

@@ -28,101 +28,10 @@
 #include "platform/mouse_driver.h"
 #include "platform/png.h"
 #include "rules/battle_records.h"
+#include "tests/mapview/combat_program.h"
 #include "tests/support/harness.h"
 
 namespace {
-
-ArmyEntry Entry(uint8_t cls, int8_t strength) { return ArmyEntry{200, cls, strength, 0}; }
-
-// An assault on a colony: side A with 4 foot, 2 mounted and 1 artillery, side B with three
-// militia and an allied warrior.
-BattleRecord AssaultRecord(uint8_t controlA, uint8_t controlB, uint32_t nodeA, uint32_t nodeB) {
-  BattleRecord r{};
-  r.status = kBattlePending;
-  r.battlefield = 1;
-  r.battleKind = 1;
-  std::strcpy(r.a.title, "Captain Rell's column");
-  std::strcpy(r.b.title, "Fort Anselm");
-  r.a.nation = 1;
-  r.a.colour = 2;
-  r.b.nation = 2;
-  r.b.colour = 3;
-  r.a.extraActions = 1;
-  const ArmyEntry a[] = {Entry(0, 3), Entry(0, 3), Entry(0, 3), Entry(0, 3), Entry(5, 3), Entry(5, 3), Entry(4, 2)};
-  for (const ArmyEntry& e : a) r.a.army[r.a.armyCount++] = e;
-  const ArmyEntry b[] = {Entry(6, 2), Entry(6, 2), Entry(6, 2), Entry(0x80, 3)};
-  for (const ArmyEntry& e : b) r.b.army[r.b.armyCount++] = e;
-  const uint8_t levelsA[kBattleLevels] = {1, 1, 0, 0, 0, 0, 1, 0, 0, 0};
-  const uint8_t levelsB[kBattleLevels] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0};
-  std::memcpy(r.a.levels, levelsA, kBattleLevels);
-  std::memcpy(r.b.levels, levelsB, kBattleLevels);
-  r.a.control = controlA;
-  r.b.control = controlB;
-  r.a.node = nodeA;
-  r.b.node = nodeB;
-  return r;
-}
-
-uint32_t FrameCrc(const char* name) {
-  const std::vector<uint8_t> rgb = DisplayFrameRgb();
-  if (const char* dir = std::getenv("U5_SAVE_FRAMES"))
-    PngWriteRgb((std::string(dir) + "/" + name + ".png").c_str(), kScreenWidth, kScreenHeight, rgb.data());
-  return Crc32Update(0, rgb.data(), int32_t(rgb.size()));
-}
-
-class CombatProgramTest : public ScratchDirTest {
- protected:
-  void Start(const BattleRecord& record) {
-    UseTestClock();
-    ::setenv("U5DATA", GameDir().c_str(), 1);
-    const std::set<std::string> skipped = {"Network", "Sound", "Players"};
-    for (const SubsystemEntry& row : kSubsystemTable)
-      if (!skipped.count(row.name)) rows_.push_back(row);
-    SetSubsystemTable(rows_.data(), int(rows_.size()));
-    SetConsoleSink(&console_);
-    char program[] = "tarvelon";
-    char* argv[] = {program, nullptr};
-    ASSERT_EQ(Init(1, argv), 0) << console_;
-    SeedRandom(&gMainRandom, 3737);
-    LocalBattleRecord = record;
-    BeginBattle(-1);
-  }
-  void Frames(int32_t n) {
-    for (int32_t i = 0; i < n; ++i) {
-      AdvanceClockMs(50);
-      RunFrame();
-    }
-  }
-  void TearDown() override {
-    Shutdown();
-    SetConsoleSink(nullptr);
-    SetSubsystemTable(nullptr, 0);
-    ::unsetenv("U5DATA");
-    ScratchDirTest::TearDown();
-  }
-  static bool Enabled(int32_t id) {
-    Window* w = WinFindWindow(kCommandWindowId);
-    WindowObject* b = w ? WinFindControl(w, id) : nullptr;
-    return b && b->IsEnabled();
-  }
-  static std::string LabelText(Window* w, int32_t id) {
-    auto* l = dynamic_cast<Label*>(WinFindControl(w, id));
-    return l ? l->labelText : std::string("(none)");
-  }
-  static std::vector<std::string> ResultLines() {
-    std::vector<std::string> lines;
-    Window* w = WinFindWindow(kResultWindowId);
-    for (WindowObject* o = w ? WinFirstChild(w) : nullptr; o; o = WinNextSibling(o))
-      if (auto* l = dynamic_cast<Label*>(o)) lines.push_back(l->labelText);
-    return lines;
-  }
-  std::vector<SubsystemEntry> rows_;
-  std::string console_;
-};
-
-void Select(std::initializer_list<int32_t> pieces) {
-  for (int32_t p : pieces) BattleAction(kActSelectPiece, p, 1);
-}
 
 TEST_F(CombatProgramTest, AScriptedBattleOnTheCombatScreen) {
   Start(AssaultRecord(kControlLocal, kControlLocal, 0, 0));
@@ -183,7 +92,11 @@ TEST_F(CombatProgramTest, AScriptedBattleOnTheCombatScreen) {
   Frames(2);
   // Turn 5, side B gives up.
   BattleAction(kActGiveUp, 1, 0);
-  Frames(4);
+  // The result window opens once the pursuit's animations and the withdrawal have played.
+  int32_t waited = 0;
+  for (; waited < 200 && !WinFindWindow(kResultWindowId); ++waited) Frames(1);
+  EXPECT_GT(waited, 4) << "the figures play out first";
+  Frames(1);
   EXPECT_FALSE(Enabled(kEndTurnButtonId));
   EXPECT_FALSE(Enabled(kGiveUpButtonId));
   const std::vector<std::string> lines = ResultLines();
@@ -213,9 +126,9 @@ TEST_F(CombatProgramTest, AScriptedBattleOnTheCombatScreen) {
   const int8_t damagesB[] = {2, 2, 2, 3};
   for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(LocalBattleRecord.b.army[i].damage, damagesB[i]) << i;
   for (int32_t i = 0; i < 7; ++i) EXPECT_EQ(LocalBattleRecord.a.army[i].damage, 0) << i;
-  EXPECT_EQ(entryCrc, 0x4a19667du);
-  EXPECT_EQ(attackCrc, 0xec23761fu);
-  EXPECT_EQ(resultCrc, 0x61caeb68u);
+  EXPECT_EQ(entryCrc, 0xfe0300d0u);
+  EXPECT_EQ(attackCrc, 0x8b3e8119u);
+  EXPECT_EQ(resultCrc, 0xe8b15f24u);
   EXPECT_EQ(LocalBattleRecord.status, int32_t(kBattleAWon));
   EXPECT_EQ(LocalBattleRecord.battleTurns, 5);
   EXPECT_EQ(LocalBattleRecord.a.outcomeFlags, 0);

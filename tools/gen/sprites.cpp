@@ -7,11 +7,14 @@
 // map_sites.cpp), the map's emitter animations groups 40 and 46 of each level
 // (tools/gen/map_emitters.cpp), the year page's picture group 8 and the status panel's header
 // group 9. The other groups stay empty until their sprites are drawn.
-// Sequence 1 plays the busy animation, 498 to 609 the map's units and flags, the emitters
-// theirs; every other number names an empty sequence.
+// The combat screen's figures, panels, decorations and banners come from
+// tools/gen/combat_sprites.cpp (sequences 1 to 6 and 8 to 403 and the banners 580 + 3c);
+// 498 to 609 play the map's units and flags, the emitters theirs; every other number names
+// an empty sequence.
 #include <cstdlib>
 #include <vector>
 
+#include "tools/gen/combat_sprites.h"
 #include "tools/gen/context.h"
 #include "tools/gen/map_emitters.h"
 #include "tools/gen/map_buildings.h"
@@ -202,15 +205,14 @@ bool GenerateSprites(GenContext& ctx) {
   AddMapSiteSprites(&groups);
   groups[7] = {SpriteRecord(YearPicture(), kSpriteKindRunLength)};
   groups[8] = {SpriteRecord(PanelHeader(), kSpriteKindRunLength)};
+  AddCombatSprites(&groups);
   std::vector<uint8_t> spriteFile, groupFile;
   BuildSpriteFiles(SpriteFileHeader{}, groups, &spriteFile, &groupFile);
 
-  constexpr uint32_t kBusyFirst = 0x10008;
   SequenceDesigns sequences(2);
-  for (int f = 0; f < kBusyFrames; ++f)
-    sequences[1].push_back({SequenceEntryDesign{kBusyFirst + uint32_t(f), 320, 240}});
   AddEmitterSequences(&sequences);
   AddMapUnitSequences(&sequences);
+  AddCombatSequences(&sequences);
   WadWriter& lib = ctx.Library(kSpriteLibrary);
   bool ok = lib.Add("U5.DS", spriteFile);
   ok = lib.Add("GROUP.IFO", groupFile) && ok;

@@ -1,4 +1,0 @@
-#include "mapview/screen_modes_placeholder.h"
-
-void InitBattleSearch() {}
-void ShutdownBattleSearch() {}
