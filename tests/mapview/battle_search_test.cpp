@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ai/battle_ai.h"
-#include "flow/meeting_room_placeholder.h"
+#include "flow/meeting_room.h"
 #include "flow/random.h"
 #include "flow/setup_screens.h"
 #include "mapview/battle_model.h"

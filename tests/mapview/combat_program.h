@@ -17,7 +17,7 @@
 #include "engine/startup.h"
 #include "engine/window.h"
 #include "flow/frame.h"
-#include "flow/meeting_room_placeholder.h"
+#include "flow/meeting_room.h"
 #include "flow/random.h"
 #include "mapview/battle_model.h"
 #include "mapview/battle_rules.h"

@@ -5,7 +5,7 @@
 // result window open.
 #include "engine/controls.h"
 #include "engine/window.h"
-#include "flow/meeting_room_placeholder.h"
+#include "flow/meeting_room.h"
 #include "mapview/battle_model.h"
 #include "mapview/battle_rules.h"
 #include "mapview/battle_screen.h"
