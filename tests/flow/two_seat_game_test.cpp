@@ -17,6 +17,7 @@
 
 #include "dialogs/chat.h"
 #include "dialogs/message_window.h"
+#include "dialogs/newspaper.h"
 #include "dialogs/turn_menu.h"
 #include "engine/crc32.h"
 #include "engine/spinner.h"
@@ -90,6 +91,11 @@ class TwoSeatGame : public ProgramFixture {
   }
   // Ends the playing seat's turn through the end-turn question.
   static void EndTurnByQuestion() {
+    // The turn's newspaper opens first from the second turn on: the player closes it.
+    if (NewsWindow* news = CurrentNewsWindow()) {
+      news->Close();
+      WinProcessCloseRequests();
+    }
     Key('e', 0x12);
     Window* ask = UiWindow(kEndTurnWindowId);
     ASSERT_NE(ask, nullptr);
