@@ -246,25 +246,24 @@ AiNode* InitAiNode(AiNode* node, Thing* thing, ThingId id, AiNode* parent) {
 }
 
 AiNode* NewRootNode() { return InitAiNode(new AiRootNode, nullptr, kNoThing, nullptr); }
-AiUnitNode* NewUnitNode(Thing* thing, ThingId id, AiNode* parent) {
-  auto* n = new AiUnitNode;
+// A node of the class N in the tree under parent.
+template <class N>
+N* NewNodeOf(Thing* thing, ThingId id, AiNode* parent) {
+  auto* n = new N;
   InitAiNode(n, thing, id, parent);
   return n;
+}
+AiUnitNode* NewUnitNode(Thing* thing, ThingId id, AiNode* parent) {
+  return NewNodeOf<AiUnitNode>(thing, id, parent);
 }
 AiMilitaryNode* NewMilitaryNode(Thing* thing, ThingId id, AiNode* parent) {
-  auto* n = new AiMilitaryNode;
-  InitAiNode(n, thing, id, parent);
-  return n;
+  return NewNodeOf<AiMilitaryNode>(thing, id, parent);
 }
 AiColonyNode* NewColonyNode(Thing* thing, ThingId id, AiNode* parent) {
-  auto* n = new AiColonyNode;
-  InitAiNode(n, thing, id, parent);
-  return n;
+  return NewNodeOf<AiColonyNode>(thing, id, parent);
 }
 AiBuildingNode* NewBuildingNode(Thing* thing, ThingId id, AiNode* parent) {
-  auto* n = new AiBuildingNode;
-  InitAiNode(n, thing, id, parent);
-  return n;
+  return NewNodeOf<AiBuildingNode>(thing, id, parent);
 }
 
 void AddChildNode(AiNode* parent, AiNode* node) {

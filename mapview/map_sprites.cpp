@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/draw_prims.h"
+#include "engine/object_messages.h"
 #include "engine/pool.h"
 #include "mapview/map_extras.h"
 #include "mapview/map_screen.h"
@@ -57,18 +58,6 @@ DisplayObject* NewMapObject(ObjectProcess process, const T& data) {
   return o;
 }
 
-// Drains the queue: returns the types seen as bits (1 << type, types 0..15).
-uint32_t DrainMessages(DisplayObject* o) {
-  uint32_t seen = 0;
-  for (ObjMessage* m = TakeObjectMessages(o); m;) {
-    ObjMessage* next = NextObjectMessage(m);
-    if (m->type >= 0 && m->type < 16) seen |= 1u << m->type;
-    PoolFree(m);
-    m = next;
-  }
-  return seen;
-}
-
 void ForgetMarker(int32_t id) {
   if (GetThingCount() == 0) return;
   if (Thing* t = FindThing(id)) t->viewFlags &= uint8_t(~kViewShown);
@@ -81,7 +70,7 @@ void Destroy(DisplayObject* o) {
 
 void UnitSpriteProcess(DisplayObject* o) {
   MapObjectData* d = Data(o);
-  const uint32_t seen = DrainMessages(o);
+  const uint32_t seen = DrainObjectMessageTypes(o);
   bool redraw = false;
   if (seen & (1u << kMsgCreatedObj)) {
     o->kind = kUnitSpriteKind;
@@ -139,7 +128,7 @@ bool DrawsDecorations() { return MapZoomLevel() >= 4; }
 
 void BuildingSpriteProcess(DisplayObject* o) {
   MapObjectData* d = Data(o);
-  const uint32_t seen = DrainMessages(o);
+  const uint32_t seen = DrainObjectMessageTypes(o);
   Thing* t = FindThing(d->id);
   if (seen & (1u << kMsgCreatedObj)) {
     o->kind = kBuildingSpriteKind;
@@ -173,7 +162,7 @@ void BuildingSpriteProcess(DisplayObject* o) {
 
 void SiteAnimationProcess(DisplayObject* o) {
   MapObjectData* d = Data(o);
-  const uint32_t seen = DrainMessages(o);
+  const uint32_t seen = DrainObjectMessageTypes(o);
   SiteTable& table = GetSiteTable();
   const bool valid = d->id >= 0 && d->id < table.count;
   if (seen & (1u << kMsgCreatedObj)) {
@@ -202,7 +191,7 @@ void SiteAnimationProcess(DisplayObject* o) {
 
 void MapLabelProcess(DisplayObject* o) {
   const int32_t index = static_cast<LabelData*>(o->userData)->label;
-  const uint32_t seen = DrainMessages(o);
+  const uint32_t seen = DrainObjectMessageTypes(o);
   MapLabel& label = GetMapLabels()[index];
   if (seen & (1u << kMsgDestroy)) {
     label.flag = 0;

@@ -28,6 +28,21 @@ namespace {
 constexpr uint32_t kGame = 7;
 constexpr int32_t kTurn = 3;
 
+// Another node of the game at battle 0 in the state, with its two choices.
+void Report(int32_t node, int32_t state, int32_t choiceA, int32_t choiceB) {
+  NodeStatus s;
+  s.state = uint8_t(state);
+  s.gameId = kGame;
+  s.turn = int16_t(kTurn);
+  s.battle = 0;
+  s.choice0 = int8_t(choiceA);
+  s.choice1 = int8_t(choiceB);
+  std::snprintf(s.name, sizeof s.name, "node%d", node);
+  uint8_t packed[kNodeStatusSize];
+  PackNodeStatus(s, packed);
+  OnNodeStatusMsg(node, packed, kNodeStatusSize);
+}
+
 class BattlePhase : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -49,20 +64,6 @@ class BattlePhase : public ::testing::Test {
   }
   void TearDown() override { SetCurrentGame(nullptr); }
 
-  // Another node of the game at battle 0 in the state, with its two choices.
-  static void Report(int32_t node, int32_t state, int32_t choiceA, int32_t choiceB) {
-    NodeStatus s;
-    s.state = uint8_t(state);
-    s.gameId = kGame;
-    s.turn = int16_t(kTurn);
-    s.battle = 0;
-    s.choice0 = int8_t(choiceA);
-    s.choice1 = int8_t(choiceB);
-    std::snprintf(s.name, sizeof s.name, "node%d", node);
-    uint8_t packed[kNodeStatusSize];
-    PackNodeStatus(s, packed);
-    OnNodeStatusMsg(node, packed, kNodeStatusSize);
-  }
   // A pending battle in slot 0: one fighter of strength 5 a side, side B played by node 1.
   static void PendingBattle() {
     BattleRecord b{};
@@ -268,19 +269,6 @@ class FoughtBattlePhase : public UnitModelTest {
     EndBattle();
     SetCurrentGame(nullptr);
     UnitModelTest::TearDown();
-  }
-  static void Report(int32_t node, int32_t state, int32_t choiceA, int32_t choiceB) {
-    NodeStatus s;
-    s.state = uint8_t(state);
-    s.gameId = kGame;
-    s.turn = int16_t(kTurn);
-    s.battle = 0;
-    s.choice0 = int8_t(choiceA);
-    s.choice1 = int8_t(choiceB);
-    std::snprintf(s.name, sizeof s.name, "node%d", node);
-    uint8_t packed[kNodeStatusSize];
-    PackNodeStatus(s, packed);
-    OnNodeStatusMsg(node, packed, kNodeStatusSize);
   }
   static BattleRecord Battle() {
     BattleRecord b{};
