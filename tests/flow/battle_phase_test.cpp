@@ -28,6 +28,21 @@ namespace {
 constexpr uint32_t kGame = 7;
 constexpr int32_t kTurn = 3;
 
+// Lists the game of two human seats at the turn and makes this machine process it.
+void OpenTwoSeatGame() {
+  GameInfo info{};
+  info.gameId = kGame;
+  info.turn = kTurn;
+  info.seatCount = 2;
+  for (int32_t i = 0; i < 2; ++i) {
+    info.seats[i].playerId = uint8_t(i);
+    info.seats[i].type = kSeatHuman;
+  }
+  MergeListedGame(&info);
+  SetCurrentGame(FindListedGame(kGame));
+  SetMyStatus(kNodeProcessingState, nullptr, kGame, 0, kTurn);
+}
+
 // Another node of the game at battle 0 in the state, with its two choices.
 void Report(int32_t node, int32_t state, int32_t choiceA, int32_t choiceB) {
   NodeStatus s;
@@ -49,17 +64,7 @@ class BattlePhase : public ::testing::Test {
     UseTestClock(1000000000ull);
     PlayersInit();
     ClearBattleRecords();
-    GameInfo info{};
-    info.gameId = kGame;
-    info.turn = kTurn;
-    info.seatCount = 2;
-    for (int32_t i = 0; i < 2; ++i) {
-      info.seats[i].playerId = uint8_t(i);
-      info.seats[i].type = kSeatHuman;
-    }
-    MergeListedGame(&info);
-    SetCurrentGame(FindListedGame(kGame));
-    SetMyStatus(kNodeProcessingState, nullptr, kGame, 0, kTurn);
+    OpenTwoSeatGame();
     SetCurrentSetupScreen(kBattleSetupScreen);
   }
   void TearDown() override { SetCurrentGame(nullptr); }
@@ -242,17 +247,7 @@ class FoughtBattlePhase : public UnitModelTest {
     UnitModelTest::SetUp();
     ClearBattleRecords();
     SetTurnCounter(kTurn);
-    GameInfo info{};
-    info.gameId = kGame;
-    info.turn = kTurn;
-    info.seatCount = 2;
-    for (int32_t i = 0; i < 2; ++i) {
-      info.seats[i].playerId = uint8_t(i);
-      info.seats[i].type = kSeatHuman;
-    }
-    MergeListedGame(&info);
-    SetCurrentGame(FindListedGame(kGame));
-    SetMyStatus(kNodeProcessingState, nullptr, kGame, 0, kTurn);
+    OpenTwoSeatGame();
     SetCurrentSetupScreen(kSetupScreenInGame);
     AddUnitOf(10, kClassInfantry, 1, 1000, 1000, kNoThing, 0);
     AddUnitOf(11, kClassInfantry, 1, 1000, 1000, kNoThing, 1);
