@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/harness.h"
+#include "tests/support/log_lines.h"
 #include "tests/support/string_sources.h"
 
 extern char** environ;
@@ -115,17 +116,8 @@ class DriverTest : public ScratchDirTest {
     return false;
   }
 
-  static std::vector<std::string> Lines(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> out;
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-  }
-  static std::string Contents(const std::string& path) {
-    std::string all;
-    for (const std::string& l : Lines(path)) all += l + "\n";
-    return all;
-  }
+  static std::vector<std::string> Lines(const std::string& path) { return LogLines(path); }
+  static std::string Contents(const std::string& path) { return LogContents(path); }
   // The value after "key " on the lines that start with it.
   static std::vector<std::string> Values(const std::string& path, const std::string& key) {
     std::vector<std::string> out;

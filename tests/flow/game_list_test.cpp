@@ -20,12 +20,6 @@ namespace {
 
 constexpr uint32_t kGame = 0x0000ABCD;
 
-Bytes Packed(const GameInfo& g) {
-  Bytes raw(kGameInfoSize);
-  PackGameInfo(g, raw.data());
-  return raw;
-}
-
 TEST(GameRecord, GoldenImageOfThreeSeatsPassesAndReadsBackUnchanged) {
   GameInfo g = MakeRecord(0x12345678, 4, 3, 0xCAFEF00D);
   g.owner = 0;

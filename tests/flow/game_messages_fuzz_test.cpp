@@ -18,12 +18,6 @@ namespace {
 
 constexpr uint32_t kGames[] = {0x0000ABCD, 0x0000ABCE, 0x12345678};
 
-Bytes Packed(const GameInfo& g) {
-  Bytes raw(kGameInfoSize);
-  PackGameInfo(g, raw.data());
-  return raw;
-}
-
 class GameMessagesFuzz : public TransferTest {
  protected:
   void SetUp() override {
@@ -145,16 +139,8 @@ TEST_F(GameMessagesFuzz, SeededMessagesLeaveTheListAndFilesSound) {
     EXPECT_TRUE(IsFileTransferIdle()) << "seed " << seed;
     Pump();
   }
-  // Every slot is free again but the debug log's.
-  int fds[kFileSlotCount];
-  int opened = 0;
-  for (int& fd : fds) {
-    fd = FileOpen(("slot" + std::to_string(opened) + ".tmp").c_str(), kFileWrite);
-    if (fd >= 0) ++opened;
-  }
-  for (int fd : fds)
-    if (fd >= 0) FileClose(fd);
-  EXPECT_GE(opened, kFileSlotCount - 1);
+  // Every slot is free again but the one the debug log may hold.
+  EXPECT_GE(FreeFileSlots(), kFileSlotCount - 1);
   // The traffic settles (nothing holds the queue for good), and then the machine still
   // answers: a request for a listed game brings its record back.
   for (int round = 0; round < 100 && TheNetLayer().QueueUsed() > 0; ++round) Pump();

@@ -17,6 +17,7 @@
 #include "engine/crc32.h"
 #include "tests/flow/transfer_fixture.h"
 #include "tests/support/harness_run.h"
+#include "tests/support/log_lines.h"
 
 extern char** environ;
 
@@ -62,17 +63,8 @@ class NetGames : public ScratchDirTest {
     EXPECT_EQ(::posix_spawn(&p.pid, NETPEER_PATH, nullptr, nullptr, av.data(), ev.data()), 0);
     return p;
   }
-  static std::vector<std::string> Lines(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> out;
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-  }
-  static std::string Contents(const std::string& path) {
-    std::string all;
-    for (const std::string& l : Lines(path)) all += l + "\n";
-    return all;
-  }
+  static std::vector<std::string> Lines(const std::string& path) { return LogLines(path); }
+  static std::string Contents(const std::string& path) { return LogContents(path); }
   static bool Has(const Proc& p, const std::string& prefix) {
     for (const std::string& l : Lines(p.log))
       if (l.rfind(prefix, 0) == 0) return true;

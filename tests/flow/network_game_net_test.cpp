@@ -17,11 +17,12 @@
 namespace {
 
 constexpr int kSetupWait = 120;  // seconds for a step of the set-up screens
-constexpr int kTurnWait = 300;   // seconds for a turn to be processed and reached
+constexpr int kTurnWait = 240;   // seconds for a turn to be processed and reached
 
 class NetworkGameNet : public DriverTest {
  protected:
-  NetworkGameNet() : DriverTest(std::chrono::seconds(560)) {}
+  // Within the test runner's limit of 300 seconds, so that a game that stalls still reports.
+  NetworkGameNet() : DriverTest(std::chrono::seconds(280)) {}
 
   std::string Opening() {
     return "shift on\nwait screen 2 60\nshift off\nipx\nwait nodes 2 " + std::to_string(kSetupWait) + "\nframes 10\n";
