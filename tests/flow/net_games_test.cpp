@@ -39,7 +39,7 @@ class NetGames : public ScratchDirTest {
       }
     ScratchDirTest::TearDown();
   }
-  Proc Start(const std::string& name, std::vector<std::string> args, int clockRate = 0) {
+  Proc Start(const std::string& name, std::vector<std::string> args) {
     Proc p;
     p.log = dir_ + "/" + name + ".log";
     p.stop = dir_ + "/" + name + ".stop";
@@ -54,7 +54,6 @@ class NetGames : public ScratchDirTest {
     env.push_back("U5IPX=" + dir_ + "/ipx");
     env.push_back("U5BACKEND=headless");
     env.push_back("U5DATA=" + GameDir());
-    if (clockRate) env.push_back("U5CLOCKRATE=" + std::to_string(clockRate));
     std::vector<char*> av, ev;
     for (auto& s : argv) av.push_back(s.data());
     av.push_back(nullptr);
@@ -173,13 +172,9 @@ TEST_F(NetGames, GamesTheGameWroteAndANetworkClosedMidFetch) {
   char crc[9];
   std::snprintf(crc, sizeof crc, "%08X", Crc32File(game.c_str()));
 
-  // B closes its own network at the end toward a machine already gone: the faster clock lets
-  // it find A lost in seconds.
-  constexpr int kClockRate = 10;
   a_ = Start("A", {"--dir", dir_ + "/a", "--new-game", "0000000A:4", "--new-game", "0000000C:3", "--pbem-write",
-                   "MAIL:0000000A", "--close-on-game-send", "2"}, kClockRate);
-  b_ = Start("B", {"--dir", dir_ + "/b", "--fetch", id, "--fetch-again", "--bad-request", "--pbem-read"},
-             kClockRate);
+                   "MAIL:0000000A", "--close-on-game-send", "2"});
+  b_ = Start("B", {"--dir", dir_ + "/b", "--fetch", id, "--fetch-again", "--bad-request", "--pbem-read"});
 
   ASSERT_TRUE(WaitFor([&] { return Has(b_, "fetch done"); })) << Contents(b_.log);
   EXPECT_TRUE(Has(a_, "new game 0000000A 0"));
