@@ -36,6 +36,8 @@ int32_t FormatContractMessage(int32_t id, MessageView* view, int16_t width, cons
 // Composes the template with the agreement's named values ("player", "toPlayer", "commd",
 // "amt", "forCommd", "forAmt", "response").
 void ComposeContractText(char* buffer, int32_t size, const char* templateId, const TradeAgreement& agreement);
+// The answer dialog of the agreement (the message's answer button); it also makes the
+// agreement's thing B the selected colony, which the trade window then opens on.
 int32_t OpenAgreementAnswerDialog(Button* button, int32_t agreementId);
 int32_t UpdateAgreementAnswer(Button* choice = nullptr, int32_t previous = 0);
 // 1 accepts, 0 declines.

@@ -335,22 +335,33 @@ Window* GetTreatyWindow() { return gTreatyWindow; }
 Window* GetDemandWindow() { return gDemandWindow; }
 const Treaty& TreatyDraft() { return gTreaty.draft; }
 
+namespace {
+// A fresh treaty window state for the relation of a toward b, its draft taken from the playing
+// seat's queued proposal with the from and to when there is one (then true).
+bool StartDraft(int32_t a, int32_t b, int32_t from, int32_t to) {
+  gTreaty = TreatyWindowState{};
+  gTreaty.relationA = a;
+  gTreaty.relationB = b;
+  const uint8_t* queued = FindQueuedProposal(from, to);
+  if (!queued) return false;
+  gTreaty.draft = TreatyOf(queued);
+  gTreaty.fromQueue = true;
+  gTreaty.queuedFrom = from;
+  gTreaty.queuedTo = to;
+  return true;
+}
+}  // namespace
+
 int32_t ProposeTreatyTo(Button*, int32_t j) {
   const int32_t seat = Seat();
-  gTreaty = TreatyWindowState{};
-  gTreaty.relationA = seat;
-  gTreaty.relationB = j;
-  if (const uint8_t* queued = FindQueuedProposal(seat, j)) {
-    gTreaty.draft = TreatyOf(queued);
-    gTreaty.fromQueue = true;
-    gTreaty.queuedFrom = seat;
-    gTreaty.queuedTo = j;
-  } else if (const Treaty* t = RelationTreaty(DipRelation(seat, j))) {
-    CopyTreaty(t, &gTreaty.draft);
-  } else {
-    gTreaty.draft = DipTreatyInit();
-    gTreaty.draft.from = uint8_t(seat);
-    gTreaty.draft.to = uint8_t(j);
+  if (!StartDraft(seat, j, seat, j)) {
+    if (const Treaty* t = RelationTreaty(DipRelation(seat, j))) {
+      CopyTreaty(t, &gTreaty.draft);
+    } else {
+      gTreaty.draft = DipTreatyInit();
+      gTreaty.draft.from = uint8_t(seat);
+      gTreaty.draft.to = uint8_t(j);
+    }
   }
   ShowTreatyWindow();
   return 0;
@@ -360,17 +371,7 @@ int32_t AnswerTreatyFrom(Button*, int32_t j) {
   const int32_t seat = Seat();
   const Treaty* proposal = DipIncomingProposal(seat, j);
   if (!proposal) return 0;
-  gTreaty = TreatyWindowState{};
-  gTreaty.relationA = j;
-  gTreaty.relationB = seat;
-  if (const uint8_t* queued = FindQueuedProposal(j, seat)) {
-    gTreaty.draft = TreatyOf(queued);
-    gTreaty.fromQueue = true;
-    gTreaty.queuedFrom = j;
-    gTreaty.queuedTo = seat;
-  } else {
-    CopyTreaty(proposal, &gTreaty.draft);
-  }
+  if (!StartDraft(j, seat, j, seat)) CopyTreaty(proposal, &gTreaty.draft);
   ShowTreatyWindow();
   return 0;
 }

@@ -242,17 +242,17 @@ int32_t OpenTradeDialog(Window*, int32_t) {
   return 0;
 }
 
-// Opens the window of the id, or empties it when it is open; its title on top.
+// Opens the window of the id empty, with its title on top; an open one gives way to it at its
+// place, so that nothing of its old content stays.
 static Window* FreshWindow(int32_t id, int x, int y, int width, int height, int topic, const char* title) {
-  Window* w = FindOpenWindow(id);
-  if (w) {
-    WinDeleteChildren(w);
-    WinAddCloseBox(w, nullptr);
-  } else {
-    w = WinNewWindow(x, y, width, height, kDialogWindowColour, 1, NoCloseFn());
-    if (!w) return nullptr;
-    WinSetId(w, id);
+  if (Window* open = FindOpenWindow(id)) {
+    x = open->rect.x1;
+    y = open->rect.y1;
+    open->Close();
   }
+  Window* w = WinNewWindow(x, y, width, height, kDialogWindowColour, 1, NoCloseFn());
+  if (!w) return nullptr;
+  WinSetId(w, id);
   WinSetAdviceTopic(w, topic);
   WinAddLabel(w, Text(title), 46, kTitleRed, 0, 4, width);
   return w;

@@ -273,15 +273,7 @@ TEST_F(DipWindowTest, OkAfterTheQueueMovedChangesOnlyTheProposal) {
   IssuePayDemand(0, 3, 7);
   ProposeTreatyTo(nullptr, 1);
   ASSERT_TRUE(TreatyDraft().level == 5);
-  // The queue moves under the open window: a record at its front and one removed.
-  uint8_t state[12] = {kCmdAiState, 0, 0, 0, 4, 0, 0, 0, 0xAA, 0xBB, 0xCC, 0xDD};
-  ASSERT_EQ(QueueCommandFirst(state), kQueued);
-  uint8_t* buffer = nullptr;
-  int32_t* used = nullptr;
-  GetCommandBuffer(&buffer, &used);
-  uint8_t* flag = buffer;
-  while (CommandKindOf(flag) != kCmdSetMotherFlag) flag = NextCommand(flag);
-  ASSERT_EQ(RemoveCommand(flag), 0);
+  ShiftQueue();  // a record at the front of the queue, one removed
   std::vector<QueuedCommand> before = QueuedCommands();
   ASSERT_TRUE(UiChooseKey(In(GetTreatyWindow(), kTreatyLevelChoiceId), 3));
   ClickOn(In(GetTreatyWindow(), kTreatyOkId));

@@ -14,6 +14,7 @@
 #include "engine/choice_controls.h"
 #include "engine/scroll_pane.h"
 #include "engine/spinner.h"
+#include "model/command_table.h"
 #include "model/flow_state_placeholder.h"
 #include "rules/agreements.h"
 #include "rules/diplomacy.h"
@@ -63,11 +64,25 @@ class DiplomacyDialogTest : public ObjectWindowTest {
   static Window* Open(int32_t id) { return FindOpenWindow(id); }
   static WindowObject* In(int32_t windowId, int32_t controlId) { return Control(Open(windowId), controlId); }
   static WindowObject* In(Window* w, int32_t controlId) { return Control(w, controlId); }
-  // Clicks the control and runs the frame's close pass.
+  // Clicks the control, then lets more than the double-click time pass (running the frames'
+  // close passes), so that the next click is a click of its own.
   static void ClickOn(WindowObject* o) {
     ASSERT_NE(o, nullptr);
     UiClickOn(o);
-    Frame();
+    Frame(12);
+  }
+  // Moves the queue under an open window: a computer player's state record is put at its front
+  // and the playing seat's queued mother flag (queued by the test beforehand) is removed.
+  static void ShiftQueue() {
+    uint8_t state[12] = {kCmdAiState, 0, 0, 0, 4, 0, 0, 0, 0xAA, 0xBB, 0xCC, 0xDD};
+    ASSERT_EQ(QueueCommandFirst(state), kQueued);
+    uint8_t* buffer = nullptr;
+    int32_t* used = nullptr;
+    GetCommandBuffer(&buffer, &used);
+    uint8_t* flag = buffer;
+    while (flag && CommandKindOf(flag) != kCmdSetMotherFlag) flag = NextCommand(flag);
+    ASSERT_NE(flag, nullptr);
+    ASSERT_EQ(RemoveCommand(flag), 0);
   }
   static std::vector<std::string> HexOfKind(int32_t kind) {
     std::vector<std::string> out;

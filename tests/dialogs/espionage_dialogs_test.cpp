@@ -165,14 +165,7 @@ TEST_F(EspionageTest, AnEditAfterTheQueueMovedChangesOnlyThatOrder) {
   OrderMission(kSpySabotage);
   OrderMission(kSpySabotage);
   ClickOn(In(Report(), kSpyEditButtonBase + 2));
-  uint8_t state[12] = {kCmdAiState, 0, 0, 0, 4, 0, 0, 0, 1, 2, 3, 4};
-  ASSERT_EQ(QueueCommandFirst(state), kQueued);
-  uint8_t* buffer = nullptr;
-  int32_t* used = nullptr;
-  GetCommandBuffer(&buffer, &used);
-  uint8_t* flag = buffer;
-  while (CommandKindOf(flag) != kCmdSetMotherFlag) flag = NextCommand(flag);
-  ASSERT_EQ(RemoveCommand(flag), 0);
+  ShiftQueue();
   const std::vector<QueuedCommand> before = QueuedCommands();
   ASSERT_TRUE(UiChooseKey(In(Mission(), kSpyKindChoiceId), kSpyEspionage));
   ClickOn(In(Mission(), kSpyOkId));

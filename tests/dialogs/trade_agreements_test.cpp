@@ -127,7 +127,7 @@ TEST_F(TradeDialogTest, TheLimitOfEachKindBoundsTheAmount) {
     EXPECT_EQ(s.min, c.range.min);
     EXPECT_EQ(s.max, c.range.max);
     EXPECT_EQ(UiEnabled(Ctl(kEditorAcceptId)), c.accept);
-    EXPECT_EQ(TradeDraft.amountA, s.value);
+    EXPECT_EQ(int32_t(TradeDraft.amountA), s.value);
     ClickOn(Ctl(kEditorCancelId));
   }
 }
@@ -140,7 +140,7 @@ TEST_F(TradeDialogTest, TheSpinnerKeepsAmountBInsideItsSixteenBits) {
   ASSERT_TRUE(UiChooseKey(Ctl(kEditorGoodId), kGoods));  // 30 gold a unit
   EXPECT_EQ(UiSpinner(Ctl(kEditorAmountId)).max, 32767 / 30);
   WinSpinSetValue(static_cast<NumberSpinner*>(Ctl(kEditorAmountId)), 9999);
-  EXPECT_EQ(TradeDraft.amountB, 32767 / 30 * 30);
+  EXPECT_EQ(int32_t(TradeDraft.amountB), 32767 / 30 * 30);
   ClickOn(Ctl(kEditorCancelId));
 
   colony_->villages = 2000;  // the villages could take far more than the field holds
@@ -150,7 +150,7 @@ TEST_F(TradeDialogTest, TheSpinnerKeepsAmountBInsideItsSixteenBits) {
   EXPECT_EQ(NativeExchangeRate(kGoods, kGold), 3);
   EXPECT_EQ(UiSpinner(Ctl(kEditorAmountId)).max, 983);
   WinSpinSetValue(static_cast<NumberSpinner*>(Ctl(kEditorAmountId)), 9999);
-  EXPECT_EQ(TradeDraft.amountB, 32766);
+  EXPECT_EQ(int32_t(TradeDraft.amountB), 32766);
   EXPECT_EQ(UiText(Ctl(kEditorPriceId)), "32766");
 }
 
@@ -161,7 +161,7 @@ TEST_F(TradeDialogTest, GoldForCropsFromTheVillagesAtRate1000) {
   ASSERT_TRUE(UiChooseKey(Ctl(kEditorGoodId), kGold));
   ASSERT_TRUE(UiChooseKey(Ctl(kEditorReturnGoodId), kCrops));
   WinSpinSetValue(static_cast<NumberSpinner*>(Ctl(kEditorAmountId)), 25);
-  EXPECT_EQ(TradeDraft.amountB, 2);
+  EXPECT_EQ(int32_t(TradeDraft.amountB), 2);
   EXPECT_EQ(UiText(Ctl(kEditorPriceId)), "2");
   EXPECT_EQ(UiText(Ctl(kEditorDescriptionId)), "TRD2(60)") << "the villages' capacity in crops";
 }
@@ -223,7 +223,7 @@ TEST_F(TradeDialogTest, ARebuildKeepsTheControlsBeforeItsFirstId) {
   ASSERT_TRUE(UiChooseKey(kinds, kTradeInternal));
   EXPECT_EQ(Ctl(kEditorKindId), kinds);
   EXPECT_EQ(Ctl(kEditorPartnerId), nullptr);
-  EXPECT_EQ(TradeDraft.thingB, kSecond) << "the last own colony";
+  EXPECT_EQ(int32_t(TradeDraft.thingB), kSecond) << "the last own colony";
   EXPECT_EQ(Ctl(kEditorAcceptId), accept);
   EXPECT_TRUE(UiEnabled(accept));
 }
