@@ -33,7 +33,6 @@ constexpr int32_t kNoColonyKey = -1;
 constexpr int32_t kItemHeight = 70;
 constexpr int32_t kTextSize = 512;
 
-const char* Text(const char* id) { return DialogText(id); }
 
 bool IsBetweenSeats(int32_t kind) {
   return kind == kTradeTributeGive || kind == kTradeTributeDemand || kind == kTradeTributeBarter ||
@@ -90,8 +89,8 @@ void ComposeContractText(char* buffer, int32_t size, const char* templateId, con
     SetNamedPointer("forCommd", GoodName(a.goodB));
     SetNamedInt("forAmt", a.amountB);
   }
-  SetNamedPointer("response", Text(a.flags & kAgreementAccepted ? "DD11" : "DD12"));
-  xsprintf(buffer, size_t(size), Text(templateId));
+  SetNamedPointer("response", DialogText(a.flags & kAgreementAccepted ? "DD11" : "DD12"));
+  xsprintf(buffer, size_t(size), DialogText(templateId));
 }
 
 int32_t FormatContractMessage(int32_t id, MessageView* view, int16_t width, const int32_t* ints, int32_t intCount,
@@ -106,10 +105,10 @@ int32_t FormatContractMessage(int32_t id, MessageView* view, int16_t width, cons
   BoxControl* item = MsgAddTextItem(view, text, width, kItemHeight, 0);
   if (!item) return 0;
   if (current)
-    if (Button* answer = WinAddButton(item, Text("DD32"), 11, kColour, 100, 40, 60, 16, OpenAgreementAnswerDialog, a.id))
+    if (Button* answer = WinAddButton(item, DialogText("DD32"), 11, kColour, 100, 40, 60, 16, OpenAgreementAnswerDialog, a.id))
       WinSetId(answer, kContractAnswerButtonId);
   if (!(a.flags & kAgreementAwaiting))
-    if (Label* status = WinAddLabel(item, Text(a.flags & kAgreementAccepted ? "CTR7" : "CTR8"), 3, kColour, 180, 40, width))
+    if (Label* status = WinAddLabel(item, DialogText(a.flags & kAgreementAccepted ? "CTR7" : "CTR8"), 3, kColour, 180, 40, width))
       WinSetId(status, kContractStatusId);
   return 0;
 }
@@ -123,11 +122,11 @@ int32_t OpenAgreementAnswerDialog(Button*, int32_t agreementId) {
   Window* w = WinNewWindow(50, 100, 350, 360, kDialogWindowColour, 1, NoCloseFn());
   if (!w) return 0;
   WinSetId(w, kAnswerDialogId);
-  WinAddLabel(w, Text("DD32"), 46, kTitleRed, 0, 4, 350);
+  WinAddLabel(w, DialogText("DD32"), 46, kTitleRed, 0, 4, 350);
   char text[kTextSize];
   ComposeContractText(text, kTextSize, KindTemplate(a.type, 2), a);
   WinAddLabel(w, text, 11, kColour, 1, 35, 348);
-  WinAddLabel(w, Text("CTR9"), 3, kColour, 30, 55, 60);
+  WinAddLabel(w, DialogText("CTR9"), 3, kColour, 30, 55, 60);
   if (DropDown* colonies = WinAddDropDownEx(w, 11, kColour, 80, 55, 120, 18, UpdateAgreementAnswer)) {
     WinSetId(colonies, kAnswerColonyId);
     const int32_t seat = Host().GetCurrentPlayer();
@@ -136,14 +135,14 @@ int32_t OpenAgreementAnswerDialog(Button*, int32_t agreementId) {
       if (e.thing && e.thing->kind == kKindColony && e.thing->owner == seat)
         WinChoiceAddItem(colonies, e.thing->GetName(), e.id, NoItemHelp());
     }
-    if (WinChoiceCount(colonies) == 0) WinChoiceAddItem(colonies, Text("DD19"), kNoColonyKey, NoItemHelp());
+    if (WinChoiceCount(colonies) == 0) WinChoiceAddItem(colonies, DialogText("DD19"), kNoColonyKey, NoItemHelp());
     WinChoiceSelectKey(colonies, a.thingB);
   }
   if (Label* store = WinAddLabel(w, "", 66, kColour, 220, 55, 120)) WinSetId(store, kAnswerStoreId);
-  WinAddButton(w, Text("TR00"), 11, kColour, 10, 85, 130, 16, OnShipmentsOfChosen, 0);
-  if (Button* accept = WinAddButton(w, Text("DD21"), 11, kColour, 10, 105, 60, 16, OnAgreementAnswerButton, 1))
+  WinAddButton(w, DialogText("TR00"), 11, kColour, 10, 85, 130, 16, OnShipmentsOfChosen, 0);
+  if (Button* accept = WinAddButton(w, DialogText("DD21"), 11, kColour, 10, 105, 60, 16, OnAgreementAnswerButton, 1))
     WinSetId(accept, kAnswerAcceptId);
-  if (Button* decline = WinAddButton(w, Text("DD22"), 11, kColour, 80, 105, 60, 16, OnAgreementAnswerButton, 0))
+  if (Button* decline = WinAddButton(w, DialogText("DD22"), 11, kColour, 80, 105, 60, 16, OnAgreementAnswerButton, 0))
     WinSetId(decline, kAnswerDeclineId);
   UpdateAgreementAnswer();
   Rect r = w->rect;

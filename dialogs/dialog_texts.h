@@ -12,6 +12,7 @@
 class Button;
 
 inline const char* DialogText(const char* id) { return GetString(TextId(id)); }
+inline const char* DialogText(StringId id) { return GetString(id); }
 
 template <class... A>
 std::string ComposeDialogText(const char* templateId, A... args) {

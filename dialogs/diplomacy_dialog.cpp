@@ -62,13 +62,7 @@ TreatyWindowState gTreaty;
 
 int32_t Seat() { return Host().GetCurrentPlayer(); }
 int32_t Count() { return GetPlayerCount(); }
-const char* Text(const char* id) { return DialogText(id); }
-const char* Text(StringId id) { return GetString(id); }
 int H(int style) { return FontLineHeight(style); }
-template <class... A>
-std::string Compose(const char* templateId, A... args) {
-  return ComposeDialogText(templateId, args...);
-}
 
 Treaty TreatyOf(const uint8_t* record) {
   Treaty t;
@@ -128,7 +122,7 @@ void RefreshContractBox(Window* w) {
     text = federation ? "CTR2" : "CTR1";
     enabled = !federation;
   }
-  WinSetLabelText(label, Text(text));
+  WinSetLabelText(label, DialogText(text));
   box->value = ticked ? 1 : 0;
   box->SetEnabled(enabled);
   box->dirty = 1;
@@ -193,17 +187,17 @@ int AddRelationRow(Window* w, int32_t j, int y, bool ownColony) {
   // Column 2: the level, the previous one and the nations' natural one.
   const Column& c2 = kColumns[1];
   const int32_t level = RelationLevel(r), prev = RelationPrevLevel(r);
-  WinAddLabel(w, DialogFormat("%s (%d)", Text(r->RelationLevelText()), level + 1).c_str(), 3, kColour, c2.x, y,
+  WinAddLabel(w, DialogFormat("%s (%d)", DialogText(r->RelationLevelText()), level + 1).c_str(), 3, kColour, c2.x, y,
               c2.width);
   const bool prevLine = level != prev;
   if (prevLine) {
-    std::string text = Compose("DD17", Text(DipLevelNameFor(j, prev))) + DialogFormat(" (%d)", prev + 1);
+    std::string text = ComposeDialogText("DD17", DialogText(DipLevelNameFor(j, prev))) + DialogFormat(" (%d)", prev + 1);
     WinAddLabel(w, text.c_str(), 3, kColour, c2.x - 30, y + h3, c2.width);
   }
   if (!mother && DipMotherState(seat) != kIndependent && DipMotherState(j) != kIndependent) {
     const int32_t natural = DipNationRelationLevel(PlayerNation(seat), PlayerNation(j));
     if (natural != level)
-      WinAddLabel(w, Compose("mc01", Text(DipLevelNameFor(j, natural)), natural + 1).c_str(), 3, kColour,
+      WinAddLabel(w, ComposeDialogText("mc01", DialogText(DipLevelNameFor(j, natural)), natural + 1).c_str(), 3, kColour,
                   prevLine ? c2.x + 110 : c2.x - 30, y + h3, 270);
   }
   // Columns 3 to 5: treaty, answer, espionage.
@@ -214,7 +208,7 @@ int AddRelationRow(Window* w, int32_t j, int y, bool ownColony) {
   const int bx3 = c3.x + (c3.width - kSmallButton) / 2, bx4 = c4.x + (c4.width - kSmallButton) / 2,
             bx5 = c5.x + (c5.width - kSmallButton) / 2;
   if (mother) {
-    WinAddLabel(w, Text("DD04"), 3, kColour, c3.x, y, 100);
+    WinAddLabel(w, DialogText("DD04"), 3, kColour, c3.x, y, 100);
     WinAddLabel(w, DialogFormat("%d", DipMotherAttitude(seat)).c_str(), 11, kColour, c4.x, y, c4.width);
     return y + 2 * h3;
   }
@@ -254,20 +248,20 @@ int32_t DipOpenDialog(WindowObject* /*owner*/, int32_t /*unused*/) {
   const int h3 = H(3), h46 = H(46), h139 = H(139), h11 = H(11);
   const int height = 2 * h3 + (h46 + 13) + (2 * h139 + 5) + 3 * h11 + 63 + 2 * h3 * met;
   const bool ownColony = FindFirstColony(seat) != nullptr;
-  SideWindow* w = WinNewSideWindow(nullptr, kWindowWidth, height, Text("MC45"), nullptr, NoCloseFn());
+  SideWindow* w = WinNewSideWindow(nullptr, kWindowWidth, height, DialogText("MC45"), nullptr, NoCloseFn());
   if (!w) return 0;
   WinSetId(w, kDiplomacyWindowId);
   WinSetAdviceTopic(w, 347);
   int y = 3 + h46 + 10;
   const int32_t motherState = DipMotherState(seat);
   const char* stateText = motherState == kIndependent ? "XS03" : motherState == kMotherCommonwealth ? "XS02" : "XS01";
-  WinAddLabel(w, Compose("XX11", Text(stateText)).c_str(), 139, kColour, 10, y, kWindowWidth - 20);
+  WinAddLabel(w, ComposeDialogText("XX11", DialogText(stateText)).c_str(), 139, kColour, 10, y, kWindowWidth - 20);
   y += 20;
   for (const Column& c : kColumns) {
-    if (c.heading) WinAddLabel(w, Text(c.heading), 139, kColour, c.x, y, c.width);
-    WinAddLabel(w, Text(c.caption), 139, kColour, c.x, y + 15, c.width);
+    if (c.heading) WinAddLabel(w, DialogText(c.heading), 139, kColour, c.x, y, c.width);
+    WinAddLabel(w, DialogText(c.caption), 139, kColour, c.x, y + 15, c.width);
   }
-  WinAddLabel(w, Text("DD16"), 139, kColour, kPairHeadingX, y, kPairHeadingWidth);
+  WinAddLabel(w, DialogText("DD16"), 139, kColour, kPairHeadingX, y, kPairHeadingWidth);
   y += 2 * h139 + 5;
   for (int32_t j = 0; j <= count; ++j) {
     if (j == seat) continue;
@@ -279,7 +273,7 @@ int32_t DipOpenDialog(WindowObject* /*owner*/, int32_t /*unused*/) {
     y = AddRelationRow(w, j, y, ownColony);
   }
   y += 10;
-  if (Button* close = AddButton(w, Text("DD15"), 11, 10, y, 50, h11 + 4, CloseButtonWindow, 0, 338)) w->cancelButton = close;
+  if (Button* close = AddButton(w, DialogText("DD15"), 11, 10, y, 50, h11 + 4, CloseButtonWindow, 0, 338)) w->cancelButton = close;
   if (PlayerNation(seat) == kNativeNationIndex) {
     WinAddLabel(w, "", 147, kColour, 70, y, 180)->id = kContractLabelId;
     if (CheckBox* box = WinAddCheckBox(w, kColour, 255, y, 14, 14, OnContractBox, 0)) {
@@ -293,14 +287,14 @@ int32_t DipOpenDialog(WindowObject* /*owner*/, int32_t /*unused*/) {
     const char* texts[] = {"DD34", "DD35", "DD36"};
     const int32_t topics[] = {340, 341, 342};
     auto addQuick = [&](int32_t i) {
-      if (CheckBox* box = WinAddCheckBoxLabel(w, Text(texts[i]), 70, y, 200, quick[i], 0)) {
+      if (CheckBox* box = WinAddCheckBoxLabel(w, DialogText(texts[i]), 70, y, 200, quick[i], 0)) {
         WinSetId(box, kQuickProposalId + i);
         WinSetAdviceTopic(box, topics[i]);
       }
     };
     addQuick(0);
     y += h11 + 11;
-    if (Button* demands = AddButton(w, Text("DD13"), 11, 10, y, 50, h11 + 4, [](Button*, int32_t) {
+    if (Button* demands = AddButton(w, DialogText("DD13"), 11, 10, y, 50, h11 + 4, [](Button*, int32_t) {
           ShowDemandList();
           return 0;
         }, 0, 339))
@@ -383,49 +377,49 @@ void ShowTreatyWindow() {
   const bool proposer = seat == d.from;
   const char* title = !proposer ? "DD24" : d.answer == kAnswerOpen ? "DD25" : d.answer == kAnswerNew ? "DD26" : "DD27";
   constexpr int kWidth = 330, kHeight = 150;
-  Window* w = WinNewTitledWindow(50, 150, kWidth, kHeight, Text(title), &gTreatyWindow, NoCloseFn());
+  Window* w = WinNewTitledWindow(50, 150, kWidth, kHeight, DialogText(title), &gTreatyWindow, NoCloseFn());
   if (!w) return;
   if (Window* main = MainWindow()) WinPlaceAboveOrBelow(w, main);
   const RelationRecord* r = DipRelation(gTreaty.relationA, gTreaty.relationB);
   const int32_t current = RelationLevel(r);
   int y = 3 + H(46) + 10;
-  const std::string who = proposer ? Compose("DD28", PlayerNationName(d.to)) : Compose("DD29", PlayerNationName(d.from));
+  const std::string who = proposer ? ComposeDialogText("DD28", PlayerNationName(d.to)) : ComposeDialogText("DD29", PlayerNationName(d.from));
   WinAddLabel(w, who.c_str(), 131, kColour, 10, y, 110);
-  WinAddLabel(w, Compose("DD30", Text(r->RelationLevelText())).c_str(), 131, kColour, 120, y, kWidth - 130);
+  WinAddLabel(w, ComposeDialogText("DD30", DialogText(r->RelationLevelText())).c_str(), 131, kColour, 120, y, kWidth - 130);
   y += 20;
-  WinAddLabel(w, Text("DD31"), 147, kColour, 10, y, 80);
+  WinAddLabel(w, DialogText("DD31"), 147, kColour, 10, y, 80);
   if (d.answer == kAnswerNew) {
     DropDown* levels = WinAddDropDownEx(w, 11, kColour, 95, y, kWidth - 105, 16, NoChoiceCallback);
     if (levels) {
       WinSetId(levels, kTreatyLevelChoiceId);
       const int32_t highest = current + 1 > kTopLevel ? kTopLevel : current + 1;
       for (int32_t level = kTopLevel; level >= 0; --level)
-        levels->AddItem(Text(DipLevelNameFor(d.to, level)), level, level <= highest && level != current, nullptr,
+        levels->AddItem(DialogText(DipLevelNameFor(d.to, level)), level, level <= highest && level != current, nullptr,
                         nullptr);
       if (DipRulesFlag() && DipMotherState(seat) != kIndependent && RelationActive(r) == 0)
-        levels->AddItem(Text(DipLevelNameFor(d.to, kRestoreLevelKey)), kRestoreLevelKey, 1, nullptr, nullptr);
+        levels->AddItem(DialogText(DipLevelNameFor(d.to, kRestoreLevelKey)), kRestoreLevelKey, 1, nullptr, nullptr);
       WinChoiceSelectKeyEx(levels, d.level, 0);
     }
   } else {
-    WinAddLabel(w, Text(DipLevelNameFor(d.to, d.level)), 139, kColour, 95, y, kWidth - 105);
+    WinAddLabel(w, DialogText(DipLevelNameFor(d.to, d.level)), 139, kColour, 95, y, kWidth - 105);
   }
   y += 20;
   if ((proposer && d.answer == kAnswerAnswered) || (!proposer && d.state != kTreatyOneSided)) {
-    WinAddLabel(w, Text("DD32"), 147, kColour, 10, y, 65);
+    WinAddLabel(w, DialogText("DD32"), 147, kColour, 10, y, 65);
     if (!proposer || d.state == kTreatySentBack) {
       if (DropDown* states = WinAddDropDownEx(w, 11, kColour, 80, y, 80, 16, NoChoiceCallback)) {
         WinSetId(states, kTreatyStateChoiceId);
-        for (int32_t s : {0, 2, 3}) WinChoiceAddItem(states, Text(kStateTexts[s]), s, NoItemHelp());
+        for (int32_t s : {0, 2, 3}) WinChoiceAddItem(states, DialogText(kStateTexts[s]), s, NoItemHelp());
         WinChoiceSelectKeyEx(states, d.state, 0);
       }
     } else {
-      WinAddLabel(w, Text(kStateTexts[d.state < kStateTextCount ? d.state : 0]), 139, kColour, 80, y, 80);
+      WinAddLabel(w, DialogText(kStateTexts[d.state < kStateTextCount ? d.state : 0]), 139, kColour, 80, y, 80);
     }
   }
   const int by = kHeight - 25;
-  AddButton(w, Text("OKOK"), 11, 10, by, 50, 16, OnTreatyOk, 1, 0, kTreatyOkId);
-  if (Button* cancel = AddButton(w, Text("CANC"), 11, 70, by, 50, 16, CloseButtonWindow, 0, 0)) w->cancelButton = cancel;
-  if (proposer && d.answer == kAnswerNew) AddButton(w, Text("DD90"), 11, 130, by, 50, 16, OnTreatyOk, 0, 0, kTreatyWithdrawId);
+  AddButton(w, DialogText("OKOK"), 11, 10, by, 50, 16, OnTreatyOk, 1, 0, kTreatyOkId);
+  if (Button* cancel = AddButton(w, DialogText("CANC"), 11, 70, by, 50, 16, CloseButtonWindow, 0, 0)) w->cancelButton = cancel;
+  if (proposer && d.answer == kAnswerNew) AddButton(w, DialogText("DD90"), 11, 130, by, 50, 16, OnTreatyOk, 0, 0, kTreatyWithdrawId);
 }
 
 int32_t OnTreatyOk(Button*, int32_t confirm) {
@@ -461,7 +455,7 @@ namespace {
 
 std::string DemandText(int32_t index, const DemandItem& d) {
   const char* mark = FindQueuedPayment(index) ? "DD11" : "BLNK";
-  return Compose("DD12", int32_t(d.amount), GoodName(d.good), Text(mark));
+  return ComposeDialogText("DD12", int32_t(d.amount), GoodName(d.good), DialogText(mark));
 }
 
 int32_t OnDemandButton(Button* button, int32_t index) {
@@ -497,7 +491,7 @@ void ShowDemandList() {
   const int32_t n = list ? int32_t(list->size()) : 0;
   const int h46 = H(46), h11 = H(11);
   const int height = h46 + 13 + (h11 + 6) + 20 + (n > 0 ? (h11 + 6) * n : 30);
-  Window* w = WinNewTitledWindow(110, 50, 200, height, Text("DD13"), &gDemandWindow, NoCloseFn());
+  Window* w = WinNewTitledWindow(110, 50, 200, height, DialogText("DD13"), &gDemandWindow, NoCloseFn());
   if (!w) return;
   WinSetAdviceTopic(w, 351);
   if (Window* main = MainWindow()) WinPlaceAboveOrBelow(w, main);
@@ -507,11 +501,11 @@ void ShowDemandList() {
               kDemandButtonBase + i);
     y += h11 + 6;
   }
-  if (n == 0) WinAddLabel(w, Text("BLNK"), 11, kColour, 10, y + 30, 180);
+  if (n == 0) WinAddLabel(w, DialogText("BLNK"), 11, kColour, 10, y + 30, 180);
   const int bottom = height - (h11 + 6) - 6;
-  if (Button* close = AddButton(w, Text("DD15"), 11, 10, bottom, 50, h11 + 4, CloseButtonWindow, 0, 349))
+  if (Button* close = AddButton(w, DialogText("DD15"), 11, 10, bottom, 50, h11 + 4, CloseButtonWindow, 0, 349))
     w->cancelButton = close;
-  WinAddLabel(w, Text("DD18"), 147, kColour, 80, bottom, 80);
+  WinAddLabel(w, DialogText("DD18"), 147, kColour, 80, bottom, 80);
   if (CheckBox* box = WinAddCheckBox(w, kColour, 170, bottom, 15, 15, OnMotherFlagBox, 0)) {
     WinSetId(box, kMotherFlagBoxId);
     WinSetAdviceTopic(box, 350);

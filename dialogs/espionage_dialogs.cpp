@@ -40,11 +40,6 @@ int32_t gPosition = 1;     // the draft's number among the ordered missions
 bool gEditing = false;     // the draft edits the ordered mission at gPosition
 
 int32_t Seat() { return Host().GetCurrentPlayer(); }
-const char* Text(const char* id) { return DialogText(id); }
-template <class... A>
-std::string Compose(const char* templateId, A... args) {
-  return ComposeDialogText(templateId, args...);
-}
 
 bool IsOrderAgainst(const uint8_t* r, int32_t seat, int32_t target) {
   return CommandKindOf(r) == kCmdSpyMission && CommandPlayerOf(r) == seat && r[kMissionBody] == target;
@@ -119,36 +114,36 @@ int32_t ShowSpyReportDialog(WindowObject* /*owner*/, int32_t seat) {
   if (!w) return 0;
   WinSetId(w, kSpyReportId);
   WinSetAdviceTopic(w, 356);
-  WinAddLabel(w, Text("SPD7"), 46, kTitleColour, 0, 3, 360);
+  WinAddLabel(w, DialogText("SPD7"), 46, kTitleColour, 0, 3, 360);
   int y = 3 + FontLineHeight(46) + 10;
   if (!DipIsRelationPair(Seat(), seat)) return 1;
   const RelationRecord* r = DipRelation(Seat(), seat);
-  WinAddLabel(w, Text("SPD8"), 139, kColour, 10, y, 340);
+  WinAddLabel(w, DialogText("SPD8"), 139, kColour, 10, y, 340);
   y += 25;
   for (const SpyMission& m : r->missions) {
-    const std::string line = Compose("SPD9", GetString(GetSpyMissionKindText(m.kind)),
+    const std::string line = ComposeDialogText("SPD9", GetString(GetSpyMissionKindText(m.kind)),
                                      GetString(GetSpyTargetText(m.code)), GetString(GetSpyMissionStateText(m.state)));
     WinAddLabel(w, line.c_str(), 11, kColour, 10, y, 340);
     y += 16;
   }
   if (r->missions.empty()) {
-    WinAddLabel(w, Text("SPDa"), 11, kColour, 10, y, 340);
+    WinAddLabel(w, DialogText("SPDa"), 11, kColour, 10, y, 340);
     y += 16;
   }
   y += 10;
-  WinAddLabel(w, Text("SPDb"), 139, kColour, 10, y, 340);
+  WinAddLabel(w, DialogText("SPDb"), 139, kColour, 10, y, 340);
   y += 25;
   const int32_t orders = CountOrders(seat);
   for (int32_t n = 1; n <= orders; ++n) {
     const uint8_t* order = FindOrder(n);
     const std::string text =
-        Compose("SPDc", GetString(GetSpyMissionKindText(order[14])), GetString(GetSpyTargetText(order[15])));
+        ComposeDialogText("SPDc", GetString(GetSpyMissionKindText(order[14])), GetString(GetSpyTargetText(order[15])));
     AddButton(w, text.c_str(), 15, y, 330, 16, OnEditSpyCommandButton, n, 353, kSpyEditButtonBase + n);
     y += 16;
   }
-  if (orders == 0) WinAddLabel(w, Text("SPDd"), 11, kColour, 10, y, 340);
-  if (Button* close = AddButton(w, Text("DD15"), 10, 323, 50, 16, CloseButtonWindow, 0, 352)) w->cancelButton = close;
-  if (Button* more = AddButton(w, Text("SPDe"), 65, 323, 150, 16, OnNewSpyMissionButton, seat, 355, kSpyNewMissionId))
+  if (orders == 0) WinAddLabel(w, DialogText("SPDd"), 11, kColour, 10, y, 340);
+  if (Button* close = AddButton(w, DialogText("DD15"), 10, 323, 50, 16, CloseButtonWindow, 0, 352)) w->cancelButton = close;
+  if (Button* more = AddButton(w, DialogText("SPDe"), 65, 323, 150, 16, OnNewSpyMissionButton, seat, 355, kSpyNewMissionId))
     more->SetEnabled(int32_t(r->missions.size()) + orders <= kMaxSpyMissions);
   return 0;
 }
@@ -185,18 +180,18 @@ void FillSpyTargetChoices(DropDown* choice, int32_t kind) {
 
 void ShowSpyMissionDialog(WindowObject* owner, int32_t seat) {
   if (!FindFirstColony(seat)) {
-    PopupWindow* notice = WinNewPopup(240, 200, Text("SPD0"), nullptr, NoCloseFn(), 1);
+    PopupWindow* notice = WinNewPopup(240, 200, DialogText("SPD0"), nullptr, NoCloseFn(), 1);
     if (!notice) return;
     WinSetId(notice, kSpyNoticeId);
-    WinAddLabel(notice, Text("SPD1"), 11, kColour, 0, 30, 240);
+    WinAddLabel(notice, DialogText("SPD1"), 11, kColour, 0, 30, 240);
     return;
   }
-  SideWindow* w = WinNewSideWindow(owner, 240, 200, Text("SPD0"), ReopenSpyReport, NoCloseFn());
+  SideWindow* w = WinNewSideWindow(owner, 240, 200, DialogText("SPD0"), ReopenSpyReport, NoCloseFn());
   if (!w) return;
   WinSetId(w, kSpyMissionWindowId);
   WinSetAdviceTopic(w, 364);
   const int y0 = FontLineHeight(46) + 13;
-  WinAddLabel(w, Text("SPD2"), 147, kColour, 10, y0, 60);
+  WinAddLabel(w, DialogText("SPD2"), 147, kColour, 10, y0, 60);
   if (DropDown* kinds = WinAddDropDownEx(w, 11, kColour, 80, y0, 120, 20, OnSpyKindChanged)) {
     WinSetId(kinds, kSpyKindChoiceId);
     WinSetAdviceTopic(kinds, 357);
@@ -204,7 +199,7 @@ void ShowSpyMissionDialog(WindowObject* owner, int32_t seat) {
       WinChoiceAddItem(kinds, GetString(GetSpyMissionKindText(kind)), kind, NoItemHelp());
     WinChoiceSelectKeyEx(kinds, gDraft.kind, 0);
   }
-  WinAddLabel(w, Text("SPD3"), 147, kColour, 10, y0 + 30, 60);
+  WinAddLabel(w, DialogText("SPD3"), 147, kColour, 10, y0 + 30, 60);
   if (gDraft.kind == 0 && gDraft.code == 0) gDraft.code = 1;
   if (DropDown* targets = WinAddDropDownEx(w, 11, kColour, 80, y0 + 30, 120, 20, OnSpyTargetChanged)) {
     WinSetId(targets, kSpyTargetChoiceId);
@@ -212,7 +207,7 @@ void ShowSpyMissionDialog(WindowObject* owner, int32_t seat) {
     WinChoiceSelectKeyEx(targets, gDraft.code, 0);
     gDraft.code = uint8_t(WinChoiceKey(targets));
   }
-  WinAddLabel(w, Text("SPD4"), 147, kColour, 10, y0 + 60, 60);
+  WinAddLabel(w, DialogText("SPD4"), 147, kColour, 10, y0 + 60, 60);
   if (DropDown* colonies = WinAddDropDownEx(w, 11, kColour, 80, y0 + 60, 120, 20, nullptr)) {
     WinSetId(colonies, kSpyColonyChoiceId);
     WinSetAdviceTopic(colonies, 360);
@@ -220,13 +215,13 @@ void ShowSpyMissionDialog(WindowObject* owner, int32_t seat) {
       const ThingListEntry& e = ThingListAt(i);
       if (!e.thing || e.thing->kind != kKindColony || e.thing->owner != seat) continue;
       const char* name = e.thing->GetName();
-      WinChoiceAddItem(colonies, name && *name ? name : Text("SPD5"), e.id, NoItemHelp());
+      WinChoiceAddItem(colonies, name && *name ? name : DialogText("SPD5"), e.id, NoItemHelp());
     }
     WinChoiceSelectKeyEx(colonies, gDraft.colony, 0);
   }
-  AddButton(w, Text("SPD6"), 10, 179, 70, 16, OnSpyMissionDialogOk, 1, 361, kSpyOkId);
-  AddButton(w, Text("DD90"), 85, 179, 70, 16, OnSpyMissionDialogOk, 0, 362, kSpyWithdrawId);
-  if (Button* cancel = AddButton(w, Text("CANC"), 160, 179, 70, 16, CloseButtonWindow, 0, 363)) w->cancelButton = cancel;
+  AddButton(w, DialogText("SPD6"), 10, 179, 70, 16, OnSpyMissionDialogOk, 1, 361, kSpyOkId);
+  AddButton(w, DialogText("DD90"), 85, 179, 70, 16, OnSpyMissionDialogOk, 0, 362, kSpyWithdrawId);
+  if (Button* cancel = AddButton(w, DialogText("CANC"), 160, 179, 70, 16, CloseButtonWindow, 0, 363)) w->cancelButton = cancel;
   UpdateSpyMissionCost();
 }
 

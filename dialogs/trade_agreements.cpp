@@ -59,7 +59,6 @@ ThingId gTradeColonyId = kNoThing;
 int32_t gBusy = 0;  // the editor is building or updating itself
 
 int32_t Seat() { return Host().GetCurrentPlayer(); }
-const char* Text(const char* id) { return DialogText(id); }
 const char* ThingName(ThingId id) {
   Thing* t = FindThing(id);
   return t ? t->GetName() : "";
@@ -77,10 +76,6 @@ T* Find(Window* w, int32_t id) {
   return w ? dynamic_cast<T*>(WinFindControl(w, id)) : nullptr;
 }
 
-template <class... A>
-std::string Compose(const char* templateId, A... args) {
-  return ComposeDialogText(templateId, args...);
-}
 
 Label* AddLabel(Window* w, int32_t id, const char* text, int style, int colour, int x, int y, int width) {
   Label* l = WinAddLabel(w, text, style, colour, x, y, width);
@@ -194,36 +189,36 @@ const char* DescribeAgreement(const TradeAgreement& a) {
     case kTradeMotherSell:
     case kTradeNative: {
       const char* id = a.type == kTradeMotherBuy ? "TRD8" : a.type == kTradeMotherSell ? "TRD9" : "TRDA";
-      xsprintf(text, Text(id), amountA, GoodName(a.goodA), amountB, GoodName(a.goodB));
+      xsprintf(text, DialogText(id), amountA, GoodName(a.goodA), amountB, GoodName(a.goodB));
       break;
     }
     case kTradeTributeGive:
     case kTradeTributeDemand:
     case kTradePlayerPact: {
       const char* id = a.type == kTradeTributeGive ? "TRDM" : a.type == kTradeTributeDemand ? "TRDN" : "TRDQ";
-      xsprintf(text, Text(id), amountA, GoodName(a.goodA), SeatName(a.playerB));
+      xsprintf(text, DialogText(id), amountA, GoodName(a.goodA), SeatName(a.playerB));
       break;
     }
     case kTradeTributeBarter:
       if (Seat() == a.playerB)
-        xsprintf(text, Text("TRDO"), amountB, GoodName(a.goodB), amountA, GoodName(a.goodA), SeatName(a.playerA));
+        xsprintf(text, DialogText("TRDO"), amountB, GoodName(a.goodB), amountA, GoodName(a.goodA), SeatName(a.playerA));
       else
-        xsprintf(text, Text("TRDO"), amountA, GoodName(a.goodA), amountB, GoodName(a.goodB), SeatName(a.playerB));
+        xsprintf(text, DialogText("TRDO"), amountA, GoodName(a.goodA), amountB, GoodName(a.goodB), SeatName(a.playerB));
       break;
     case kTradeInternal:
       if (a.thingA == SelectedColonyId)
-        xsprintf(text, Text("TRDB"), amountA, GoodName(a.goodA), ThingName(a.thingB));
+        xsprintf(text, DialogText("TRDB"), amountA, GoodName(a.goodA), ThingName(a.thingB));
       else
-        xsprintf(text, Text("TRDC"), amountA, GoodName(a.goodA), ThingName(a.thingA));
+        xsprintf(text, DialogText("TRDC"), amountA, GoodName(a.goodA), ThingName(a.thingA));
       break;
     default:
-      xsprintf(text, Text("TRDD"), "", amountA, GoodName(a.goodA), amountB, GoodName(a.goodB));
+      xsprintf(text, DialogText("TRDD"), "", amountA, GoodName(a.goodA), amountB, GoodName(a.goodB));
       break;
   }
   if (a.flags & kAgreementFailed) {
     char inner[kWrappedMax + 1];
     std::snprintf(inner, sizeof inner, "%s", text);
-    xsprintf(text, Text("TRDP"), inner);
+    xsprintf(text, DialogText("TRDP"), inner);
   }
   return text;
 }
@@ -254,7 +249,7 @@ static Window* FreshWindow(int32_t id, int x, int y, int width, int height, int 
   if (!w) return nullptr;
   WinSetId(w, id);
   WinSetAdviceTopic(w, topic);
-  WinAddLabel(w, Text(title), 46, kTitleRed, 0, 4, width);
+  WinAddLabel(w, DialogText(title), 46, kTitleRed, 0, 4, width);
   return w;
 }
 
@@ -272,9 +267,9 @@ void ShowAgreementList() {
   Window* w = FreshWindow(kAgreementListId, 20, 50, 400, 200, 370, "TRDE");
   if (!w) return;
   const ThingId id = colony ? colony->GetId() : kNoThing;
-  WinAddLabel(w, Text("TRDF"), 139, kColour, 0, 35, 123);
-  WinAddLabel(w, Text("TRDG"), 139, kColour, 123, 35, 143);
-  WinAddLabel(w, Text("TRDH"), 139, kColour, 266, 35, 133);
+  WinAddLabel(w, DialogText("TRDF"), 139, kColour, 0, 35, 123);
+  WinAddLabel(w, DialogText("TRDG"), 139, kColour, 123, 35, 143);
+  WinAddLabel(w, DialogText("TRDH"), 139, kColour, 266, 35, 133);
   WinAddLabel(w, DialogFormat("%d", GetTradeCapacityTotal(List(), id)).c_str(), 11, kColour, 0, 53, 123);
   WinAddLabel(w, DialogFormat("%d", Volume(id, kCrops)).c_str(), 11, kColour, 123, 53, 143);
   WinAddLabel(w, DialogFormat("%d", FreeSlots(id)).c_str(), 11, kColour, 276, 53, 123);
@@ -294,12 +289,12 @@ void ShowAgreementList() {
       WinFitWindowToChild(column, b);
       ++rows;
     }
-    if (rows == 0) WinAddLabel(column, Text("TRDI"), 11, kColour, 0, 4, width);
+    if (rows == 0) WinAddLabel(column, DialogText("TRDI"), 11, kColour, 0, 4, width);
   }
-  if (Button* more = AddButton(w, kListNewButtonId, Text("TRDJ"), 40, 178, OnNewAgreementButton, 0, 365))
+  if (Button* more = AddButton(w, kListNewButtonId, DialogText("TRDJ"), 40, 178, OnNewAgreementButton, 0, 365))
     more->SetEnabled(!(colony && FreeSlots(id) < 1 && (colony->flags & kThingChangedByTrade)));
-  if (Button* close = AddButton(w, 0, Text("DD15"), 280, 178, OnCloseTradeWindow, 0, 369)) w->cancelButton = close;
-  AddButton(w, kListShipmentsButtonId, Text("TRDK"), 160, 178, OnShowShipmentsButton, 0, 74);
+  if (Button* close = AddButton(w, 0, DialogText("DD15"), 280, 178, OnCloseTradeWindow, 0, 369)) w->cancelButton = close;
+  AddButton(w, kListShipmentsButtonId, DialogText("TRDK"), 160, 178, OnShowShipmentsButton, 0, 74);
   RefreshColonyStockPanel();
 }
 
@@ -317,15 +312,15 @@ void ShowIncomingShipments() {
     }
   };
   const int32_t seat = Seat();
-  if (PlayerNation(seat) == kInterestNation) line(Compose("ds05", GetTradeColonyStock(kGold) * kGoldInterestPercent / 100));
+  if (PlayerNation(seat) == kInterestNation) line(ComposeDialogText("ds05", GetTradeColonyStock(kGold) * kGoldInterestPercent / 100));
   int32_t lines = 0;
   for (int32_t slot = 0; slot < kShipmentSlots; ++slot) {
     const Shipment* s = GetShipment(slot);
     if (!s || s->tag == kFreeShipment || s->toPlayer != seat || s->toColony != gTradeColonyId) continue;
-    line(Compose("TR02", s->amount, GoodName(s->good), s->turnsLeft));
+    line(ComposeDialogText("TR02", s->amount, GoodName(s->good), s->turnsLeft));
     ++lines;
   }
-  if (lines == 0) line(Text("NOCR"));
+  if (lines == 0) line(DialogText("NOCR"));
 }
 
 int32_t OnNewAgreementButton(Button*, int32_t) {
@@ -367,7 +362,7 @@ void ShowAgreementEditor(int32_t first) {
     if (w) {
       WinSetId(w, kAgreementEditorId);
       WinSetAdviceTopic(w, 382);
-      WinAddLabel(w, Text(TradeDraftIsNew ? "TRD4" : "TRD5"), 46, kTitleRed, 0, 4, 400);
+      WinAddLabel(w, DialogText(TradeDraftIsNew ? "TRD4" : "TRD5"), 46, kTitleRed, 0, 4, 400);
     }
   }
   if (!w) return;
@@ -386,7 +381,7 @@ void ShowAgreementEditor(int32_t first) {
       const bool noSlot = FreeSlots(gTradeColonyId) < 1;
       const bool independent = DipMotherState(seat) == kMotherIndependent;
       for (int32_t k = 0; k < kAgreementTypes; ++k) {
-        const char* name = independent && k <= kTradeMotherSell ? Text(k == 0 ? "PS01" : "PS02")
+        const char* name = independent && k <= kTradeMotherSell ? DialogText(k == 0 ? "PS01" : "PS02")
                                                                  : GetString(MakeStringId("TRDa") + StringId(k));
         kinds->AddItem(name, k, !noSlot || k == kTradeNative, nullptr, nullptr);
       }
@@ -427,7 +422,7 @@ void ShowAgreementEditor(int32_t first) {
     }
   }
   if (ok && first <= kEditorGoldLabelId && HasReturnRow(d.type)) {
-    AddLabel(w, kEditorReturnCaptionId, Text("TRD6"), kCaptionStyle, kColour, 0, 83, 180);
+    AddLabel(w, kEditorReturnCaptionId, DialogText("TRD6"), kCaptionStyle, kColour, 0, 83, 180);
     if (d.type == kTradeTributeBarter) {
       if (NumberSpinner* back = AddSpinner(w, kEditorReturnAmountId, 190, 83, OnAgreementReturnAmountChanged, 376, d.amountB))
         d.amountB = int16_t(back->value);
@@ -447,7 +442,7 @@ void ShowAgreementEditor(int32_t first) {
   }
   if (ok && first <= kEditorGoldLabelId && HasStandingBox(d.type)) {
     const int row = d.type == kTradeInternal ? 112 : 132;
-    AddLabel(w, kEditorStandingCaptionId, Text("TR54"), kCaptionStyle, kColour, 150, row + 1, 70);
+    AddLabel(w, kEditorStandingCaptionId, DialogText("TR54"), kCaptionStyle, kColour, 150, row + 1, 70);
     if (CheckBox* box = WinAddCheckBox(w, kColour, 224, row, 10, 10, nullptr, 0)) {
       WinSetId(box, kEditorStandingBoxId);
       WinSetAdviceTopic(box, 178);
@@ -459,12 +454,12 @@ void ShowAgreementEditor(int32_t first) {
     AddLabel(w, ok ? kEditorDescriptionId : kEditorRefusalId, "", 11, ok ? kColour : kTitleRed, 0, row, 400);
   }
   if (first <= kEditorEndId) {
-    if (Button* accept = AddButton(w, kEditorAcceptId, Text("TR90"), 20, 195, OnAgreementEditorButton, kEditorAccept, 378))
+    if (Button* accept = AddButton(w, kEditorAcceptId, DialogText("TR90"), 20, 195, OnAgreementEditorButton, kEditorAccept, 378))
       accept->SetEnabled(ok);
     if (!TradeDraftIsNew)
-      if (Button* end = AddButton(w, kEditorEndId, Text("TRD7"), 160, 195, OnAgreementEditorButton, kEditorEnd, 367))
+      if (Button* end = AddButton(w, kEditorEndId, DialogText("TRD7"), 160, 195, OnAgreementEditorButton, kEditorEnd, 367))
         end->SetEnabled(d.checkResult != kRefusedStore);
-    if (Button* cancel = AddButton(w, kEditorCancelId, Text("CANC"), 300, 195, OnAgreementEditorButton, kEditorCancel, 379))
+    if (Button* cancel = AddButton(w, kEditorCancelId, DialogText("CANC"), 300, 195, OnAgreementEditorButton, kEditorCancel, 379))
       w->cancelButton = cancel;
   }
   --gBusy;
@@ -533,14 +528,14 @@ void UpdateAgreementEditor(Window* w) {
       d.goodB = kGold;
       d.amountB = int16_t(Clamp16(int64_t(d.amountA) * step));
       if (price) WinSetLabelText(price, DialogFormat("%d", d.amountB).c_str());
-      description = Compose("TRD1", step, int32_t(d.transitTurns));
+      description = ComposeDialogText("TRD1", step, int32_t(d.transitTurns));
     } else if (d.type == kTradeNative) {
       const int32_t rate = NativeExchangeRate(d.goodA, d.goodB);
       d.amountB = int16_t(rate ? Clamp16(int64_t(d.amountA) * 100 / rate) : 0);
       if (price) WinSetLabelText(price, DialogFormat("%d", d.amountB).c_str());
-      description = Compose("TRD2", GetTradeCapacity(colony, d.goodB));
+      description = ComposeDialogText("TRD2", GetTradeCapacity(colony, d.goodB));
     } else {
-      description = Compose("TRD3", int32_t(d.transitTurns));
+      description = ComposeDialogText("TRD3", int32_t(d.transitTurns));
     }
     if (auto* label = Find<Label>(w, kEditorDescriptionId)) WinSetLabelText(label, description.c_str());
   }

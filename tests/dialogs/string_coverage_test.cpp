@@ -88,6 +88,16 @@ class StringCoverageTest : public ObjectWindowTest,
   // the message cases). Runs after AddObjectWindows, whose colonies it uses.
   void AddDiplomacyWindows(std::vector<DialogVariant>* dialogs, std::vector<MessageCase>* messages) {
     const ThingId foreign = Id(1, 0x500);
+    // The map fixture's colony has no store; the payments these windows test read one.
+    std::vector<Colony*> storeless;
+    for (int32_t i = 0; i < GetThingCount(); ++i)
+      if (Thing* t = ThingListAt(i).thing; t && t->kind == kKindColony && !FindThing(static_cast<Colony*>(t)->storeId))
+        storeless.push_back(static_cast<Colony*>(t));
+    for (size_t i = 0; i < storeless.size(); ++i) {
+      Colony* c = storeless[i];
+      Add<CommodityLot>(kKindLot, Id(c->owner, 0x7000 + int32_t(i)), c->owner, 0, 0, c->GetId());
+      c->storeId = Id(c->owner, 0x7000 + int32_t(i));
+    }
     RegisterMessageBuilder(FormatContractMessage, kContractAwaiting, kContractLastId);
     AgreementList* list = GetAgreementList();
     ClearAgreements(list);
