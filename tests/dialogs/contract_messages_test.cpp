@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "dialogs/message_window.h"
 #include "model/command_table.h"
 #include "tests/dialogs/diplomacy_dialogs_fixture.h"
@@ -176,6 +178,29 @@ TEST_F(ContractTest, ASeatWithoutColoniesAnswersWithNoColony) {
   EXPECT_EQ(UiText(In(dialog, kAnswerStoreId)), "");
   ClickOn(In(dialog, kAnswerDeclineId));
   EXPECT_EQ(HexOfKind(kCmdAgreementAnswer), std::vector<std::string>{"77000000" "ffffffff" "00000000"});
+}
+
+// Records from a saved file or a peer: any id of the range, any integers, agreements with any
+// kind, goods and flags. The view adds at most one box and never reads past the record.
+TEST_F(ContractTest, RandomRecordsAndAgreementsNeverBreakTheView) {
+  std::mt19937 random(3611);
+  for (int32_t round = 0; round < 300; ++round) {
+    ClearAgreements(GetAgreementList());
+    for (int32_t i = 0; i < 4; ++i) {
+      TradeAgreement a = Contract(i + 1, uint8_t(random() % 10), int32_t(random() % 12), int32_t(random() % 12),
+                                  uint8_t(random()));
+      a.goodA = uint8_t(random());
+      a.goodB = uint8_t(random());
+      a.amountA = int16_t(random());
+      a.amountB = int16_t(random());
+      InsertAgreement(GetAgreementList(), a);
+    }
+    std::vector<int32_t> ints(random() % 4);
+    for (int32_t& v : ints) v = int32_t(random() % 6);
+    const int32_t id = kContractAwaiting + int32_t(random() % 101);
+    SCOPED_TRACE(testing::Message() << "round " << round << " id " << id);
+    EXPECT_LE(View(id, ints).size(), 1u);
+  }
 }
 
 TEST_F(ContractTest, Command37ChangesNothing) {
