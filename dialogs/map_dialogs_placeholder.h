@@ -18,8 +18,6 @@ std::vector<DialogCall>& MapDialogCalls();
 // How many recorded calls have the name.
 int32_t CountDialogCalls(const char* name);
 
-void DipOpenDialog();
-void OpenTradeDialog();
 void PeriodicTips();
 void SetCurrentUnit(Thing* unit);
 // The advice of an event (shown through the advisor); forced shows it even when seen.
