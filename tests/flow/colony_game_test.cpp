@@ -1,10 +1,11 @@
-// A person's first colony, played through the program: the fleet's unit window unloads the
-// settlers by the coast, the settlers' unit window founds a colony, the city centre's panel
-// shows the colony page, the build menu (key B) and a click on the map place a farm, and after
-// the turn is handed in and processed the saved game holds the colony, its city centre and the
-// farm where they were put.
+// A person's first colony, played through the program: the fleet's unit window (its room left
+// not negative) unloads the settlers by the coast, the settlers' unit window founds a colony,
+// the city centre's panel shows the colony page, the build menu (key B) and a click on the map
+// place a farm, and after the turn is handed in and processed the saved game holds the colony,
+// its city centre and the farm where they were put.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -31,7 +32,7 @@ constexpr int32_t kColonyNameFieldId = 902;
 class ColonyGame : public OneSeatGame {};
 
 TEST_F(ColonyGame, SettlersFoundAColonyWhoseFarmTheSavedTurnKeeps) {
-  StartNewGame(1);
+  StartNewGame();
   ASSERT_FALSE(HasFatalFailure());
   CloseNewspaper();
 
@@ -42,6 +43,12 @@ TEST_F(ColonyGame, SettlersFoundAColonyWhoseFarmTheSavedTurnKeeps) {
   SelectAndOpen(fleets[0]);
   Window* window = UiWindow(kUnitWindowId);
   ASSERT_NE(window, nullptr);
+  // The fleet came with what its capacity holds: the room left is not negative.
+  const int32_t capacity = fleets[0]->GetCapacity(), room = capacity - fleets[0]->GetCargoLoad();
+  EXPECT_GE(room, 0);
+  char roomLine[96];
+  std::snprintf(roomLine, sizeof roomLine, GetString(MakeStringId("TM74")), room, capacity);
+  EXPECT_NE(UiFindByText(window, roomLine), nullptr) << UiDump(window);
   WindowObject* unload = WinFindControl(window, kUnloadButtonId);
   ASSERT_TRUE(UiEnabled(unload)) << UiDump(window);
   UiClickOn(unload);

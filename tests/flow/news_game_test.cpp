@@ -62,7 +62,7 @@ class NewsGame : public OneSeatGame {
 };
 
 TEST_F(NewsGame, TheNewsOfAProcessedTurnAndCargoDraggedInTheUnitList) {
-  StartNewGame(1);
+  StartNewGame();
   ASSERT_FALSE(HasFatalFailure());
   CloseNewspaper();
 
@@ -110,7 +110,9 @@ TEST_F(NewsGame, TheNewsOfAProcessedTurnAndCargoDraggedInTheUnitList) {
   const SiteRecord& named = GetSiteTable().sites[site];
   const std::string siteName = ResolveText(std::string(named.name, strnlen(named.name, kSiteNameSize)));
   EXPECT_EQ(named.namer, seat_);
-  if (named.type < 5) EXPECT_EQ(siteName, kSiteName);
+  if (named.type < 5) {
+    EXPECT_EQ(siteName, kSiteName);
+  }
   ASSERT_FALSE(siteName.empty());
   EXPECT_TRUE(ShowsText(paper, siteName)) << siteName << "\n" << UiDump(paper);
   for (int32_t seat = 0; seat < GetPlayerCount(); ++seat)

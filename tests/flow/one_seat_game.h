@@ -1,5 +1,5 @@
 // A game for one person played through the program on the headless backend: the set-up menu's
-// new-game screen with the custom options (a small world, the computer seats asked for), the
+// new-game screen with the custom options (a small world and the custom game's computer seats), the
 // first turn processed behind the start, then the map screen frame after frame. Keys and the
 // pointer go in through the keyboard and mouse stand-ins; the windows are worked through the
 // dialog harness.
@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "dialogs/newspaper.h"
 #include "dialogs/turn_menu.h"
@@ -17,7 +18,6 @@
 #include "flow/setup_menu.h"
 #include "flow/setup_screens.h"
 #include "flow/turn_files.h"
-#include "mapview/map_sprites.h"
 #include "mapview/map_view.h"
 #include "model/host.h"
 #include "model/model_state.h"
@@ -54,16 +54,15 @@ class OneSeatGame : public ProgramFixture {
     WinSpinSetValue(s, value);
   }
 
-  // The custom game from the new-game screen: this person and the computer seats on a small
-  // world, up to the map screen of the first turn.
-  void StartNewGame(int32_t computers) {
+  // The custom game from the new-game screen: this person and the custom game's computer
+  // seats on a small world, up to the map screen of the first turn.
+  void StartNewGame() {
     Start(kShiftLeft);
     ASSERT_TRUE(FramesUntil([] { return OnSetupScreen(2); }));
     Click(FindButton(IdText("SWM2").c_str()));
     ASSERT_TRUE(OnSetupScreen(3));
     Click(FindButton(IdText("SWNa").c_str()));
     ASSERT_TRUE(OnSetupScreen(3));
-    SetSpinner(kOptionRowId + 1, computers);
     SetSpinner(kOptionRowId + 4, 15);  // native tribes
     SetSpinner(kOptionRowId + 5, 10);  // land seeds
     SetSpinner(kWorldSizeId, 96);
@@ -135,24 +134,6 @@ class OneSeatGame : public ProgramFixture {
   // Whether a point lies in the map's middle: clear of the side windows and of the edges
   // where the pointer scrolls the map.
   static bool InMapMiddle(Point p) { return p.x >= 80 && p.x <= 400 && p.y >= 100 && p.y <= 400; }
-  // Sends a unit to a cell as a person does: a press on its figure, a drag, a release there.
-  static void SendUnitTo(Thing* unit, int32_t cellX, int32_t cellY) {
-    DisplayObject* o = FindThingObject(unit->GetId());
-    ASSERT_NE(o, nullptr);
-    const Point from{int16_t((o->bounds.x1 + o->bounds.x2) / 2), int16_t((o->bounds.y1 + o->bounds.y2) / 2)};
-    MouseDrvMoveToPixel(from.x, from.y);
-    Frames(1);
-    MouseDrvSetButtons(1);
-    Frames(1);
-    for (int i = 1; i <= 4; ++i) {
-      const Point to = CellOnScreen(cellX, cellY);  // the view may move under the pointer
-      MouseDrvMoveToPixel(from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4);
-      Frames(1);
-    }
-    MouseDrvSetButtons(0);
-    Frames(1);
-  }
-
   // The seat's things of a kind passing the test, in list order.
   template <typename T, typename Test>
   std::vector<T*> Own(Test test) const {
