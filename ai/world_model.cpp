@@ -134,7 +134,6 @@ AiNode* AddIndexedNode(Thing* thing, ThingId id, TreeIndex* index, int32_t depth
   return node;
 }
 
-bool IsVillage(const Thing* t) { return dynamic_cast<const Village*>(t) != nullptr; }
 bool VillageLikesSeat(const Village* v, int32_t seat) {
   return uint32_t(seat) < uint32_t(kSeatCount) && v->attitude[seat] >= kVillageFriendly;
 }
