@@ -7,6 +7,7 @@
 //                  [--language english|french|german] [--scenario NAME] [--keep-humans]
 //                  [--script-seat H] [--show-phases]
 //                  [--diplomacy-fixture accept|decline] [--diplomacy-log]
+//                  [--show-battles] [--battle-draws N] [--battle-fixture]
 // tarvelon-harness [--dir D] --resave ID
 //
 // One line per processed turn: "turn T crc XXXXXXXX". Exit 0 when the game ended (or the
@@ -31,6 +32,16 @@
 // "played seat H" once the script has played (before the hand-in), after "rebuilt turn T"
 // once a turn has been rebuilt from the saved game and the commands (before its end-of-turn
 // update), and after every processed turn.
+//
+// --show-battles prints every battle that the turn fights (both sides computer sides, an auto
+// battle through BeginBattle, AdvanceBattle and EndBattle), once its outcome is written back
+// and before it is applied: "battle T slot I status S turns N outcome A B" (the sides'
+// outcome flags in hexadecimal), and at the end "battles fought N". --battle-draws N then takes
+// N draws from the main generator after each of them, as a battle whose search ran on this
+// machine leaves it: the battle seed chain makes what the turn saves independent of them.
+// --battle-fixture gives every seat, once turn 0 is processed, a colony of level 4 at odds
+// with its mother country (saved over turn 0's game, "fixture XXXXXXXX"), so that raids bring
+// battles.
 //
 // --resave loads the game of the hexadecimal id from its files and saves it again in its
 // place; nothing is played. --diplomacy-fixture writes into the saved game, when the run
@@ -60,6 +71,7 @@
 #include "engine/handle_file.h"
 #include "engine/memory.h"
 #include "engine/strings.h"
+#include "flow/battle_phase.h"
 #include "flow/game_file.h"
 #include "flow/game_info.h"
 #include "flow/game_list.h"
@@ -70,6 +82,7 @@
 #include "flow/turn_files.h"
 #include "flow/turn_process.h"
 #include "mapview/map_host.h"
+#include "model/building.h"
 #include "model/colony.h"
 #include "model/colony_founding.h"
 #include "model/colony_orders.h"
@@ -122,6 +135,9 @@ struct Options {
   std::string resave;
   std::string diplomacyFixture;
   bool diplomacyLog = false;
+  bool showBattles = false;
+  int32_t battleDraws = 0;
+  bool battleFixture = false;
 };
 
 [[noreturn]] void Fail(const char* reason) {
@@ -154,6 +170,9 @@ bool ParseArgs(int argc, char** argv, Options* o) {
     else if (a == "--resave") o->resave = take();
     else if (a == "--diplomacy-fixture") o->diplomacyFixture = take();
     else if (a == "--diplomacy-log") o->diplomacyLog = true;
+    else if (a == "--show-battles") o->showBattles = true;
+    else if (a == "--battle-fixture") o->battleFixture = true;
+    else if (a == "--battle-draws") o->battleDraws = std::atoi(take());
     else if (a == "--language") {
       const std::string l = take();
       o->language = l == "french" ? kLanguageFrench : l == "german" ? kLanguageGerman : kLanguageEnglish;
@@ -162,7 +181,8 @@ bool ParseArgs(int argc, char** argv, Options* o) {
     }
   }
   if (o->scriptSeat >= 0 && (o->scenario.empty() || o->scriptSeat >= kGameInfoSeats)) return false;
-  return o->seats >= 1 && o->seats <= kGameInfoSeats && o->turns >= 1 && o->seed != 0;
+  return o->seats >= 1 && o->seats <= kGameInfoSeats && o->turns >= 1 && o->seed != 0 &&
+         o->battleDraws >= 0;
 }
 
 // The subsystems the model needs, without the screen, the mouse and the sound.
@@ -250,6 +270,9 @@ int ResaveGame(const std::string& id) {
   return 0;
 }
 
+void SaveFixture();
+void FoundNearby(int32_t seat, ThingId settler, ThingId around = kNoThing);
+
 // Seat 0 owes its mother country 100 gold that its colony holds; seat 2 holds seat 1's
 // proposal at one level above the level before (accept) or one below it (decline). Every
 // pair meets at level 3, long settled, and the computer seats may negotiate. Saved over the
@@ -288,11 +311,51 @@ void WriteDiplomacyFixture(bool accept) {
   AddToColonyStore(colony, kGold, kStock);
   DipMotherRelation(0)->demands.assign(1, DemandItem{int16_t(kGold), int16_t(kDemand)});
 
+  SaveFixture();
+}
+
+// Saves the model over the game of the processed turn, with its record and turn file.
+void SaveFixture() {
   if (SaveGame() != 0) Fail("the fixture not saved");
   SetGameCrc(LastSavedCrc());
   if (WriteTurnFile() != 0) Fail("the fixture's turn file not written");
   BuildGameInfoRecord(CurrentGame());
   std::printf("fixture %08X\n", unsigned(LastSavedCrc()));
+}
+
+// Every seat holds a colony whose centre stands at level 4, at odds with its mother country,
+// so that the mother country's raids bring battles while the computer seats found no colonies
+// of their own. Founded by its command on the allowed site nearest the seat's first unit
+// (queuing applies it, and the records leave the queue again); saved over turn 0's game.
+void WriteBattleFixture() {
+  constexpr int32_t kCentreLevel = 4, kMotherLevel = 1;
+  const int32_t seats = GetPlayerCount();
+  for (int32_t seat = 0; seat < seats; ++seat) {
+    ThingId first = kNoThing;
+    for (int32_t i = 0; i < GetThingCount() && first == kNoThing; ++i) {
+      const ThingListEntry& e = ThingListAt(i);
+      if (e.thing && e.thing->kind == kKindUnit && e.thing->owner == seat) first = e.id;
+    }
+    if (first == kNoThing) Fail("a seat without units for the battle fixture");
+    FoundNearby(seat, kNoThing, first);
+    DipMotherRelation(seat)->level = int8_t(kMotherLevel);
+  }
+  // Each colony's centre, paid from a store filled for it, then raised to the level.
+  constexpr int32_t kStock = 1000;
+  for (int32_t i = 0; i < GetThingCount(); ++i) {
+    const ThingListEntry& e = ThingListAt(i);
+    if (!e.thing || e.thing->kind != kKindColony || e.thing->owner >= seats) continue;
+    auto* colony = static_cast<Colony*>(e.thing);
+    for (int32_t c = 0; c < kCommodityCount; ++c) AddToColonyStore(colony, c, kStock);
+    const int32_t x = WorldInt(colony->x) / kWorldUnitsPerCell, y = WorldInt(colony->y) / kWorldUnitsPerCell;
+    IssuePlaceBuilding(kPhaseTurnUpdate, nullptr, colony->owner, e.id, kCityCenterType, x, y, 1);
+    Building* centre = colony->FindCityCenter();
+    if (!centre) Fail("a fixture colony without its centre");
+    centre->level = uint8_t(kCentreLevel);
+  }
+  RemoveCommandsOfKind(kCmdFoundColony);
+  RemoveCommandsOfKind(kCmdPlaceBuilding);
+  SaveFixture();
 }
 
 // What the diplomacy of a processed turn did: the treaty answers posted while the computer
@@ -333,6 +396,40 @@ class DiplomacyLog {
  private:
   size_t posted_ = 0;
   bool commandsShown_ = false;
+};
+
+// The battles the turns fight. A fought battle's outcome stands in its record while this
+// machine is at node state 10 and has not applied it yet: one step of the battle phase, the
+// step after the one in which AdvanceBattle gave the result and EndBattle wrote it back.
+class BattleLog {
+ public:
+  BattleLog(bool show, int32_t draws) : show_(show), draws_(draws) {}
+  void Step(int32_t turn) {
+    const bool outcome = GetMyNodeState() == kNodeOutcomeKnown && !CurrentNetBattleApplied() &&
+                         CurrentNetBattle() >= 0;
+    if (outcome && !inOutcome_) Fought(turn, CurrentNetBattle());
+    inOutcome_ = outcome;
+  }
+  void Finish() const {
+    if (show_) std::printf("battles fought %d\n", fought_);
+    std::fflush(stdout);
+  }
+
+ private:
+  void Fought(int32_t turn, int32_t slot) {
+    ++fought_;
+    BattleRecord battle{};
+    const uint8_t* image = GetBattleRecord(slot);
+    if (!image || !UnpackBattle(image, &battle)) Fail("a fought battle's record does not read");
+    if (show_)
+      std::printf("battle %d slot %d status %d turns %d outcome %02X %02X\n", turn, slot, battle.status,
+                  battle.battleTurns, battle.a.outcomeFlags, battle.b.outcomeFlags);
+    for (int32_t i = 0; i < draws_; ++i) NextRandom(&gMainRandom);
+  }
+  bool show_;
+  int32_t draws_;
+  bool inOutcome_ = false;
+  int32_t fought_ = 0;
 };
 
 std::string FileOf(uint32_t id, const char* extension) {
@@ -477,9 +574,10 @@ void MoveLot(int32_t seat, ThingId container, ThingId lot) {
     Fail("the script's move is not done");
 }
 
-// Founds a colony with the settler on the nearest allowed cell around it.
-void FoundNearby(int32_t seat, ThingId settler) {
-  const Thing* unit = FindThing(settler);
+// Founds a colony with the settler on the nearest allowed cell around it, or, given another
+// unit to found around, around that unit (with no settler, when the settler is kNoThing).
+void FoundNearby(int32_t seat, ThingId settler, ThingId around) {
+  const Thing* unit = FindThing(around == kNoThing ? settler : around);
   const int32_t x0 = WorldInt(unit->x) / kWorldUnitsPerCell;
   const int32_t y0 = WorldInt(unit->y) / kWorldUnitsPerCell;
   char text[kIssueTextSize];
@@ -545,6 +643,7 @@ int main(int argc, char** argv) {
   if (o.scriptSeat >= 0) MergeReceived();
 
   DiplomacyLog log;
+  BattleLog battles(o.showBattles, o.battleDraws);
   while (GetGamePhase() != kGamePhaseOver) {
     const int32_t before = CurrentGame()->turn;
     if (o.stopAfter >= 0 && before > o.stopAfter) {
@@ -568,14 +667,17 @@ int main(int argc, char** argv) {
         }
       }
       state = ContinueProcess();
+      battles.Step(before);
       if (o.diplomacyLog) log.Step();
     }
     if (o.showPhases) std::printf("phases %d:%s\n", before, phases.c_str());
     std::printf("turn %d crc %08X\n", before, CurrentGame()->crc);
     std::fflush(stdout);
     CheckTurn(before);
+    if (o.battleFixture && before == 0) WriteBattleFixture();
     if (o.scriptSeat >= 0) PrintHoldings();
   }
+  battles.Finish();
   if (!o.diplomacyFixture.empty()) WriteDiplomacyFixture(o.diplomacyFixture == "accept");
   return 0;
 }
