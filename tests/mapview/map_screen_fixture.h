@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "ai/ai_turn_placeholder.h"
+#include "ai/ai_driver.h"
 #include "dialogs/map_dialogs_placeholder.h"
 #include "engine/strings.h"
 #include "engine/objects.h"
