@@ -19,6 +19,7 @@
 #include "dialogs/turn_menu.h"
 #include "engine/byte_order.h"
 #include "flow/game_list.h"
+#include "flow/turn_process.h"
 #include "mapview/map_screen.h"
 #include "model/command_queue.h"
 #include "model/host.h"
@@ -50,12 +51,13 @@ AiNode* FirstMovingUnit() {
 
 // The state's end: the seat's state goes out, its goals and trees go, and a "Sys." seat on the
 // map screen ends its turn (unless Alt is held or two machines' saves disagree). During turn
-// processing the processing hands the seat in itself.
+// processing the processing hands the seat in itself; a computer seat's turn load clears the
+// model's processing flag, so the processing's own state is asked too.
 void FinishTurn(int32_t seat) {
   SendAiStateMessage(seat);
   EndAiTurnCleanup(seat);
   gTurnState = kAiIdle;
-  if (Host().GetProcessState() != 0) return;
+  if (Host().GetProcessState() != 0 || GetProcessState() != 0) return;
   const PlayerRecord* player = FindPlayer(Host().GetCurrentPlayer());
   if (!player || !IsSysSeatName(player->name)) return;
   if ((KbdShiftFlags() & kShiftAlt) || GameConflictOpen()) return;

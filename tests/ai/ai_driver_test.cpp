@@ -16,10 +16,12 @@
 #include "ai/root_goals.h"
 #include "ai/strategic_record.h"
 #include "engine/byte_order.h"
+#include "flow/turn_process.h"
 #include "model/command_queue.h"
 #include "model/command_table.h"
 #include "model/host.h"
 #include "model/players.h"
+#include "platform/keyboard.h"
 #include "tests/ai/world_model_fixture.h"
 
 namespace {
@@ -256,6 +258,45 @@ TEST_F(AiDriverTest, TheStateSurvivesToTheNextTurn) {
   EXPECT_EQ(OwnUnitNode(kWalker)->currentGoal, back->FirstChild());
   StartAiTurn(0);  // keeps the loaded roots
   EXPECT_EQ(RootGoals().head->value, reinterpret_cast<intptr_t>(back));
+}
+
+// The finish hands in a "Sys." seat's turn only on the map screen: never during turn processing,
+// with Alt held, or for a computer seat without the prefix. (The map screen's tests show the
+// hand-in itself.)
+TEST_F(AiDriverTest, TheFinishLeavesTheTurnWhereItMustNotEndIt) {
+  struct ProcessingHost : RecordingHost {
+    int32_t processing = 0;
+    int32_t GetProcessState() override { return processing; }
+  };
+  struct Case {
+    const char* name;
+    uint8_t type;
+    int32_t processing;
+    uint8_t shiftFlags;
+  } const cases[] = {
+      {"Sys. Anna", kPlayerHuman, 1, 0},
+      {"Sys. Anna", kPlayerComputer, 1, 0},
+      {"Sys. Anna", kPlayerHuman, 0, kShiftAlt},
+      {"Anna", kPlayerComputer, 0, 0},
+  };
+  ProcessingHost host;
+  host.currentPlayer = 0;
+  SetModelHost(&host);
+  for (const Case& c : cases) {
+    std::strcpy(FindPlayer(0)->name, c.name);
+    FindPlayer(0)->type = c.type;
+    host.processing = c.processing;
+    KbdSetShiftFlags(c.shiftFlags);
+    SubmitTurnCallsForTest().clear();
+    LoadAiStateForPlayer(0);
+    StartAiTurn(0);
+    for (int32_t i = 0; i < 3; ++i) StepAiTurn(0);
+    EXPECT_EQ(AiTurnState(), kAiIdle) << c.name;
+    EXPECT_EQ(QueuedOfKind(kCmdAiState).size(), 1u) << c.name;
+    EXPECT_TRUE(SubmitTurnCallsForTest().empty()) << c.name << " " << c.processing;
+  }
+  KbdSetShiftFlags(0);
+  SetModelHost(&host_);
 }
 
 TEST_F(AiDriverTest, WhoIsComputerRun) {
