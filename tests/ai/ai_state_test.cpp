@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "engine/byte_order.h"
-#include "engine/handle_file.h"
 #include "model/command_record.h"
+#include "tests/support/chunk_files.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -24,21 +22,8 @@ class AiStateTest : public ScratchDirTest {
     ScratchDirTest::SetUp();
     ClearAiState();
   }
-  static Bytes Written() {
-    const int fd = FileOpen("ai.bin", kFileWrite);
-    EXPECT_EQ(WriteAiState(fd), kAiStateChunkSize);
-    FileClose(fd);
-    std::ifstream in("ai.bin", std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-  }
-  static int32_t Read(const Bytes& bytes) {
-    std::ofstream("ai.bin", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    const int fd = FileOpen("ai.bin", kFileRead);
-    const int32_t n = ReadAiState(fd);
-    FileClose(fd);
-    return n;
-  }
+  static Bytes Written() { return SavedChunk(WriteAiState); }
+  static int32_t Read(const Bytes& bytes) { return LoadedChunk(bytes, ReadAiState); }
   // A command 33 record of the seat with `length` data bytes of value `fill`.
   static Bytes Record(int32_t seat, int32_t length, uint8_t fill) {
     Bytes r(size_t(kAiStateHeaderSize + kAiStateMaxLength), fill);
