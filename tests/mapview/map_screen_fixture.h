@@ -71,6 +71,7 @@ class MapScreenTest : public UnitModelTest {
   }
   void TearDown() override {
     if (GetGameMode() == kMapScreenMode) SetGameMode(0, 0);
+    EndAiTurnCleanup(0);  // the goals a computer-run seat's entry made
     gGameMode = GameModeCallbacks{};
     WinResetAll();
     ObjectsShutdown();
