@@ -9,7 +9,7 @@ RequestList gRequestList;
 
 void AppendRoot(AiGoal* goal, int32_t priority) {
   goal->priority = priority;
-  ListPushBack(&gRootGoals, reinterpret_cast<intptr_t>(goal));
+  AppendRootGoal(goal);
 }
 }  // namespace
 
@@ -19,9 +19,17 @@ RequestList& GetRequestList() { return gRequestList; }
 int32_t CreateRootGoals() {
   if (!gRootGoals.head) {
     AppendRoot(new StrategicPlanner, kPlannerPriority);
-    AppendRoot(new StandingRequests, kStandingPriority);
+    AppendRootGoal(NewStandingRequestsRoot());
   }
   return gRootGoals.head != nullptr;
+}
+
+void AppendRootGoal(AiGoal* goal) { ListPushBack(&gRootGoals, reinterpret_cast<intptr_t>(goal)); }
+
+AiGoal* NewStandingRequestsRoot() {
+  AiGoal* root = new StandingRequests;
+  root->priority = kStandingPriority;
+  return root;
 }
 
 void DestroyRootGoals() {

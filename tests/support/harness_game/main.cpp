@@ -8,6 +8,7 @@
 //                  [--script-seat H] [--show-phases]
 //                  [--diplomacy-fixture accept|decline] [--diplomacy-log]
 //                  [--show-battles] [--battle-draws N] [--battle-fixture]
+//                  [--check-ai] [--first-game SEED]
 // tarvelon-harness [--dir D] --resave ID
 //
 // One line per processed turn: "turn T crc XXXXXXXX". Exit 0 when the game ended (or the
@@ -42,6 +43,12 @@
 // --battle-fixture gives every seat, once turn 0 is processed, a colony of level 4 at odds
 // with its mother country (saved over turn 0's game, "fixture XXXXXXXX"), so that raids bring
 // battles.
+// --check-ai checks after every turn that each computer seat's saved state block holds a
+// version-2 stream equal to the seat's last command 33 of the turn (an empty block after the
+// new game's turn), with the nation's personality and a goal section of root count 1 led by
+// the strategic planner, and prints per seat "ai S length L children C". --first-game plays a whole game of another seed first, in
+// the same process and without printing its turns, so that nothing of it may leak into the
+// game that follows.
 //
 // --resave loads the game of the hexadecimal id from its files and saves it again in its
 // place; nothing is played. --diplomacy-fixture writes into the saved game, when the run
@@ -63,6 +70,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_state.h"
 #include "ai/diplomacy_ai.h"
 #include "engine/byte_order.h"
 #include "engine/crc32.h"
@@ -138,6 +146,8 @@ struct Options {
   bool showBattles = false;
   int32_t battleDraws = 0;
   bool battleFixture = false;
+  bool checkAi = false;
+  uint32_t firstGame = 0;
 };
 
 [[noreturn]] void Fail(const char* reason) {
@@ -173,6 +183,8 @@ bool ParseArgs(int argc, char** argv, Options* o) {
     else if (a == "--show-battles") o->showBattles = true;
     else if (a == "--battle-fixture") o->battleFixture = true;
     else if (a == "--battle-draws") o->battleDraws = std::atoi(take());
+    else if (a == "--check-ai") o->checkAi = true;
+    else if (a == "--first-game") o->firstGame = uint32_t(std::strtoul(take(), nullptr, 0));
     else if (a == "--language") {
       const std::string l = take();
       o->language = l == "french" ? kLanguageFrench : l == "german" ? kLanguageGerman : kLanguageEnglish;
@@ -432,6 +444,62 @@ class BattleLog {
   int32_t fought_ = 0;
 };
 
+// The computer seats' states as their last commands 33 of the processed turn left them, and
+// the check of the saved blocks against them.
+class AiStateLog {
+ public:
+  void StartTurn() {
+    captured_ = false;
+    for (auto& s : states_) s.clear();
+  }
+  void Step() {
+    if (captured_ || ProcessPhase() < 4) return;
+    captured_ = true;
+    uint8_t* buffer = nullptr;
+    int32_t* used = nullptr;
+    GetCommandBuffer(&buffer, &used);
+    if (!used || *used == 0) return;
+    for (uint8_t* r = buffer; r; r = NextCommand(r)) {
+      const int32_t seat = CommandPlayerOf(r);
+      if (CommandKindOf(r) != kAiStateKind || seat < 0 || seat >= kStateSeats) continue;
+      const int32_t length = GetLeS32(r + kAiStateLengthOffset);
+      states_[seat].assign(r + kAiStateHeaderSize, r + kAiStateHeaderSize + length);
+    }
+  }
+  // After the saved game is read back: every computer seat's block against its command.
+  void Check() const {
+    constexpr int32_t kGoalsAt = 72, kPlannerRecord = 137, kVersion = 2, kPlannerType = 15;
+    constexpr int32_t kPersonalityAt = 10;
+    const GameInfo* info = CurrentGame();
+    for (int32_t seat = 0; seat < info->seatCount && seat < kStateSeats; ++seat) {
+      if (info->seats[seat].type != kSeatComputer) continue;
+      const AiStateBlock* block = GetAiStateBlock(seat);
+      const std::vector<uint8_t>& sent = states_[seat];
+      // The new game's turn plays no seat: the blocks are still empty.
+      if (sent.empty() && block->length == 0) {
+        std::printf("ai %d length 0\n", seat);
+        continue;
+      }
+      if (block->length != int32_t(sent.size()) ||
+          !std::equal(sent.begin(), sent.end(), block->data))
+        Fail("a saved state block is not the seat's last state command");
+      if (block->length < kGoalsAt + 2 + kPlannerRecord + 2) Fail("a state block is too short");
+      const uint8_t* d = block->data;
+      if (GetLe16(d) != kVersion) Fail("a state block is not of version 2");
+      if (GetLeS32(d + kPersonalityAt) == 0) Fail("a state block holds the reset personality");
+      if (GetLe16(d + kGoalsAt) != 1 || d[kGoalsAt + 2] != kPlannerType)
+        Fail("a state block's goals do not start with the planner");
+      std::printf("ai %d length %d children %d\n", seat, block->length,
+                  GetLe16(d + kGoalsAt + 2 + kPlannerRecord));
+    }
+  }
+
+ private:
+  static constexpr int32_t kStateSeats = 7;
+  bool captured_ = false;
+  std::vector<uint8_t> states_[kStateSeats];
+};
+
 std::string FileOf(uint32_t id, const char* extension) {
   char name[kGameFileNameSize];
   MakeGameFileName(name, extension, id);
@@ -621,6 +689,53 @@ void PlayScript(int32_t seat) {
   std::printf("handed in seat %d\n", seat);
   std::fflush(stdout);
 }
+// Processes turns until the game ends or the requested stop; quiet prints nothing.
+void PlayTurns(const Options& o, bool quiet) {
+  DiplomacyLog log;
+  AiStateLog aiLog;
+  BattleLog battles(o.showBattles && !quiet, o.battleDraws);
+  while (GetGamePhase() != kGamePhaseOver) {
+    const int32_t before = CurrentGame()->turn;
+    if (o.stopAfter >= 0 && before > o.stopAfter) {
+      if (o.scriptSeat >= 0 && CurrentGame()->seats[o.scriptSeat].turnStatus != kTurnHandedIn)
+        PlayScript(o.scriptSeat);
+      break;
+    }
+    int32_t state = StartProcess(CurrentGame(), 2);
+    std::string phases;
+    int32_t lastPhase = -1;
+    log.StartTurn();
+    aiLog.StartTurn();
+    for (int32_t frames = 0; state != 0; ++frames) {
+      if (frames > kStepLimit) Fail("turn processing does not end");
+      for (int32_t k = 0; k < o.idleSteps; ++k) PathSearchStep();
+      if (ProcessPhase() != lastPhase) {
+        phases += " " + std::to_string(lastPhase = ProcessPhase());
+        // The turn rebuilt from the saved game and the commands, before the end-of-turn update.
+        if (lastPhase == 5 && o.scriptSeat >= 0) {
+          std::printf("rebuilt turn %d\n", before);
+          PrintHoldings();
+        }
+      }
+      state = ContinueProcess();
+      battles.Step(before);
+      if (o.diplomacyLog) log.Step();
+      if (o.checkAi) aiLog.Step();
+    }
+    if (quiet) {
+      CheckTurn(before);
+      continue;
+    }
+    if (o.showPhases) std::printf("phases %d:%s\n", before, phases.c_str());
+    std::printf("turn %d crc %08X\n", before, CurrentGame()->crc);
+    std::fflush(stdout);
+    CheckTurn(before);
+    if (o.checkAi) aiLog.Check();
+    if (o.battleFixture && before == 0) WriteBattleFixture();
+    if (o.scriptSeat >= 0) PrintHoldings();
+  }
+  if (!quiet) battles.Finish();
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -638,46 +753,20 @@ int main(int argc, char** argv) {
   StartSubsystems(o);
   if (!o.resave.empty()) return ResaveGame(o.resave);
 
+  if (o.firstGame != 0) {
+    Options first = o;
+    first.seed = o.firstGame;
+    first.stopAfter = -1;
+    OpenGame(MakeGame(first));
+    PlayTurns(first, true);
+    // As the game list does when the program returns to it.
+    ResetGameModel();
+  }
   if (o.resume) ResumeGame(o);
   else OpenGame(MakeGame(o));
   if (o.scriptSeat >= 0) MergeReceived();
 
-  DiplomacyLog log;
-  BattleLog battles(o.showBattles, o.battleDraws);
-  while (GetGamePhase() != kGamePhaseOver) {
-    const int32_t before = CurrentGame()->turn;
-    if (o.stopAfter >= 0 && before > o.stopAfter) {
-      if (o.scriptSeat >= 0 && CurrentGame()->seats[o.scriptSeat].turnStatus != kTurnHandedIn)
-        PlayScript(o.scriptSeat);
-      break;
-    }
-    int32_t state = StartProcess(CurrentGame(), 2);
-    std::string phases;
-    int32_t lastPhase = -1;
-    log.StartTurn();
-    for (int32_t frames = 0; state != 0; ++frames) {
-      if (frames > kStepLimit) Fail("turn processing does not end");
-      for (int32_t k = 0; k < o.idleSteps; ++k) PathSearchStep();
-      if (ProcessPhase() != lastPhase) {
-        phases += " " + std::to_string(lastPhase = ProcessPhase());
-        // The turn rebuilt from the saved game and the commands, before the end-of-turn update.
-        if (lastPhase == 5 && o.scriptSeat >= 0) {
-          std::printf("rebuilt turn %d\n", before);
-          PrintHoldings();
-        }
-      }
-      state = ContinueProcess();
-      battles.Step(before);
-      if (o.diplomacyLog) log.Step();
-    }
-    if (o.showPhases) std::printf("phases %d:%s\n", before, phases.c_str());
-    std::printf("turn %d crc %08X\n", before, CurrentGame()->crc);
-    std::fflush(stdout);
-    CheckTurn(before);
-    if (o.battleFixture && before == 0) WriteBattleFixture();
-    if (o.scriptSeat >= 0) PrintHoldings();
-  }
-  battles.Finish();
+  PlayTurns(o, false);
   if (!o.diplomacyFixture.empty()) WriteDiplomacyFixture(o.diplomacyFixture == "accept");
   return 0;
 }

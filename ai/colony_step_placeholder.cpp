@@ -1,0 +1,3 @@
+#include "ai/colony_step_placeholder.h"
+
+void RunColonyStep() {}
