@@ -19,9 +19,13 @@ RequestList& GetRequestList() { return gRequestList; }
 int32_t CreateRootGoals() {
   if (!gRootGoals.head) {
     AppendRoot(new StrategicPlanner, kPlannerPriority);
-    AppendRoot(new StandingRequests, kStandingPriority);
+    AppendStandingRequests();
   }
   return gRootGoals.head != nullptr;
+}
+
+void AppendStandingRequests() {
+  ListPushBack(&gRootGoals, reinterpret_cast<intptr_t>(new StandingRequests(kStandingPriority)));
 }
 
 void DestroyRootGoals() {
