@@ -29,6 +29,8 @@ void AppendStandingRequests() {
 }
 
 void DestroyRootGoals() {
+  // The request list points into the goal trees that go now.
+  ListFreeAll(&gRequestList.list);
   for (ListNode* n = gRootGoals.head; n; n = n->next) delete reinterpret_cast<AiGoal*>(n->value);
   ListFreeAll(&gRootGoals);
 }
