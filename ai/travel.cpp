@@ -61,6 +61,13 @@ bool NodeAlive(const AiNode* node) {
   return node && node->thing && FindThing(node->thingId) == node->thing;
 }
 
+// The unit of a goal about one unit; null for any other goal (a tree read back from a damaged
+// state may hold a goal of another class in a role).
+AiNode* UnitOfGoal(const AiGoal* goal) {
+  const auto* g = dynamic_cast<const UnitGoal*>(goal);
+  return g ? g->unit : nullptr;
+}
+
 // The last leg of a journey: the goal's action into its target, or to its cell.
 UnitOrder* LandOrder(const UnitGoal* goal, AiNode* unit) {
   if (goal->target) return new UnitOrder(2, unit, goal->action, goal->target);
@@ -166,8 +173,7 @@ void PlanTravel(TravelGoal* goal, AiNode* unit) {
 void TravelGoal::OnChildStatus(AiGoal* child, int32_t newStatus) {
   if (newStatus != kGoalEnded && newStatus != kGoalAchieved) return;
   if (child->role == 1) {
-    AiNode* u = static_cast<UnitGoal*>(child)->unit;
-    if (u)
+    if (AiNode* u = UnitOfGoal(child))
       AttachChild(this, LandOrder(this, u));
     else
       SetGoalStatus(this, kGoalEnded);
@@ -258,14 +264,14 @@ void SeaTransferGoal::OnChildStatus(AiGoal* child, int32_t newStatus) {
       AiGoal* sail = FindChildGoal(this, 3);
       if (walk && sail && walk->status == kGoalHeld && sail->status == kGoalHeld) {
         walk->status = kGoalRemoved;
-        AttachChild(this, new UnitOrder(4, unit, kActJoin, static_cast<UnitGoal*>(sail)->unit));
+        AttachChild(this, new UnitOrder(4, unit, kActJoin, UnitOfGoal(sail)));
       }
       break;
     }
     case 4: {
       AiNode* carrier = CarrierHolding(unit);
       if (AiGoal* sail = FindChildGoal(this, 3)) {
-        carrier = static_cast<UnitGoal*>(sail)->unit;
+        carrier = UnitOfGoal(sail);
         sail->status = kGoalRemoved;
       }
       if (!carrier) {
@@ -353,9 +359,11 @@ void CoastSearchGoal::OnChildStatus(AiGoal* child, int32_t newStatus) {
   }
   int32_t x = 0, y = 0;
   if (!FindLargeLandNear(at, &x, &y)) {
-    if (at == cell) {
+    // A sail that failed (no route, or still under way late in the turn) moves on to the next
+    // waypoint too: a waypoint the carrier cannot reach would hold it for the rest of the game.
+    if (at == cell || newStatus == kGoalEnded) {
       StepAlongCoast(this);
-      static_cast<UnitGoal*>(child)->cell = cell;
+      if (auto* sail = dynamic_cast<UnitGoal*>(child)) sail->cell = cell;
     }
     child->status = kGoalActive;
     return;
@@ -377,15 +385,13 @@ LandingGoal::LandingGoal(int32_t role) : AiGoal(role) {
 
 void LandingGoal::OnChildStatus(AiGoal* child, int32_t) {
   if (child->role == 1) {
-    auto* handed = dynamic_cast<UnitGoal*>(child);
-    AiNode* carrier = handed ? handed->unit : nullptr;
-    if (carrier)
+    if (AiNode* carrier = UnitOfGoal(child))
       AttachChild(this, new CoastSearchGoal(2, carrier));
     else
       SetGoalStatus(this, kGoalEnded);
   } else if (child->role == 2) {
-    auto* search = static_cast<CoastSearchGoal*>(child);
-    if (!search->unit) {
+    auto* search = dynamic_cast<CoastSearchGoal*>(child);
+    if (!search || !search->unit) {
       SetGoalStatus(this, kGoalEnded);
       return;
     }

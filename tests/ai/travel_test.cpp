@@ -70,6 +70,23 @@ TEST_F(TravelTest, WithoutCoastalWaterTheUnitWalks) {
   EXPECT_EQ(Leg(&travel, 2)->cell, PackCell(60, 20));
 }
 
+TEST_F(TravelTest, NoTransferWithoutASeenShoreToWalkTo) {
+  // The sea is seen, the continent's shore near the pickup cell is not: there is no cell for the
+  // walk to the shore, so the unit walks the whole way and the carrier stays free.
+  Flood();
+  FillLand(10, 10, 80, 60);
+  for (int32_t y = 0; y < kMapSide; ++y)
+    for (int32_t x = 0; x < kMapSide; ++x)
+      if (!(GetCellTerrain(x, y) & 4)) See(0, x, y);
+  UnitAt(100, kClassInfantry, 20, 20);
+  CarrierAt(110, 5, 40);
+  RebuildAiNodeTrees(0, 0);
+  ASSERT_EQ(FindCoastalWater(PackCell(20, 20)), PackCell(9, 20));
+  TravelGoal travel(1, Node(100), PackCell(46, 20));
+  EXPECT_EQ(Legs(&travel), (std::vector<std::pair<int32_t, int32_t>>{{2, kGoalActive}}));
+  EXPECT_TRUE(IsUnitNodeFree(Node(110)));
+}
+
 TEST_F(TravelTest, ACarrierTravelsAlone) {
   DrawWorld();
   CarrierAt(110, 5, 40);
@@ -372,6 +389,25 @@ TEST_F(CoastSearchTest, PassesTheSmallIslandAndStopsAtLargeLand) {
   EXPECT_EQ(sailed, (std::vector<PackedCell>{PackCell(44, 44), PackCell(48, 48), PackCell(52, 52),
                                              PackCell(56, 56), PackCell(60, 60), PackCell(64, 64),
                                              PackCell(68, 68)}));
+}
+
+TEST_F(CoastSearchTest, AFailedSailMovesOnToTheNextWaypoint) {
+  CarrierAt(110, 40, 40);
+  RebuildAiNodeTrees(0, 0);
+  ProbeGoal* root = AddProbeRoot();
+  auto* search = Attach(root, new CoastSearchGoal(1, Node(110)));
+  UnitOrder* sail = Leg(search, kSideForward);
+  ASSERT_NE(sail, nullptr);
+  // Arrived short of the waypoint and the route failed.
+  Place(110, 42, 42);
+  SetGoalStatus(sail, kGoalEnded);
+  EXPECT_EQ(search->cell, PackCell(48, 48));
+  EXPECT_EQ(sail->cell, PackCell(48, 48));
+  EXPECT_EQ(sail->status, kGoalActive);
+  // An order that arrived short without failing is sent on to the same waypoint.
+  SetGoalStatus(sail, kGoalAchieved);
+  EXPECT_EQ(search->cell, PackCell(48, 48));
+  EXPECT_EQ(sail->status, kGoalActive);
 }
 
 TEST_F(CoastSearchTest, LandingTakesACarrierAndSetsItsPassengersAshore) {
