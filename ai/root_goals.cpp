@@ -26,13 +26,11 @@ int32_t CreateRootGoals() {
 
 void AppendRootGoal(AiGoal* goal) { ListPushBack(&gRootGoals, reinterpret_cast<intptr_t>(goal)); }
 
-AiGoal* NewStandingRequestsRoot() {
-  AiGoal* root = new StandingRequests;
-  root->priority = kStandingPriority;
-  return root;
-}
+AiGoal* NewStandingRequestsRoot() { return new StandingRequests(kStandingPriority); }
 
 void DestroyRootGoals() {
+  // The request list points into the goal trees that go now.
+  ListFreeAll(&gRequestList.list);
   for (ListNode* n = gRootGoals.head; n; n = n->next) delete reinterpret_cast<AiGoal*>(n->value);
   ListFreeAll(&gRootGoals);
 }

@@ -30,7 +30,8 @@ RequestList& GetRequestList();
 int32_t CreateRootGoals();
 // Appends the goal at the end of RootGoals, which then owns it.
 void AppendRootGoal(class AiGoal* goal);
-// A standing-requests root of priority 15.
+// A new standing-requests root (priority 15) with its six requests. The standing requests are
+// never saved: a seat's loaded forest gets a new one.
 class AiGoal* NewStandingRequestsRoot();
 // Destroys every root with its subtree and empties RootGoals. Runs before the node trees are
 // released, so no unit order outlives its unit node.

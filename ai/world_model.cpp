@@ -15,7 +15,7 @@
 #include "ai/colony_trade_placeholder.h"
 #include "ai/goal_classes.h"
 #include "ai/strategic_record.h"
-#include "ai/unit_orders_placeholder.h"
+#include "ai/unit_requests.h"
 #include "model/building.h"
 #include "model/colony.h"
 #include "model/command_record.h"
