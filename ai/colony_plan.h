@@ -104,7 +104,8 @@ int32_t ProducerOf(int32_t commodity);
 int32_t TrainingBuildingOf(int32_t unitClass);
 // Level sum / count of the type, or L + 1 when there is none.
 int32_t AverageLevel(int32_t type);
-// What the colony lacks in Crops over the next turns: max (0, -(budget + 3 x projection)).
+// What the colony lacks in Crops over the next turns: max (0, -(budget + 3 x projection)), and
+// at least the people it loses while it starves.
 int32_t CropsNeed();
 
 // Building list and spots (ai/colony_buildings.cpp).

@@ -452,7 +452,10 @@ int32_t AverageLevel(int32_t type) {
 
 int32_t CropsNeed() {
   const ColonyPlan& p = gPlan;
-  return std::max(0, -(p.budget[kCrops] + 3 * p.projection[kCrops]));
+  int32_t need = std::max(0, -(p.budget[kCrops] + 3 * p.projection[kCrops]));
+  // A starving colony's store is empty, so its projection no longer shows what it eats.
+  if (p.populationChange < 0) need = std::max(need, -p.populationChange);
+  return need;
 }
 
 void BeginColonyPlan(Colony* colony) {

@@ -33,11 +33,13 @@ class ColonyBuildingsTest : public ColonyPlannerTest {
 TEST_F(ColonyBuildingsTest, FreeSpotsAreScannedByColumns) {
   UnseeAll();
   Colony* colony = MakeColony(1, {});  // radius 4 around (100, 100)
-  // Seen cells, in the order the scan meets them; (105, 100) lies outside the radius.
-  const PackedCell cells[] = {PackCell(98, 97), PackCell(98, 103), PackCell(99, 99),
+  // Seen cells, in the order the scan meets them; (105, 100) and (98, 97) lie outside the
+  // radius (cells left of and above the centre lie one step further).
+  const PackedCell cells[] = {PackCell(98, 99), PackCell(98, 103), PackCell(99, 99),
                               PackCell(101, 98)};
   for (PackedCell c : cells) See(0, PackedX(c), PackedY(c));
   See(0, 105, 100);
+  See(0, 98, 97);
   BeginColonyPlan(colony);
   PackedCell at = 0;
   for (PackedCell c : cells) {

@@ -104,15 +104,17 @@ TEST_F(ColonyPlanningTest, ALevelOneColonyExpandsFirst) {
     ASSERT_EQ(queued.size(), 1u);
     const bool expanded = queued[0].kind == kCmdUpgradeBuilding && queued[0].I32(4) == kColonyId + 2;
     EXPECT_EQ(expanded, c.expands);
-    if (expanded) EXPECT_EQ(queued[0].bytes[8], c.level + 1);
+    if (expanded) {
+      EXPECT_EQ(queued[0].bytes[8], c.level + 1);
+    }
     while (Plan(colony, GetColonyPlan().step + 1)) {
     }
   }
 }
 
 TEST_F(ColonyPlanningTest, AutomaticColoniesOfAPersonSkipTheComputerRules) {
-  // Rule 3 expands a level-1 colony, rule 12 orders the requested units: a person's colony
-  // has neither.
+  // Rule 3 expands a level-1 colony before anything else; a person's colony does not (it
+  // may still expand later, by rule 13, once it has developed).
   for (bool computer : {true, false}) {
     SCOPED_TRACE(computer);
     CommandQueueShutdown();
@@ -130,10 +132,11 @@ TEST_F(ColonyPlanningTest, AutomaticColoniesOfAPersonSkipTheComputerRules) {
     const int32_t passes = ColonyAiPasses();
     EXPECT_EQ(RunColonyAiSteps(nullptr, colony), 1);
     EXPECT_EQ(ColonyAiPasses(), passes + 1);
-    bool centreUpgraded = false;
-    for (const Record& r : Queued(kCmdUpgradeBuilding))
-      centreUpgraded |= r.I32(4) == kColonyId + 2;
-    EXPECT_EQ(centreUpgraded, computer);
+    const auto queued = Queued();
+    ASSERT_FALSE(queued.empty());
+    const bool expandedFirst =
+        queued[0].kind == kCmdUpgradeBuilding && queued[0].I32(4) == kColonyId + 2;
+    EXPECT_EQ(expandedFirst, computer);
     // The planning still builds: its first placement is the farm.
     ASSERT_FALSE(PlacedTypes().empty());
     EXPECT_EQ(PlacedTypes()[0], kCropsType);
@@ -145,11 +148,13 @@ TEST_F(ColonyPlanningTest, ACropsNeedBuildsOnlyTheFarmInItsCall) {
     const char* what;
     bool farm;
     int32_t crops;
+    int32_t population;
     int32_t placed;  // the type placed by the first call
   } cases[] = {
-      {"no farm", false, 500, kCropsType},
-      {"a farm, but crops run out", true, 0, kCropsType},
-      {"a farm and crops enough: houses next", true, 500, kHousingType},
+      {"no farm", false, 500, 200, kCropsType},
+      // 5,000 people eat 51 a turn, more than the farm gives.
+      {"a farm, but crops run out", true, 0, 5000, kCropsType},
+      {"a farm and crops enough: houses next", true, 500, 200, kHousingType},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -160,7 +165,7 @@ TEST_F(ColonyPlanningTest, ACropsNeedBuildsOnlyTheFarmInItsCall) {
     ThingStoreShutdown();
     ThingStoreInit();
     Colony* colony = MakeColony(2, {2000, 0, 0, 500, c.crops});
-    colony->population = 200;  // eats 2 a turn
+    colony->population = c.population;
     if (c.farm) AddBuilding(colony, 110, kCropsType, 2, kSite - 5, kSite - 5);
     ASSERT_EQ(Plan(colony, 1), 1);
     const auto queued = Queued();
@@ -176,8 +181,10 @@ TEST_F(ColonyPlanningTest, AtTheMilitaryCapRequestsAreClearedAndWeakUnitsDisband
   AddBuilding(colony, 110, kDefenceType, 2, kSite - 5, kSite - 5);
   AddBuilding(colony, 111, kDefenceType, 3, kSite + 5, kSite - 5);
   ThingId id = 400;
-  while (CountMilitaryUnits(0) < GetMilitaryUnitCap(0))
-    UnitIn(id++, kClassInfantry, kColonyId)->level = uint8_t(id % 2 ? 1 : 3);
+  while (CountMilitaryUnits(0) < GetMilitaryUnitCap(0)) {
+    UnitIn(id, kClassInfantry, kColonyId)->level = uint8_t(id % 2 ? 1 : 3);
+    ++id;
+  }
   UnitIn(id++, kClassInfantry, kColonyId)->level = 1;
   int32_t requests[kUnitClassCount] = {0, 0, 0, 2, 1, 1, 0};
   int32_t levels[kUnitClassCount][kRequestLevels] = {};

@@ -89,9 +89,9 @@ TEST_F(ColonySitesTest, AColonyNearbyMakesTheSiteUnusable) {
   // 2r + 1 = 13 cells: closer is unusable, at 13 the site is rated.
   EXPECT_EQ(Rate(kSite + 12, kSite), kSiteUnusable);
   EXPECT_GT(Rate(kSite + 13, kSite), 0);
-  // A village does not count.
-  MakeColony(1, {}, kNativeOwner, 300, kSite - 14);
-  EXPECT_GT(Rate(kSite - 14 + 13, kSite - 14 + 13), 0);
+  // A village does not count: a site beside one is spoilt only by its buildings.
+  MakeColony(1, {}, kNativeOwner, 300, 85);
+  EXPECT_EQ(Rate(86, 88), kSiteBuilt);
 }
 
 TEST_F(ColonySitesTest, RatingsFromTheTerrainOfTheRadius) {
@@ -264,7 +264,9 @@ TEST_F(FoundForAiTest, AFoundingPlacesTheCentreAndRevealsTheRadius) {
   }
   for (int32_t x = kSite - r; x <= kSite + r; ++x)
     for (int32_t y = kSite - r; y <= kSite + r; ++y)
-      if (DistanceCells(x, y, kSite, kSite) <= r) EXPECT_TRUE(IsCellSeen(0, x, y)) << x << "," << y;
+      if (DistanceCells(x, y, kSite, kSite) <= r) {
+        EXPECT_TRUE(IsCellSeen(0, x, y)) << x << "," << y;
+      }
 }
 
 }  // namespace

@@ -197,7 +197,7 @@ TEST_F(ColonyTradeTest, TradeDeficitDrawsOncePerCallWhileSeatsMayBeAsked) {
 
 TEST_F(ColonyTradeTest, TransfersFromTheLargestColony) {
   Colony* colony = MakeColony(2, {100});
-  Colony* largest = MakeColony(3, {0, 40, 40, 8, 0}, 0, 200, kSite + 30);
+  Colony* largest = MakeColony(3, {0, 40, 40, 8, 0}, 0, 200, kSite + 15);
   RebuildAiNodeTrees(0, 0);
   AiNode* largestNode = FindNodeById(OwnRootNode(), 200);
   BeginColonyPlan(colony);
@@ -320,18 +320,24 @@ TEST_F(ColonyTradeTest, RanksBreakTiesByTheSmallerIndexAndSurplusComesFromTheLas
 TEST_F(ColonyTradeTest, TrainingInvestsWhatTheNextLevelLacks) {
   Colony* colony = MakeColony(2, {});
   AddBuilding(colony, 110, kTrainingType, 1, kSite - 4, kSite);
-  BeginColonyPlan(colony);
-  // Find the cheapest next level among the seven skills and what it lacks.
+  // Only the first artillery skill can still rise.
+  PlayerEconomy* e = GetPlayerEconomy(0);
+  for (int32_t i = 0; i < kSkillCount; ++i) e->skillLevel[i] = 9;
+  e->skillLevel[1] = 2;
   const int32_t missing = TrainingCost(1, 0, kClassArtillery) - GetTrainingPointsA(0, kClassArtillery);
-  ASSERT_GT(missing, 0);
+  ASSERT_GT(missing, 3000);
+  BeginColonyPlan(colony);
   struct Case {
     int32_t budget;
     int32_t invested;
   } cases[] = {
-      {missing + 5000, missing},
-      {missing - 1, std::max(0, missing - 1 - 3000)},
+      {missing + 5000, missing},  // what the level lacks
+      {missing, missing},
+      {missing - 1, missing - 1 - 3000},  // a smaller budget keeps 3,000
+      {3000, 0},                          // nothing left to invest
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.budget);
     CommandQueueShutdown();
     CommandQueueInit();
     GetColonyPlan().trainingDone = false;
@@ -339,12 +345,18 @@ TEST_F(ColonyTradeTest, TrainingInvestsWhatTheNextLevelLacks) {
     const auto posted = Queued(kCmdTrainingSettings);
     if (c.invested == 0) {
       EXPECT_TRUE(posted.empty());
+      EXPECT_FALSE(GetColonyPlan().trainingDone);
       continue;
     }
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].I32(4), 110);
+    EXPECT_EQ(posted[0].bytes[8 + 1], 0);           // the first artillery skill trains
+    EXPECT_EQ(posted[0].I32(8 + 7 + 4), c.invested);  // with the investment
     EXPECT_TRUE(GetColonyPlan().trainingDone);
   }
+  // A native seat never trains artillery.
+  SetComputerSeat(0, kNativeNation);
+  EXPECT_EQ(TrainingCost(1, 0, kClassArtillery), -1);
 }
 
 TEST_F(ColonyTradeTest, FiveThousandGoldAgainstEightThousandMissingInvestsTwoThousand) {
@@ -404,7 +416,8 @@ TEST_F(ColonyTradeTest, ShipUpgradePoints) {
   }
   // The estimate follows the same rule: 7 points on (3, 5) raise the capacity once.
   EXPECT_EQ(planShipUpgrade(5, 3, 7), 6);
-  EXPECT_EQ(planShipUpgrade(250, 3, 255), 255);
+  // Enough points raise everything to 255 and no further.
+  EXPECT_EQ(planShipUpgrade(250, 3, 100000), 255);
 }
 
 }  // namespace
