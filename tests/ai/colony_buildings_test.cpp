@@ -14,10 +14,6 @@ class ColonyBuildingsTest : public ColonyPlannerTest {
     EndColonyPlan();
     ColonyPlannerTest::TearDown();
   }
-  static void UnseeAll() {
-    for (int32_t x = 0; x < kMapSide; ++x)
-      for (int32_t y = 0; y < kMapSide; ++y) GetCellRef(x, y)[kCellSeen] = 0;
-  }
   static void Budget(std::initializer_list<int32_t> amounts) {
     ColonyPlan& p = GetColonyPlan();
     int32_t c = 0;
@@ -115,10 +111,7 @@ TEST_F(ColonyBuildingsTest, TradingPostsGoOnWaterAndPreferTheOpenSea) {
       for (int32_t dx = -kSeen; dx <= kSeen; ++dx) See(0, kSite + dx, kSite + dy);
     if (c.waterClass) SetCellTerrain(c.waterClass, 97, 100);
     if (c.seaClass) SetCellTerrain(c.seaClass, 103, 101);
-    for (int32_t i = 0; i < GetThingCount(); ++i)
-      DestroyThingObject(ThingListAt(i).thing, kDestroyFreeSlot);
-    ThingStoreShutdown();
-    ThingStoreInit();
+    ClearThings();
     Colony* colony = MakeColony(2, {1000, 0, 0, 500});
     BeginColonyPlan(colony);
     EXPECT_EQ(PlaceNewBuilding(kTradingPostType, 0, c.minimum), c.placed ? 1 : 0);
@@ -182,10 +175,7 @@ TEST_F(ColonyBuildingsTest, UpgradesStayWithinTheLevelCap) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ResetQueue();
-    for (int32_t i = 0; i < GetThingCount(); ++i)
-      DestroyThingObject(ThingListAt(i).thing, kDestroyFreeSlot);
-    ThingStoreShutdown();
-    ThingStoreInit();
+    ClearThings();
     SetBuildingRow(kWoodType, 2);
     BuildingType& two = gBuildingTypes[kWoodType * kBuildingLevelCount + 2];
     two.jobs = c.jobsAtTwo;
@@ -222,10 +212,7 @@ TEST_F(ColonyBuildingsTest, UnitsAreOrderedAtTheHighestAffordableLevel) {
     SCOPED_TRACE(std::to_string(c.gold) + " " + std::to_string(c.fortLevel) + " " +
                  std::to_string(c.level));
     ResetQueue();
-    for (int32_t i = 0; i < GetThingCount(); ++i)
-      DestroyThingObject(ThingListAt(i).thing, kDestroyFreeSlot);
-    ThingStoreShutdown();
-    ThingStoreInit();
+    ClearThings();
     Colony* colony = MakeColony(4, {c.gold + 200, 0, 0, 500, 100});
     AddBuilding(colony, 110, kDefenceType, c.fortLevel, kSite - 5, kSite);
     RebuildAiNodeTrees(0, 0);
@@ -277,10 +264,7 @@ TEST_F(ColonyBuildingsTest, ShipsAreOrderedWithTheirAttributesAndPoints) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nation);
     ResetQueue();
-    for (int32_t i = 0; i < GetThingCount(); ++i)
-      DestroyThingObject(ThingListAt(i).thing, kDestroyFreeSlot);
-    ThingStoreShutdown();
-    ThingStoreInit();
+    ClearThings();
     SetComputerSeat(0, c.nation);
     GetPlayerEconomy(0)->skillLevel[kClassShip] = 3;
     Colony* colony = MakeColony(2, {5000, 0, 0, 500, 100});

@@ -58,6 +58,18 @@ class ColonyPlannerTest : public WorldModelTest {
     r->nation = uint8_t(nation);
   }
   static void SetHumanSeat(int32_t seat) { FindPlayer(seat)->type = kPlayerHuman; }
+  // No cell is seen by anyone.
+  static void UnseeAll() {
+    for (int32_t x = 0; x < kMapSide; ++x)
+      for (int32_t y = 0; y < kMapSide; ++y) GetCellRef(x, y)[kCellSeen] = 0;
+  }
+  // Destroys every thing and starts the store afresh, for the next row of a table.
+  static void ClearThings() {
+    for (int32_t i = 0; i < GetThingCount(); ++i)
+      DestroyThingObject(ThingListAt(i).thing, kDestroyFreeSlot);
+    ThingStoreShutdown();
+    ThingStoreInit();
+  }
 
   // Level 0 costs what level 1 costs; each level above costs twice the one below.
   static void SetBuildingRow(int32_t type, int32_t level) {

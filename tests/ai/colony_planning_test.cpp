@@ -15,10 +15,6 @@ class ColonyPlanningTest : public ColonyPlannerTest {
     EndColonyPlan();
     ColonyPlannerTest::TearDown();
   }
-  static void UnseeAll() {
-    for (int32_t x = 0; x < kMapSide; ++x)
-      for (int32_t y = 0; y < kMapSide; ++y) GetCellRef(x, y)[kCellSeen] = 0;
-  }
   // The colony a queued record acts on: place (2) names it, upgrade (13) and demolition (14)
   // name a building of it.
   static ThingId ColonyOf(const Record& r) {
@@ -64,10 +60,7 @@ TEST_F(ColonyPlanningTest, DevelopmentFromTheProducers) {
   ThingId id = 1000;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (int32_t i = 0; i < GetThingCount(); ++i)
-      DestroyThingObject(ThingListAt(i).thing, kDestroyFreeSlot);
-    ThingStoreShutdown();
-    ThingStoreInit();
+    ClearThings();
     UnseeAll();  // no free cells
     Colony* colony = MakeColony(c.level, {100});
     int32_t x = kSite + 3;
@@ -94,10 +87,7 @@ TEST_F(ColonyPlanningTest, ALevelOneColonyExpandsFirst) {
     CommandQueueShutdown();
     CommandQueueInit();
     SetComputerSeat(0, c.nation);
-    for (int32_t i = 0; i < GetThingCount(); ++i)
-      DestroyThingObject(ThingListAt(i).thing, kDestroyFreeSlot);
-    ThingStoreShutdown();
-    ThingStoreInit();
+    ClearThings();
     Colony* colony = MakeColony(c.level, {2000, 0, 0, 500, 100});
     ASSERT_EQ(Plan(colony, 1), 1);
     const auto queued = Queued();
@@ -119,10 +109,7 @@ TEST_F(ColonyPlanningTest, AutomaticColoniesOfAPersonSkipTheComputerRules) {
     SCOPED_TRACE(computer);
     CommandQueueShutdown();
     CommandQueueInit();
-    for (int32_t i = 0; i < GetThingCount(); ++i)
-      DestroyThingObject(ThingListAt(i).thing, kDestroyFreeSlot);
-    ThingStoreShutdown();
-    ThingStoreInit();
+    ClearThings();
     if (computer)
       SetComputerSeat(0, 0);
     else
@@ -160,10 +147,7 @@ TEST_F(ColonyPlanningTest, ACropsNeedBuildsOnlyTheFarmInItsCall) {
     SCOPED_TRACE(c.what);
     CommandQueueShutdown();
     CommandQueueInit();
-    for (int32_t i = 0; i < GetThingCount(); ++i)
-      DestroyThingObject(ThingListAt(i).thing, kDestroyFreeSlot);
-    ThingStoreShutdown();
-    ThingStoreInit();
+    ClearThings();
     Colony* colony = MakeColony(2, {2000, 0, 0, 500, c.crops});
     colony->population = c.population;
     if (c.farm) AddBuilding(colony, 110, kCropsType, 2, kSite - 5, kSite - 5);

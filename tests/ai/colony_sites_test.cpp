@@ -31,10 +31,6 @@ class ColonySitesTest : public ColonyPlannerTest {
     for (int32_t i = 0; i < 2; ++i)
       for (int32_t j = 0; j < 2; ++j) SetCellSeen(seat, x + i, y + j);
   }
-  static void UnseeAll() {
-    for (int32_t x = 0; x < kMapSide; ++x)
-      for (int32_t y = 0; y < kMapSide; ++y) GetCellRef(x, y)[kCellSeen] = 0;
-  }
   static int32_t Rate(int32_t x = kSite, int32_t y = kSite, int32_t reach = 0,
                       const uint8_t* map = nullptr) {
     RebuildAiNodeTrees(0, 0);

@@ -285,6 +285,7 @@ TEST_F(ColonyTradeTest, RanksBreakTiesByTheSmallerIndexAndSurplusComesFromTheLas
   BeginColonyPlan(colony);
   ColonyPlan& p = GetColonyPlan();
   // Nothing held, no Crops need: every need is 0, so the ranks follow the index.
+  p.populationChange = 0;
   std::fill(std::begin(p.budget), std::end(p.budget), 0);
   std::fill(std::begin(p.projection), std::end(p.projection), 0);
   for (int32_t rank = 0; rank < kCommodityCount; ++rank) EXPECT_EQ(RankCommodity(rank, nullptr), rank);
