@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ai/colony_trade_placeholder.h"
+#include "ai/colony_trade.h"
 #include "ai/goal_classes.h"
 #include "ai/strategic_record.h"
 #include "ai/unit_requests.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "ai/colony_ai_placeholder.h"
+#include "ai/colony_planning.h"
 #include "dialogs/build_menu.h"
 #include "dialogs/building_panel.h"
 #include "dialogs/colony_dialogs_placeholder.h"
@@ -309,7 +309,7 @@ int32_t OnPlanColonyButton(Button* button, int32_t colonyId) {
     IssueSetColonyAutomatic(kPhaseTurnUpdate, nullptr, seat, colonyId, 0);
   }
   char report[kColonyTextSize] = "";
-  RunColonyAiSteps(colonyId, report);
+  RunColonyAiSteps(report, colony);
   WinSetButtonText(button, report);
   ShowMapTip(report);
   RefreshColonyStockPanel();
