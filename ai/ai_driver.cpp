@@ -9,10 +9,10 @@
 
 #include "ai/ai_state.h"
 #include "ai/ai_stream.h"
-#include "ai/colony_step_placeholder.h"
+#include "ai/colony_planning.h"
 #include "ai/diplomacy_ai.h"
 #include "ai/goal_stream.h"
-#include "ai/planning_placeholder.h"
+#include "ai/planning.h"
 #include "ai/root_goals.h"
 #include "ai/strategic_record.h"
 #include "ai/world_model.h"

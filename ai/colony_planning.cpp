@@ -8,7 +8,7 @@
 #include "ai/root_goals.h"
 #include "ai/strategic_record.h"
 #include "ai/world_model.h"
-#include "dialogs/diplomacy_dialog_placeholder.h"
+#include "dialogs/diplomacy_dialog.h"
 #include "dialogs/diplomacy_proposal.h"
 #include "model/building.h"
 #include "model/colony.h"

@@ -12,7 +12,7 @@
 #include "ai/strategic_record.h"
 #include "ai/world_model.h"
 #include "dialogs/chat.h"
-#include "dialogs/trade_agreements_placeholder.h"
+#include "dialogs/trade_agreements.h"
 #include "engine/byte_order.h"
 #include "flow/random.h"
 #include "model/building.h"

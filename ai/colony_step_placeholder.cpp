@@ -1,3 +1,0 @@
-#include "ai/colony_step_placeholder.h"
-
-void RunColonyStep() {}
