@@ -1,10 +1,12 @@
 // The diplomacy window's layout in each language: with two and with seven seats, every seat met
 // with a changed level and a natural level unlike it (the widest rows), the window lies within
 // the screen and every control and text within the window, each text on one line inside its
-// control.
+// control and clear of the others.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dialogs/diplomacy_dialog.h"
 #include "engine/buttons.h"
@@ -57,14 +59,17 @@ class DipLayoutTest : public DiplomacyDialogTest, public ::testing::WithParamInt
   static std::string Where(WindowObject* o, const std::string& text) {
     return "'" + text + "' at " + std::to_string(o->rect.x1) + "," + std::to_string(o->rect.y1);
   }
-  // Every control inside the window; every text on one line inside its control.
+  // Every control inside the window; every text on one line inside its control, clear of the
+  // other texts.
   static void ExpectContentsFit(Window* w) {
     const int width = RectWidth(w->rect), height = RectHeight(w->rect);
+    std::vector<std::pair<Rect, std::string>> texts;
     for (WindowObject* c = w->firstChild; c; c = c->nextSibling) {
       const Rect& r = c->rect;
       if (auto* label = dynamic_cast<Label*>(c)) {
         if (!label->hasText || label->labelText.empty()) continue;
         const Rect t = TextBounds(label->labelText, label->style, r.x1, r.y1, label->width);
+        if (!RectIsEmpty(t)) texts.push_back({t, Where(c, label->labelText)});
         EXPECT_LE(RectHeight(t), FontLineHeight(label->style)) << "wraps: " << Where(c, label->labelText);
         EXPECT_GE(t.x1, 0) << Where(c, label->labelText);
         EXPECT_LE(t.x2, width) << "past the right edge: " << Where(c, label->labelText);
@@ -80,6 +85,10 @@ class DipLayoutTest : public DiplomacyDialogTest, public ::testing::WithParamInt
       const Rect t = TextBounds(button->label, button->style, r.x1 + 1, r.y1, RectWidth(r) - 2);
       EXPECT_LE(RectHeight(t), FontLineHeight(button->style)) << "wraps: " << Where(c, button->label);
     }
+    for (size_t i = 0; i < texts.size(); ++i)
+      for (size_t j = i + 1; j < texts.size(); ++j)
+        EXPECT_TRUE(RectIsEmpty(RectIntersect(texts[i].first, texts[j].first)))
+            << texts[i].second << " overlaps " << texts[j].second;
   }
 
   StringTable table_;
