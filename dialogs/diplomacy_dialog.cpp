@@ -63,6 +63,7 @@ constexpr int kCheckRoom = 20;
 constexpr int kContractWidth = 180;
 constexpr int kContractStyle = 147;
 constexpr int kContractGap = 5;
+constexpr int kContractBox = 14;
 
 struct TreatyWindowState {
   Treaty draft{};
@@ -278,7 +279,7 @@ MainLayout LayOutMainWindow(const std::vector<RowTexts>& rows) {
   l.contractWidth = kContractWidth;
   for (const char* id : {"CTR1", "CTR2", "CTR3"})
     l.contractWidth = std::max(l.contractWidth, TextWidth(DialogText(id), kContractStyle) + 4);
-  const int choices = std::max(l.choiceWidth, l.contractWidth + kContractGap + kSmallButton + 2);
+  const int choices = std::max(l.choiceWidth, l.contractWidth + kContractGap + kContractBox);
   l.windowWidth = std::min<int>(kScreenWidth, std::max(l.windowWidth, l.choiceX + choices + kMargin));
   return l;
 }
@@ -382,7 +383,8 @@ int32_t DipOpenDialog(WindowObject* /*owner*/, int32_t /*unused*/) {
     w->cancelButton = close;
   if (PlayerNation(seat) == kNativeNationIndex) {
     WinAddLabel(w, "", kContractStyle, kColour, l.choiceX, y, l.contractWidth)->id = kContractLabelId;
-    if (CheckBox* box = WinAddCheckBox(w, kColour, l.choiceX + l.contractWidth + kContractGap, y, 14, 14, OnContractBox, 0)) {
+    if (CheckBox* box = WinAddCheckBox(w, kColour, l.choiceX + l.contractWidth + kContractGap, y, kContractBox,
+                                       kContractBox, OnContractBox, 0)) {
       WinSetId(box, kContractBoxId);
       WinSetAdviceTopic(box, 343);
     }
