@@ -7,32 +7,19 @@
 
 #include <vector>
 
-#include "ai/strategic_record.h"
 #include "ai/world_model.h"
+#include "bench/ai_bench_world.h"
 #include "model/building.h"
 #include "model/colony.h"
-#include "model/command_queue.h"
 #include "model/commodity_lot.h"
-#include "model/map_cells.h"
-#include "model/thing_classes.h"
-#include "model/thing_store.h"
-#include "model/type_tables.h"
-#include "model/unit.h"
 
 namespace {
 constexpr int32_t kBuildingsPerColony = 20;
 
-class AiWorld {
+class AiWorld : public bench::AiBenchWorld {
  public:
   // things: the size of the thing list; colonies: how many of them hold 22 things each.
   AiWorld(int32_t things, int32_t colonies) {
-    ResetTypeTables();
-    ThingStoreInit();
-    MapCellsInit();
-    CommandQueueInit();
-    for (int32_t y = 0; y < kMapSide; ++y)
-      for (int32_t x = 0; x < kMapSide; ++x) SetCellSeen(0, x, y);
-    GetStrategicRecord().player = 0;
     int32_t n = 1;
     for (int32_t c = 0; c < colonies; ++c) {
       const int32_t cx = 12 + (c % 10) * 24, cy = 12 + (c / 10) * 24;
@@ -60,25 +47,11 @@ class AiWorld {
         RegisterThing(building, n++, kKindBuilding);
       }
     }
-    while (n <= things) {
-      Unit* u = NewThing<Unit>();
-      u->owner = uint8_t(n % 2);
-      u->unitClass = uint8_t(n % 7);
-      u->container = kNoThing;
-      if (n % 10 == 0 && !colonyIds_.empty())
-        u->container = colonyIds_[(n / 10) % colonyIds_.size()];
-      u->x = ((n * 37) % 250) * kWorldUnitsPerCell << 16;
-      u->y = ((n * 91) % 250) * kWorldUnitsPerCell << 16;
-      RegisterThing(u, n++, kKindUnit);
+    for (; n <= things; ++n) {
+      const ThingId container =
+          n % 10 == 0 && !colonyIds_.empty() ? colonyIds_[(n / 10) % colonyIds_.size()] : kNoThing;
+      AddUnit(n, n % 2, n % 7, (n * 37) % 250, (n * 91) % 250, container);
     }
-  }
-  ~AiWorld() {
-    ReleaseAiNodeTrees();
-    for (int32_t i = 0; i < GetThingCount(); ++i)
-      DestroyThingObject(ThingListAt(i).thing, kDestroyFreeSlot);
-    CommandQueueShutdown();
-    MapCellsShutdown();
-    ThingStoreShutdown();
   }
 
  private:
@@ -100,15 +73,8 @@ BENCHMARK(BM_RebuildAiNodeTrees)->Arg(500)->Arg(2000)->Arg(5000);
 void BM_UpdateStrengthRings(benchmark::State& state) {
   const int32_t nodes = int32_t(state.range(0));
   AiWorld world(0, 0);
-  for (int32_t n = 1; n <= nodes; ++n) {
-    Unit* u = NewThing<Unit>();
-    u->owner = uint8_t(n % 2);
-    u->unitClass = uint8_t(kClassInfantry + n % 4);
-    u->container = kNoThing;
-    u->x = ((n * 37) % 250) * kWorldUnitsPerCell << 16;
-    u->y = ((n * 91) % 250) * kWorldUnitsPerCell << 16;
-    RegisterThing(u, n, kKindUnit);
-  }
+  for (int32_t n = 1; n <= nodes; ++n)
+    AiWorld::AddUnit(n, n % 2, kClassInfantry + n % 4, (n * 37) % 250, (n * 91) % 250);
   RebuildAiNodeTrees(0, 0);
   for (auto _ : state) {
     UpdateStrengthRings();

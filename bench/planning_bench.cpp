@@ -7,16 +7,10 @@
 #include "ai/goal_classes.h"
 #include "ai/planning.h"
 #include "ai/root_goals.h"
-#include "ai/strategic_record.h"
 #include "ai/travel.h"
 #include "ai/world_model.h"
-#include "model/command_queue.h"
+#include "bench/ai_bench_world.h"
 #include "model/map_cells.h"
-#include "model/thing_classes.h"
-#include "model/thing_store.h"
-#include "model/type_tables.h"
-#include "model/unit.h"
-#include "rules/routes.h"
 
 namespace {
 
@@ -26,38 +20,15 @@ class RefusingRoot : public AiGoal {
   int32_t AcceptsUnit(UnitRequest*, AiNode*) override { return 0; }
 };
 
-class PlanningWorld {
+// The planning seat's units, of every class, spread over the map.
+class PlanningWorld : public bench::AiBenchWorld {
  public:
   explicit PlanningWorld(int32_t units) {
-    ResetTypeTables();
-    ThingStoreInit();
-    MapCellsInit();
-    ClearMap();
-    CommandQueueInit();
-    PathFinderInit();
-    for (int32_t y = 0; y < kMapSide; ++y)
-      for (int32_t x = 0; x < kMapSide; ++x) SetCellSeen(0, x, y);
-    GetStrategicRecord().player = 0;
     for (int32_t n = 1; n <= units; ++n) {
-      Unit* u = NewThing<Unit>();
-      u->owner = 0;
-      u->unitClass = uint8_t(n % 7);
-      u->container = kNoThing;
+      Unit* u = AddUnit(n, 0, n % 7, (n * 37) % 200 + 20, (n * 91) % 200 + 20);
       u->movesLeft = 100;
-      u->x = (((n * 37) % 200 + 20) * kWorldUnitsPerCell) << 16;
-      u->y = (((n * 91) % 200 + 20) * kWorldUnitsPerCell) << 16;
-      RegisterThing(u, n, kKindUnit);
     }
     RebuildAiNodeTrees(0, 0);
-  }
-  ~PlanningWorld() {
-    DestroyRootGoals();
-    ReleaseAiNodeTrees();
-    for (int32_t i = 0; i < GetThingCount(); ++i)
-      DestroyThingObject(ThingListAt(i).thing, kDestroyFreeSlot);
-    CommandQueueShutdown();
-    MapCellsShutdown();
-    ThingStoreShutdown();
   }
 };
 
@@ -95,13 +66,7 @@ BENCHMARK(BM_FindCoastalWaterNoCoast);
 
 void BM_PlanTravelOverLand(benchmark::State& state) {
   PlanningWorld world(0);
-  Unit* u = NewThing<Unit>();
-  u->owner = 0;
-  u->unitClass = uint8_t(kClassInfantry);
-  u->container = kNoThing;
-  u->x = (100 * kWorldUnitsPerCell) << 16;
-  u->y = (100 * kWorldUnitsPerCell) << 16;
-  RegisterThing(u, 1, kKindUnit);
+  PlanningWorld::AddUnit(1, 0, kClassInfantry, 100, 100);
   RebuildAiNodeTrees(0, 0);
   AiNode* node = FindNodeById(OwnRootNode(), 1);
   for (auto _ : state) {

@@ -5,8 +5,10 @@
 // from, never a pointer into the queue.
 #include "dialogs/diplomacy_dialog.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "dialogs/dialog_texts.h"
 #include "dialogs/diplomacy_proposal.h"
@@ -37,17 +39,31 @@ constexpr int32_t kTreatyBody = 5;  // behind the head and the withdraw byte
 constexpr int32_t kStateTextCount = 5;
 const char* const kStateTexts[kStateTextCount] = {"DD19", "DD20", "DD22", "DD21", "DD23"};
 
-// Columns of the main table: x, width, caption line 2.
+// Columns of the main table, left to right: the usual width (a column widens to its widest
+// text), the caption and the heading line above it.
 struct Column {
-  int x, width;
+  int width;
   const char* caption;
   const char* heading;
 };
 constexpr Column kColumns[] = {
-    {10, 130, "DD01", "BLNK"}, {140, 140, "DD02", "BLNK"}, {280, 60, "DD05", nullptr},
-    {340, 60, "DD06", nullptr}, {400, 70, "DD08", "SABp"}};
-constexpr int kPairHeadingX = 280, kPairHeadingWidth = 120;
+    {130, "DD01", "BLNK"}, {140, "DD02", "BLNK"}, {60, "DD05", nullptr}, {60, "DD06", nullptr}, {70, "DD08", "SABp"}};
+constexpr int kColumnCount = 5;
+constexpr int kColumnGap = 10;
+constexpr int kMargin = 10;
+constexpr int kHeadingStyle = 139;
+constexpr int kRowStyle = 3;
 constexpr int kSmallButton = 12;
+// Below the table: the Close and Demands buttons, then the quick proposals' check boxes (their
+// labels end 16 pixels before the box) or the natives' contract label and box.
+constexpr int kButtonWidth = 50;
+constexpr int kChoiceWidth = 200;
+constexpr int kCheckStyle = 147;
+constexpr int kCheckRoom = 20;
+constexpr int kContractWidth = 180;
+constexpr int kContractStyle = 147;
+constexpr int kContractGap = 5;
+constexpr int kContractBox = 14;
 
 struct TreatyWindowState {
   Treaty draft{};
@@ -170,61 +186,152 @@ int32_t QuickProposal(int32_t level) {
 
 // ---- Main window ----
 
+// The texts of one row of the table (empty where the row has no such line).
+struct RowTexts {
+  std::string who, nation;          // column 1, lines 1 and 2
+  std::string level;                // column 2, line 1
+  std::string previous, natural;    // column 2 onwards, line 2 (the natural one on line 3 when both do not fit)
+};
+
+RowTexts RowTextsOf(int32_t j) {
+  const int32_t seat = Seat(), count = Count();
+  const bool mother = j == count;
+  const RelationRecord* r = DipRelation(seat, j);
+  RowTexts t;
+  if (mother) {
+    t.who = PlayerNationName(count);
+  } else {
+    const char* name = GetPlayerName(j);
+    t.who = name ? name : "";
+    if (DipMotherState(j) != kIndependent) t.nation = PlayerNationName(j);
+  }
+  const int32_t level = RelationLevel(r), prev = RelationPrevLevel(r);
+  t.level = DialogFormat("%s (%d)", DialogText(r->RelationLevelText()), level + 1);
+  if (level != prev)
+    t.previous = ComposeDialogText("DD17", DialogText(DipLevelNameFor(j, prev))) + DialogFormat(" (%d)", prev + 1);
+  if (!mother && DipMotherState(seat) != kIndependent && DipMotherState(j) != kIndependent) {
+    const int32_t natural = DipNationRelationLevel(PlayerNation(seat), PlayerNation(j));
+    if (natural != level) t.natural = ComposeDialogText("mc01", DialogText(DipLevelNameFor(j, natural)), natural + 1);
+  }
+  return t;
+}
+
+// The rows the table shows: the seats met, then the mother country unless independent.
+std::vector<int32_t> TableRows() {
+  const int32_t seat = Seat(), count = Count();
+  std::vector<int32_t> rows;
+  for (int32_t j = 0; j < count; ++j)
+    if (j != seat && DipHasContact(seat, j)) rows.push_back(j);
+  if (DipMotherState(seat) != kIndependent) rows.push_back(count);
+  return rows;
+}
+
+// The width of a text on one line in the style's font.
+int TextWidth(const std::string& text, int style) {
+  if (text.empty()) return 0;
+  TextBlock b{0, 0, kScreenWidth, uint8_t(kColour), uint8_t(style & ~kAlignMask), text.c_str()};
+  const Rect* r = MeasureText(&b);
+  return r ? r->x2 - r->x1 : 0;
+}
+
+// Where the window's parts stand: each column at least its usual width and as wide as the
+// widest text it shows in the language at hand, the window as wide as its contents, all within
+// the screen.
+struct MainLayout {
+  int x[kColumnCount], width[kColumnCount];
+  int windowWidth;
+  int buttonWidth;         // "Close" and "Demands"
+  int choiceX, choiceWidth;  // the quick proposals or the contract box
+  int contractWidth;
+};
+
+MainLayout LayOutMainWindow(const std::vector<RowTexts>& rows) {
+  MainLayout l{};
+  auto widen = [&l](int column, int textWidth) { l.width[column] = std::max(l.width[column], textWidth + kColumnGap); };
+  for (int i = 0; i < kColumnCount; ++i) {
+    const Column& c = kColumns[i];
+    l.width[i] = c.width;
+    widen(i, TextWidth(DialogText(c.caption), kHeadingStyle));
+    if (c.heading) widen(i, TextWidth(DialogText(c.heading), kHeadingStyle));
+  }
+  const int pair = TextWidth(DialogText("DD16"), kHeadingStyle) + kColumnGap - l.width[2] - l.width[3];
+  if (pair > 0) l.width[3] += pair;
+  widen(2, TextWidth(DialogText("DD04"), kRowStyle));
+  for (const RowTexts& t : rows) {
+    widen(0, std::max(TextWidth(t.who, kRowStyle), TextWidth(t.nation, kRowStyle)));
+    widen(1, TextWidth(t.level, kRowStyle));
+  }
+  // A table wider than the screen gives up the first column's room: its long names wrap.
+  int total = kMargin;
+  for (int i = 0; i < kColumnCount; ++i) total += l.width[i];
+  const int over = total + kMargin - kScreenWidth;
+  if (over > 0) l.width[0] = std::max(kColumns[0].width, l.width[0] - over);
+  l.x[0] = kMargin;
+  for (int i = 1; i < kColumnCount; ++i) l.x[i] = l.x[i - 1] + l.width[i - 1];
+  l.windowWidth = std::max(kWindowWidth, l.x[kColumnCount - 1] + l.width[kColumnCount - 1] + kMargin);
+
+  l.buttonWidth = kButtonWidth;
+  for (const char* id : {"DD15", "DD13"}) l.buttonWidth = std::max(l.buttonWidth, TextWidth(DialogText(id), 11) + 8);
+  l.choiceX = kMargin + l.buttonWidth + kMargin;
+  l.choiceWidth = kChoiceWidth;
+  for (const char* id : {"DD34", "DD35", "DD36"})
+    l.choiceWidth = std::max(l.choiceWidth, TextWidth(DialogText(id), kCheckStyle) + kCheckRoom);
+  l.contractWidth = kContractWidth;
+  for (const char* id : {"CTR1", "CTR2", "CTR3"})
+    l.contractWidth = std::max(l.contractWidth, TextWidth(DialogText(id), kContractStyle) + 4);
+  const int choices = std::max(l.choiceWidth, l.contractWidth + kContractGap + kContractBox);
+  l.windowWidth = std::min<int>(kScreenWidth, std::max(l.windowWidth, l.choiceX + choices + kMargin));
+  return l;
+}
+
+// Column 2's second line from the level's column to the window's right margin: the previous
+// level and the natural level side by side, or the natural level on a line of its own.
+int AddLevelLines(Window* w, const MainLayout& l, const RowTexts& t, int y) {
+  const int h3 = H(3), x = l.x[1], room = l.windowWidth - kMargin - x;
+  const int previous = TextWidth(t.previous, kRowStyle);
+  if (!t.previous.empty()) WinAddLabel(w, t.previous.c_str(), kRowStyle, kColour, x, y, room);
+  if (t.natural.empty()) return y + h3;
+  const int beside = previous > 0 ? previous + kColumnGap : 0;
+  if (beside > 0 && beside + TextWidth(t.natural, kRowStyle) > room) {
+    WinAddLabel(w, t.natural.c_str(), kRowStyle, kColour, x, y + h3, room);
+    return y + 2 * h3;
+  }
+  WinAddLabel(w, t.natural.c_str(), kRowStyle, kColour, x + beside, y, room - beside);
+  return y + h3;
+}
+
 // One row of the table; returns the y of the next row.
-int AddRelationRow(Window* w, int32_t j, int y, bool ownColony) {
+int AddRelationRow(Window* w, const MainLayout& l, int32_t j, const RowTexts& t, int y, bool ownColony) {
   const int32_t seat = Seat(), count = Count();
   const bool mother = j == count;
   const RelationRecord* r = DipRelation(seat, j);
   const int h3 = H(3);
-  // Column 1: who.
-  const Column& c1 = kColumns[0];
-  if (mother) {
-    WinAddLabel(w, PlayerNationName(count), 3, kColour, c1.x, y, c1.width);
-  } else {
-    WinAddLabel(w, GetPlayerName(j), 3, kColour, c1.x, y, c1.width);
-    if (DipMotherState(j) != kIndependent) WinAddLabel(w, PlayerNationName(j), 3, kColour, c1.x, y + h3, c1.width);
-  }
-  // Column 2: the level, the previous one and the nations' natural one.
-  const Column& c2 = kColumns[1];
-  const int32_t level = RelationLevel(r), prev = RelationPrevLevel(r);
-  WinAddLabel(w, DialogFormat("%s (%d)", DialogText(r->RelationLevelText()), level + 1).c_str(), 3, kColour, c2.x, y,
-              c2.width);
-  const bool prevLine = level != prev;
-  if (prevLine) {
-    std::string text = ComposeDialogText("DD17", DialogText(DipLevelNameFor(j, prev))) + DialogFormat(" (%d)", prev + 1);
-    WinAddLabel(w, text.c_str(), 3, kColour, c2.x - 30, y + h3, c2.width);
-  }
-  if (!mother && DipMotherState(seat) != kIndependent && DipMotherState(j) != kIndependent) {
-    const int32_t natural = DipNationRelationLevel(PlayerNation(seat), PlayerNation(j));
-    if (natural != level)
-      WinAddLabel(w, ComposeDialogText("mc01", DialogText(DipLevelNameFor(j, natural)), natural + 1).c_str(), 3, kColour,
-                  prevLine ? c2.x + 110 : c2.x - 30, y + h3, 270);
-  }
+  // Column 1: who; column 2: the level, then the previous one and the nations' natural one.
+  WinAddLabel(w, t.who.c_str(), kRowStyle, kColour, l.x[0], y, l.width[0]);
+  if (!t.nation.empty()) WinAddLabel(w, t.nation.c_str(), kRowStyle, kColour, l.x[0], y + h3, l.width[0]);
+  WinAddLabel(w, t.level.c_str(), kRowStyle, kColour, l.x[1], y, l.width[1]);
+  const int next = std::max(y + 2 * h3, AddLevelLines(w, l, t, y + h3));
   // Columns 3 to 5: treaty, answer, espionage.
-  const int rules = DipRulesFlag();
-  const Column& c3 = kColumns[2];
-  const Column& c4 = kColumns[3];
-  const Column& c5 = kColumns[4];
-  const int bx3 = c3.x + (c3.width - kSmallButton) / 2, bx4 = c4.x + (c4.width - kSmallButton) / 2,
-            bx5 = c5.x + (c5.width - kSmallButton) / 2;
+  auto middle = [&l](int column) { return l.x[column] + (l.width[column] - kSmallButton) / 2; };
   if (mother) {
-    WinAddLabel(w, DialogText("DD04"), 3, kColour, c3.x, y, 100);
-    WinAddLabel(w, DialogFormat("%d", DipMotherAttitude(seat)).c_str(), 11, kColour, c4.x, y, c4.width);
-    return y + 2 * h3;
+    WinAddLabel(w, DialogText("DD04"), kRowStyle, kColour, l.x[2], y, l.width[2]);
+    WinAddLabel(w, DialogFormat("%d", DipMotherAttitude(seat)).c_str(), 11, kColour, l.x[3], y, l.width[3]);
+    return next;
   }
-  Button* treaty = AddButton(w, RelationTreaty(r) ? "*" : "", 11, bx3, y, kSmallButton, kSmallButton, ProposeTreatyTo,
-                             j, 344, kTreatyButtonBase + j);
+  const int rules = DipRulesFlag();
+  Button* treaty = AddButton(w, RelationTreaty(r) ? "*" : "", 11, middle(2), y, kSmallButton, kSmallButton,
+                             ProposeTreatyTo, j, 344, kTreatyButtonBase + j);
   if (treaty) treaty->SetEnabled(rules || (DipMotherState(seat) == kIndependent && DipMotherState(j) == kIndependent));
   if (DipIncomingProposal(seat, j)) {
-    Button* answer = AddButton(w, "", 11, bx4, y, kSmallButton, kSmallButton, AnswerTreatyFrom, j, 345,
+    Button* answer = AddButton(w, "", 11, middle(3), y, kSmallButton, kSmallButton, AnswerTreatyFrom, j, 345,
                                kAnswerButtonBase + j);
     if (answer) answer->SetEnabled(rules || DipMotherState(seat) == kIndependent);
   }
   Button* spy = AddButton(
-      w, "", 11, bx5, y, kSmallButton, kSmallButton,
+      w, "", 11, middle(4), y, kSmallButton, kSmallButton,
       [](Button* b, int32_t other) { return ShowSpyReportDialog(b, other); }, j, 346, kSpyButtonBase + j);
   if (spy) spy->SetEnabled(ownColony);
-  return y + 2 * h3;
+  return next;
 }
 
 }  // namespace
@@ -243,40 +350,41 @@ int32_t DipOwnProposalLevel() {
 int32_t DipOpenDialog(WindowObject* /*owner*/, int32_t /*unused*/) {
   if (MainWindow()) return 0;
   const int32_t seat = Seat(), count = Count();
-  int32_t met = 0;
-  for (int32_t j = 0; j < count; ++j) met += j != seat && DipHasContact(seat, j);
+  const std::vector<int32_t> rows = TableRows();
+  std::vector<RowTexts> texts;
+  for (int32_t j : rows) texts.push_back(RowTextsOf(j));
+  const MainLayout l = LayOutMainWindow(texts);
   const int h3 = H(3), h46 = H(46), h139 = H(139), h11 = H(11);
-  const int height = 2 * h3 + (h46 + 13) + (2 * h139 + 5) + 3 * h11 + 63 + 2 * h3 * met;
+  const int height = 2 * h3 + (h46 + 13) + (2 * h139 + 5) + 3 * h11 + 63 + 2 * h3 * int(rows.size());
   const bool ownColony = FindFirstColony(seat) != nullptr;
-  SideWindow* w = WinNewSideWindow(nullptr, kWindowWidth, height, DialogText("MC45"), nullptr, NoCloseFn());
+  SideWindow* w = WinNewSideWindow(nullptr, l.windowWidth, height, DialogText("MC45"), nullptr, NoCloseFn());
   if (!w) return 0;
   WinSetId(w, kDiplomacyWindowId);
   WinSetAdviceTopic(w, 347);
   int y = 3 + h46 + 10;
   const int32_t motherState = DipMotherState(seat);
   const char* stateText = motherState == kIndependent ? "XS03" : motherState == kMotherCommonwealth ? "XS02" : "XS01";
-  WinAddLabel(w, ComposeDialogText("XX11", DialogText(stateText)).c_str(), 139, kColour, 10, y, kWindowWidth - 20);
+  WinAddLabel(w, ComposeDialogText("XX11", DialogText(stateText)).c_str(), kHeadingStyle, kColour, kMargin, y,
+              l.windowWidth - 2 * kMargin);
   y += 20;
-  for (const Column& c : kColumns) {
-    if (c.heading) WinAddLabel(w, DialogText(c.heading), 139, kColour, c.x, y, c.width);
-    WinAddLabel(w, DialogText(c.caption), 139, kColour, c.x, y + 15, c.width);
+  for (int i = 0; i < kColumnCount; ++i) {
+    const Column& c = kColumns[i];
+    if (c.heading) WinAddLabel(w, DialogText(c.heading), kHeadingStyle, kColour, l.x[i], y, l.width[i]);
+    WinAddLabel(w, DialogText(c.caption), kHeadingStyle, kColour, l.x[i], y + 15, l.width[i]);
   }
-  WinAddLabel(w, DialogText("DD16"), 139, kColour, kPairHeadingX, y, kPairHeadingWidth);
+  WinAddLabel(w, DialogText("DD16"), kHeadingStyle, kColour, l.x[2], y, l.width[2] + l.width[3]);
   y += 2 * h139 + 5;
-  for (int32_t j = 0; j <= count; ++j) {
-    if (j == seat) continue;
-    if (j < count && !DipHasContact(seat, j)) continue;
-    if (j == count) {
-      if (motherState == kIndependent) continue;
-      y += 10;
-    }
-    y = AddRelationRow(w, j, y, ownColony);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i] == count) y += 10;
+    y = AddRelationRow(w, l, rows[i], texts[i], y, ownColony);
   }
   y += 10;
-  if (Button* close = AddButton(w, DialogText("DD15"), 11, 10, y, 50, h11 + 4, CloseButtonWindow, 0, 338)) w->cancelButton = close;
+  if (Button* close = AddButton(w, DialogText("DD15"), 11, kMargin, y, l.buttonWidth, h11 + 4, CloseButtonWindow, 0, 338))
+    w->cancelButton = close;
   if (PlayerNation(seat) == kNativeNationIndex) {
-    WinAddLabel(w, "", 147, kColour, 70, y, 180)->id = kContractLabelId;
-    if (CheckBox* box = WinAddCheckBox(w, kColour, 255, y, 14, 14, OnContractBox, 0)) {
+    WinAddLabel(w, "", kContractStyle, kColour, l.choiceX, y, l.contractWidth)->id = kContractLabelId;
+    if (CheckBox* box = WinAddCheckBox(w, kColour, l.choiceX + l.contractWidth + kContractGap, y, kContractBox,
+                                       kContractBox, OnContractBox, 0)) {
       WinSetId(box, kContractBoxId);
       WinSetAdviceTopic(box, 343);
     }
@@ -284,17 +392,17 @@ int32_t DipOpenDialog(WindowObject* /*owner*/, int32_t /*unused*/) {
     y += h11 + 11;
   } else {
     const ButtonFn quick[] = {DipQuickProposal1, DipQuickProposal4, DipQuickProposal6};
-    const char* texts[] = {"DD34", "DD35", "DD36"};
+    const char* ids[] = {"DD34", "DD35", "DD36"};
     const int32_t topics[] = {340, 341, 342};
     auto addQuick = [&](int32_t i) {
-      if (CheckBox* box = WinAddCheckBoxLabel(w, DialogText(texts[i]), 70, y, 200, quick[i], 0)) {
+      if (CheckBox* box = WinAddCheckBoxLabel(w, DialogText(ids[i]), l.choiceX, y, l.choiceWidth, quick[i], 0)) {
         WinSetId(box, kQuickProposalId + i);
         WinSetAdviceTopic(box, topics[i]);
       }
     };
     addQuick(0);
     y += h11 + 11;
-    if (Button* demands = AddButton(w, DialogText("DD13"), 11, 10, y, 50, h11 + 4, [](Button*, int32_t) {
+    if (Button* demands = AddButton(w, DialogText("DD13"), 11, kMargin, y, l.buttonWidth, h11 + 4, [](Button*, int32_t) {
           ShowDemandList();
           return 0;
         }, 0, 339))
@@ -306,6 +414,14 @@ int32_t DipOpenDialog(WindowObject* /*owner*/, int32_t /*unused*/) {
     RefreshQuickProposals();
   }
   SetWindowHeight(w, y + 3);
+  // A tall table lifts the window so that its foot stays on the screen.
+  if (w->rect.y2 > kScreenHeight) {
+    Rect r = w->rect;
+    const int up = std::min<int>(r.y1, r.y2 - kScreenHeight);
+    r.y1 = int16_t(r.y1 - up);
+    r.y2 = int16_t(r.y2 - up);
+    w->SetRect(r);
+  }
   return 0;
 }
 

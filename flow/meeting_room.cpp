@@ -156,6 +156,11 @@ void OwnImage(const char* name, uint8_t field, int16_t points, uint8_t* out) {
 void Send(int32_t node, uint32_t type, const void* data = nullptr, int32_t length = 0) {
   SendSetupMessage(node, type, data, length);
 }
+// To each side's node that another machine plays.
+void SendToPartners(uint32_t type, const void* data = nullptr, int32_t length = 0) {
+  for (const int32_t node : {BattleSideANode, BattleSideBNode})
+    if (IsRemotePartner(node)) Send(node, type, data, length);
+}
 
 bool OnScreens(int32_t first, int32_t last) {
   const int32_t screen = GetSetupScreen();
@@ -364,8 +369,7 @@ void BackToBattleName(int32_t, const uint8_t*, int32_t) {
 }
 
 void CancelBattle(int32_t, const uint8_t*, int32_t) {
-  if (IsRemotePartner(BattleSideANode)) Send(BattleSideANode, kBattleCancelType);
-  if (IsRemotePartner(BattleSideBNode)) Send(BattleSideBNode, kBattleCancelType);
+  SendToPartners(kBattleCancelType);
   GotoSetupScreen(kRoomScreen);
 }
 
@@ -413,8 +417,7 @@ void SendBattleArmy(int32_t, const uint8_t*, int32_t) {
   side.reserved = 1;
   uint8_t image[kBattleSideSize];
   PackBattleSide(side, image);
-  if (IsRemotePartner(BattleSideANode)) Send(BattleSideANode, kBattleSetupType, image, kBattleSideSize);
-  if (IsRemotePartner(BattleSideBNode)) Send(BattleSideBNode, kBattleSetupType, image, kBattleSideSize);
+  SendToPartners(kBattleSetupType, image, kBattleSideSize);
   GotoSetupScreen(screen == kArmyScreenA ? kArmyScreenB : kArmyWaitScreen);
 }
 
@@ -542,24 +545,29 @@ int32_t OnSideAPlayerChosen(Button* choice, int32_t) {
 
 // ---- invitation screens ----
 
-Window* BuildInviteSentScreen() {
-  Window* w = NewWindow(250, 120, kInviteSentWindowId);
+namespace {
+// An invitation screen's window: the heading and the text that names the partner's node.
+Window* NewInviteWindow(int32_t windowId, StringId textId, int32_t partnerNode) {
+  Window* w = NewWindow(250, 120, windowId);
   if (!w) return nullptr;
   AddLabel(w, Text(MakeStringId("SCBq")), 0, 6, 250, 0, kHeadingStyle);
   char text[160];
-  xsprintf(text, Text(MakeStringId("SCBr")), GetPresenceName(BattleSideBNode));
+  xsprintf(text, Text(textId), GetPresenceName(partnerNode));
   AddLabel(w, text, 10, 34, 230, 0, kTextStyle);
+  return w;
+}
+}  // namespace
+
+Window* BuildInviteSentScreen() {
+  Window* w = NewInviteWindow(kInviteSentWindowId, MakeStringId("SCBr"), BattleSideBNode);
+  if (!w) return nullptr;
   w->cancelButton = AddButton(w, Text(MakeStringId("SCBj")), 77, 90, 95, RoomButton, kCancelAction, kBackButtonId);
   return w;
 }
 
 Window* BuildInviteReceivedScreen() {
-  Window* w = NewWindow(250, 120, kInviteReceivedWindowId);
+  Window* w = NewInviteWindow(kInviteReceivedWindowId, MakeStringId("SCBs"), BattleSideANode);
   if (!w) return nullptr;
-  AddLabel(w, Text(MakeStringId("SCBq")), 0, 6, 250, 0, kHeadingStyle);
-  char text[160];
-  xsprintf(text, Text(MakeStringId("SCBs")), GetPresenceName(BattleSideANode));
-  AddLabel(w, text, 10, 34, 230, 0, kTextStyle);
   AddButton(w, Text(MakeStringId("SCBt")), 25, 90, 95, RoomButton, kAcceptAction, kAcceptButtonId);
   w->cancelButton = AddButton(w, Text(MakeStringId("SCBu")), 130, 90, 95, RoomButton, kDeclineAction, kDeclineButtonId);
   return w;

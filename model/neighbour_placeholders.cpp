@@ -43,7 +43,7 @@ void PostMessageInts(int32_t seat, int32_t messageId, const std::vector<int32_t>
   if (seat < 0 || seat >= kPlayerSeats) return;
   Post(seat, GetPlayerMessageList(seat), messageId, ints, texts);
 }
-void PostNews(int32_t itemId, const std::vector<int32_t>& ints) {
-  Post(-1, GetNewsList(), itemId, ints, {});
+void PostNews(int32_t itemId, const std::vector<int32_t>& ints, const std::vector<std::string>& texts) {
+  Post(-1, GetNewsList(), itemId, ints, texts);
 }
 

@@ -20,7 +20,7 @@ void PostMessageInts(int32_t seat, int32_t messageId, const std::vector<int32_t>
                      const std::vector<std::string>& texts = {});
 // News items for the newspaper (kept with seat -1).
 void PostMessage1(int32_t itemId, int32_t value);
-void PostNews(int32_t itemId, const std::vector<int32_t>& ints);
+void PostNews(int32_t itemId, const std::vector<int32_t>& ints, const std::vector<std::string>& texts = {});
 struct PostedMessage {
   int32_t seat;  // -1 for a newspaper item
   int32_t id;

@@ -435,9 +435,8 @@ void WriteBattleReport(int32_t index) {
   const bool colony = IsColony(t);
   const int32_t kind = b.a.attackKind;
   if (b.status != int32_t(kBattleCancelled))
-    PostMessageArgs(-1, kNewsBattle,
-                    {pA, pB, b.status, colony ? 1 : 0, kind, b.a.outcomeFlags & kOutcomeBit},
-                    {colony ? std::string(t->GetName()) : TextRef("blnk")});
+    PostNews(kNewsBattle, {pA, pB, b.status, colony ? 1 : 0, kind, b.a.outcomeFlags & kOutcomeBit},
+             {colony ? std::string(t->GetName()) : TextRef("blnk")});
   if (b.status == int32_t(kBattleCancelled)) {
     const std::vector<std::string> texts = {GetSideName(pA, a), GetSideName(pB, t)};
     const std::vector<int32_t> ints = {pA, b.b.thingId};

@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "dialogs/news_state.h"  // the news item kNewsBattle
 #include "rules/battle_records.h"
 
 struct Model;
 class Thing;
 
-constexpr int32_t kNewsBattle = 100301;
 constexpr int32_t kMsgLoot = 5041;
 constexpr int32_t kMsgRaidFlagsCleared = 5022;
 constexpr int32_t kMsgLiberatedAfterBattle = 5042;

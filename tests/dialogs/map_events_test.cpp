@@ -15,6 +15,7 @@
 #include "model/colony.h"
 #include "model/command_table.h"
 #include "model/type_tables.h"
+#include "rules/battle_records.h"
 #include "rules/combat.h"
 #include "rules/map_sites.h"
 #include "rules/place_names.h"
@@ -183,6 +184,41 @@ TEST_F(MapEventsTest, TheEncounterStopsTheUnitAndOffersWhatItsPlaceAllows) {
     EXPECT_EQ(GetLeS32(attacks[0].body.data() + 4), u->GetId());
     EXPECT_EQ(GetLeS32(attacks[0].body.data() + 12), kAttackAssault);
   }
+}
+
+// The natives' attack on their own ground is posted by the playing seat with the village as
+// attacker; the attack command takes it as the village's attack on the seat's unit.
+TEST_F(MapEventsTest, TheNativesAttackOnTheirGroundMakesTheVillagesBattle) {
+  ClearBattleRecords();
+  Village* village = Add<Village>(kKindColony, 10, 2000, 2000);
+  Unit* u = AddUnitOf(3, 0, 2000, 2000);
+  OpenEncounterWindow(u->GetId(), village->GetId());
+  UiClickOn(ButtonWith("OKOK"));
+  uint8_t* buffer = nullptr;
+  int32_t* used = nullptr;
+  GetCommandBuffer(&buffer, &used);
+  uint8_t* attack = nullptr;
+  for (uint8_t* r = used && *used ? buffer : nullptr; r; r = NextCommand(r))
+    if (CommandKindOf(r) == kCmdAttack) attack = r;
+  ASSERT_NE(attack, nullptr);
+  EXPECT_EQ(CommandPlayerOf(attack), 0);
+  ASSERT_EQ(OnAttack(1, attack), 1);
+  EXPECT_NE(u->unitFlags & kUnitEngaged, 0);
+  ASSERT_EQ(OnAttack(2, attack), 1);
+  int32_t battles = 0;
+  for (int32_t i = 0; i < kBattleSlots; ++i) {
+    if (GetBattleState(i) == kBattleFree) continue;
+    ++battles;
+    BattleRecord b{};
+    ASSERT_TRUE(UnpackBattle(GetBattleRecord(i), &b));
+    EXPECT_EQ(b.a.thingId, village->GetId());
+    EXPECT_EQ(b.a.nation, kNativeSideNation);
+    EXPECT_EQ(b.b.thingId, u->GetId());
+    EXPECT_EQ(b.b.player, 0);
+    EXPECT_EQ(b.a.attackKind, kAttackAssault);
+  }
+  EXPECT_EQ(battles, 1);
+  ClearBattleRecords();
 }
 
 TEST_F(MapEventsTest, TheAttackWindowsThreeCases) {

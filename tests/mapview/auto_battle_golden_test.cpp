@@ -24,6 +24,7 @@
 #include "mapview/battle_rules.h"
 #include "mapview/battle_screen.h"
 #include "rules/battle_records.h"
+#include "tests/support/golden_lines.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -155,13 +156,7 @@ std::string Line(const char* name, uint32_t seed, const Outcome& o) {
 
 std::string GoldenPath() { return SourceDir() + "/tests/mapview/auto_battle_golden.txt"; }
 
-std::vector<std::string> ReadGolden() {
-  std::vector<std::string> lines;
-  std::ifstream in(GoldenPath());
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty() && line[0] != '#') lines.push_back(line);
-  return lines;
-}
+std::vector<std::string> ReadGolden() { return ReadGoldenLines(GoldenPath()); }
 
 std::vector<std::string> FightAll(void (*between)() = nullptr) {
   std::vector<std::string> got;

@@ -19,19 +19,14 @@
 #include "platform/mouse_driver.h"
 #include "tests/mapview/combat_click_script.h"
 #include "tests/mapview/combat_program.h"
+#include "tests/support/golden_lines.h"
 #include "tests/support/harness.h"
 
 namespace {
 
 std::string GoldenPath() { return SourceDir() + "/tests/mapview/combat_click_golden.txt"; }
 
-std::vector<std::string> ReadGolden() {
-  std::vector<std::string> lines;
-  std::ifstream in(GoldenPath());
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty() && line[0] != '#') lines.push_back(line);
-  return lines;
-}
+std::vector<std::string> ReadGolden() { return ReadGoldenLines(GoldenPath()); }
 
 // The pieces on the field: "piece@position.slot:strength", and each figure's animation code
 // and label: "piece=code'label'".

@@ -2,6 +2,7 @@
 // and the mother country's raids.
 #include <gtest/gtest.h>
 
+#include "dialogs/news_state.h"
 #include "model/building.h"
 #include "model/colony.h"
 #include "model/commodity_lot.h"
@@ -372,6 +373,12 @@ TEST_F(BattleResultsTest, ReportsFollowTheCaseTable) {
     const bool isColony = c.target == colony;
     EXPECT_EQ(all[0].ints, (std::vector<int32_t>{0, 1, int32_t(c.status), isColony, c.kind, c.aFlag}));
     EXPECT_EQ(all[0].texts[0], isColony ? std::string(colony->GetName()) : TextRef("blnk"));
+    // The newspaper reads it from the news list.
+    const MessageRecord* item = GetNewsList()->tail;
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->id, kNewsBattle);
+    EXPECT_EQ(item->ints, all[0].ints);
+    EXPECT_EQ(item->texts, all[0].texts);
     for (int32_t k = 0; k < 2; ++k) {
       const Post& want = k == 0 ? c.first : c.second;
       const PostedMessage& got = all[1 + k];

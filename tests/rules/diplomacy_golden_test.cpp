@@ -23,6 +23,7 @@
 #include "rules/diplomacy.h"
 #include "rules/espionage.h"
 #include "tests/rules/diplomacy_fixture.h"
+#include "tests/support/golden_lines.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -31,13 +32,7 @@ constexpr int32_t kTurns = 40;
 
 std::string GoldenPath() { return SourceDir() + "/tests/rules/diplomacy_golden.txt"; }
 
-std::vector<std::string> ReadGolden() {
-  std::vector<std::string> lines;
-  std::ifstream in(GoldenPath());
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty() && line[0] != '#') lines.push_back(line);
-  return lines;
-}
+std::vector<std::string> ReadGolden() { return ReadGoldenLines(GoldenPath()); }
 
 class DiplomacyGolden : public DiplomacyTest {
  protected:

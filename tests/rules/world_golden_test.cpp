@@ -15,6 +15,7 @@
 #include "engine/objects.h"
 #include "engine/pool.h"
 #include "tests/rules/world_fixture.h"
+#include "tests/support/golden_lines.h"
 
 namespace {
 
@@ -44,13 +45,7 @@ std::string TraceLine(const GoldenCase& c, const WorldTrace& t) {
   return o.str();
 }
 
-std::vector<std::string> ReadGolden() {
-  std::vector<std::string> lines;
-  std::ifstream in(GoldenPath());
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty() && line[0] != '#') lines.push_back(line);
-  return lines;
-}
+std::vector<std::string> ReadGolden() { return ReadGoldenLines(GoldenPath()); }
 
 class WorldGolden : public WorldTest {};
 
