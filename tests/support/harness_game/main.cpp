@@ -53,9 +53,9 @@
 //
 // --seat-limit K plays only the first K seats of the template.
 // --show-explorers prints after every turn, for each computer seat, the cells it has seen (the
-// seen bits of the game read back), its first leader, the orders that the leader held while the
-// turn was processed (each once, in the order first held) and its cell in the game read back:
-// "seat S seen N carrier ID orders O ... cell X Y" (carrier -1 when it has none).
+// seen bits of the game read back), its first leader, the order that the seat's turn handed in
+// for it (its unit-state command; -1 without one) and its cell in the game read back:
+// "seat S seen N carrier ID order O cell X Y" (carrier -1 when it has none).
 // --colony-fixture gives every computer seat, once turn 0 is processed, one colony of level 1
 // founded by its first settler on good land near its first unit, with the settler's lot as its
 // store (saved over turn 0's game, "fixture XXXXXXXX"). --show-colonies prints after the
@@ -80,6 +80,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -436,9 +437,10 @@ int32_t GoodLandAround(int32_t x, int32_t y) {
 // site is the allowed one within reach of the seat's first unit with the most good land around
 // it, the first in ring order among equals. The founding and the centre go through their
 // commands (queuing applies them, and the records leave the queue again), and the settler is
-// used up as a standing colony uses it up at the end of the turn; saved over turn 0's game.
+// used up as a standing colony uses it up at the end of the turn. The seat sees the land around
+// the colony as a founding shows it. Saved over turn 0's game.
 void WriteColonyFixture() {
-  constexpr int32_t kReach = 16;
+  constexpr int32_t kReach = 40;
   for (int32_t seat = 0; seat < CurrentGame()->seatCount; ++seat) {
     if (!IsComputerSeat(seat)) continue;
     const Thing* first = FirstOf(seat, kKindUnit);
@@ -477,6 +479,11 @@ void WriteColonyFixture() {
     if (!centre) Fail("a fixture colony without its centre");
     centre->level = 1;
     settler->Destroy();
+    // The seat sees the land of the colony's widest radius, as its own founding would show it.
+    const int32_t r = ComputeBuildRadius(seat, kMaxBuildingLevel) + 1;
+    for (int32_t y = bestY - r; y <= bestY + r; ++y)
+      for (int32_t x = bestX - r; x <= bestX + r; ++x)
+        if (IsOnMap(x, y) && IsInRange(r, bestX, bestY, x, y)) SetCellSeen(seat, x, y);
   }
   RemoveCommandsOfKind(kCmdFoundColony);
   RemoveCommandsOfKind(kCmdPlaceBuilding);
@@ -503,33 +510,41 @@ void PrintColonies() {
     }
     std::printf("colony %d owner %d level %d producers %d housing %d military %d buildings %d\n", e.id,
                 colony->owner, colony->GetLevel(), int(producers.size()), housing, military, buildings);
+    if (getenv("AIG_DEBUG")) {
+      std::printf("  store");
+      for (int32_t c = 0; c < kCommodityCount; ++c) std::printf(" %d", colony->GetStock(c));
+      std::printf(" pop %d |", colony->population);
+      for (int32_t j = 0; j < GetThingCount(); ++j) {
+        const ThingListEntry& b = ThingListAt(j);
+        if (!b.thing || b.thing->kind != kKindBuilding || b.thing->container != e.id) continue;
+        auto* building = static_cast<Building*>(b.thing);
+        std::printf(" %d:%d%s", building->type, building->level, building->IsUpgrading() ? "+" : "");
+      }
+      std::printf("\n");
+    }
   }
   std::fflush(stdout);
 }
 
-// Each computer seat's first leader: the orders it held while the turn was processed, then
-// its cell and the seat's cells seen in the game read back.
+// Each computer seat's first leader: the order that its seat's turn handed in for it (the
+// order byte of its unit-state command, -1 without one), then its cell and the seat's cells
+// seen in the game read back.
 class ExplorerLog {
  public:
   void StartTurn() {
-    for (int32_t seat = 0; seat < kGameInfoSeats; ++seat) {
-      orders_[seat].clear();
-      carriers_[seat] = kNoThing;
-    }
+    captured_ = false;
+    orders_.clear();
   }
-  // The leader is looked up once the processing has the game in the model.
   void Step() {
-    for (int32_t seat = 0; seat < CurrentGame()->seatCount && seat < kGameInfoSeats; ++seat) {
-      if (carriers_[seat] == kNoThing) {
-        Thing* first = FirstOf(seat, kKindUnit, kClassLeader);
-        if (first) carriers_[seat] = first->GetId();
-      }
-      Unit* carrier = carriers_[seat] == kNoThing ? nullptr : FindUnit(carriers_[seat]);
-      if (!carrier) continue;
-      std::vector<int32_t>& held = orders_[seat];
-      if (std::find(held.begin(), held.end(), carrier->GetOrder()) == held.end())
-        held.push_back(carrier->GetOrder());
-    }
+    if (captured_ || ProcessPhase() < 4) return;
+    captured_ = true;
+    uint8_t* buffer = nullptr;
+    int32_t* used = nullptr;
+    GetCommandBuffer(&buffer, &used);
+    if (!used || *used == 0) return;
+    for (uint8_t* r = buffer; r; r = NextCommand(r))
+      if (CommandKindOf(r) == kCmdUnitState)
+        orders_[GetLeS32(r + kUnitIdOffset)] = r[kUnitOrdersOffset] & kCurrentOrderBits;
   }
   void Print() const {
     for (int32_t seat = 0; seat < CurrentGame()->seatCount; ++seat) {
@@ -537,22 +552,23 @@ class ExplorerLog {
       int32_t seen = 0;
       for (int32_t y = 0; y < kMapSide; ++y)
         for (int32_t x = 0; x < kMapSide; ++x) seen += IsCellSeen(seat, x, y) ? 1 : 0;
-      const Unit* carrier = carriers_[seat] == kNoThing ? nullptr : FindUnit(carriers_[seat]);
-      std::string line = "seat " + std::to_string(seat) + " seen " + std::to_string(seen) + " carrier ";
+      Thing* carrier = FirstOf(seat, kKindUnit, kClassLeader);
       if (!carrier) {
-        std::printf("%s-1\n", line.c_str());
+        std::printf("seat %d seen %d carrier -1\n", seat, seen);
         continue;
       }
-      line += std::to_string(carriers_[seat]) + " orders";
-      for (int32_t order : orders_[seat]) line += " " + std::to_string(order);
-      std::printf("%s cell %d %d\n", line.c_str(), CellOf(carrier->x), CellOf(carrier->y));
+      const ThingId id = carrier->GetId();
+      const auto order = orders_.find(id);
+      std::printf("seat %d seen %d carrier %d order %d cell %d %d\n", seat, seen, id,
+                  order == orders_.end() ? -1 : order->second, CellOf(carrier->x), CellOf(carrier->y));
     }
     std::fflush(stdout);
   }
 
  private:
-  ThingId carriers_[kGameInfoSeats] = {};
-  std::vector<int32_t> orders_[kGameInfoSeats];
+  static constexpr int32_t kUnitIdOffset = 4, kUnitOrdersOffset = 29, kCurrentOrderBits = 0x0f;
+  bool captured_ = false;
+  std::map<ThingId, int32_t> orders_;
 };
 
 // The building commands that each computer seat handed in for the processed turn.
