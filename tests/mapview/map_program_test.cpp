@@ -55,6 +55,7 @@
 #include "tests/mapview/fixture_game.h"
 #include "tests/support/frame_golden.h"
 #include "tests/support/harness.h"
+#include "tests/support/queued_commands.h"
 
 namespace {
 std::string GoldenPath() { return SourceDir() + "/tests/mapview/map_program_golden.txt"; }
@@ -322,23 +323,6 @@ class BuildingObjectsRecorder : public MapModelHost {
   int32_t requests = 0;
 };
 
-// A queued record: its kind, seat and bytes (the header included).
-struct QueuedRecord {
-  int32_t kind;
-  int32_t seat;
-  std::vector<uint8_t> bytes;
-};
-std::vector<QueuedRecord> QueuedRecords() {
-  std::vector<QueuedRecord> out;
-  uint8_t* buffer = nullptr;
-  int32_t* used = nullptr;
-  GetCommandBuffer(&buffer, &used);
-  if (*used == 0) return out;
-  for (uint8_t* r = buffer; r; r = NextCommand(r))
-    out.push_back({CommandKindOf(r), CommandPlayerOf(r), std::vector<uint8_t>(r, r + GetCommandSize(r))});
-  return out;
-}
-
 // The colony page's planning button, clicked through the program's input: the planner runs for
 // the person's colony at once, its placements are queued as the seat's records, the new
 // buildings stand in the model, the model asks the map screen for their objects, and the map
@@ -381,7 +365,7 @@ TEST_F(MapProgram, ThePlanningButtonPlacesTheColonysBuildingsAtOnceAndTheMapShow
   Pointer(aside, 0);
   Frames(2);
   const uint32_t frameBefore = FrameGolden::FrameCrc("map_planning_before");
-  const size_t queued = QueuedRecords().size();
+  const size_t queued = QueuedCommands().size();
   host.requests = 0;
 
   ASSERT_EQ(ShowBuildingPanel(0, hallId), 0);
@@ -397,18 +381,18 @@ TEST_F(MapProgram, ThePlanningButtonPlacesTheColonysBuildingsAtOnceAndTheMapShow
   EXPECT_TRUE(colony->colonyFlags & kColonyPlanning);
 
   // What the click queued, in order: the colony handed to the planning, then its placements.
-  const std::vector<QueuedRecord> all = QueuedRecords();
+  const std::vector<QueuedCommand> all = QueuedCommands();
   ASSERT_GT(all.size(), queued + 1);
-  const std::vector<QueuedRecord> added(all.begin() + std::ptrdiff_t(queued), all.end());
+  const std::vector<QueuedCommand> added(all.begin() + std::ptrdiff_t(queued), all.end());
   EXPECT_EQ(added.front().kind, kCmdSetColonyAutomatic);
   EXPECT_EQ(added.front().seat, 0);
-  EXPECT_EQ(GetLeS32(added.front().bytes.data() + kCommandHeaderSize), colonyId);
+  EXPECT_EQ(GetLeS32(added.front().body.data()), colonyId);
   std::vector<ThingId> placed;
-  for (const QueuedRecord& c : added) {
+  for (const QueuedCommand& c : added) {
     EXPECT_EQ(c.seat, 0);
     if (c.kind != kCmdPlaceBuilding) continue;
-    EXPECT_EQ(GetLeS32(c.bytes.data() + kPlaceColonyOffset), colonyId);
-    placed.push_back(GetLeS32(c.bytes.data() + kPlaceIdOffset));
+    EXPECT_EQ(GetLeS32(c.body.data() + kPlaceColonyOffset - kCommandHeaderSize), colonyId);
+    placed.push_back(GetLeS32(c.body.data() + kPlaceIdOffset - kCommandHeaderSize));
   }
   ASSERT_FALSE(placed.empty());
   // Each placed record's building stands in the colony, and each asked for its map objects.

@@ -397,6 +397,19 @@ void WriteBattleFixture() {
   SaveFixture();
 }
 
+// Hands each record of the processed turn to `each`, once: at the first call that finds the
+// processing at the merged turn (phase 4 on); the later calls do nothing.
+template <class Each>
+void WalkTurnCommandsOnce(bool* captured, Each each) {
+  if (*captured || ProcessPhase() < 4) return;
+  *captured = true;
+  uint8_t* buffer = nullptr;
+  int32_t* used = nullptr;
+  GetCommandBuffer(&buffer, &used);
+  if (!used || *used == 0) return;
+  for (uint8_t* r = buffer; r; r = NextCommand(r)) each(r);
+}
+
 bool IsComputerSeat(int32_t owner) {
   const GameInfo* info = CurrentGame();
   return owner >= 0 && owner < info->seatCount && owner < kGameInfoSeats &&
@@ -510,18 +523,6 @@ void PrintColonies() {
     }
     std::printf("colony %d owner %d level %d producers %d housing %d military %d buildings %d\n", e.id,
                 colony->owner, colony->GetLevel(), int(producers.size()), housing, military, buildings);
-    if (getenv("AIG_DEBUG")) {
-      std::printf("  store");
-      for (int32_t c = 0; c < kCommodityCount; ++c) std::printf(" %d", colony->GetStock(c));
-      std::printf(" pop %d |", colony->population);
-      for (int32_t j = 0; j < GetThingCount(); ++j) {
-        const ThingListEntry& b = ThingListAt(j);
-        if (!b.thing || b.thing->kind != kKindBuilding || b.thing->container != e.id) continue;
-        auto* building = static_cast<Building*>(b.thing);
-        std::printf(" %d:%d%s", building->type, building->level, building->IsUpgrading() ? "+" : "");
-      }
-      std::printf("\n");
-    }
   }
   std::fflush(stdout);
 }
@@ -536,15 +537,10 @@ class ExplorerLog {
     orders_.clear();
   }
   void Step() {
-    if (captured_ || ProcessPhase() < 4) return;
-    captured_ = true;
-    uint8_t* buffer = nullptr;
-    int32_t* used = nullptr;
-    GetCommandBuffer(&buffer, &used);
-    if (!used || *used == 0) return;
-    for (uint8_t* r = buffer; r; r = NextCommand(r))
+    WalkTurnCommandsOnce(&captured_, [this](const uint8_t* r) {
       if (CommandKindOf(r) == kCmdUnitState)
         orders_[GetLeS32(r + kUnitIdOffset)] = r[kUnitOrdersOffset] & kCurrentOrderBits;
+    });
   }
   void Print() const {
     for (int32_t seat = 0; seat < CurrentGame()->seatCount; ++seat) {
@@ -580,18 +576,12 @@ class BuildingOrderLog {
     for (int32_t& n : upgrade_) n = 0;
   }
   void Step() {
-    if (captured_ || ProcessPhase() < 4) return;
-    captured_ = true;
-    uint8_t* buffer = nullptr;
-    int32_t* used = nullptr;
-    GetCommandBuffer(&buffer, &used);
-    if (!used || *used == 0) return;
-    for (uint8_t* r = buffer; r; r = NextCommand(r)) {
+    WalkTurnCommandsOnce(&captured_, [this](const uint8_t* r) {
       const int32_t seat = CommandPlayerOf(r);
-      if (seat < 0 || seat >= kGameInfoSeats) continue;
+      if (seat < 0 || seat >= kGameInfoSeats) return;
       place_[seat] += CommandKindOf(r) == kCmdPlaceBuilding;
       upgrade_[seat] += CommandKindOf(r) == kCmdUpgradeBuilding;
-    }
+    });
   }
   void Print(int32_t turn) const {
     for (int32_t seat = 0; seat < CurrentGame()->seatCount; ++seat)
@@ -688,18 +678,12 @@ class AiStateLog {
     for (auto& s : states_) s.clear();
   }
   void Step() {
-    if (captured_ || ProcessPhase() < 4) return;
-    captured_ = true;
-    uint8_t* buffer = nullptr;
-    int32_t* used = nullptr;
-    GetCommandBuffer(&buffer, &used);
-    if (!used || *used == 0) return;
-    for (uint8_t* r = buffer; r; r = NextCommand(r)) {
+    WalkTurnCommandsOnce(&captured_, [this](const uint8_t* r) {
       const int32_t seat = CommandPlayerOf(r);
-      if (CommandKindOf(r) != kAiStateKind || seat < 0 || seat >= kStateSeats) continue;
+      if (CommandKindOf(r) != kAiStateKind || seat < 0 || seat >= kStateSeats) return;
       const int32_t length = GetLeS32(r + kAiStateLengthOffset);
       states_[seat].assign(r + kAiStateHeaderSize, r + kAiStateHeaderSize + length);
-    }
+    });
   }
   // After the saved game is read back: every computer seat's block against its command.
   void Check() const {
