@@ -57,9 +57,11 @@ std::map<int, std::vector<std::string>> ByTurn(const std::vector<std::string>& l
   return out;
 }
 
-// The words of a line after the word, as numbers.
+// The words of a line after the word, as numbers (none when the word is missing).
 std::vector<int> NumbersAfter(const std::string& line, const std::string& word) {
-  std::istringstream in(line.substr(line.find(" " + word + " ") + word.size() + 2));
+  const size_t at = line.find(" " + word + " ");
+  if (at == std::string::npos) return {};
+  std::istringstream in(line.substr(at + word.size() + 2));
   std::vector<int> out;
   for (int n; in >> n;) out.push_back(n);
   return out;
