@@ -11,13 +11,19 @@
 #include <cstring>
 #include <set>
 
+#include "dialogs/building_panel.h"
+#include "dialogs/colony_page.h"
+#include "dialogs/object_windows.h"
+#include "engine/byte_order.h"
 #include "engine/redraw.h"
+#include "engine/window.h"
 #include "engine/sprite.h"
 #include "engine/startup.h"
 #include "flow/frame.h"
 #include "flow/game_flow_placeholder.h"
 #include "flow/random.h"
 #include "mapview/control_bar.h"
+#include "mapview/map_host.h"
 #include "mapview/map_screen.h"
 #include "mapview/map_view.h"
 #include "mapview/map_extras.h"
@@ -28,6 +34,10 @@
 #include "flow/options.h"
 #include "model/command_queue.h"
 #include "model/command_record.h"
+#include "model/building.h"
+#include "model/colony.h"
+#include "model/colony_founding.h"
+#include "model/colony_orders.h"
 #include "model/command_table.h"
 #include "model/flow_state_placeholder.h"
 #include "model/map_cells.h"
@@ -45,6 +55,7 @@
 #include "tests/mapview/fixture_game.h"
 #include "tests/support/frame_golden.h"
 #include "tests/support/harness.h"
+#include "tests/support/queued_commands.h"
 
 namespace {
 std::string GoldenPath() { return SourceDir() + "/tests/mapview/map_program_golden.txt"; }
@@ -300,6 +311,103 @@ TEST_F(MapProgram, ADropOnAnUnseenCellMovesTheUnitStraightAndQueuesNothing) {
   EXPECT_EQ(QueuedKinds(), before);
   Frames(3);
   EXPECT_LT(u->x, x0) << "it heads west at once";
+}
+
+// The program's host, recording the model's requests for new building objects.
+class BuildingObjectsRecorder : public MapModelHost {
+ public:
+  void RequestBuildingObjects() override {
+    ++requests;
+    MapModelHost::RequestBuildingObjects();
+  }
+  int32_t requests = 0;
+};
+
+// The colony page's planning button, clicked through the program's input: the planner runs for
+// the person's colony at once, its placements are queued as the seat's records, the new
+// buildings stand in the model, the model asks the map screen for their objects, and the map
+// shows them.
+TEST_F(MapProgram, ThePlanningButtonPlacesTheColonysBuildingsAtOnceAndTheMapShowsThem) {
+  const ThingId settlers = BuildGame();
+  BuildingObjectsRecorder host;
+  struct RestoreHost {
+    ModelHost* program;
+    ~RestoreHost() { SetModelHost(program); }
+  } restore{&Host()};
+  SetModelHost(&host);
+  char name[] = "Landing";
+  const ThingId colonyId = IssueFoundColony(kPhaseTurnUpdate, nullptr, 0, settlers, name, cellX_, cellY_);
+  Colony* colony = ColonyById(colonyId);
+  ASSERT_NE(colony, nullptr);
+  const ThingId hallId =
+      IssuePlaceBuilding(kPhaseTurnUpdate, nullptr, 0, colonyId, kCityCenterType, cellX_, cellY_, 1);
+  Building* hall = BuildingById(hallId);
+  ASSERT_NE(hall, nullptr);
+  hall->level = 1;
+  colony->population = 400;
+  for (int32_t c = 0; c < kCommodityCount; ++c) AddToColonyStore(colony, c, 500);
+  auto buildings = [&] {
+    std::vector<ThingId> ids;
+    for (int32_t i = 0; i < GetThingCount(); ++i) {
+      const ThingListEntry& e = ThingListAt(i);
+      if (e.thing && e.thing->kind == kKindBuilding && e.thing->container == colonyId) ids.push_back(e.id);
+    }
+    return ids;
+  };
+  const std::vector<ThingId> before = buildings();
+  // The view opens over the colony (the settlers are inside it now, not on the map).
+  PlayerRecord* seat = FindPlayer(0);
+  seat->mapZoom = 5;
+  seat->viewX = int16_t((cellX_ + 1) * kWorldUnitsPerCell);
+  seat->viewY = int16_t((cellY_ + 1) * kWorldUnitsPerCell);
+  SetGameMode(kMapScreenMode, 0);
+  const Point aside{600, 400};  // the pointer away from the colony in both frames
+  Pointer(aside, 0);
+  Frames(2);
+  const uint32_t frameBefore = FrameGolden::FrameCrc("map_planning_before");
+  const size_t queued = QueuedCommands().size();
+  host.requests = 0;
+
+  ASSERT_EQ(ShowBuildingPanel(0, hallId), 0);
+  Frames(1);
+  WindowObject* plan = WinFindControl(BuildingPanelWindow(), kPlanningButtonId);
+  ASSERT_NE(plan, nullptr);
+  const Rect r = WinRectToScreen(plan, plan->rect);
+  const Point centre{int16_t((r.x1 + r.x2) / 2), int16_t((r.y1 + r.y2) / 2)};
+  Pointer(centre, 1);
+  Frames(1);
+  Pointer(centre, 0);
+  Frames(1);
+  EXPECT_TRUE(colony->colonyFlags & kColonyPlanning);
+
+  // What the click queued, in order: the colony handed to the planning, then its placements.
+  const std::vector<QueuedCommand> all = QueuedCommands();
+  ASSERT_GT(all.size(), queued + 1);
+  const std::vector<QueuedCommand> added(all.begin() + std::ptrdiff_t(queued), all.end());
+  EXPECT_EQ(added.front().kind, kCmdSetColonyAutomatic);
+  EXPECT_EQ(added.front().seat, 0);
+  EXPECT_EQ(GetLeS32(added.front().body.data()), colonyId);
+  std::vector<ThingId> placed;
+  for (const QueuedCommand& c : added) {
+    EXPECT_EQ(c.seat, 0);
+    if (c.kind != kCmdPlaceBuilding) continue;
+    EXPECT_EQ(GetLeS32(c.body.data() + kPlaceColonyOffset - kCommandHeaderSize), colonyId);
+    placed.push_back(GetLeS32(c.body.data() + kPlaceIdOffset - kCommandHeaderSize));
+  }
+  ASSERT_FALSE(placed.empty());
+  // Each placed record's building stands in the colony, and each asked for its map objects.
+  std::vector<ThingId> expected = before;
+  expected.insert(expected.end(), placed.begin(), placed.end());
+  std::vector<ThingId> now = buildings();
+  std::sort(expected.begin(), expected.end());
+  std::sort(now.begin(), now.end());
+  EXPECT_EQ(now, expected);
+  EXPECT_EQ(host.requests, int32_t(placed.size()));
+
+  CloseObjectWindow();
+  Pointer(aside, 0);
+  Frames(4);
+  EXPECT_NE(FrameGolden::FrameCrc("map_planning_after"), frameBefore);
 }
 
 }  // namespace

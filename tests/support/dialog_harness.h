@@ -21,6 +21,7 @@
 #include "engine/tree_list.h"
 #include "model/command_queue.h"
 #include "model/command_record.h"
+#include "tests/support/queued_commands.h"
 #include "tests/support/window_driver.h"
 
 // ---- Finding ----
@@ -179,24 +180,6 @@ inline bool UiDragNodeOut(TreeList* list, TreeNode* node, Point to) {
 
 // ---- The command queue ----
 
-struct QueuedCommand {
-  int32_t kind;
-  int32_t seat;
-  std::vector<uint8_t> body;  // the bytes after the 4-byte header
-};
-inline std::vector<QueuedCommand> QueuedCommands() {
-  std::vector<QueuedCommand> out;
-  uint8_t* buffer = nullptr;
-  int32_t* used = nullptr;
-  GetCommandBuffer(&buffer, &used);
-  if (!used || *used == 0) return out;
-  for (uint8_t* r = buffer; r; r = NextCommand(r)) {
-    const int32_t size = GetCommandSize(r);
-    out.push_back({CommandKindOf(r), CommandPlayerOf(r),
-                   std::vector<uint8_t>(r + kCommandHeaderSize, r + size)});
-  }
-  return out;
-}
 // Bytes as lower-case hex pairs without separators.
 inline std::string Hex(const std::vector<uint8_t>& bytes) {
   std::string s;

@@ -9,6 +9,7 @@
 //                  [--diplomacy-fixture accept|decline] [--diplomacy-log]
 //                  [--show-battles] [--battle-draws N] [--battle-fixture]
 //                  [--check-ai] [--first-game SEED]
+//                  [--seat-limit K] [--show-explorers] [--colony-fixture] [--show-colonies]
 // tarvelon-harness [--dir D] --resave ID
 //
 // One line per processed turn: "turn T crc XXXXXXXX". Exit 0 when the game ended (or the
@@ -50,6 +51,20 @@
 // the same process and without printing its turns, so that nothing of it may leak into the
 // game that follows.
 //
+// --seat-limit K plays only the first K seats of the template.
+// --show-explorers prints after every turn, for each computer seat, the cells it has seen (the
+// seen bits of the game read back), its first leader, the order that the seat's turn handed in
+// for it (its unit-state command; -1 without one) and its cell in the game read back:
+// "seat S seen N carrier ID order O cell X Y" (carrier -1 when it has none).
+// --colony-fixture gives every computer seat, once turn 0 is processed, one colony of level 1
+// founded by its first settler on good land near its first unit, with the settler's lot as its
+// store (saved over turn 0's game, "fixture XXXXXXXX"). --show-colonies prints after the
+// fixture and after every turn each computer seat's colony: "colony ID owner O level L
+// producers P housing H military M buildings B" (P the producer types among its standing
+// buildings, H and M its standing housing and defence buildings, B all its buildings), and
+// after every turn each computer seat's building commands of the turn:
+// "orders T seat S place P upgrade U".
+//
 // --resave loads the game of the hexadecimal id from its files and saves it again in its
 // place; nothing is played. --diplomacy-fixture writes into the saved game, when the run
 // stops (after the first turn with --stop-after 0), four seats in contact: seat 0 owing its
@@ -65,6 +80,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -148,6 +164,10 @@ struct Options {
   bool battleFixture = false;
   bool checkAi = false;
   uint32_t firstGame = 0;
+  int32_t seatLimit = 0;
+  bool showExplorers = false;
+  bool colonyFixture = false;
+  bool showColonies = false;
 };
 
 [[noreturn]] void Fail(const char* reason) {
@@ -185,6 +205,10 @@ bool ParseArgs(int argc, char** argv, Options* o) {
     else if (a == "--battle-draws") o->battleDraws = std::atoi(take());
     else if (a == "--check-ai") o->checkAi = true;
     else if (a == "--first-game") o->firstGame = uint32_t(std::strtoul(take(), nullptr, 0));
+    else if (a == "--seat-limit") o->seatLimit = std::atoi(take());
+    else if (a == "--show-explorers") o->showExplorers = true;
+    else if (a == "--colony-fixture") o->colonyFixture = true;
+    else if (a == "--show-colonies") o->showColonies = true;
     else if (a == "--language") {
       const std::string l = take();
       o->language = l == "french" ? kLanguageFrench : l == "german" ? kLanguageGerman : kLanguageEnglish;
@@ -193,6 +217,7 @@ bool ParseArgs(int argc, char** argv, Options* o) {
     }
   }
   if (o->scriptSeat >= 0 && (o->scenario.empty() || o->scriptSeat >= kGameInfoSeats)) return false;
+  if (o->seatLimit < 0 || (o->seatLimit > 0 && o->scenario.empty())) return false;
   return o->seats >= 1 && o->seats <= kGameInfoSeats && o->turns >= 1 && o->seed != 0 &&
          o->battleDraws >= 0;
 }
@@ -236,6 +261,7 @@ GameInfo MakeGame(const Options& o) {
       s.nation = uint8_t(i % 5);
     }
   }
+  if (o.seatLimit > 0) info.seatCount = std::min(info.seatCount, o.seatLimit);
   info.gameId = 0x48000000u | (o.seed & 0xffffffu);
   info.turn = 0;
   // The saves carry the record's version, and only this program's own version is read back.
@@ -283,6 +309,7 @@ int ResaveGame(const std::string& id) {
 }
 
 void SaveFixture();
+ThingId LastLotOf(ThingId unit);
 void FoundNearby(int32_t seat, ThingId settler, ThingId around = kNoThing);
 
 // Seat 0 owes its mother country 100 gold that its colony holds; seat 2 holds seat 1's
@@ -370,6 +397,204 @@ void WriteBattleFixture() {
   SaveFixture();
 }
 
+// Hands each record of the processed turn to `each`, once: at the first call that finds the
+// processing at the merged turn (phase 4 on); the later calls do nothing.
+template <class Each>
+void WalkTurnCommandsOnce(bool* captured, Each each) {
+  if (*captured || ProcessPhase() < 4) return;
+  *captured = true;
+  uint8_t* buffer = nullptr;
+  int32_t* used = nullptr;
+  GetCommandBuffer(&buffer, &used);
+  if (!used || *used == 0) return;
+  for (uint8_t* r = buffer; r; r = NextCommand(r)) each(r);
+}
+
+bool IsComputerSeat(int32_t owner) {
+  const GameInfo* info = CurrentGame();
+  return owner >= 0 && owner < info->seatCount && owner < kGameInfoSeats &&
+         info->seats[owner].type == kSeatComputer;
+}
+
+// The seat's first thing of the kind (and, for a unit, of the class) in thing-list order.
+Thing* FirstOf(int32_t seat, uint8_t kind, int32_t unitClass = -1) {
+  for (int32_t i = 0; i < GetThingCount(); ++i) {
+    const ThingListEntry& e = ThingListAt(i);
+    if (!e.thing || e.thing->kind != kind || e.thing->owner != seat) continue;
+    if (unitClass < 0 || static_cast<const Unit*>(e.thing)->unitClass == unitClass) return e.thing;
+  }
+  return nullptr;
+}
+
+int32_t CellOf(int32_t world) { return WorldInt(world) / kWorldUnitsPerCell; }
+
+// Good land: flat land of the three kinds that the computer players rate best.
+bool IsGoodLand(int32_t x, int32_t y) {
+  constexpr int32_t kFirstLandClass = 4, kVariantShift = 3, kVariantMask = 7;
+  if (!IsOnMap(x, y) || (GetCellTerrain(x, y) & kTerrainClassMask) < kFirstLandClass) return false;
+  const int32_t variant = (GetCellTerrain(x, y) >> kVariantShift) & kVariantMask;
+  return GetCellShape(x, y) == 0 && variant >= 1 && variant <= 3;
+}
+
+// The good land cells around a site.
+int32_t GoodLandAround(int32_t x, int32_t y) {
+  constexpr int32_t kAround = 5;
+  int32_t good = 0;
+  for (int32_t dy = -kAround; dy <= kAround; ++dy)
+    for (int32_t dx = -kAround; dx <= kAround; ++dx) good += IsGoodLand(x + dx, y + dy);
+  return good;
+}
+
+// Every computer seat holds one colony whose centre stands at level 1, founded by its first
+// settler that carries a lot, which becomes the colony's store (the seat's starting stock). The
+// site is the allowed one within reach of the seat's first unit with the most good land around
+// it, the first in ring order among equals. The founding and the centre go through their
+// commands (queuing applies them, and the records leave the queue again), and the settler is
+// used up as a standing colony uses it up at the end of the turn. The seat sees the land around
+// the colony as a founding shows it. Saved over turn 0's game.
+void WriteColonyFixture() {
+  constexpr int32_t kReach = 40;
+  for (int32_t seat = 0; seat < CurrentGame()->seatCount; ++seat) {
+    if (!IsComputerSeat(seat)) continue;
+    const Thing* first = FirstOf(seat, kKindUnit);
+    Unit* settler = nullptr;
+    for (int32_t i = 0; i < GetThingCount() && !settler; ++i) {
+      const ThingListEntry& e = ThingListAt(i);
+      if (e.thing && e.thing->kind == kKindUnit && e.thing->owner == seat &&
+          static_cast<Unit*>(e.thing)->unitClass == kClassSettler && LastLotOf(e.id) != kNoThing)
+        settler = static_cast<Unit*>(e.thing);
+    }
+    if (!first || !settler) Fail("a seat without a unit and a settler for the colony fixture");
+    char name[] = "Fixture Landing";
+    const int32_t x0 = CellOf(first->x), y0 = CellOf(first->y);
+    int32_t bestX = -1, bestY = -1, best = -1;
+    for (int32_t r = 0; r <= kReach; ++r)
+      for (int32_t dy = -r; dy <= r; ++dy)
+        for (int32_t dx = -r; dx <= r; ++dx) {
+          if (std::max(std::abs(dx), std::abs(dy)) != r) continue;
+          const int32_t x = x0 + dx, y = y0 + dy;
+          if (!IsOnMap(x, y)) continue;
+          const int32_t good = GoodLandAround(x, y);
+          if (good <= best) continue;
+          if (IssueFoundColony(kPhaseApply, nullptr, seat, settler->GetId(), name, x, y) != kIssueAllowed)
+            continue;
+          best = good;
+          bestX = x;
+          bestY = y;
+        }
+    if (best < 0) Fail("no site for a fixture colony");
+    const ThingId colonyId =
+        IssueFoundColony(kPhaseTurnUpdate, nullptr, seat, settler->GetId(), name, bestX, bestY);
+    Colony* colony = colonyId == kNoThing ? nullptr : ColonyById(colonyId);
+    if (!colony) Fail("a fixture colony not founded");
+    IssuePlaceBuilding(kPhaseTurnUpdate, nullptr, seat, colonyId, kCityCenterType, bestX, bestY, 1);
+    Building* centre = colony->FindCityCenter();
+    if (!centre) Fail("a fixture colony without its centre");
+    centre->level = 1;
+    settler->Destroy();
+    // The seat sees the land of the colony's widest radius, as its own founding would show it.
+    const int32_t r = ComputeBuildRadius(seat, kMaxBuildingLevel) + 1;
+    for (int32_t y = bestY - r; y <= bestY + r; ++y)
+      for (int32_t x = bestX - r; x <= bestX + r; ++x)
+        if (IsOnMap(x, y) && IsInRange(r, bestX, bestY, x, y)) SetCellSeen(seat, x, y);
+  }
+  RemoveCommandsOfKind(kCmdFoundColony);
+  RemoveCommandsOfKind(kCmdPlaceBuilding);
+  SaveFixture();
+}
+
+// Each computer seat's colonies and what stands in them, in thing-list order.
+void PrintColonies() {
+  for (int32_t i = 0; i < GetThingCount(); ++i) {
+    const ThingListEntry& e = ThingListAt(i);
+    if (!e.thing || e.thing->kind != kKindColony || !IsComputerSeat(e.thing->owner)) continue;
+    auto* colony = static_cast<Colony*>(e.thing);
+    std::set<int32_t> producers;
+    int32_t housing = 0, military = 0, buildings = 0;
+    for (int32_t j = 0; j < GetThingCount(); ++j) {
+      const ThingListEntry& b = ThingListAt(j);
+      if (!b.thing || b.thing->kind != kKindBuilding || b.thing->container != e.id) continue;
+      const auto* building = static_cast<const Building*>(b.thing);
+      ++buildings;
+      if (building->level == 0) continue;
+      if (building->type >= kCropsType && building->type <= kGoodsType) producers.insert(building->type);
+      housing += building->type == kHousingType;
+      military += building->type == kDefenceType;
+    }
+    std::printf("colony %d owner %d level %d producers %d housing %d military %d buildings %d\n", e.id,
+                colony->owner, colony->GetLevel(), int(producers.size()), housing, military, buildings);
+  }
+  std::fflush(stdout);
+}
+
+// Each computer seat's first leader: the order that its seat's turn handed in for it (the
+// order byte of its unit-state command, -1 without one), then its cell and the seat's cells
+// seen in the game read back.
+class ExplorerLog {
+ public:
+  void StartTurn() {
+    captured_ = false;
+    orders_.clear();
+  }
+  void Step() {
+    WalkTurnCommandsOnce(&captured_, [this](const uint8_t* r) {
+      if (CommandKindOf(r) == kCmdUnitState)
+        orders_[GetLeS32(r + kUnitIdOffset)] = r[kUnitOrdersOffset] & kCurrentOrderBits;
+    });
+  }
+  void Print() const {
+    for (int32_t seat = 0; seat < CurrentGame()->seatCount; ++seat) {
+      if (!IsComputerSeat(seat)) continue;
+      int32_t seen = 0;
+      for (int32_t y = 0; y < kMapSide; ++y)
+        for (int32_t x = 0; x < kMapSide; ++x) seen += IsCellSeen(seat, x, y) ? 1 : 0;
+      Thing* carrier = FirstOf(seat, kKindUnit, kClassLeader);
+      if (!carrier) {
+        std::printf("seat %d seen %d carrier -1\n", seat, seen);
+        continue;
+      }
+      const ThingId id = carrier->GetId();
+      const auto order = orders_.find(id);
+      std::printf("seat %d seen %d carrier %d order %d cell %d %d\n", seat, seen, id,
+                  order == orders_.end() ? -1 : order->second, CellOf(carrier->x), CellOf(carrier->y));
+    }
+    std::fflush(stdout);
+  }
+
+ private:
+  static constexpr int32_t kUnitIdOffset = 4, kUnitOrdersOffset = 29, kCurrentOrderBits = 0x0f;
+  bool captured_ = false;
+  std::map<ThingId, int32_t> orders_;
+};
+
+// The building commands that each computer seat handed in for the processed turn.
+class BuildingOrderLog {
+ public:
+  void StartTurn() {
+    captured_ = false;
+    for (int32_t& n : place_) n = 0;
+    for (int32_t& n : upgrade_) n = 0;
+  }
+  void Step() {
+    WalkTurnCommandsOnce(&captured_, [this](const uint8_t* r) {
+      const int32_t seat = CommandPlayerOf(r);
+      if (seat < 0 || seat >= kGameInfoSeats) return;
+      place_[seat] += CommandKindOf(r) == kCmdPlaceBuilding;
+      upgrade_[seat] += CommandKindOf(r) == kCmdUpgradeBuilding;
+    });
+  }
+  void Print(int32_t turn) const {
+    for (int32_t seat = 0; seat < CurrentGame()->seatCount; ++seat)
+      if (IsComputerSeat(seat))
+        std::printf("orders %d seat %d place %d upgrade %d\n", turn, seat, place_[seat], upgrade_[seat]);
+  }
+
+ private:
+  bool captured_ = false;
+  int32_t place_[kGameInfoSeats] = {};
+  int32_t upgrade_[kGameInfoSeats] = {};
+};
+
 // What the diplomacy of a processed turn did: the treaty answers posted while the computer
 // seats play, and the treaty and demand commands once the turn file is read back.
 class DiplomacyLog {
@@ -453,18 +678,12 @@ class AiStateLog {
     for (auto& s : states_) s.clear();
   }
   void Step() {
-    if (captured_ || ProcessPhase() < 4) return;
-    captured_ = true;
-    uint8_t* buffer = nullptr;
-    int32_t* used = nullptr;
-    GetCommandBuffer(&buffer, &used);
-    if (!used || *used == 0) return;
-    for (uint8_t* r = buffer; r; r = NextCommand(r)) {
+    WalkTurnCommandsOnce(&captured_, [this](const uint8_t* r) {
       const int32_t seat = CommandPlayerOf(r);
-      if (CommandKindOf(r) != kAiStateKind || seat < 0 || seat >= kStateSeats) continue;
+      if (CommandKindOf(r) != kAiStateKind || seat < 0 || seat >= kStateSeats) return;
       const int32_t length = GetLeS32(r + kAiStateLengthOffset);
       states_[seat].assign(r + kAiStateHeaderSize, r + kAiStateHeaderSize + length);
-    }
+    });
   }
   // After the saved game is read back: every computer seat's block against its command.
   void Check() const {
@@ -693,6 +912,8 @@ void PlayScript(int32_t seat) {
 void PlayTurns(const Options& o, bool quiet) {
   DiplomacyLog log;
   AiStateLog aiLog;
+  BuildingOrderLog orders;
+  ExplorerLog explorers;
   BattleLog battles(o.showBattles && !quiet, o.battleDraws);
   while (GetGamePhase() != kGamePhaseOver) {
     const int32_t before = CurrentGame()->turn;
@@ -706,6 +927,8 @@ void PlayTurns(const Options& o, bool quiet) {
     int32_t lastPhase = -1;
     log.StartTurn();
     aiLog.StartTurn();
+    orders.StartTurn();
+    if (o.showExplorers) explorers.StartTurn();
     for (int32_t frames = 0; state != 0; ++frames) {
       if (frames > kStepLimit) Fail("turn processing does not end");
       for (int32_t k = 0; k < o.idleSteps; ++k) PathSearchStep();
@@ -721,6 +944,8 @@ void PlayTurns(const Options& o, bool quiet) {
       battles.Step(before);
       if (o.diplomacyLog) log.Step();
       if (o.checkAi) aiLog.Step();
+      if (o.showColonies) orders.Step();
+      if (o.showExplorers) explorers.Step();
     }
     if (quiet) {
       CheckTurn(before);
@@ -732,6 +957,10 @@ void PlayTurns(const Options& o, bool quiet) {
     CheckTurn(before);
     if (o.checkAi) aiLog.Check();
     if (o.battleFixture && before == 0) WriteBattleFixture();
+    if (o.showExplorers) explorers.Print();
+    if (o.showColonies) orders.Print(before);
+    if (o.colonyFixture && before == 0) WriteColonyFixture();
+    if (o.showColonies) PrintColonies();
     if (o.scriptSeat >= 0) PrintHoldings();
   }
   if (!quiet) battles.Finish();
