@@ -6,7 +6,7 @@
 #include "ai/colony_ai_placeholder.h"
 #include "dialogs/build_menu.h"
 #include "dialogs/building_panel.h"
-#include "dialogs/colony_dialogs_placeholder.h"
+#include "dialogs/ship_design.h"
 #include "dialogs/map_dialogs_placeholder.h"
 #include "dialogs/object_windows.h"
 #include "dialogs/map_events.h"

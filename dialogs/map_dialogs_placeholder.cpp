@@ -17,6 +17,4 @@ int32_t CountDialogCalls(const char* name) {
 
 void DipOpenDialog() { Record("DipOpenDialog"); }
 void OpenTradeDialog() { Record("OpenTradeDialog"); }
-void PeriodicTips() {}
 void SetCurrentUnit(Thing* unit) { Record("SetCurrentUnit", IdOf(unit)); }
-void ShowEventAdvice(int32_t event, int32_t forced) { Record("ShowEventAdvice", event, forced); }

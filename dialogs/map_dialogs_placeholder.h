@@ -20,7 +20,4 @@ int32_t CountDialogCalls(const char* name);
 
 void DipOpenDialog();
 void OpenTradeDialog();
-void PeriodicTips();
 void SetCurrentUnit(Thing* unit);
-// The advice of an event (shown through the advisor); forced shows it even when seen.
-void ShowEventAdvice(int32_t event, int32_t forced);

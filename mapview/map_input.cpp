@@ -9,6 +9,7 @@
 #include "dialogs/colony_page.h"
 #include "dialogs/object_windows.h"
 #include "dialogs/unit_orders.h"
+#include "dialogs/advisor.h"
 #include "dialogs/map_dialogs_placeholder.h"
 #include "dialogs/map_events.h"
 #include "dialogs/newspaper.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ai/ai_turn_placeholder.h"
+#include "dialogs/advisor.h"
 #include "dialogs/map_dialogs_placeholder.h"
 #include "dialogs/map_events.h"
 #include "dialogs/message_window.h"
