@@ -178,6 +178,19 @@ Window* Modal(int x, int32_t width, int32_t height, int closeBox) {
   return w;
 }
 
+// A wide modal window of the advisor's own windows, its cursor 10 from the top.
+Window* Wide(Layout& l, int32_t height, int closeBox) {
+  l.w = Modal(20, kWideWidth, height, closeBox);
+  l.y = 10;
+  return l.w;
+}
+
+// The wide windows are marked seen for the local seat and end a forced request.
+void MarkShownLocally(int32_t topic) {
+  SetAdviceSeenLocal(topic, 1);
+  gForcedAdvice = 0;
+}
+
 Button* CloseButton(Window* w, const char* label, const char* status, int x, int y, int width) {
   Button* b = WinAddTextButton(w, Text(label), x, y, width, OnAdviceButton, 0);
   if (b) WinSetText(b, Text(status));
@@ -295,10 +308,7 @@ Window* BuildWindow(int32_t t, int32_t seat, bool hinted, OnClose* onClose) {
                                                      {"AP14", 210, 4, 120, 210, 250, 340},
                                                      {"AP14", 230, 5, 125, 230, 280, 270}};
       const PortraitLayout& p = kLayouts[t - 149];
-      w = Modal(20, kWideWidth, 420, 1);
-      if (!w) return nullptr;
-      l.w = w;
-      l.y = 10;
+      if (!(w = Wide(l, 420, 1))) return nullptr;
       Line(l, Text(p.heading), 46, kColour, p.headingX, kWideWidth - p.headingX);
       Picture(w, p.group, p.pictureX, 200);
       l.y += 18;
@@ -307,14 +317,12 @@ Window* BuildWindow(int32_t t, int32_t seat, bool hinted, OnClose* onClose) {
       Line(l, Body(t), 131, kColour, p.bodyX, p.bodyWidth);
       if (Button* b = CloseButton(w, "AP0c", "AP13", kWideWidth - 85, 420 - 20, 80))
         WinSetAdviceTopic(b, kCloseButtonTopic);
-      SetAdviceSeenLocal(t, 1);
-      gForcedAdvice = 0;
+      MarkShownLocally(t);
       return w;
     }
     case Group::kMarch:
-      w = Modal(20, kWideWidth, 420, 0);
-      if (!w) return nullptr;
-      l.w = w;
+      if (!(w = Wide(l, 420, 0))) return nullptr;
+      l.y = 8;
       MapAmbienceLoop(kMarchingLoop, 1);
       *onClose = OnClose::kStopMarching;
       Picture(w, 6, 300, 325);
@@ -322,18 +330,14 @@ Window* BuildWindow(int32_t t, int32_t seat, bool hinted, OnClose* onClose) {
       l.y += 10;
       Line(l, Body(t), 131, kColour, 20, kWideWidth - 40);
       CloseButton(w, "AP0c", "AP13", kWideWidth - 85, 420 - 20, 80);
-      SetAdviceSeenLocal(t, 1);
-      gForcedAdvice = 0;
+      MarkShownLocally(t);
       return w;
     case Group::kPortraitLoop: {
       static constexpr PortraitLayout kLayouts[3] = {{"AP15", 150, 3, 100, 150, 220, 200},
                                                      {"AP15", 210, 4, 120, 210, 260, 250},
                                                      {"AP15", 230, 5, 125, 230, 285, 275}};
       const PortraitLayout& p = kLayouts[t - 153];
-      w = Modal(20, kWideWidth, 420, 0);
-      if (!w) return nullptr;
-      l.w = w;
-      l.y = 10;
+      if (!(w = Wide(l, 420, 0))) return nullptr;
       MapAmbienceLoop(kVictoryLoop, 1);
       *onClose = t == 155 ? OnClose::kAdvice152 : OnClose::kStopVictory;
       Line(l, Text(p.heading), 46, kColour, p.headingX, kWideWidth - p.headingX);
@@ -342,15 +346,11 @@ Window* BuildWindow(int32_t t, int32_t seat, bool hinted, OnClose* onClose) {
       Line(l, Body(t), 132, kColour, p.bodyX, p.bodyWidth);
       Picture(w, p.group, p.pictureX, 200);
       CloseButton(w, "AP16", "AP17", kWideWidth - 105, 420 - 20, 100);
-      SetAdviceSeenLocal(t, 1);
-      gForcedAdvice = 0;
+      MarkShownLocally(t);
       return w;
     }
     case Group::kScoreLoop:
-      w = Modal(20, kWideWidth, 420, 0);
-      if (!w) return nullptr;
-      l.w = w;
-      l.y = 10;
+      if (!(w = Wide(l, 420, 0))) return nullptr;
       MapAmbienceLoop(kVictoryLoop, 1);
       *onClose = OnClose::kScores;
       Line(l, t == 156 ? Text("AP18") : Title(t), 46, kColour, 0, kWideWidth);
@@ -358,16 +358,12 @@ Window* BuildWindow(int32_t t, int32_t seat, bool hinted, OnClose* onClose) {
       Line(l, Body(t), 140, kColour, 8, kWideWidth - 16);
       Picture(w, 6, 300, 305);
       CloseButton(w, "AP19", "AP17", kWideWidth - 105, 420 - 20, 100);
-      SetAdviceSeenLocal(t, 1);
-      gForcedAdvice = 0;
+      MarkShownLocally(t);
       return w;
     case Group::kNotice:
     case Group::kScoreNotice: {
       const bool notice = group == Group::kNotice;
-      w = Modal(20, kWideWidth, 380, notice ? 1 : 0);
-      if (!w) return nullptr;
-      l.w = w;
-      l.y = 10;
+      if (!(w = Wide(l, 380, notice ? 1 : 0))) return nullptr;
       const char* heading = notice ? Text("AP1a") : t == 164 ? Text("AP1b") : t == 421 ? Text("B414") : Title(t);
       Line(l, heading, 46, kColour, 0, kWideWidth);
       if (notice) {
@@ -379,19 +375,16 @@ Window* BuildWindow(int32_t t, int32_t seat, bool hinted, OnClose* onClose) {
       if (notice) {
         if (Button* b = CloseButton(w, "AP0c", "AP13", kWideWidth - 85, 380 - 20, 80))
           WinSetAdviceTopic(b, kCloseButtonTopic);
-        gForcedAdvice = 0;
       } else {
         *onClose = OnClose::kScores;
         CloseButton(w, "AP16", "AP17", kWideWidth - 105, 380 - 20, 100);
-        gForcedAdvice = 0;
       }
-      SetAdviceSeenLocal(t, 1);
+      MarkShownLocally(t);
       return w;
     }
     case Group::kTurnEnd:
-      w = Modal(20, kWideWidth, 380, 0);
-      if (!w) return nullptr;
-      l.w = w;
+      if (!(w = Wide(l, 380, 0))) return nullptr;
+      l.y = 8;
       Line(l, Body(t), 46, kColour, 0, kWideWidth);
       l.y += 30;
       *onClose = OnClose::kEndTurn;

@@ -94,6 +94,11 @@ TEST_F(BuildMenuTest, TheTutorialOffersItsBuildingsInOrderAndNeverGoesBack) {
     SCOPED_TRACE(s.build);
     if (s.build >= 0) add(s.build);
     OpenBuildMenu();
+    // The advisor speaks first (once per topic); its window goes before the menu is used.
+    while (Window* advice = WinFindWindow(kAdviceWindowId)) {
+      advice->Close();
+      WinProcessCloseRequests();
+    }
     EXPECT_EQ(EnabledTypes(), s.enabled);
     Menu()->Close();
     Frame();

@@ -7,6 +7,9 @@
 // shutdown run.
 #include "tests/platform/program_window.h"
 
+#include "dialogs/advisor.h"
+#include "engine/window.h"
+
 namespace {
 
 TEST_F(ProgramWindowTest, FromTheLogosThroughTheSetupMenuToANewGamesStartThenTheWindowCloses) {
@@ -54,6 +57,11 @@ TEST_F(ProgramWindowTest, OnTheMapScreenAUnitIsDraggedAndWalksAsTheWindowShows) 
   Frames(3);
   ASSERT_EQ(GetGameMode(), kMapScreenMode);
   EXPECT_EQ(WindowMismatches("map_entry"), 0u);
+  // The first turn's advice, when the settings make this the tutorial, is read and closed.
+  while (Window* advice = WinFindWindow(kAdviceWindowId)) {
+    advice->Close();
+    WinProcessCloseRequests();
+  }
 
   // Scroll with an arrow key and back; zoom in and out with '+' and '-'.
   const int32_t originX = MapOriginX();
