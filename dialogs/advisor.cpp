@@ -411,15 +411,20 @@ void ShowAdvice(int32_t topic) {
   LoadAdviceBodies();
   gLastTopic = topic;
   gLastForced = gForcedAdvice;
+  // Every request consumes the forced flag, also one that shows nothing, so that it never
+  // forces a later, unrelated topic; only the close button's own help leaves it set.
+  const bool forced = gForcedAdvice != 0;
+  gForcedAdvice = 0;
   if (ModifiersSwitchOff() || LiveSettings().scenario != kTutorial) SetAdviceSeenLocal(kAdviceOnFlag, 0);
   if (topic == kNeverShown || topic < 0) return;
   const int32_t seat = LocalSeat();
   if (GetPlayerCount() > 0 && Host().IsComputerPlayer(seat) && GetGameMode() != kCombatMode) return;
   const bool seen = IsAdviceSeen(topic) != 0;
   const bool adviceOn = IsAdviceSeen(kAdviceOnFlag) != 0;
-  if (!gForcedAdvice && (seen || !adviceOn)) return;
+  if (!forced && (seen || !adviceOn)) return;
   OnClose onClose = OnClose::kNothing;
   Window* w = BuildWindow(topic, seat, !seen && adviceOn, &onClose);
+  if (topic == kCloseButtonTopic) gForcedAdvice = forced;
   if (!w) return;
   WinSetId(w, kAdviceWindowId);
   gOpen.push_back({w, topic, onClose});
