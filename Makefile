@@ -26,13 +26,13 @@ test: build-test golden-matrix
 harness-path:
 	@echo $(abspath $(BUILD)/test/tests/tarvelon-harness)
 
-# The world and terrain golden checksums must also hold without the sanitizers at -O0 and -O2.
+# The world, terrain and battle golden checksums must also hold without the sanitizers at -O0 and -O2.
 golden-matrix: deps
 	@for opt in O0 O2; do \
 	  cmake -S . -B $(BUILD)/golden-$$opt -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	    -DCMAKE_CXX_FLAGS_DEBUG="-g0 -$$opt" -DTARVELON_SANITIZE=OFF >/dev/null && \
 	  cmake --build $(BUILD)/golden-$$opt -j $(JOBS) --target test_rules test_mapview && \
-	  (cd $(BUILD)/golden-$$opt && ctest -R '^(WorldGolden|DiplomacyGolden|BattleGolden|AutoBattleGolden|TerrainGolden)\.' --output-on-failure) || exit 1; \
+	  (cd $(BUILD)/golden-$$opt && ctest -R '^(WorldGolden|DiplomacyGolden|BattleGolden|AutoBattleGolden|CombatClickGolden|TerrainGolden)\.' --output-on-failure) || exit 1; \
 	done
 
 # Rewrites the recorded world checksums from this build: only after a deliberate change.
@@ -45,10 +45,11 @@ diplomacy-golden: build-test
 	cd $(BUILD)/test && U5_WRITE_DIPLOMACY_GOLDEN=1 U5BACKEND=headless ./tests/test_rules \
 	  --gtest_filter='DiplomacyGolden.Every*'
 
-# Rewrites the recorded auto-battle outcomes from this build: only after a deliberate change.
+# Rewrites the recorded auto-battle outcomes and the combat screen's click script from this
+# build: only after a deliberate change.
 battle-golden: build-test
 	cd $(BUILD)/test && U5_WRITE_BATTLE_GOLDEN=1 U5BACKEND=headless ./tests/test_mapview \
-	  --gtest_filter='AutoBattleGolden.Every*'
+	  --gtest_filter='AutoBattleGolden.Every*:CombatClickGolden.*'
 
 bench: deps
 	@cmake -S . -B $(BUILD)/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVELON_TESTS=OFF -DTARVELON_BENCH=ON >/dev/null

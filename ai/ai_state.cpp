@@ -58,4 +58,3 @@ void ClearAiState() {
   ResetStrategicRecord(&GetStrategicRecord());
 }
 
-void RunColonyAiSteps(Colony* /*colony*/) {}

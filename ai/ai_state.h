@@ -27,8 +27,3 @@ int32_t WriteAiState(int32_t handle);
 int32_t ReadAiState(int32_t handle);
 // Empties the seven blocks and resets the strategic record (a new game).
 void ClearAiState();
-
-// The planning steps of one colony that a person left to the computer, at the seat's turn
-// start (no effect until the colony planning is built). The turn start's diplomacy is in
-// ai/diplomacy_ai.h.
-void RunColonyAiSteps(class Colony* colony);

@@ -87,7 +87,10 @@ class ClassRequest : public UnitRequest {
   ClassRequest() = default;
   ClassRequest(int32_t role, int32_t unitClass, int32_t minimumLevel);
   uint8_t GetType() const override { return 2; }
+  // Takes every unit offered without doing anything with it.
   int32_t OfferUnit(AiNode* /*unit*/) override { return 1; }
+  // The children's requests, then this one into the request list; 1.
+  int32_t CollectRequests() override;
 };
 
 // Orders each unit it takes.
@@ -97,6 +100,14 @@ class OrderRequest : public ClassRequest {
   OrderRequest(int32_t role, int32_t unitClass, int32_t action, AiNode* target,
                int32_t minimumLevel);
   uint8_t GetType() const override { return 3; }
+  // As a class request, but only while Active; else 0.
+  int32_t CollectRequests() override;
+  // The children's; then OrderIssued without children becomes Achieved.
+  int32_t Think(int32_t pass) override;
+  // The last order that finished makes the request Achieved.
+  void OnChildStatus(AiGoal* child, int32_t status) override;
+  // Gives the unit an order with the request's action (and a target chosen by the action).
+  int32_t OfferUnit(AiNode* unit) override;
 
   int32_t action = kActNone;
   int16_t reserved[2] = {};
@@ -114,6 +125,8 @@ class CommitRequest : public OrderRequest {
   uint8_t GetType() const override { return 4; }
   int32_t IsFixed() override { return 1; }
   int32_t FixedCount() override { return 1; }
+  // Hands a Committed order of the unit to the parent and leaves the tree (Removed, role -1).
+  int32_t OfferUnit(AiNode* unit) override;
 
   UnitOrder* handedOrder = nullptr;  // not stored
 };
@@ -128,6 +141,8 @@ class UnitOrder : public UnitGoal {
   UnitOrder(int32_t role, AiNode* unit, int32_t action, PackedCell cell);
   ~UnitOrder() override;
   uint8_t GetType() const override { return 5; }
+  // Starts the action once, then watches it from pass to pass.
+  int32_t Think(int32_t pass) override;
 
  protected:
   // Makes this order the node's current goal.
@@ -136,24 +151,40 @@ class UnitOrder : public UnitGoal {
   void ReleaseUnit(AiNode* node);
 };
 
+// Brings a unit to a cell or into a node: by land, or first with a sea transfer (role 1); the
+// last leg is a unit order (role 2). Both constructors plan the journey at once.
 class TravelGoal : public UnitGoal {
  public:
+  TravelGoal() = default;
+  TravelGoal(int32_t role, AiNode* unit, PackedCell cell);
+  TravelGoal(int32_t role, AiNode* unit, AiNode* target, int32_t action);
   uint8_t GetType() const override { return 6; }
+  void OnChildStatus(AiGoal* child, int32_t status) override;
+  int32_t Think(int32_t pass) override;
 };
 
 // Search sides of a coast search: waypoints step toward larger or smaller columns and rows.
 constexpr int32_t kSideForward = 2;
 constexpr int32_t kSideBack = 3;
 
+// Sails a carrier along the coast, waypoint by waypoint, until land large enough to settle
+// lies near it; the cell is the current waypoint.
 class CoastSearchGoal : public UnitGoal {
  public:
+  CoastSearchGoal() = default;
+  CoastSearchGoal(int32_t role, AiNode* carrier);
   uint8_t GetType() const override { return 7; }
+  void OnChildStatus(AiGoal* child, int32_t status) override;
   int32_t searchSide = kSideBack;
 };
 
+// Takes a carrier (role 1), searches the coast with it (role 2) and sets its passengers ashore.
 class LandingGoal : public AiGoal {
  public:
+  LandingGoal() = default;
+  explicit LandingGoal(int32_t role);
   uint8_t GetType() const override { return 8; }
+  void OnChildStatus(AiGoal* child, int32_t status) override;
   int16_t landingCell[2] = {};  // column, row; not stored
 };
 
@@ -191,9 +222,16 @@ class ExploreFollowUpGoal : public AiGoal {
   uint8_t GetType() const override { return 13; }
 };
 
+// Six requests that never finish: explorers explore, idle soldiers and settlers join ships.
 class StandingRequests : public AiGoal {
  public:
+  StandingRequests() = default;
+  explicit StandingRequests(int32_t priority);
   uint8_t GetType() const override { return 14; }
+  // A finished request is set Active again.
+  void OnChildStatus(AiGoal* child, int32_t status) override;
+  // Only units standing on the map outside colonies and ships.
+  int32_t AcceptsUnit(UnitRequest* request, AiNode* unit) override;
 };
 
 constexpr int32_t kSiteSlots = 20;
@@ -260,9 +298,16 @@ class InvasionGoal : public RaidGoal {
   int32_t totalStrength = 0;
 };
 
+// Carries a unit over water: children by role are 2 the walk to the shore, 3 the carrier's
+// sail to the pickup cell, 4 the boarding, 5 or 6 the sail to the landing cell, 7 the sail back,
+// -1 a held Committed order of a unit inside something.
 class SeaTransferGoal : public UnitGoal {
  public:
+  SeaTransferGoal() = default;
+  SeaTransferGoal(int32_t role, AiNode* unit, PackedCell destination)
+      : UnitGoal(role, unit, kActNone, destination) {}
   uint8_t GetType() const override { return 24; }
+  void OnChildStatus(AiGoal* child, int32_t status) override;
   PackedCell pickupCell = 0;
   PackedCell landingCell = 0;
 };

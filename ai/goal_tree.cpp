@@ -4,6 +4,7 @@
 #include "ai/goal_tree.h"
 
 #include "ai/ai_stream.h"
+#include "ai/goal_stream.h"
 #include "ai/root_goals.h"
 
 GoalTreeNode::GoalTreeNode() {
@@ -33,13 +34,16 @@ void AiGoal::Save(AiStream* stream) {
   StreamPutInt(stream, role);
   StreamPutInt(stream, status);
   StreamPutInt(stream, priority);
+  SaveGoalFields(this, stream);
 }
 
 void AiGoal::Load(AiStream* stream) {
   role = StreamGetInt(stream);
   status = StreamGetInt(stream);
   priority = StreamGetInt(stream);
+  if (priority < -1 || priority > kMaxGoalPriority) priority = -1;
   if (status == kGoalOrderIssued || status == kGoalWaiting) status = kGoalActive;
+  LoadGoalFields(this, stream);
 }
 
 int32_t AiGoal::GetPriority() {

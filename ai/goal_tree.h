@@ -18,6 +18,9 @@ class AiNode;
 class UnitRequest;
 struct AiStream;
 
+// The highest priority a goal can hold.
+constexpr int32_t kMaxGoalPriority = 100;
+
 enum GoalStatus : int32_t {
   kGoalWorking = 0,
   kGoalActive = 1,
@@ -53,9 +56,11 @@ class AiGoal : public GoalTreeNode {
 
   // The stored type id; 0 for the abstract classes.
   virtual uint8_t GetType() const { return 0; }
-  // The head of the goal's record: type id, role, status, priority.
+  // The goal's record: the head (type id, role, status, priority), then its class's fields
+  // (ai/goal_stream.h).
   virtual void Save(AiStream* stream);
-  // Reads role, status and priority; OrderIssued and Waiting read back as Active.
+  // Reads role, status and priority and the class's fields; OrderIssued and Waiting read back
+  // as Active, and a priority outside -1..100 as -1.
   virtual void Load(AiStream* stream);
   // The own priority, or the parent's while it is -1; never negative.
   virtual int32_t GetPriority();

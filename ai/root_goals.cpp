@@ -9,7 +9,7 @@ RequestList gRequestList;
 
 void AppendRoot(AiGoal* goal, int32_t priority) {
   goal->priority = priority;
-  ListPushBack(&gRootGoals, reinterpret_cast<intptr_t>(goal));
+  AppendRootGoal(goal);
 }
 }  // namespace
 
@@ -19,12 +19,18 @@ RequestList& GetRequestList() { return gRequestList; }
 int32_t CreateRootGoals() {
   if (!gRootGoals.head) {
     AppendRoot(new StrategicPlanner, kPlannerPriority);
-    AppendRoot(new StandingRequests, kStandingPriority);
+    AppendRootGoal(NewStandingRequestsRoot());
   }
   return gRootGoals.head != nullptr;
 }
 
+void AppendRootGoal(AiGoal* goal) { ListPushBack(&gRootGoals, reinterpret_cast<intptr_t>(goal)); }
+
+AiGoal* NewStandingRequestsRoot() { return new StandingRequests(kStandingPriority); }
+
 void DestroyRootGoals() {
+  // The request list points into the goal trees that go now.
+  ListFreeAll(&gRequestList.list);
   for (ListNode* n = gRootGoals.head; n; n = n->next) delete reinterpret_cast<AiGoal*>(n->value);
   ListFreeAll(&gRootGoals);
 }

@@ -28,6 +28,11 @@ RequestList& GetRequestList();
 // When RootGoals is empty: appends a strategic planner (priority 85) and a standing-requests
 // root (priority 15). 1 when the list is now non-empty.
 int32_t CreateRootGoals();
+// Appends the goal at the end of RootGoals, which then owns it.
+void AppendRootGoal(class AiGoal* goal);
+// A new standing-requests root (priority 15) with its six requests. The standing requests are
+// never saved: a seat's loaded forest gets a new one.
+class AiGoal* NewStandingRequestsRoot();
 // Destroys every root with its subtree and empties RootGoals. Runs before the node trees are
 // released, so no unit order outlives its unit node.
 void DestroyRootGoals();

@@ -12,10 +12,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ai/colony_trade_placeholder.h"
+#include "ai/colony_trade.h"
 #include "ai/goal_classes.h"
 #include "ai/strategic_record.h"
-#include "ai/unit_orders_placeholder.h"
+#include "ai/unit_requests.h"
 #include "model/building.h"
 #include "model/colony.h"
 #include "model/command_record.h"
@@ -134,7 +134,6 @@ AiNode* AddIndexedNode(Thing* thing, ThingId id, TreeIndex* index, int32_t depth
   return node;
 }
 
-bool IsVillage(const Thing* t) { return dynamic_cast<const Village*>(t) != nullptr; }
 bool VillageLikesSeat(const Village* v, int32_t seat) {
   return uint32_t(seat) < uint32_t(kSeatCount) && v->attitude[seat] >= kVillageFriendly;
 }

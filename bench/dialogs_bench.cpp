@@ -1,20 +1,25 @@
 // The unit list's fill for a seat with 3,000 things (each node is found by a depth-first
-// search of the tree, so the fill grows with the square of the count), and opening the
-// newspaper over 200 news items.
+// search of the tree, so the fill grows with the square of the count), opening the newspaper
+// over 200 news items, and the trade and diplomacy windows at their largest: the agreement list
+// with 299 agreements of one colony, the shipments window over all 1,000 slots, and the
+// diplomacy window of a seat that has met the six others.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 
 #include "bench/bench_screen.h"
+#include "dialogs/diplomacy_dialog.h"
 #include "dialogs/message_lists.h"
 #include "dialogs/news_state.h"
 #include "dialogs/newspaper.h"
+#include "dialogs/trade_agreements.h"
 #include "dialogs/unit_list.h"
 #include "engine/datalib.h"
 #include "engine/font.h"
 #include "engine/sprite_file.h"
 #include "engine/strings.h"
 #include "engine/window.h"
+#include "mapview/map_screen.h"
 #include "model/colony.h"
 #include "model/host.h"
 #include "model/map_cells.h"
@@ -22,7 +27,10 @@
 #include "model/thing_classes.h"
 #include "model/thing_store.h"
 #include "model/unit.h"
+#include "rules/agreements.h"
+#include "rules/diplomacy.h"
 #include "rules/map_sites.h"
+#include "rules/shipments.h"
 
 namespace {
 class SeatZero : public ModelHost {
@@ -94,4 +102,71 @@ void BM_OpenNewspaper200Items(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenNewspaper200Items)->Unit(benchmark::kMillisecond);
+// Seven seats that have all met, and one colony of seat 0 selected for the trade window.
+ThingId TradeSetup() {
+  static ThingId colony = kNoThing;
+  Setup();
+  if (colony != kNoThing) return colony;
+  for (int32_t seat = 1; seat < kPlayerSeats; ++seat) {
+    PlayerRecord r{};
+    r.id = uint8_t(seat);
+    r.type = kPlayerHuman;
+    r.nation = uint8_t(seat % 5);
+    std::snprintf(r.name, sizeof r.name, "Seat %d", seat);
+    RegisterPlayer(&r);
+  }
+  DipResetRelations();
+  for (int32_t a = 0; a < kPlayerSeats; ++a)
+    for (int32_t b = 0; b < kPlayerSeats; ++b)
+      if (a != b) DipRelation(a, b)->level = int8_t(1 + (a + b) % 7);
+  Colony* c = NewThing<Colony>();
+  colony = RegisterThing(c, NewThingId(0), kKindColony);
+  c->container = kNoThing;
+  std::strcpy(c->name, "Harbour");
+  SelectedColonyId = colony;
+  return colony;
+}
+
+void BM_AgreementList299(benchmark::State& state) {
+  const ThingId colony = TradeSetup();
+  AgreementList* list = GetAgreementList();
+  ClearAgreements(list);
+  for (int32_t i = 0; i < kMaxAgreements; ++i) {
+    TradeAgreement a{};
+    a.id = 1000 + i;
+    a.type = uint8_t(i % 2);
+    a.thingA = colony;
+    a.thingB = kNoThing;
+    a.amountA = int16_t(1 + i);
+    a.goodA = uint8_t(1 + i % 4);
+    a.amountB = int16_t(10 * (1 + i));
+    a.flags = uint8_t(i % 3 == 0 ? kAgreementFailed : kAgreementStanding);
+    InsertAgreement(list, a);
+  }
+  OpenTradeDialog();
+  for (auto _ : state) ShowAgreementList();
+  state.counters["agreements"] = double(GetAgreementCount(list));
+  WinResetAll();
+}
+BENCHMARK(BM_AgreementList299)->Unit(benchmark::kMillisecond);
+
+void BM_Shipments1000Slots(benchmark::State& state) {
+  const ThingId colony = TradeSetup();
+  ClearShipments();
+  for (int32_t i = 0; i < kShipmentSlots; ++i)
+    AddShipment(0, 0, 1 + i % 5, i % 5, 10 + i, kMotherCountryPlayer, i % 2, -1, i % 4 == 0 ? colony : 77);
+  OpenTradeDialog();
+  for (auto _ : state) ShowIncomingShipments();
+  WinResetAll();
+}
+BENCHMARK(BM_Shipments1000Slots)->Unit(benchmark::kMillisecond);
+
+void BM_DiplomacyWindowSevenSeats(benchmark::State& state) {
+  TradeSetup();
+  for (auto _ : state) {
+    DipOpenDialog();
+    WinResetAll();
+  }
+}
+BENCHMARK(BM_DiplomacyWindowSevenSeats)->Unit(benchmark::kMicrosecond);
 }  // namespace

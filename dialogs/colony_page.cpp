@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "ai/colony_ai_placeholder.h"
+#include "ai/colony_planning.h"
 #include "dialogs/build_menu.h"
 #include "dialogs/building_panel.h"
 #include "dialogs/ship_design.h"
@@ -12,6 +12,7 @@
 #include "dialogs/map_events.h"
 #include "dialogs/status_panel.h"
 #include "dialogs/unit_list.h"
+#include "dialogs/trade_agreements.h"
 #include "engine/buttons.h"
 #include "engine/controls.h"
 #include "engine/spinner.h"
@@ -309,7 +310,7 @@ int32_t OnPlanColonyButton(Button* button, int32_t colonyId) {
     IssueSetColonyAutomatic(kPhaseTurnUpdate, nullptr, seat, colonyId, 0);
   }
   char report[kColonyTextSize] = "";
-  RunColonyAiSteps(colonyId, report);
+  RunColonyAiSteps(report, colony);
   WinSetButtonText(button, report);
   ShowMapTip(report);
   RefreshColonyStockPanel();

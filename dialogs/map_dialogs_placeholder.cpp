@@ -15,6 +15,4 @@ int32_t CountDialogCalls(const char* name) {
   return n;
 }
 
-void DipOpenDialog() { Record("DipOpenDialog"); }
-void OpenTradeDialog() { Record("OpenTradeDialog"); }
 void SetCurrentUnit(Thing* unit) { Record("SetCurrentUnit", IdOf(unit)); }

@@ -18,6 +18,4 @@ std::vector<DialogCall>& MapDialogCalls();
 // How many recorded calls have the name.
 int32_t CountDialogCalls(const char* name);
 
-void DipOpenDialog();
-void OpenTradeDialog();
 void SetCurrentUnit(Thing* unit);

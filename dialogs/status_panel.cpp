@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "dialogs/advisor.h"
+#include "dialogs/diplomacy_dialog.h"
 #include "dialogs/message_lists.h"
 #include "dialogs/message_window.h"
 #include "dialogs/newspaper.h"
-#include "dialogs/map_dialogs_placeholder.h"
 #include "dialogs/text_ids.h"
 #include "dialogs/turn_menu.h"
 #include "dialogs/unit_list.h"

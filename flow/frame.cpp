@@ -9,6 +9,7 @@
 
 #include <strings.h>
 
+#include "ai/ai_driver.h"
 #include "engine/crc32.h"
 #include "engine/cursor.h"
 #include "engine/debug.h"
@@ -141,6 +142,7 @@ int GameInit() {
   gGameMode = GameModeCallbacks{};
   InstallMapModelHost();
   ModelInit();
+  ConstructAiGlobals();
   ResetGameModel();
   InitMeetingRoom();
   InitBattleSearch();

@@ -181,7 +181,14 @@ void RemoveNodeGames(int32_t node) {
   if (any) RequestSetupReopen();
 }
 
-void TakeOverListedGame(int32_t, uint32_t) {}
+void TakeOverListedGame(int32_t node, uint32_t gameId) {
+  if (node <= 0) return;
+  for (int32_t i = 0; i < gCount; ++i)
+    if (gList[i].gameId == gameId && gList[i].owner == 0 && !IsCurrent(&gList[i])) {
+      gList[i].owner = node;
+      return;
+    }
+}
 
 int32_t AddTurnFileToGameList(const char* path) {
   int32_t listed = 0;

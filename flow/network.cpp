@@ -184,6 +184,10 @@ int NetLayer::Close() {
   Send(kNetAllNodes, kNetNodeLeft, nullptr, 0);
   if (session_) {
     closing_ = true;
+    // Records for a node that never made contact cannot leave before the session ends, and
+    // every record behind them would wait too: the drain would never end.
+    for (int32_t node = 1; node < kNetNodes; ++node)
+      if (session_->slots[node].state == 0) QueueDropNode(node);
     while (IsBusy() && !(KbdShiftFlags() & (kShiftLeft | kShiftRight))) {
       Poll();
       ClockSleepNs(kDrainNapNs);

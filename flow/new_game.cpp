@@ -4,7 +4,7 @@
 // the native villages, the diplomacy and the computer players.
 #include "flow/new_game.h"
 
-#include "ai/ai_players_placeholder.h"
+#include "ai/ai_driver.h"
 #include "engine/startup.h"
 #include "flow/frame.h"
 #include "flow/game_list.h"

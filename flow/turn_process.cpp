@@ -9,8 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "ai/ai_players_placeholder.h"
-#include "ai/ai_turn_placeholder.h"
+#include "ai/ai_driver.h"
 #include "dialogs/message_lists.h"
 #include "dialogs/newspaper.h"
 #include "engine/compose.h"
@@ -365,8 +364,8 @@ int32_t PlayComputerTurnStep(int32_t seat) {
   const uint32_t ticks = BiosTickCounterNow();
   do {
     MapStepUnits(0);
-  } while (AiTurnState(seat) != 0 && BiosTickCounterNow() == ticks);
-  if (AiTurnState(seat) != 0) return 1;
+  } while (AiTurnState() != 0 && BiosTickCounterNow() == ticks);
+  if (AiTurnState() != 0) return 1;
   CheckPlayerRespawn(seat);
   // A refused hand-in still counts as handed in on every machine; the log tells.
   if (SubmitTurn(1) != 0) DebugWriteLine("PlayComputerTurnStep: the computer seat's turn was refused");

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "ai/ai_turn_placeholder.h"
+#include "ai/ai_driver.h"
 #include "dialogs/advisor.h"
 #include "dialogs/map_dialogs_placeholder.h"
 #include "dialogs/map_events.h"

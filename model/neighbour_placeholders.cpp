@@ -47,7 +47,3 @@ void PostNews(int32_t itemId, const std::vector<int32_t>& ints) {
   Post(-1, GetNewsList(), itemId, ints, {});
 }
 
-int32_t FormatContractMessage(int32_t id, MessageView* view, int16_t width, const int32_t* ints,
-                              int32_t intCount, const char* const* texts, int32_t textCount) {
-  return DefaultMessageBuilder(id, view, width, ints, intCount, texts, textCount);
-}

@@ -30,9 +30,8 @@ struct PostedMessage {
 };
 std::vector<PostedMessage>& PostedMessages();
 
-// Builder of the trade agreements: the default view until its owner builds it. The rules' events
-// (dialogs/event_messages.cpp) and the computer players (ai/ai_messages.cpp) have their own.
-int32_t FormatContractMessage(int32_t id, MessageView* view, int16_t width, const int32_t* ints,
-                              int32_t intCount, const char* const* texts, int32_t textCount);
+// Builder of the computer players' messages: the default view until its owner builds it. The
+// rules' events (dialogs/event_messages.cpp) and the contracts (dialogs/contract_messages.cpp)
+// have their own.
 int32_t FormatAiMessage(int32_t id, MessageView* view, int16_t width, const int32_t* ints,
                         int32_t intCount, const char* const* texts, int32_t textCount);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "ai/ai_state.h"
+#include "ai/colony_planning.h"
 #include "ai/diplomacy_ai.h"
 #include "mapview/site_markers.h"
 #include "flow/random.h"
@@ -269,7 +270,7 @@ void StartModelTurn(int32_t seat) {
     auto* c = static_cast<Colony*>(t);
     c->colonyFlags &= uint8_t(~kColonyPlanning);
     if (c->owner == seat && (c->colonyFlags & kColonyAutomatic) && !computer) {
-      RunColonyAiSteps(c);
+      RunColonyAiSteps(nullptr, c);
       c->colonyFlags |= kColonyPlanning;
     }
   });

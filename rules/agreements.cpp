@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dialogs/contract_messages_placeholder.h"
-#include "dialogs/trade_dialogs_placeholder.h"
+#include "dialogs/contract_messages.h"
+#include "dialogs/trade_agreements.h"
 #include "engine/byte_order.h"
 #include "model/colony.h"
 #include "model/command_queue.h"

@@ -201,7 +201,8 @@ void DipMergeDemands(MotherCountryRelation* m);
 void DipUpdateTurn();
 void DipInitMothers();
 int32_t DipNationRelationLevel(int32_t nationA, int32_t nationB);
-// mode 1 checks, mode 2 pays; 1 when the whole amount is (or could be) paid.
+// mode 1 checks, mode 2 pays; 1 when the whole amount is (or could be) paid. A negative amount
+// gives its opposite back to the seat's first colony (the refund of a withdrawn order).
 int32_t PayGoodsFromColonies(int32_t mode, char* text, int32_t player, int32_t good,
                              int32_t amount, int32_t* stock = nullptr);
 class Colony;

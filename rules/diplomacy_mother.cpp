@@ -274,6 +274,10 @@ int32_t PayGoodsFromColonies(int32_t mode, char* text, int32_t player, int32_t g
                              int32_t amount, int32_t* stock) {
   Colony* first = FindFirstColony(player);
   if (!first) return 0;
+  if (amount < 0) {  // a refund: what an order took goes back to the first colony
+    if (mode == 2) AddToColonyStore(first, good, -amount);
+    return 1;
+  }
   const int32_t have = StockOf(first, good);
   int32_t take = have < amount ? have : amount;
   if (take < 0) take = 0;  // a store in debt gives nothing (it must not receive)

@@ -1,5 +1,6 @@
 // The diplomacy turn (scores, first contact, treaties, drift, spy missions, then the mother
 // countries and nations), a new game's reset, and the "DIPn", "MOTH" and "DIPL" chunk bodies.
+#include "dialogs/contract_messages.h"
 #include "dialogs/diplomacy_messages.h"
 #include "dialogs/event_messages.h"
 #include "dialogs/message_lists.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ai/colony_ai_placeholder.h"
+#include "ai/colony_planning.h"
 #include "dialogs/ship_design.h"
 #include "dialogs/map_dialogs_placeholder.h"
 #include "dialogs/status_panel.h"

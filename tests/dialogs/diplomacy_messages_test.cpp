@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/contract_messages.h"
 #include "dialogs/diplomacy_messages.h"
 #include "dialogs/event_messages.h"
 #include "engine/datalib.h"

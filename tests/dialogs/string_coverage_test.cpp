@@ -9,6 +9,11 @@
 
 #include "dialogs/advisor.h"
 #include "dialogs/chat.h"
+#include "dialogs/contract_messages.h"
+#include "dialogs/diplomacy_dialog.h"
+#include "dialogs/espionage_dialogs.h"
+#include "dialogs/trade_agreements.h"
+#include "dialogs/window_lookup.h"
 #include "dialogs/encounter.h"
 #include "dialogs/map_events.h"
 #include "dialogs/news_state.h"
@@ -23,7 +28,12 @@
 #include "model/model_state.h"
 #include "model/seat_checks.h"
 #include "model/type_tables.h"
+#include "rules/agreements.h"
+#include "rules/diplomacy.h"
 #include "rules/map_sites.h"
+#include "rules/espionage.h"
+#include "rules/shipments.h"
+#include "rules/trade_rules.h"
 #include "rules/text_refs.h"
 #include "dialogs/message_window.h"
 #include "dialogs/turn_menu.h"
@@ -75,6 +85,144 @@ class StringCoverageTest : public ObjectWindowTest,
     Check(where + " ticked", UiTickedText(o));
     for (const UiItem& item : UiChoiceItems(o)) Check(where + " item", item.text);
     for (WindowObject* c = o->firstChild; c; c = c->nextSibling) Walk(c, where);
+  }
+  // The diplomacy window (no contact, contacts, a natives seat, an independent seat), the treaty
+  // window from both sides, the demand list, the espionage windows, the trade windows with the
+  // editor for every kind and refusal, the answer dialog, and the contract messages (added to
+  // the message cases). Runs after AddObjectWindows, whose colonies it uses.
+  void AddDiplomacyWindows(std::vector<DialogVariant>* dialogs, std::vector<MessageCase>* messages) {
+    const ThingId foreign = Id(1, 0x500);
+    // The map fixture's colony has no store; the payments these windows test read one.
+    std::vector<Colony*> storeless;
+    for (int32_t i = 0; i < GetThingCount(); ++i)
+      if (Thing* t = ThingListAt(i).thing; t && t->kind == kKindColony && !FindThing(static_cast<Colony*>(t)->storeId))
+        storeless.push_back(static_cast<Colony*>(t));
+    for (size_t i = 0; i < storeless.size(); ++i) {
+      Colony* c = storeless[i];
+      Add<CommodityLot>(kKindLot, Id(c->owner, 0x7000 + int32_t(i)), c->owner, 0, 0, c->GetId());
+      c->storeId = Id(c->owner, 0x7000 + int32_t(i));
+    }
+    RegisterMessageBuilder(FormatContractMessage, kContractAwaiting, kContractLastId);
+    AgreementList* list = GetAgreementList();
+    ClearAgreements(list);
+    auto agreement = [&](int32_t id, uint8_t type, uint8_t flags) {
+      TradeAgreement a{};
+      a.id = id;
+      a.type = type;
+      a.playerA = 0;
+      a.playerB = 1;
+      a.thingA = kColonyId;
+      a.thingB = type == kTradeInternal ? foreign : kNoThing;
+      a.amountA = 12;
+      a.goodA = kWood;
+      a.amountB = 7;
+      a.goodB = kMetal;
+      a.flags = flags;
+      InsertAgreement(list, a);
+    };
+    for (uint8_t type = 0; type < kAgreementTypes; ++type) {
+      agreement(100 + type, type, kAgreementStanding);
+      agreement(200 + type, type, kAgreementFailed);
+    }
+    for (uint8_t type : {kTradeTributeGive, kTradeTributeDemand, kTradeTributeBarter, kTradePlayerPact}) {
+      agreement(300 + type, type, kAgreementAwaiting);
+      agreement(400 + type, type, kAgreementAccepted);
+      agreement(500 + type, type, kAgreementSettled);
+      messages->push_back({kContractAwaiting, {300 + type}, {}});
+      messages->push_back({kContractAnswered, {400 + type}, {}});
+      messages->push_back({kContractSettled, {500 + type}, {}});
+    }
+    DipDemandList(0)->push_back({kGold, 40});
+    DipRelation(0, 1)->missions.push_back(SpyMission{1, foreign, {}, 50, 1, 7, 0, 1});
+    auto meet = [](int32_t level) {
+      for (auto [a, b] : {std::pair{0, 1}, std::pair{1, 0}}) {
+        DipRelation(a, b)->level = int8_t(level);
+        DipRelation(a, b)->prevLevel = int8_t(level - 2);
+      }
+    };
+    dialogs->push_back({"diplomacy window without contacts", [] { DipOpenDialog(); }});
+    dialogs->push_back({"diplomacy window", [meet] {
+                          meet(5);
+                          DipRelation(1, 0)->treaty = std::make_unique<Treaty>(DipTreatyInitFrom(1));
+                          DipRelation(1, 0)->treaty->to = 0;
+                          DipRelation(1, 0)->treaty->level = 6;
+                          DipRelation(1, 0)->treaty->answer = kAnswerOpen;
+                          DipOpenDialog();
+                        }});
+    dialogs->push_back({"diplomacy window of a natives seat", [] {
+                          FindPlayer(0)->nation = kNativeNationIndex;
+                          DipOpenDialog();
+                          FindPlayer(0)->nation = 0;
+                        }});
+    dialogs->push_back({"diplomacy window, independent", [] {
+                          DipMotherRelation(0)->state = kMotherIndependent;
+                          DipOpenDialog();
+                          DipMotherRelation(0)->state = kMotherColony;
+                        }});
+    for (uint8_t answer : {kAnswerOpen, kAnswerNew, kAnswerAnswered})
+      dialogs->push_back({"treaty window, proposing", [meet, answer] {
+                            meet(5);
+                            Treaty t = DipTreatyInitFrom(0);
+                            t.to = 1;
+                            t.level = 6;
+                            t.state = kTreatySentBack;
+                            t.answer = answer;
+                            DipRelation(0, 1)->treaty = std::make_unique<Treaty>(t);
+                            ProposeTreatyTo(nullptr, 1);
+                          }});
+    dialogs->push_back({"treaty window, answering", [] { AnswerTreatyFrom(nullptr, 1); }});
+    dialogs->push_back({"demand list", [] { ShowDemandList(); }});
+    dialogs->push_back({"espionage report", [meet] {
+                          meet(5);
+                          IssueSpyMission(0, 1, Id(1, 0x500), 1, 0, 2);
+                          ShowSpyReportDialog(nullptr, 1);
+                        }});
+    dialogs->push_back({"spy mission window", [meet] {
+                          meet(5);
+                          ShowSpyReportDialog(nullptr, 1);
+                          OnNewSpyMissionButton(nullptr, 1);
+                        }});
+    dialogs->push_back({"spy notice", [] { ShowSpyMissionDialog(nullptr, 2); }});
+    dialogs->push_back({"agreement list", [] {
+                          SelectedColonyId = kColonyId;
+                          OpenTradeDialog();
+                        }});
+    dialogs->push_back({"shipments window", [] {
+                          SelectedColonyId = kColonyId;
+                          FindPlayer(0)->nation = 1;
+                          AddShipment(kShipMarket, 0, 2, kWood, 9, kMotherCountryPlayer, 0, -1, kColonyId);
+                          OpenTradeDialog();
+                          FindPlayer(0)->nation = 0;
+                        }});
+    for (int32_t kind = 0; kind < kAgreementTypes; ++kind)
+      for (int32_t partner : {0, 1})
+        dialogs->push_back({"agreement editor", [kind, partner] {
+                              SelectedColonyId = kColonyId;
+                              OpenTradeDialog();
+                              TradeDraft.type = uint8_t(kind);
+                              TradeDraft.playerB = uint8_t(partner);
+                              TradeDraftIsNew = partner;
+                              ShowAgreementEditor(kAgreementEditorId);
+                            }});
+    for (int32_t code = 0; code <= 17; ++code)
+      dialogs->push_back({"agreement editor refusal", [code] {
+                            SelectedColonyId = kColonyId;
+                            OpenTradeDialog();
+                            TradeDraft.type = kTradeTributeGive;
+                            TradeDraft.playerB = 0;  // itself: a refusal
+                            ShowAgreementEditor(kAgreementEditorId);
+                            TradeDraft.checkResult = uint8_t(code);
+                            UpdateAgreementEditor(FindOpenWindow(kAgreementEditorId));
+                          }});
+    for (int32_t type : {kTradeTributeGive, kTradeTributeDemand, kTradeTributeBarter, kTradePlayerPact})
+      dialogs->push_back({"contract answer", [type] { OpenAgreementAnswerDialog(nullptr, 300 + type); }});
+    dialogs->push_back({"contract answer without colonies", [] {
+                          for (int32_t i = 0; i < GetThingCount(); ++i)
+                            if (Thing* t = ThingListAt(i).thing; t && t->kind == kKindColony && t->owner == 0) t->owner = 3;
+                          OpenAgreementAnswerDialog(nullptr, 300 + kTradeTributeGive);
+                          for (int32_t i = 0; i < GetThingCount(); ++i)
+                            if (Thing* t = ThingListAt(i).thing; t && t->kind == kKindColony && t->owner == 3) t->owner = 0;
+                        }});
   }
   // The map-object windows, the building panel of every type and state, the founding dialog,
   // the colony page and its pop-ups, the build menu and the editor's tool windows.
@@ -255,7 +403,7 @@ MapFixture BuildMapFixture() {
 }
 
 TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
-  const std::vector<MessageCase> messages = {
+  std::vector<MessageCase> messages = {
       {77, {}, {}},                      // no builder: the default view
       {kChatMessageId, {1}, {"Hello"}},  // a seat's note
   };
@@ -339,6 +487,7 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
   }
   AddObjectWindows(&dialogs);
   AddAdviceWindows(&dialogs);
+  AddDiplomacyWindows(&dialogs, &messages);
   for (const DialogVariant& d : dialogs) {
     SCOPED_TRACE(d.name);
     WinResetAll();

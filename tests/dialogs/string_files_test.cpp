@@ -81,4 +81,42 @@ TEST(StringFiles, TheComputerSeatsNameIsSysAndOneBlankBeforeTheName) {
   for (const char* file : kFiles) EXPECT_EQ(ReadStringSource(file)["MSCF"], "Sys. %s") << file;
 }
 
+// A nation has one name: the labels ("NS01" + nation: set-up lists, status panel, scores) and
+// the names set in sentences ("SWN0" + nation: newspaper, combat, meeting room, game list) name
+// the same nations, the latter with the article a sentence needs. Nation 8 is only named inside
+// the occupying garrison's title.
+TEST(StringFiles, NationLabelsAndNationNamesInSentencesAgree) {
+  const struct {
+    const char* file;
+    std::vector<std::string> articles;
+  } languages[] = {{"ENGLISH.STR", {"the "}},
+                   {"FRENCH.STR", {"les ", "la ", "le ", "l'"}},
+                   {"GERMAN.STR", {"die ", "der ", "das "}}};
+  for (const auto& language : languages) {
+    const auto table = ReadStringSource(language.file);
+    // The id base + offset, as the code composes it (the last character counts up).
+    auto text = [&](const std::string& base, int offset) {
+      const std::string key = base.substr(0, 3) + char(base[3] + offset);
+      auto it = table.find(key);
+      return it == table.end() ? "<" + key + ">" : it->second;
+    };
+    std::vector<std::string> labels;
+    for (int nation = 0; nation <= 8; ++nation) {
+      SCOPED_TRACE(std::string(language.file) + " nation " + std::to_string(nation));
+      const std::string label = text("NS01", nation);
+      EXPECT_FALSE(label.empty());
+      EXPECT_EQ(std::find(labels.begin(), labels.end(), label), labels.end()) << "two nations named " << label;
+      labels.push_back(label);
+      std::string name = text("SWN0", nation);
+      if (nation == 8) {
+        EXPECT_NE(name.find(label), std::string::npos) << name;
+        continue;
+      }
+      for (const std::string& article : language.articles)
+        if (name.compare(0, article.size(), article) == 0) name.erase(0, article.size());
+      EXPECT_EQ(name, label);
+    }
+  }
+}
+
 }  // namespace

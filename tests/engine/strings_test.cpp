@@ -242,7 +242,7 @@ TEST_F(GeneratedStrings, EveryLanguageLoadsFromTheGameDirectory) {
 // that take an id as a four-character text.
 TEST_F(GeneratedStrings, EveryIdTheCodeNamesHasATextInEveryLanguage) {
   namespace fs = std::filesystem;
-  const char* const helpers[] = {"MakeStringId", "StringIdOf", "ColonyText", "Refused"};
+  const char* const helpers[] = {"MakeStringId", "StringIdOf", "ColonyText", "Refused", "DialogText", "ComposeDialogText"};
   std::set<std::string> ids;
   for (const char* folder : {"engine", "model", "rules", "flow", "mapview", "dialogs", "ai", "media"}) {
     fs::path root = fs::path(SourceDir()) / folder;

@@ -336,15 +336,7 @@ TEST_F(FetchTest, ASendAndAReceiveAtOnceFindFileSlots) {
   Pump(3000);
   EXPECT_FALSE(IsSendingFile());
   // Every slot is free again: five files open at once.
-  int fds[kFileSlotCount];
-  int opened = 0;
-  for (int& fd : fds) {
-    fd = FileOpen(("slot" + std::to_string(opened) + ".tmp").c_str(), kFileWrite);
-    if (fd >= 0) ++opened;
-  }
-  for (int fd : fds)
-    if (fd >= 0) FileClose(fd);
-  EXPECT_EQ(opened, kFileSlotCount);
+  EXPECT_EQ(FreeFileSlots(), kFileSlotCount);
 }
 
 TEST_F(FileTransferTest, ProgressScreensShowTheKilobytesReceived) {

@@ -20,12 +20,6 @@ namespace {
 
 constexpr uint32_t kGame = 0x0000ABCD;
 
-Bytes Packed(const GameInfo& g) {
-  Bytes raw(kGameInfoSize);
-  PackGameInfo(g, raw.data());
-  return raw;
-}
-
 TEST(GameRecord, GoldenImageOfThreeSeatsPassesAndReadsBackUnchanged) {
   GameInfo g = MakeRecord(0x12345678, 4, 3, 0xCAFEF00D);
   g.owner = 0;
@@ -308,6 +302,44 @@ TEST_F(GameListTest, GameRemovedOnlyFromItsOwner) {
   EXPECT_EQ(ListedGameCount(), 1);
   OnGameRemovedMsg(peerNode_, id, 4);
   EXPECT_EQ(ListedGameCount(), 0);
+}
+
+// A node that reports processing (or fighting the battles of) a game this machine holds but
+// has not opened has the newer files: it becomes the game's owner.
+TEST_F(GameListTest, NodeProcessingOurGameTakesItOver) {
+  struct Case {
+    const char* what;
+    int32_t state;
+    uint32_t reported;
+    int32_t ownerBefore;
+    bool current;
+    int32_t ownerAfter;  // -1: the peer
+  };
+  const Case cases[] = {
+      {"processing", 5, kGame, 0, false, -1},
+      {"in the battle phase", 8, kGame, 0, false, -1},
+      {"only ready", 4, kGame, 0, false, 0},
+      {"open here", 5, kGame, 0, true, 0},
+      {"held by another node", 5, kGame, 7, false, 7},
+      {"another game", 5, kGame + 1, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    ClearGameList();
+    NodeStatus idle{};
+    idle.state = 1;
+    SetNodeStatus(peerNode_, idle);
+    GameInfo g = MakeRecord(kGame, 3, 2);
+    g.owner = c.ownerBefore;
+    AddListedGame(&g);
+    if (c.current) Open(kGame);
+    NodeStatus busy = idle;
+    busy.state = uint8_t(c.state);
+    busy.gameId = c.reported;
+    busy.turn = 3;
+    SetNodeStatus(peerNode_, busy);
+    EXPECT_EQ(FindListedGame(kGame)->owner, c.ownerAfter < 0 ? peerNode_ : c.ownerAfter) << c.what;
+    EXPECT_EQ(ListedGameCount(), 1) << c.what;
+  }
 }
 
 class ConflictTest : public GameListTest {

@@ -282,4 +282,87 @@ TEST_F(HarnessGame, PhaseSequencesOfNewGamesAndLaterTurns) {
     EXPECT_EQ(LinesStarting(r.lines, "phases "), c.phases);
   }
 }
+// Battles of computer sides: once turn 0 is processed every seat of the template holds a
+// colony of level 4 at odds with its mother country (the harness's battle fixture); the
+// mother country's raids are fought by the battle phase as auto battles through the battle
+// AI, and each is reported with the outcome written back into its record.
+constexpr char kBattleGame[] = "--seed 4 --turns 8 --scenario multi.bu5 --battle-fixture --show-battles";
+
+// The turn and battle lines of a run, what the saved games and the fought battles were.
+std::vector<std::string> TurnsAndBattles(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines)
+    if (l.rfind("turn ", 0) == 0 || l.rfind("battle ", 0) == 0) out.push_back(l);
+  return out;
+}
+
+TEST_F(HarnessGame, BattlesOfComputerSidesAreFoughtAndTheirOutcomesWrittenBack) {
+  const HarnessRun a = RunHarness(Dir("a"), kBattleGame);
+  ASSERT_EQ(a.status, 0) << (a.lines.empty() ? "" : a.lines.back());
+  const std::vector<std::string> battles = LinesStarting(a.lines, "battle ");
+  ASSERT_GE(battles.size(), 3u);
+  EXPECT_EQ(a.lines.back(), "battles fought " + std::to_string(battles.size()));
+  bool otherThanGiveUp = false;
+  for (const std::string& line : battles) {
+    int turn = 0, slot = 0, status = 0, turns = 0;
+    unsigned outcomeA = 0, outcomeB = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "battle %d slot %d status %d turns %d outcome %x %x", &turn, &slot,
+                          &status, &turns, &outcomeA, &outcomeB),
+              6)
+        << line;
+    // Won by a side, with the loser's withdrawal or loss of every piece in its flags.
+    EXPECT_TRUE(status == 4 || status == 5) << line;
+    EXPECT_NE(outcomeA | outcomeB, 0u) << line;
+    otherThanGiveUp = otherThanGiveUp || status != 5;
+  }
+  EXPECT_TRUE(otherThanGiveUp) << "not every battle ends in side A's give-up";
+  // A second process fights the same battles and saves the same game every turn.
+  const HarnessRun b = RunHarness(Dir("b"), kBattleGame);
+  EXPECT_EQ(b.status, 0);
+  EXPECT_EQ(b.lines, a.lines);
+}
+
+TEST_F(HarnessGame, AGameWithBattlesIsTheSameWhateverTheSlicingOrTheLanguage) {
+  const HarnessRun base = RunHarness(Dir("base"), kBattleGame);
+  ASSERT_EQ(base.status, 0) << (base.lines.empty() ? "" : base.lines.back());
+  const char* variants[] = {"--slicing still", "--slicing tick --idle-steps 3", "--slicing still --idle-steps 3",
+                            "--language french", "--language german"};
+  int n = 0;
+  for (const char* v : variants) {
+    SCOPED_TRACE(v);
+    const HarnessRun r =
+        RunHarness(Dir(("v" + std::to_string(n++)).c_str()), std::string(kBattleGame) + " " + v);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.lines, base.lines);
+  }
+}
+
+TEST_F(HarnessGame, AGameWithBattlesContinuedFromItsFilesGoesOnAsOnePlayedStraight) {
+  const HarnessRun straight = RunHarness(Dir("straight"), kBattleGame);
+  ASSERT_EQ(straight.status, 0) << (straight.lines.empty() ? "" : straight.lines.back());
+  const HarnessRun first = RunHarness(Dir("split"), std::string(kBattleGame) + " --stop-after 2");
+  ASSERT_EQ(first.status, 0);
+  const HarnessRun second = RunHarness(Dir("split"), std::string(kBattleGame) + " --continue");
+  ASSERT_EQ(second.status, 0) << (second.lines.empty() ? "" : second.lines.back());
+  std::vector<std::string> joined = TurnsAndBattles(first.lines);
+  const std::vector<std::string> rest = TurnsAndBattles(second.lines);
+  joined.insert(joined.end(), rest.begin(), rest.end());
+  EXPECT_EQ(joined, TurnsAndBattles(straight.lines));
+  EXPECT_FALSE(LinesStarting(rest, "battle ").empty()) << "the continued run fights battles too";
+}
+
+// The battle seed chain: the main generator is reseeded from the chain before each battle and
+// before each outcome is applied, so however many draws a battle took on this machine (a
+// search fought on screen takes many), what the turn saves is the same.
+TEST_F(HarnessGame, DrawsThatABattleLeavesBehindChangeNothingThatIsSaved) {
+  const HarnessRun base = RunHarness(Dir("base"), kBattleGame);
+  ASSERT_EQ(base.status, 0) << (base.lines.empty() ? "" : base.lines.back());
+  for (const char* draws : {"1", "977"}) {
+    SCOPED_TRACE(draws);
+    const HarnessRun r =
+        RunHarness(Dir((std::string("d") + draws).c_str()), std::string(kBattleGame) + " --battle-draws " + draws);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.lines, base.lines);
+  }
+}
 }  // namespace

@@ -14,7 +14,10 @@
 #include <fstream>
 #include <thread>
 
+#include "engine/crc32.h"
 #include "tests/flow/transfer_fixture.h"
+#include "tests/support/harness_run.h"
+#include "tests/support/log_lines.h"
 
 extern char** environ;
 
@@ -46,10 +49,11 @@ class NetGames : public ScratchDirTest {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
       const std::string v = *e;
-      if (v.rfind("U5IPX=", 0) != 0 && v.rfind("U5BACKEND=", 0) != 0 && v.rfind("U5NETFAULT=", 0) != 0) env.push_back(v);
+      if (v.rfind("U5", 0) != 0) env.push_back(v);
     }
     env.push_back("U5IPX=" + dir_ + "/ipx");
     env.push_back("U5BACKEND=headless");
+    env.push_back("U5DATA=" + GameDir());
     std::vector<char*> av, ev;
     for (auto& s : argv) av.push_back(s.data());
     av.push_back(nullptr);
@@ -58,12 +62,8 @@ class NetGames : public ScratchDirTest {
     EXPECT_EQ(::posix_spawn(&p.pid, NETPEER_PATH, nullptr, nullptr, av.data(), ev.data()), 0);
     return p;
   }
-  static std::vector<std::string> Lines(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> out;
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-  }
+  static std::vector<std::string> Lines(const std::string& path) { return LogLines(path); }
+  static std::string Contents(const std::string& path) { return LogContents(path); }
   static bool Has(const Proc& p, const std::string& prefix) {
     for (const std::string& l : Lines(p.log))
       if (l.rfind(prefix, 0) == 0) return true;
@@ -86,6 +86,29 @@ class NetGames : public ScratchDirTest {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return pred();
+  }
+  // Asks both peers to stop; both end cleanly.
+  void StopBoth() {
+    for (Proc* p : {&a_, &b_}) std::ofstream(p->stop) << "stop\n";
+    for (Proc* p : {&a_, &b_}) {
+      int status = -1;
+      WaitFor([&] { return ::waitpid(p->pid, &status, WNOHANG) == p->pid; });
+      p->pid = -1;
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+  }
+  // A's e-mail file as a mail program delivers it: mail headers before it, blank lines between
+  // its lines, LF line ends; renamed into B's directory whole.
+  static void Deliver(const std::string& from, const std::string& to) {
+    const Bytes sent = FileBytes(from);
+    std::string mail = "From: A\nSubject: turn\n\n";
+    for (char c : std::string(sent.begin(), sent.end())) {
+      if (c == '\r') continue;
+      mail += c;
+      if (c == '\n') mail += "\n";
+    }
+    PutFile(to + ".tmp", Bytes(mail.begin(), mail.end()));
+    std::filesystem::rename(to + ".tmp", to);
   }
   Proc a_, b_;
 };
@@ -129,13 +152,69 @@ TEST_F(NetGames, ListsFetchAndEmailBetweenTwoMachines) {
   ASSERT_TRUE(WaitFor([&] { return Has(b_, "pbem read"); }));
   EXPECT_TRUE(Has(b_, "pbem read 1"));
   EXPECT_EQ(FileBytes("b/0000000A.TU5"), FileBytes("a/0000000A.TU5"));
-  for (Proc* p : {&a_, &b_}) std::ofstream(p->stop) << "stop\n";
-  for (Proc* p : {&a_, &b_}) {
-    int status = -1;
-    WaitFor([&] { return ::waitpid(p->pid, &status, WNOHANG) == p->pid; });
-    p->pid = -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  StopBoth();
+}
+
+// The same between games that the game wrote itself: A holds a network game at turn 0 and a
+// one-human game, both written by the game's writers, and a network game played by the
+// whole-game harness to turn 4. B fetches the played game, then fetches it again while A
+// closes its network in the middle of the send: B gives the fetch up and keeps its files.
+TEST_F(NetGames, GamesTheGameWroteAndANetworkClosedMidFetch) {
+  namespace fs = std::filesystem;
+  fs::create_directories("a");
+  fs::create_directories("b");
+  fs::create_directories("ipx");
+  const HarnessRun played = RunHarnessProgram(dir_ + "/a", "--seed 4711 --seats 2 --turns 10 --stop-after 3");
+  ASSERT_EQ(played.status, 0) << (played.lines.empty() ? "" : played.lines.back());
+  const std::string id = "48001267";  // the harness's id of seed 4711
+  const std::string game = "a/" + id + ".GU5", turn = "a/" + id + ".TU5";
+  ASSERT_TRUE(fs::exists(game) && fs::exists(turn));
+  char crc[9];
+  std::snprintf(crc, sizeof crc, "%08X", Crc32File(game.c_str()));
+
+  a_ = Start("A", {"--dir", dir_ + "/a", "--new-game", "0000000A:4", "--new-game", "0000000C:3", "--pbem-write",
+                   "MAIL:0000000A", "--close-on-game-send", "2"});
+  b_ = Start("B", {"--dir", dir_ + "/b", "--fetch", id, "--fetch-again", "--bad-request", "--pbem-read"});
+
+  ASSERT_TRUE(WaitFor([&] { return Has(b_, "fetch done"); })) << Contents(b_.log);
+  EXPECT_TRUE(Has(a_, "new game 0000000A 0"));
+  EXPECT_TRUE(Has(a_, "new game 0000000C 0"));
+  EXPECT_TRUE(Has(b_, "fetch done owner 0 turn 4 crc " + std::string(crc))) << Contents(b_.log);
+  EXPECT_EQ(FileBytes("b/" + id + ".GU5"), FileBytes(game));
+  EXPECT_EQ(FileBytes("b/" + id + ".TU5"), FileBytes(turn));
+
+  // The second fetch: A closes its network as its send begins; B gives up and keeps its files.
+  ASSERT_TRUE(WaitFor([&] { return Has(b_, "fetch again done"); })) << Contents(b_.log);
+  EXPECT_TRUE(Has(a_, "closed mid-send")) << Contents(a_.log) << Contents(b_.log);
+  EXPECT_FALSE(Has(b_, "fetch again done owner 0 turn 4 crc " + std::string(crc) + " backoff 0"))
+      << "the second fetch failed\n" << Contents(b_.log);
+  EXPECT_EQ(FileBytes("b/" + id + ".GU5"), FileBytes(game));
+  EXPECT_EQ(FileBytes("b/" + id + ".TU5"), FileBytes(turn));
+  for (const auto& entry : fs::directory_iterator("b")) {
+    const std::string ext = entry.path().extension().string();
+    EXPECT_TRUE(ext != ".GTM" && ext != ".TTM" && ext != ".MU5") << entry.path();
   }
+
+  // B's list filled record by record with A's two network games, never the one-human game.
+  std::vector<std::string> counts;
+  for (const std::string& l : Lines(b_.log)) {
+    if (l.rfind("list ", 0) == 0) counts.push_back(l.substr(5));
+    EXPECT_EQ(l.find("game 0000000C"), std::string::npos) << l;
+  }
+  ASSERT_GE(counts.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(counts.begin(), counts.begin() + 3), (std::vector<std::string>{"0", "1", "2"}));
+  std::vector<std::string> ids;
+  for (const std::string& l : LastList(b_)) ids.push_back(l.substr(5, 8));
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<std::string>{"0000000A", id}));
+
+  // A's e-mail file of its turn-0 game, written by the game, read by B.
+  ASSERT_TRUE(WaitFor([&] { return Has(a_, "pbem written 0"); }));
+  Deliver("a/MAIL.pbm", "b/MAIL.PBM");
+  ASSERT_TRUE(WaitFor([&] { return Has(b_, "pbem read"); }));
+  EXPECT_TRUE(Has(b_, "pbem read 1")) << Contents(b_.log);
+  EXPECT_EQ(FileBytes("b/0000000A.TU5"), FileBytes("a/0000000A.TU5"));
+  StopBoth();
 }
 
 }  // namespace

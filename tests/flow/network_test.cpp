@@ -391,6 +391,23 @@ TEST_F(BusNet, CloseSaysGoodbyeAndWaitsForTheAcknowledgement) {
   EXPECT_EQ(B().layer.Session()->slots[1].state, 2);
 }
 
+// A record for a node that never made contact waits at the head of the queue (it would go
+// once the node appears); closing gives it up rather than wait for it, and the records behind
+// it still go out.
+TEST_F(BusNet, CloseGivesUpRecordsForANodeNeverHeardFrom) {
+  Introduce(A(), B());
+  A().states[1] = 1;
+  A().layer.hooks.drainIdle = [&] { B().layer.Poll(); };
+  A().layer.Send(5, kApp, "nobody", 6);
+  A().layer.Send(1, kApp, "to b", 4);
+  ASSERT_TRUE(A().layer.QueueHasNode(5));
+  uint64_t before = ClockNowNs();
+  EXPECT_EQ(A().layer.Close(), 0);
+  EXPECT_LT(ClockNowNs() - before, 100000000ull);
+  EXPECT_EQ(B().Count(1, kApp), 1);
+  EXPECT_EQ(B().Count(1, kNetNodeLeft), 1);
+}
+
 TEST_F(BusNet, CloseStopsDrainingWhileShiftIsHeld) {
   Introduce(A(), B());
   A().states[1] = 1;

@@ -4,6 +4,7 @@
 // the language of the process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -22,6 +23,7 @@
 #include "model/neighbour_placeholders.h"
 #include "model/players.h"
 #include "model/seat_checks.h"
+#include "model/type_tables.h"
 #include "model/unit.h"
 #include "tests/rules/world_fixture.h"
 #include "tests/support/harness.h"
@@ -208,6 +210,55 @@ class ScenarioTemplatesTest : public WorldTest {
 };
 
 TEST_F(ScenarioTemplatesTest, EveryTemplateStartsItsGame) { CheckEveryTemplate(); }
+
+// Every arrival of every template, on whichever turn it comes, fits its carriers: what a fleet
+// or a settler party carries stays within its capacity (a settler's supplies count towards the
+// fleet that carries the settler), and no fleet or ship holds more things than it may. The unit
+// window shows the room left, so an overloaded start would read as negative room.
+TEST_F(ScenarioTemplatesTest, EveryArrivalFitsItsCarriers) {
+  ScratchDir scratch;
+  auto checkCarriers = [](int32_t turn) {
+    SCOPED_TRACE("arrivals of turn " + std::to_string(turn + 1));
+    int32_t carriers = 0;
+    for (int32_t i = 0; i < GetThingCount(); ++i) {
+      auto* u = dynamic_cast<Unit*>(ThingListAt(i).thing);
+      if (!u) continue;
+      SCOPED_TRACE("unit " + std::to_string(u->GetId()) + " class " + std::to_string(u->unitClass) +
+                   " level " + std::to_string(u->level));
+      if (u->unitClass == kClassLeader || u->unitClass == kClassSettler) {
+        ++carriers;
+        EXPECT_LE(u->GetCargoLoad(), u->GetCapacity());
+      }
+      if (u->unitClass == kClassLeader || u->unitClass == kClassShip) {
+        EXPECT_LE(u->CountContents(), u->GetMaxContents());
+      }
+    }
+    return carriers;
+  };
+  for (const TemplateCase& c : Cases()) {
+    SCOPED_TRACE(c.file);
+    GameInfo info{};
+    StartGame(c, &info);
+    if (HasFatalFailure()) return;
+    EXPECT_GT(checkCarriers(0), info.seatCount);
+    const ScenarioRecord& r = GetScenarioRecord();
+    int32_t lastTurn = 0;
+    for (int32_t i = 0; i < r.europeanCount; ++i) lastTurn = std::max(lastTurn, r.european[i].turn);
+    for (int32_t i = 0; i < r.nativeCount; ++i) lastTurn = std::max(lastTurn, r.native[i].turn);
+    // Each later turn's arrivals alone: what came before leaves the map first.
+    for (int32_t turn = 1; turn < lastTurn; ++turn) {
+      std::vector<ThingId> landed;
+      for (int32_t i = 0; i < GetThingCount(); ++i)
+        if (Thing* t = ThingListAt(i).thing; t && t->kind == kKindUnit && t->container == kNoThing)
+          landed.push_back(ThingListAt(i).id);
+      for (ThingId id : landed)
+        if (Thing* t = FindThing(id)) t->Destroy();
+      for (int32_t seat = 0; seat < info.seatCount; ++seat) PlaceScenarioShips(seat, turn);
+      RunCommands(kPhaseTurnUpdate);
+      checkCarriers(turn);
+    }
+  }
+}
 
 class ScenarioTemplatesFrench : public ScenarioTemplatesTest {
  protected:

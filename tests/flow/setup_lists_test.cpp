@@ -174,6 +174,9 @@ TEST_F(OpeningTest, NetworkGamesCountTheNodes) {
     for (int32_t node = 1; node < 4; ++node) SetNodeStatus(node, NodeStatus{});
     GameInfo g = Game(4, 1, {{H, D}, {H, D}, {H, D}}, 3);
     MergeListedGame(&g);
+    // This machine sits on the game's seat screen when the others report, so a node that
+    // processes it does not take the game's files over.
+    SetCurrentGame(FindListedGame(kGame));
     for (size_t i = 0; i < c.others.size(); ++i) OtherNode(int32_t(i + 1), c.others[i], int32_t(i + 1), 1);
     ChosenSeat() = 0;
     EXPECT_EQ(Open(), c.outcome) << c.what;
@@ -184,6 +187,7 @@ TEST_F(OpeningTest, NetworkGamesCountTheNodes) {
   for (int32_t node = 1; node < 4; ++node) SetNodeStatus(node, NodeStatus{});
   GameInfo g = Game(4, 1, {{H, D}, {H, D}, {H, D}}, 3);
   MergeListedGame(&g);
+  SetCurrentGame(FindListedGame(kGame));
   OtherNode(1, 4, 1, 1);
   ChosenSeat() = 0;
   ASSERT_EQ(Open(), kSeatScreen);

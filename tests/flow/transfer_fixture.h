@@ -47,6 +47,24 @@ inline std::string GameFileName(uint32_t id, const char* ext) {
   MakeGameFileName(name, ext, id);
   return name;
 }
+// The record as it travels and is stored.
+inline Bytes Packed(const GameInfo& g) {
+  Bytes raw(kGameInfoSize);
+  PackGameInfo(g, raw.data());
+  return raw;
+}
+// How many files the handle layer opens at once now: every slot not held by an open file.
+inline int FreeFileSlots() {
+  int fds[kFileSlotCount];
+  int opened = 0;
+  for (int& fd : fds) {
+    fd = FileOpen(("slot" + std::to_string(opened) + ".tmp").c_str(), kFileWrite);
+    if (fd >= 0) ++opened;
+  }
+  for (int fd : fds)
+    if (fd >= 0) FileClose(fd);
+  return opened;
+}
 // A plain record of a game with seats 0..seats-1.
 inline GameInfo MakeRecord(uint32_t id, int32_t turn, int32_t seats, uint32_t crc = 0x1111) {
   GameInfo g{};

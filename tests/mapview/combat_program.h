@@ -69,6 +69,14 @@ inline uint32_t FrameCrc(const char* name) {
 class CombatProgramTest : public ScratchDirTest {
  protected:
   void Start(const BattleRecord& record) {
+    StartProgram();
+    if (HasFatalFailure()) return;
+    SeedRandom(&gMainRandom, 3737);
+    LocalBattleRecord = record;
+    BeginBattle(-1);
+  }
+  // The program's start-up table without the network, the sound and the players' rows.
+  void StartProgram() {
     UseTestClock();
     ::setenv("U5DATA", GameDir().c_str(), 1);
     const std::set<std::string> skipped = {"Network", "Sound", "Players"};
@@ -79,9 +87,6 @@ class CombatProgramTest : public ScratchDirTest {
     char program[] = "tarvelon";
     char* argv[] = {program, nullptr};
     ASSERT_EQ(Init(1, argv), 0) << console_;
-    SeedRandom(&gMainRandom, 3737);
-    LocalBattleRecord = record;
-    BeginBattle(-1);
   }
   void Frames(int32_t n) {
     for (int32_t i = 0; i < n; ++i) {

@@ -6,8 +6,11 @@
 #include "dialogs/advisor.h"
 #include "dialogs/build_menu.h"
 #include "dialogs/chat.h"
+#include "dialogs/diplomacy_dialog.h"
 #include "dialogs/map_marker.h"
 #include "dialogs/object_windows.h"
+#include "dialogs/trade_agreements.h"
+#include "dialogs/window_lookup.h"
 #include "dialogs/unit_orders.h"
 #include "dialogs/message_window.h"
 #include "dialogs/turn_menu.h"
@@ -79,16 +82,20 @@ bool KeyWindowOpen(const std::string& name) {
   if (name == "OpenMiniMapWindow") return MapFindMinimap() != nullptr;
   if (name == "ShowNewspaperAfterTurn1") return IsNewsWindowOpen() != 0;
   if (name == "ShowUnitList") return GetUnitListWindow() != nullptr;
+  if (name == "DipOpenDialog") return FindOpenWindow(kDiplomacyWindowId) != nullptr;
+  if (name == "OpenTradeDialog") return FindOpenWindow(kAgreementListId) != nullptr;
   return false;
 }
 bool IsRealKeyWindow(const std::string& name) {
   return name == "OpenStatusPanel" || name == "OpenMiniMapWindow" || name == "ShowNewspaperAfterTurn1" ||
-         name == "ShowUnitList";
+         name == "ShowUnitList" || name == "DipOpenDialog" || name == "OpenTradeDialog";
 }
 void CloseKeyWindows() {
   for (Window* w : {GetStatusPanel(), static_cast<Window*>(CurrentNewsWindow()), GetUnitListWindow()})
     if (w) w->Close();
   if (Window* m = MapFindMinimap()) m->Close();
+  for (int32_t id : {kDiplomacyWindowId, kAgreementListId, kShipmentsWindowId})
+    if (Window* w = FindOpenWindow(id)) w->Close();
   WinProcessCloseRequests();
 }
 
@@ -150,6 +157,7 @@ TEST_F(MapInputTest, TheKeyTableAndItsFilters) {
       SCOPED_TRACE(std::string(c.call) + " mode " + std::to_string(mode));
       MapDialogCalls().clear();
       CloseKeyWindows();
+      SelectedColonyId = colony->GetId();  // the trade window's colony
       gGameMode.key(c.ascii, c.scan, 0);
       if (IsRealKeyWindow(c.call))
         EXPECT_EQ(KeyWindowOpen(c.call), mode == 0 || allowedKey(c.ascii, c.scan));

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "ai/ai_turn_placeholder.h"
+#include "ai/ai_driver.h"
 #include "dialogs/map_dialogs_placeholder.h"
 #include "engine/strings.h"
 #include "engine/objects.h"
@@ -71,6 +71,7 @@ class MapScreenTest : public UnitModelTest {
   }
   void TearDown() override {
     if (GetGameMode() == kMapScreenMode) SetGameMode(0, 0);
+    EndAiTurnCleanup(0);  // the goals a computer-run seat's entry made
     gGameMode = GameModeCallbacks{};
     WinResetAll();
     ObjectsShutdown();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/colony_plan.h"
 #include "engine/datalib.h"
 #include "model/rules_files.h"
 #include "model/type_tables.h"
@@ -81,6 +82,34 @@ TEST_F(RulesFilesTest, ShippedRulesSetPassesEveryCheck) {
   EXPECT_EQ(gSiteTemplates[0][0], 6);
   EXPECT_EQ(gSiteTemplates[20][0], 26);
   EXPECT_EQ(gSiteTemplates[21][0], -1);
+}
+
+// What the computer players' colony planning assumes of the shipped tables: the 2 x 2 blocks
+// it keeps free are for types 0, 2, 7 and 11 only, every building it places or upgrades has a
+// price, and every unit it orders comes from the building it asks.
+TEST_F(RulesFilesTest, ShippedTablesFitTheColonyPlanner) {
+  ASSERT_TRUE(ParseUnitTypes("adt_su.dat", ReadSource("adt_su.dat"), kEuropeanTable, &error_)) << error_;
+  ASSERT_TRUE(ParseUnitTypes("adt_nu.dat", ReadSource("adt_nu.dat"), kNativeTable, &error_)) << error_;
+  ASSERT_TRUE(ParseBuildingTypes("adt_sb.dat", ReadSource("adt_sb.dat"), kEuropeanTable, &error_)) << error_;
+  ASSERT_TRUE(ParseBuildingTypes("adt_nb.dat", ReadSource("adt_nb.dat"), kNativeTable, &error_)) << error_;
+  for (int32_t table : {kEuropeanTable, kNativeTable}) {
+    for (int32_t row = 0; row < kBuildingTypeRows; ++row) {
+      const BuildingType* b = BuildingTypeRowOf(table, row);
+      if (!b || b->name[0] == 0) continue;
+      const bool block = b->type == 0 || b->type == 2 || b->type == 7 || b->type == 11;
+      EXPECT_EQ(b->width, block ? 2 : 1) << table << " " << b->name;
+      EXPECT_EQ(b->height, block ? 2 : 1) << table << " " << b->name;
+      if (b->type < 1 || b->level < 1) continue;
+      int32_t cost = 0;
+      for (int32_t c = 0; c < kBuildingCommodities; ++c) cost += b->cost[c];
+      EXPECT_GT(cost, 0) << table << " " << b->name;
+    }
+    for (int32_t row = 0; row < kUnitTypeRows; ++row) {
+      const UnitType* u = UnitTypeRowOf(table, row);
+      if (!u || u->name[0] == 0) continue;
+      EXPECT_EQ(u->buildingType, TrainingBuildingOf(u->unitClass)) << table << " " << u->name;
+    }
+  }
 }
 
 TEST_F(RulesFilesTest, StartupLoadsTheSevenFilesFromTheGameDirectory) {

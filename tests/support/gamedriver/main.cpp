@@ -10,9 +10,17 @@
 // Script: one step a line, blank lines and lines starting with '#' skipped. Leading "shift"
 // steps act before start-up, so the program opens on the set-up menu.
 //   shift on|off               hold or release the left Shift key
-//   ipx                        open the network on IPX
-//   click W C                  click the middle of control C of the window with id W
+//   ipx                        open the network on IPX as a player does: the options dialog's
+//                              network button, the status window's IPX button, then both
+//                              windows closed again
+//   click W C                  click the middle of control C of the window with id W (W 0: the
+//                              current set-up screen's window)
 //   type W C TEXT              click the edit field, then type TEXT a key a frame
+//   retype W C TEXT            the same after emptying the field
+//   spin W C N                 set the number spinner C to N
+//   pick W C TEXT              select the list item whose text begins with TEXT
+//   endturn                    end the playing seat's turn through the turn menu's question
+//                              (closing the turn's newspaper first when it is open)
 //   key CHAR SCAN              one key (decimal character and scan code)
 //   choose W C TEXT            choose the item with that text in a drop-down
 //   press TEXT                 click the middle of the button labelled TEXT
@@ -21,16 +29,26 @@
 //                              least N other nodes
 //   wait file PATH S           wait up to S seconds for a file
 //   wait battle S              wait up to S seconds for the meeting-room battle to begin
+//   wait listed N S            wait up to S seconds for at least N network games in the list
+//   wait seats N S             wait up to S seconds for a listed network game with at least N
+//                              seats
+//   wait turn T S              wait up to S seconds for the map screen at turn T with a seat to
+//                              play
+//   wait lost N S              wait up to S seconds until no more than N other nodes are known
 //   wait item W C S TEXT       wait up to S seconds for a drop-down to list TEXT
 //   wait noitem W C S TEXT     wait up to S seconds for a drop-down to no longer list TEXT
 //   touch PATH                 write a small file (a signal to another driver)
 //   crc PATH                   log the file's CRC-32
+//   game                       log the current game: "game ID TURN FILECRC" with the CRC-32 of
+//                              its ".GU5", then "listed ID TURN CRC" for each listed game
 //   quit                       set the quit flag and end
 //
 // Log lines: "step K LINE" before each step; "battle CALLS FIELD BUDGET" and "sideA HEX",
 // "sideB HEX" (the 401-byte images of the local battle record) each time the meeting room's
-// battle begins; "crc PATH XXXXXXXX"; "timeout K LINE" and exit status 2 when a wait runs out,
-// "error K LINE" and status 3 for a step that cannot be done.
+// battle begins; "crc PATH XXXXXXXX"; "conflict" the first time the game-conflict box is open
+// and "crcdir" the first time a "CRC" folder exists; "timeout K LINE" and exit status 2 when a
+// wait runs out, "error K LINE" and status 3 for a step that cannot be done (also a click whose
+// point another window covers: the click would land there).
 #include <unistd.h>
 
 #include <chrono>
@@ -46,14 +64,23 @@
 #include "engine/choice_controls.h"
 #include "engine/controls.h"
 #include "engine/crc32.h"
+#include "dialogs/newspaper.h"
+#include "dialogs/turn_menu.h"
+#include "engine/spinner.h"
 #include "engine/startup.h"
 #include "engine/window.h"
 #include "flow/frame.h"
+#include "flow/game_file.h"
+#include "flow/game_info.h"
+#include "flow/game_list.h"
 #include "flow/meeting_room.h"
 #include "flow/network.h"
 #include "flow/node_status.h"
+#include "flow/options_dialog.h"
 #include "flow/setup_screens.h"
 #include "mapview/battle_screen.h"
+#include "model/host.h"
+#include "model/model_state.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "rules/battle_records.h"
@@ -61,11 +88,13 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
+constexpr int32_t kMapMode = 4;
 
 FILE* gLog = nullptr;
 int32_t gBattleCalls = 0;
 bool gInBattle = false;
 int gFrame = 0;
+bool gSawConflict = false, gSawCrcDir = false;
 
 void Log(const char* fmt, const std::string& a = "", const std::string& b = "") {
   std::fprintf(gLog, fmt, a.c_str(), b.c_str());
@@ -99,10 +128,23 @@ void WatchBattle() {
   gInBattle = now;
 }
 
+// Notes once that the conflict box opened or a "CRC" folder appeared.
+void WatchConflicts() {
+  if (!gSawConflict && GameConflictOpen()) {
+    gSawConflict = true;
+    std::fprintf(gLog, "conflict\n");
+  }
+  if (!gSawCrcDir && (gFrame % 50) == 0 && access("CRC", F_OK) == 0) {
+    gSawCrcDir = true;
+    std::fprintf(gLog, "crcdir\n");
+  }
+}
+
 int Frame() {
   const int quit = RunFrame();
   ++gFrame;
   WatchBattle();
+  WatchConflicts();
   return quit;
 }
 
@@ -110,17 +152,114 @@ void Frames(int n) {
   for (int i = 0; i < n; ++i) Frame();
 }
 
-WindowObject* Control(int32_t window, int32_t control) { return WinFindInWindow(control, window); }
+WindowObject* Control(int32_t window, int32_t control) {
+  if (window == 0) return CurrentSetupWindow() ? WinFindControl(CurrentSetupWindow(), control) : nullptr;
+  return WinFindInWindow(control, window);
+}
 
-void ClickAt(WindowObject* o) {
+Window* TopWindowOf(WindowObject* o) {
+  while (o && WinGetParent(o)) o = WinGetParent(o);
+  return dynamic_cast<Window*>(o);
+}
+
+// Whether a click on the middle of the object reaches it: no window in front of its own
+// window holds the point, and no other window is modal.
+bool Reachable(WindowObject* o, Point p) {
+  Window* own = TopWindowOf(o);
+  if (Window* modal = WinModalWindow(); modal && modal != own) return false;
+  for (Window* w = WinFirstWindow(); w && w != own; w = static_cast<Window*>(WinNextSibling(w)))
+    if (PointInRect(p, w->rect)) return false;
+  return true;
+}
+
+// Clicks the middle of the object; false, with nothing clicked, when another window covers it.
+bool ClickAt(WindowObject* o) {
   const Point origin = WinParentOrigin(o);
   const Rect r = OffsetRect(o->rect, origin.x, origin.y);
-  MouseDrvMoveToPixel((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+  const Point p{int16_t((r.x1 + r.x2) / 2), int16_t((r.y1 + r.y2) / 2)};
+  if (!Reachable(o, p)) return false;
+  MouseDrvMoveToPixel(p.x, p.y);
   Frames(1);
   MouseDrvSetButtons(1);
   Frames(1);
   MouseDrvSetButtons(0);
   Frames(1);
+  return true;
+}
+
+// Runs frames until the condition holds or the seconds run out.
+template <typename Cond>
+bool WaitFor(double seconds, Cond cond) {
+  const auto until = Clock::now() + std::chrono::milliseconds(int64_t(seconds * 1000));
+  while (!cond()) {
+    if (Clock::now() > until || Frame()) return cond();
+  }
+  return true;
+}
+
+// Presses the button with that label; false when there is none, it is disabled or covered.
+bool Press(const std::string& label) {
+  Button* b = FindLabelledButton(label);
+  return b && b->IsEnabled() && ClickAt(b);
+}
+
+// Opens IPX through the options dialog and the network status window, then closes both.
+bool OpenIpx() {
+  if (!FindOptionsDialog() && !Press(GetString(MakeStringId("STW1")))) return false;
+  Frames(1);
+  if (!Press(GetString(MakeStringId("oPt5")))) return false;
+  Frames(1);
+  if (!Press(GetString(MakeStringId("ENTb")))) return false;
+  if (!WaitFor(5, [] { return GetNetType() == kNetIpx; })) return false;
+  for (Window* w : {FindNetStatusWindow(), FindOptionsDialog()})
+    if (w) w->Close();
+  Frames(2);
+  return true;
+}
+
+// Ends the playing seat's turn as the player does: the turn menu's key, then the question's
+// button that agrees.
+bool EndTurn() {
+  if (NewsWindow* news = CurrentNewsWindow()) {
+    news->Close();
+    Frames(1);
+  }
+  KbdPushKey('e', 0x12);
+  Frames(1);
+  Window* ask = WinFindWindow(kEndTurnWindowId);
+  return ask && Press(GetString(MakeStringId("DD21")));
+}
+
+bool IsNetworkGame(const GameInfo* g) {
+  const int32_t type = g->settings.gameType;
+  return type != kGameTypeOneHuman && type != kGameTypeEditorGame;
+}
+
+int32_t NetworkGames() {
+  int32_t n = 0;
+  for (int32_t i = 0; i < ListedGameCount(); ++i) n += IsNetworkGame(ListedGameAt(i));
+  return n;
+}
+
+int32_t MostSeats() {
+  int32_t most = 0;
+  for (int32_t i = 0; i < ListedGameCount(); ++i)
+    if (IsNetworkGame(ListedGameAt(i)) && ListedGameAt(i)->seatCount > most) most = ListedGameAt(i)->seatCount;
+  return most;
+}
+
+void LogGame() {
+  if (const GameInfo* g = CurrentGame()) {
+    char name[kGameFileNameSize];
+    MakeGameFileName(name, ".GU5", g->gameId);
+    std::fprintf(gLog, "game %08X %d %08X\n", unsigned(g->gameId), int(g->turn),
+                 access(name, R_OK) == 0 ? unsigned(Crc32File(name)) : 0u);
+  }
+  for (int32_t i = 0; i < ListedGameCount(); ++i) {
+    const GameInfo* g = ListedGameAt(i);
+    std::fprintf(gLog, "listed %08X %d %08X\n", unsigned(g->gameId), int(g->turn), unsigned(g->crc));
+  }
+  std::fflush(gLog);
 }
 
 int32_t ItemIndex(WindowObject* o, const std::string& text) {
@@ -145,16 +284,6 @@ int32_t OtherNodes() {
   return n;
 }
 
-// Runs frames until the condition holds or the seconds run out.
-template <typename Cond>
-bool WaitFor(double seconds, Cond cond) {
-  const auto until = Clock::now() + std::chrono::milliseconds(int64_t(seconds * 1000));
-  while (!cond()) {
-    if (Clock::now() > until || Frame()) return cond();
-  }
-  return true;
-}
-
 std::string Rest(std::istringstream& in) {
   std::string rest;
   std::getline(in, rest);
@@ -173,24 +302,56 @@ int RunStep(const std::string& line) {
     KbdSetShiftFlags(on == "on" ? kShiftLeft : 0);
     Frames(1);
   } else if (verb == "ipx") {
-    if (NetOpen(kNetIpx) != kNetIpx) return 3;
-    Frames(1);
-  } else if (verb == "click" || verb == "type" || verb == "choose") {
+    if (!OpenIpx()) return 3;
+  } else if (verb == "click" || verb == "type" || verb == "retype" || verb == "choose" || verb == "spin" ||
+             verb == "pick") {
     int32_t window = 0, control = 0;
     in >> window >> control;
     WindowObject* o = Control(window, control);
+    if (verb == "spin") {
+      // A spinner is a label: it has no enabled state of its own.
+      auto* spinner = dynamic_cast<NumberSpinner*>(o);
+      int32_t value = 0;
+      in >> value;
+      if (!spinner) return 3;
+      WinSpinSetValue(spinner, value);
+      Frames(1);
+      if (spinner->value != value) Log("spinner holds %s", std::to_string(spinner->value));
+      return spinner->value == value ? 0 : 3;
+    }
     if (!o || !o->IsEnabled()) return 3;
     if (verb == "choose") return Choose(o, Rest(in)) ? 0 : 3;
-    ClickAt(o);
-    if (verb == "type")
+    if (verb == "pick") {
+      auto* list = dynamic_cast<ChoiceButton*>(o);
+      const std::string text = Rest(in);
+      for (int32_t i = 0; list && i < list->count; ++i)
+        if (list->items[size_t(i)].text.rfind(text, 0) == 0) {
+          WinChoiceSelectIndex(list, i, 1);
+          Frames(1);
+          return 0;
+        }
+      return 3;
+    }
+    if (!ClickAt(o)) return 3;
+    if (verb == "retype") {
+      KbdPushKey(0, kScanEnd);
+      Frames(1);
+      for (auto* field = dynamic_cast<EditField*>(o); field && !field->buffer.empty();) {
+        KbdPushKey(kKeyBackspace, 0x0E);
+        Frames(1);
+      }
+    }
+    if (verb == "type" || verb == "retype")
       for (char c : Rest(in)) {
         KbdPushKey(uint8_t(c), 0);
         Frames(1);
       }
   } else if (verb == "press") {
-    Button* b = FindLabelledButton(Rest(in));
-    if (!b || !b->IsEnabled()) return 3;
-    ClickAt(b);
+    if (!Press(Rest(in))) return 3;
+  } else if (verb == "endturn") {
+    if (!EndTurn()) return 3;
+  } else if (verb == "game") {
+    LogGame();
   } else if (verb == "key") {
     int character = 0, scan = 0;
     in >> character >> scan;
@@ -228,6 +389,13 @@ int RunStep(const std::string& line) {
     if (what == "screen") return WaitFor(seconds, [n] { return GetGameMode() == 2 && GetSetupScreen() == n; }) ? 0 : 2;
     if (what == "mode") return WaitFor(seconds, [n] { return GetGameMode() == n; }) ? 0 : 2;
     if (what == "nodes") return WaitFor(seconds, [n] { return OtherNodes() >= n; }) ? 0 : 2;
+    if (what == "lost") return WaitFor(seconds, [n] { return OtherNodes() <= n; }) ? 0 : 2;
+    if (what == "seats") return WaitFor(seconds, [n] { return MostSeats() >= n; }) ? 0 : 2;
+    if (what == "listed") return WaitFor(seconds, [n] { return NetworkGames() >= n; }) ? 0 : 2;
+    if (what == "turn")
+      return WaitFor(seconds, [n] {
+               return GetGameMode() == kMapMode && GetTurnCounter() == n && Host().GetCurrentPlayer() >= 0;
+             }) ? 0 : 2;
     return 3;
   } else if (verb == "touch") {
     std::string path;

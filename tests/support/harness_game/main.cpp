@@ -7,6 +7,8 @@
 //                  [--language english|french|german] [--scenario NAME] [--keep-humans]
 //                  [--script-seat H] [--show-phases]
 //                  [--diplomacy-fixture accept|decline] [--diplomacy-log]
+//                  [--show-battles] [--battle-draws N] [--battle-fixture]
+//                  [--check-ai] [--first-game SEED]
 // tarvelon-harness [--dir D] --resave ID
 //
 // One line per processed turn: "turn T crc XXXXXXXX". Exit 0 when the game ended (or the
@@ -32,6 +34,22 @@
 // once a turn has been rebuilt from the saved game and the commands (before its end-of-turn
 // update), and after every processed turn.
 //
+// --show-battles prints every battle that the turn fights (both sides computer sides, an auto
+// battle through BeginBattle, AdvanceBattle and EndBattle), once its outcome is written back
+// and before it is applied: "battle T slot I status S turns N outcome A B" (the sides'
+// outcome flags in hexadecimal), and at the end "battles fought N". --battle-draws N then takes
+// N draws from the main generator after each of them, as a battle whose search ran on this
+// machine leaves it: the battle seed chain makes what the turn saves independent of them.
+// --battle-fixture gives every seat, once turn 0 is processed, a colony of level 4 at odds
+// with its mother country (saved over turn 0's game, "fixture XXXXXXXX"), so that raids bring
+// battles.
+// --check-ai checks after every turn that each computer seat's saved state block holds a
+// version-2 stream equal to the seat's last command 33 of the turn (an empty block after the
+// new game's turn), with the nation's personality and a goal section of root count 1 led by
+// the strategic planner, and prints per seat "ai S length L children C". --first-game plays a whole game of another seed first, in
+// the same process and without printing its turns, so that nothing of it may leak into the
+// game that follows.
+//
 // --resave loads the game of the hexadecimal id from its files and saves it again in its
 // place; nothing is played. --diplomacy-fixture writes into the saved game, when the run
 // stops (after the first turn with --stop-after 0), four seats in contact: seat 0 owing its
@@ -52,6 +70,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_state.h"
 #include "ai/diplomacy_ai.h"
 #include "engine/byte_order.h"
 #include "engine/crc32.h"
@@ -60,6 +79,7 @@
 #include "engine/handle_file.h"
 #include "engine/memory.h"
 #include "engine/strings.h"
+#include "flow/battle_phase.h"
 #include "flow/game_file.h"
 #include "flow/game_info.h"
 #include "flow/game_list.h"
@@ -70,6 +90,7 @@
 #include "flow/turn_files.h"
 #include "flow/turn_process.h"
 #include "mapview/map_host.h"
+#include "model/building.h"
 #include "model/colony.h"
 #include "model/colony_founding.h"
 #include "model/colony_orders.h"
@@ -122,6 +143,11 @@ struct Options {
   std::string resave;
   std::string diplomacyFixture;
   bool diplomacyLog = false;
+  bool showBattles = false;
+  int32_t battleDraws = 0;
+  bool battleFixture = false;
+  bool checkAi = false;
+  uint32_t firstGame = 0;
 };
 
 [[noreturn]] void Fail(const char* reason) {
@@ -154,6 +180,11 @@ bool ParseArgs(int argc, char** argv, Options* o) {
     else if (a == "--resave") o->resave = take();
     else if (a == "--diplomacy-fixture") o->diplomacyFixture = take();
     else if (a == "--diplomacy-log") o->diplomacyLog = true;
+    else if (a == "--show-battles") o->showBattles = true;
+    else if (a == "--battle-fixture") o->battleFixture = true;
+    else if (a == "--battle-draws") o->battleDraws = std::atoi(take());
+    else if (a == "--check-ai") o->checkAi = true;
+    else if (a == "--first-game") o->firstGame = uint32_t(std::strtoul(take(), nullptr, 0));
     else if (a == "--language") {
       const std::string l = take();
       o->language = l == "french" ? kLanguageFrench : l == "german" ? kLanguageGerman : kLanguageEnglish;
@@ -162,7 +193,8 @@ bool ParseArgs(int argc, char** argv, Options* o) {
     }
   }
   if (o->scriptSeat >= 0 && (o->scenario.empty() || o->scriptSeat >= kGameInfoSeats)) return false;
-  return o->seats >= 1 && o->seats <= kGameInfoSeats && o->turns >= 1 && o->seed != 0;
+  return o->seats >= 1 && o->seats <= kGameInfoSeats && o->turns >= 1 && o->seed != 0 &&
+         o->battleDraws >= 0;
 }
 
 // The subsystems the model needs, without the screen, the mouse and the sound.
@@ -250,6 +282,9 @@ int ResaveGame(const std::string& id) {
   return 0;
 }
 
+void SaveFixture();
+void FoundNearby(int32_t seat, ThingId settler, ThingId around = kNoThing);
+
 // Seat 0 owes its mother country 100 gold that its colony holds; seat 2 holds seat 1's
 // proposal at one level above the level before (accept) or one below it (decline). Every
 // pair meets at level 3, long settled, and the computer seats may negotiate. Saved over the
@@ -288,11 +323,51 @@ void WriteDiplomacyFixture(bool accept) {
   AddToColonyStore(colony, kGold, kStock);
   DipMotherRelation(0)->demands.assign(1, DemandItem{int16_t(kGold), int16_t(kDemand)});
 
+  SaveFixture();
+}
+
+// Saves the model over the game of the processed turn, with its record and turn file.
+void SaveFixture() {
   if (SaveGame() != 0) Fail("the fixture not saved");
   SetGameCrc(LastSavedCrc());
   if (WriteTurnFile() != 0) Fail("the fixture's turn file not written");
   BuildGameInfoRecord(CurrentGame());
   std::printf("fixture %08X\n", unsigned(LastSavedCrc()));
+}
+
+// Every seat holds a colony whose centre stands at level 4, at odds with its mother country,
+// so that the mother country's raids bring battles while the computer seats found no colonies
+// of their own. Founded by its command on the allowed site nearest the seat's first unit
+// (queuing applies it, and the records leave the queue again); saved over turn 0's game.
+void WriteBattleFixture() {
+  constexpr int32_t kCentreLevel = 4, kMotherLevel = 1;
+  const int32_t seats = GetPlayerCount();
+  for (int32_t seat = 0; seat < seats; ++seat) {
+    ThingId first = kNoThing;
+    for (int32_t i = 0; i < GetThingCount() && first == kNoThing; ++i) {
+      const ThingListEntry& e = ThingListAt(i);
+      if (e.thing && e.thing->kind == kKindUnit && e.thing->owner == seat) first = e.id;
+    }
+    if (first == kNoThing) Fail("a seat without units for the battle fixture");
+    FoundNearby(seat, kNoThing, first);
+    DipMotherRelation(seat)->level = int8_t(kMotherLevel);
+  }
+  // Each colony's centre, paid from a store filled for it, then raised to the level.
+  constexpr int32_t kStock = 1000;
+  for (int32_t i = 0; i < GetThingCount(); ++i) {
+    const ThingListEntry& e = ThingListAt(i);
+    if (!e.thing || e.thing->kind != kKindColony || e.thing->owner >= seats) continue;
+    auto* colony = static_cast<Colony*>(e.thing);
+    for (int32_t c = 0; c < kCommodityCount; ++c) AddToColonyStore(colony, c, kStock);
+    const int32_t x = WorldInt(colony->x) / kWorldUnitsPerCell, y = WorldInt(colony->y) / kWorldUnitsPerCell;
+    IssuePlaceBuilding(kPhaseTurnUpdate, nullptr, colony->owner, e.id, kCityCenterType, x, y, 1);
+    Building* centre = colony->FindCityCenter();
+    if (!centre) Fail("a fixture colony without its centre");
+    centre->level = uint8_t(kCentreLevel);
+  }
+  RemoveCommandsOfKind(kCmdFoundColony);
+  RemoveCommandsOfKind(kCmdPlaceBuilding);
+  SaveFixture();
 }
 
 // What the diplomacy of a processed turn did: the treaty answers posted while the computer
@@ -333,6 +408,96 @@ class DiplomacyLog {
  private:
   size_t posted_ = 0;
   bool commandsShown_ = false;
+};
+
+// The battles the turns fight. A fought battle's outcome stands in its record while this
+// machine is at node state 10 and has not applied it yet: one step of the battle phase, the
+// step after the one in which AdvanceBattle gave the result and EndBattle wrote it back.
+class BattleLog {
+ public:
+  BattleLog(bool show, int32_t draws) : show_(show), draws_(draws) {}
+  void Step(int32_t turn) {
+    const bool outcome = GetMyNodeState() == kNodeOutcomeKnown && !CurrentNetBattleApplied() &&
+                         CurrentNetBattle() >= 0;
+    if (outcome && !inOutcome_) Fought(turn, CurrentNetBattle());
+    inOutcome_ = outcome;
+  }
+  void Finish() const {
+    if (show_) std::printf("battles fought %d\n", fought_);
+    std::fflush(stdout);
+  }
+
+ private:
+  void Fought(int32_t turn, int32_t slot) {
+    ++fought_;
+    BattleRecord battle{};
+    const uint8_t* image = GetBattleRecord(slot);
+    if (!image || !UnpackBattle(image, &battle)) Fail("a fought battle's record does not read");
+    if (show_)
+      std::printf("battle %d slot %d status %d turns %d outcome %02X %02X\n", turn, slot, battle.status,
+                  battle.battleTurns, battle.a.outcomeFlags, battle.b.outcomeFlags);
+    for (int32_t i = 0; i < draws_; ++i) NextRandom(&gMainRandom);
+  }
+  bool show_;
+  int32_t draws_;
+  bool inOutcome_ = false;
+  int32_t fought_ = 0;
+};
+
+// The computer seats' states as their last commands 33 of the processed turn left them, and
+// the check of the saved blocks against them.
+class AiStateLog {
+ public:
+  void StartTurn() {
+    captured_ = false;
+    for (auto& s : states_) s.clear();
+  }
+  void Step() {
+    if (captured_ || ProcessPhase() < 4) return;
+    captured_ = true;
+    uint8_t* buffer = nullptr;
+    int32_t* used = nullptr;
+    GetCommandBuffer(&buffer, &used);
+    if (!used || *used == 0) return;
+    for (uint8_t* r = buffer; r; r = NextCommand(r)) {
+      const int32_t seat = CommandPlayerOf(r);
+      if (CommandKindOf(r) != kAiStateKind || seat < 0 || seat >= kStateSeats) continue;
+      const int32_t length = GetLeS32(r + kAiStateLengthOffset);
+      states_[seat].assign(r + kAiStateHeaderSize, r + kAiStateHeaderSize + length);
+    }
+  }
+  // After the saved game is read back: every computer seat's block against its command.
+  void Check() const {
+    constexpr int32_t kGoalsAt = 72, kPlannerRecord = 137, kVersion = 2, kPlannerType = 15;
+    constexpr int32_t kPersonalityAt = 10;
+    const GameInfo* info = CurrentGame();
+    for (int32_t seat = 0; seat < info->seatCount && seat < kStateSeats; ++seat) {
+      if (info->seats[seat].type != kSeatComputer) continue;
+      const AiStateBlock* block = GetAiStateBlock(seat);
+      const std::vector<uint8_t>& sent = states_[seat];
+      // The new game's turn plays no seat: the blocks are still empty.
+      if (sent.empty() && block->length == 0) {
+        std::printf("ai %d length 0\n", seat);
+        continue;
+      }
+      if (block->length != int32_t(sent.size()) ||
+          !std::equal(sent.begin(), sent.end(), block->data))
+        Fail("a saved state block is not the seat's last state command");
+      if (block->length < kGoalsAt + 2 + kPlannerRecord + 2) Fail("a state block is too short");
+      const uint8_t* d = block->data;
+      if (GetLe16(d) != kVersion) Fail("a state block is not of version 2");
+      if (GetLeS32(d + kPersonalityAt) == 0) Fail("a state block holds the reset personality");
+      if (GetLe16(d + kGoalsAt) != 1 || d[kGoalsAt + 2] != kPlannerType)
+        Fail("a state block's goals do not start with the planner");
+      std::printf("ai %d length %d children %d\n", seat, block->length,
+                  GetLe16(d + kGoalsAt + 2 + kPlannerRecord));
+    }
+  }
+
+ private:
+  static constexpr int32_t kStateSeats = 7;
+  bool captured_ = false;
+  std::vector<uint8_t> states_[kStateSeats];
 };
 
 std::string FileOf(uint32_t id, const char* extension) {
@@ -477,9 +642,10 @@ void MoveLot(int32_t seat, ThingId container, ThingId lot) {
     Fail("the script's move is not done");
 }
 
-// Founds a colony with the settler on the nearest allowed cell around it.
-void FoundNearby(int32_t seat, ThingId settler) {
-  const Thing* unit = FindThing(settler);
+// Founds a colony with the settler on the nearest allowed cell around it, or, given another
+// unit to found around, around that unit (with no settler, when the settler is kNoThing).
+void FoundNearby(int32_t seat, ThingId settler, ThingId around) {
+  const Thing* unit = FindThing(around == kNoThing ? settler : around);
   const int32_t x0 = WorldInt(unit->x) / kWorldUnitsPerCell;
   const int32_t y0 = WorldInt(unit->y) / kWorldUnitsPerCell;
   char text[kIssueTextSize];
@@ -523,6 +689,53 @@ void PlayScript(int32_t seat) {
   std::printf("handed in seat %d\n", seat);
   std::fflush(stdout);
 }
+// Processes turns until the game ends or the requested stop; quiet prints nothing.
+void PlayTurns(const Options& o, bool quiet) {
+  DiplomacyLog log;
+  AiStateLog aiLog;
+  BattleLog battles(o.showBattles && !quiet, o.battleDraws);
+  while (GetGamePhase() != kGamePhaseOver) {
+    const int32_t before = CurrentGame()->turn;
+    if (o.stopAfter >= 0 && before > o.stopAfter) {
+      if (o.scriptSeat >= 0 && CurrentGame()->seats[o.scriptSeat].turnStatus != kTurnHandedIn)
+        PlayScript(o.scriptSeat);
+      break;
+    }
+    int32_t state = StartProcess(CurrentGame(), 2);
+    std::string phases;
+    int32_t lastPhase = -1;
+    log.StartTurn();
+    aiLog.StartTurn();
+    for (int32_t frames = 0; state != 0; ++frames) {
+      if (frames > kStepLimit) Fail("turn processing does not end");
+      for (int32_t k = 0; k < o.idleSteps; ++k) PathSearchStep();
+      if (ProcessPhase() != lastPhase) {
+        phases += " " + std::to_string(lastPhase = ProcessPhase());
+        // The turn rebuilt from the saved game and the commands, before the end-of-turn update.
+        if (lastPhase == 5 && o.scriptSeat >= 0) {
+          std::printf("rebuilt turn %d\n", before);
+          PrintHoldings();
+        }
+      }
+      state = ContinueProcess();
+      battles.Step(before);
+      if (o.diplomacyLog) log.Step();
+      if (o.checkAi) aiLog.Step();
+    }
+    if (quiet) {
+      CheckTurn(before);
+      continue;
+    }
+    if (o.showPhases) std::printf("phases %d:%s\n", before, phases.c_str());
+    std::printf("turn %d crc %08X\n", before, CurrentGame()->crc);
+    std::fflush(stdout);
+    CheckTurn(before);
+    if (o.checkAi) aiLog.Check();
+    if (o.battleFixture && before == 0) WriteBattleFixture();
+    if (o.scriptSeat >= 0) PrintHoldings();
+  }
+  if (!quiet) battles.Finish();
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -540,42 +753,20 @@ int main(int argc, char** argv) {
   StartSubsystems(o);
   if (!o.resave.empty()) return ResaveGame(o.resave);
 
+  if (o.firstGame != 0) {
+    Options first = o;
+    first.seed = o.firstGame;
+    first.stopAfter = -1;
+    OpenGame(MakeGame(first));
+    PlayTurns(first, true);
+    // As the game list does when the program returns to it.
+    ResetGameModel();
+  }
   if (o.resume) ResumeGame(o);
   else OpenGame(MakeGame(o));
   if (o.scriptSeat >= 0) MergeReceived();
 
-  DiplomacyLog log;
-  while (GetGamePhase() != kGamePhaseOver) {
-    const int32_t before = CurrentGame()->turn;
-    if (o.stopAfter >= 0 && before > o.stopAfter) {
-      if (o.scriptSeat >= 0 && CurrentGame()->seats[o.scriptSeat].turnStatus != kTurnHandedIn)
-        PlayScript(o.scriptSeat);
-      break;
-    }
-    int32_t state = StartProcess(CurrentGame(), 2);
-    std::string phases;
-    int32_t lastPhase = -1;
-    log.StartTurn();
-    for (int32_t frames = 0; state != 0; ++frames) {
-      if (frames > kStepLimit) Fail("turn processing does not end");
-      for (int32_t k = 0; k < o.idleSteps; ++k) PathSearchStep();
-      if (ProcessPhase() != lastPhase) {
-        phases += " " + std::to_string(lastPhase = ProcessPhase());
-        // The turn rebuilt from the saved game and the commands, before the end-of-turn update.
-        if (lastPhase == 5 && o.scriptSeat >= 0) {
-          std::printf("rebuilt turn %d\n", before);
-          PrintHoldings();
-        }
-      }
-      state = ContinueProcess();
-      if (o.diplomacyLog) log.Step();
-    }
-    if (o.showPhases) std::printf("phases %d:%s\n", before, phases.c_str());
-    std::printf("turn %d crc %08X\n", before, CurrentGame()->crc);
-    std::fflush(stdout);
-    CheckTurn(before);
-    if (o.scriptSeat >= 0) PrintHoldings();
-  }
+  PlayTurns(o, false);
   if (!o.diplomacyFixture.empty()) WriteDiplomacyFixture(o.diplomacyFixture == "accept");
   return 0;
 }

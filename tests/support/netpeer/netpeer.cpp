@@ -19,11 +19,18 @@
 // is known and fetches its files ("fetch done owner N turn T crc C"); --bad-request first asks
 // every node for "../x"; --pbem-write NAME:ID writes the e-mail file of a game ("pbem written R");
 // --pbem-read reads the first valid e-mail file of the directory once a fetch (if any) is done
-// ("pbem read R").
+// ("pbem read R"). With --games the peer starts the model over the game data named by U5DATA,
+// since taking a turn file into the list reads it into the model. --new-game ID:TYPE writes,
+// before the list is loaded, a game of that id and game type at turn 0 with two human seats
+// through the game's own writers (its saved game, then its turn file). --fetch-again fetches
+// the same game a second time once the first fetch is done ("fetch again done ... backoff B",
+// B above 0 when it failed; the files of the first fetch stay as they were unless it completes). --close-on-game-send N closes the
+// network while it sends a game-state file for the N-th request of one ("closed mid-send").
 //
 // netpeer --name N --log F --table F --stop F [--start F] [--expect K] [--messages M] [--attack]
 //         [--serial P | --modem P [--dial NUMBER] [--hangup F]]
-//         [--dir D --games [--fetch ID] [--bad-request] [--pbem-write NAME:ID] [--pbem-read]]
+//         [--dir D --games [--new-game ID:TYPE]... [--fetch ID [--fetch-again]] [--bad-request]
+//          [--close-on-game-send N] [--pbem-write NAME:ID] [--pbem-read]]
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,10 +40,22 @@
 #include <vector>
 
 #include "engine/crc32.h"
+#include "engine/datalib.h"
+#include "engine/debug.h"
+#include "engine/memory.h"
+#include "engine/strings.h"
 #include "flow/file_transfer.h"
 #include "flow/game_info.h"
+#include "flow/game_file.h"
 #include "flow/game_list.h"
 #include "flow/network.h"
+#include "flow/options.h"
+#include "flow/random.h"
+#include "flow/turn_files.h"
+#include "mapview/map_host.h"
+#include "model/model.h"
+#include "model/model_state.h"
+#include "model/turn_update.h"
 #include "flow/pbem.h"
 #include "flow/setup_screens.h"
 #include "model/flow_state_placeholder.h"
@@ -68,11 +87,15 @@ struct Options {
   bool games = false, badRequest = false, pbemRead = false;
   uint32_t fetch = 0, pbemId = 0;
   std::string pbemName;
+  std::vector<std::pair<uint32_t, int32_t>> newGames;  // id, game type
+  bool fetchAgain = false;
+  int closeOnGameSend = 0;
 };
 
 bool Exists(const std::string& path) { return !path.empty() && access(path.c_str(), F_OK) == 0; }
 
 FILE* gLog = nullptr;
+int gGameFileRequests = 0;  // requests for a game-state file received
 
 void WriteTable(const Options& o) {
   std::string temp = o.table + ".new";
@@ -99,6 +122,7 @@ void Deliver(int32_t node, uint32_t type, const uint8_t* data, int32_t length) {
                  Crc32Update(0, data, length));
     return;
   }
+  if (type == kMsgFileRequest && length == 13 && data && std::memcmp(data + 8, ".GU5", 4) == 0) ++gGameFileRequests;
   if (type == kNetNodeLeft && node != 0) {
     NetSession* session = TheNetLayer().Session();
     int32_t retries = session ? session->slots[node].retries : -1;
@@ -107,10 +131,55 @@ void Deliver(int32_t node, uint32_t type, const uint8_t* data, int32_t length) {
   NetDeliver(node, type, data, length);
 }
 
+// The subsystems the model needs to read and write game files, without the screen.
+bool StartModel() {
+  DebugInit();
+  MemoryInit();
+  OptionsInit();
+  DataLibraryInit();
+  if (StringsInit() != 0) return false;
+  SeedRandom(&gMainRandom, 1);
+  SeedRandom(&gSecondRandom, 1);
+  InstallMapModelHost();
+  ModelInit();
+  ResetGameModel();
+  return true;
+}
+
+// A game at turn 0 with two human seats, written as the game writes a new one: the saved game,
+// whose CRC goes into the record, then the turn file.
+bool WriteNewGame(uint32_t id, int32_t type) {
+  GameInfo info{};
+  std::snprintf(info.name, sizeof info.name, "Peer game %08X", unsigned(id));
+  info.gameId = id;
+  info.version = GetSaveVersion();
+  info.settings.gameType = uint8_t(type);
+  info.settings.humanPlayers = 2;
+  info.seatCount = 2;
+  for (int32_t i = 0; i < info.seatCount; ++i) {
+    PlayerSeat& seat = info.seats[i];
+    std::snprintf(seat.name, sizeof seat.name, "Seat %d", int(i + 1));
+    seat.playerId = uint8_t(i);
+    seat.nation = uint8_t(i);
+    seat.type = kSeatHuman;
+    seat.turnStatus = kTurnWaiting;
+  }
+  ApplyGameInfo(&info, 1);
+  bool ok = SaveGame() == 0;
+  if (ok) {
+    SetGameCrc(LastSavedCrc());
+    ok = WriteTurnFile() == 0;
+  }
+  ResetGameModel();
+  return ok;
+}
+
 // The game-list side of a peer, one step per pass.
 struct GameSide {
   uint32_t listCrc = 1;
   bool started = false, fetching = false, fetched = false, pbemDone = false, asked = false;
+  bool again = false, againDone = false, closed = false;
+  int32_t holder = 0;  // the node the first fetch came from
 
   void LogList() {
     uint32_t crc = 0;
@@ -132,6 +201,8 @@ struct GameSide {
   void Step(const Options& o) {
     if (!started) {
       started = true;
+      for (const auto& [id, type] : o.newGames)
+        std::fprintf(gLog, "new game %08X %d\n", unsigned(id), WriteNewGame(id, type) ? 0 : 1);
       LoadGameList();
       SetCurrentSetupScreen(6);
       if (!o.pbemName.empty()) {
@@ -151,6 +222,7 @@ struct GameSide {
       if (g && g->owner > 0 && IsFileTransferIdle()) {
         SetCurrentGame(g);
         SetCurrentSetupScreen(11);
+        holder = g->owner;
         fetching = RequestGameFiles(g->owner, o.fetch) == 0;
       }
     }
@@ -162,7 +234,32 @@ struct GameSide {
       SetCurrentGame(nullptr);
       SetCurrentSetupScreen(6);
     }
-    if (o.pbemRead && !pbemDone && (!o.fetch || fetched)) {
+    if (o.fetchAgain && fetched && !again) {
+      GameInfo* g = FindListedGame(o.fetch);
+      if (g && holder > 0 && IsFileTransferIdle()) {
+        SetCurrentGame(g);
+        SetCurrentSetupScreen(11);
+        again = RequestGameFiles(holder, o.fetch) == 0;
+        std::fprintf(gLog, "fetch again started %d\n", again ? 1 : 0);
+      }
+    }
+    if (again && !againDone && IsFileTransferIdle()) {
+      againDone = true;
+      const GameInfo* g = CurrentGame();
+      // A failed receive backs off; a complete one leaves no back-off.
+      std::fprintf(gLog, "fetch again done owner %d turn %d crc %08X backoff %d\n", g ? g->owner : -1,
+                   g ? g->turn : -1, g ? unsigned(g->crc) : 0u, int(TransferBackoffBase()));
+      SetCurrentGame(nullptr);
+      SetCurrentSetupScreen(6);
+    }
+    if (o.closeOnGameSend > 0 && !closed) {
+      if (IsSendingFile() && gGameFileRequests >= o.closeOnGameSend) {
+        closed = true;
+        std::fprintf(gLog, "closed mid-send %d\n", int(FileSendBytesLeft()));
+        NetClose();
+      }
+    }
+    if (o.pbemRead && !pbemDone && (!o.fetch || fetched) && (!o.fetchAgain || againDone)) {
       if (const char* name = FindPbemFile()) {
         const std::string found = name;
         pbemDone = true;
@@ -227,6 +324,14 @@ int main(int argc, char** argv) {
     else if (a == "--fetch") o.fetch = uint32_t(std::strtoul(next().c_str(), nullptr, 16));
     else if (a == "--bad-request") o.badRequest = true;
     else if (a == "--pbem-read") o.pbemRead = true;
+    else if (a == "--fetch-again") o.fetchAgain = true;
+    else if (a == "--close-on-game-send") o.closeOnGameSend = std::atoi(next().c_str());
+    else if (a == "--new-game") {
+      const std::string v = next();
+      const size_t colon = v.find(':');
+      const int32_t type = colon == std::string::npos ? 4 : std::atoi(v.c_str() + colon + 1);
+      o.newGames.emplace_back(uint32_t(std::strtoul(v.substr(0, colon).c_str(), nullptr, 16)), type);
+    }
     else if (a == "--pbem-write") {
       const std::string v = next();
       const size_t colon = v.find(':');
@@ -244,6 +349,10 @@ int main(int argc, char** argv) {
   if (!o.dir.empty() && chdir(o.dir.c_str()) != 0) return 2;
   GameSide games;
   std::setvbuf(gLog, nullptr, _IOLBF, 0);
+  if (o.games && !StartModel()) {
+    std::fprintf(stderr, "netpeer: the game data did not load\n");
+    return 2;
+  }
   PlayersInit();
   SetMyName(o.name.c_str(), -1);
   TheNetLayer().hooks.deliver = Deliver;

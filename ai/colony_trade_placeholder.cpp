@@ -1,3 +1,0 @@
-#include "ai/colony_trade_placeholder.h"
-
-int32_t spendShipUpgradePoints(Ship*) { return 0; }

@@ -1,0 +1,229 @@
+// A request never moves a unit itself: it gives it a unit order (or hands it to its parent), and
+// the order is the leaf of every plan. An order claims its unit node while it exists, so a unit
+// with an order is never offered to another request.
+#include "ai/unit_requests.h"
+
+#include "ai/goal_classes.h"
+#include "ai/planning.h"
+#include "ai/world_model.h"
+#include "model/map_cells.h"
+#include "model/thing_store.h"
+#include "model/type_tables.h"
+#include "model/unit.h"
+#include "rules/routes.h"
+
+namespace {
+
+int32_t gThinkPass = 0;
+
+Unit* UnitOfNode(const AiNode* node) {
+  return UnitClassOfNode(node) >= 0 ? static_cast<Unit*>(node->thing) : nullptr;
+}
+
+bool IsExploring(int32_t action) {
+  return action == kActExploreDiscover || action == kActExploreSettle ||
+         action == kActExploreAround;
+}
+
+bool IsFinished(int32_t status) {
+  return status == kGoalEnded || status == kGoalAchieved || status == kGoalRemoved;
+}
+
+// Whether the node still stands for a thing of the game.
+bool NodeAlive(const AiNode* node) {
+  return node && node->thing && FindThing(node->thingId) == node->thing;
+}
+
+// A move that has not arrived: ends on a failed route or after the last move pass.
+int32_t EndStalledMove(UnitOrder* order, Unit* unit) {
+  if (unit->movesLeft <= 0) return 0;
+  if (PathRequestState(order->unit->thingId) != kPathFailed && gThinkPass <= kLastMovePass)
+    return 0;
+  SetGoalStatus(order, kGoalEnded);
+  return 1;
+}
+
+// The node's own goal as a unit order (null when it has none or another goal).
+UnitOrder* CurrentOrder(AiNode* node) {
+  if (!IsKindOf(node, &kUnitNodeTag)) return nullptr;
+  return dynamic_cast<UnitOrder*>(static_cast<AiUnitNode*>(node)->currentGoal);
+}
+
+}  // namespace
+
+// ---- requests ----
+
+int32_t ClassRequest::CollectRequests() {
+  AiGoal::CollectRequests();
+  InsertRequest(this);
+  return 1;
+}
+
+int32_t OrderRequest::CollectRequests() {
+  if (status != kGoalActive) return 0;
+  return ClassRequest::CollectRequests();
+}
+
+int32_t OrderRequest::Think(int32_t pass) {
+  const int32_t result = AiGoal::Think(pass);
+  if (status == kGoalOrderIssued && !children) SetGoalStatus(this, kGoalAchieved);
+  return result;
+}
+
+void OrderRequest::OnChildStatus(AiGoal*, int32_t newStatus) {
+  if (newStatus != kGoalEnded && newStatus != kGoalAchieved) return;
+  for (AiGoal* c = FirstChild(); c; c = c->Next())
+    if (!IsFinished(c->status)) return;
+  SetGoalStatus(this, kGoalAchieved);
+}
+
+int32_t OrderRequest::OfferUnit(AiNode* unit) {
+  if (!unit) {
+    SetGoalStatus(this, kGoalEnded);
+    return 1;
+  }
+  if (parent && !Parent()->AcceptsUnit(this, unit)) return 0;
+  SetGoalStatus(this, kGoalOrderIssued);
+  Unit* u = UnitOfNode(unit);
+  if (action != kActCommitted && (!u || u->movesLeft <= 0)) return 0;
+  AiNode* aim = target;
+  if (!aim) {
+    if (action == kActJoin || action == kActReturnHome)
+      aim = NearestNode(unit, OwnRootNode(), nullptr, IsShipNode, nullptr);
+    else if (action == kActMoveToDefend)
+      aim = NearestNode(unit, OwnRootNode(), &kColonyNodeTag, nullptr, nullptr);
+    if (!aim && (action == kActJoin || action == kActReturnHome || action == kActMoveToDefend))
+      return 0;
+  }
+  AttachChild(this, new UnitOrder(1, unit, action, aim));
+  return 1;
+}
+
+int32_t CommitRequest::OfferUnit(AiNode* unit) {
+  if (unit && minimumLevel != 0 && unit->Level() < minimumLevel) return 0;
+  if (unit && parent && !Parent()->AcceptsUnit(this, unit)) return 0;
+  auto* order = new UnitOrder(role, unit, kActCommitted, static_cast<AiNode*>(nullptr));
+  handedOrder = order;
+  if (UnitClassOfNode(unit) == kClassShip && IsKindOf(unit->parent, &kColonyNodeTag))
+    UnloadAll(unit);
+  AttachChild(parent ? Parent() : this, order);
+  status = kGoalRemoved;
+  role = -1;
+  SetGoalStatus(order, unit ? kGoalAchieved : kGoalEnded);
+  return 1;
+}
+
+// ---- orders ----
+
+int32_t UnitOrder::Think(int32_t pass) {
+  gThinkPass = pass;
+  const int32_t result = AiGoal::Think(pass);
+  if (status == kGoalActive && unit) {
+    SetGoalStatus(this, kGoalOrderIssued);
+    if (action != kActNone) {
+      // A "Move to" without a cell of its own goes to its target.
+      const PackedCell dest = action == kActMoveTo && PackedX(cell) == 0 && target
+                                  ? NodeCell(target)
+                                  : cell;
+      IssueUnitAction(unit, action, target, dest);
+    }
+    return 1;
+  }
+  if (status == kGoalOrderIssued && unit && CheckOrderProgress(this)) return 1;
+  return result;
+}
+
+int32_t CheckOrderProgress(UnitOrder* order) {
+  Unit* u = UnitOfNode(order->unit);
+  if (!u || order->action == kActNone) return 0;
+  int32_t changed = 0;
+  if (order->status == kGoalOrderIssued || order->status == kGoalActive) {
+    switch (order->action) {
+      case kActExploreDiscover:
+      case kActExploreSettle:
+      case kActExploreAround:
+        if (u->movesLeft <= 0) {
+          SetGoalStatus(order, kGoalAchieved);
+          changed = 1;
+        }
+        break;
+      case kActMoveToDefend:
+      case kActJoin:
+      case kActReturnHome: {
+        AiNode* target = order->target;
+        if (!NodeAlive(target)) {
+          SetGoalStatus(order, kGoalEnded);
+          changed = 1;
+        } else if (u->container == target->thingId) {
+          ReparentAiNodes();
+          SetGoalStatus(order, kGoalAchieved);
+          changed = 1;
+        } else if (NodeCell(order->unit) == NodeCell(target)) {
+          SetGoalStatus(order, kGoalEnded);
+          changed = 1;
+        } else {
+          changed = EndStalledMove(order, u);
+        }
+        break;
+      }
+      case kActMoveTo: {
+        const PackedCell dest =
+            PackedX(order->cell) == 0 && order->target ? NodeCell(order->target) : order->cell;
+        if (NodeCell(order->unit) == dest) {
+          SetGoalStatus(order, kGoalAchieved);
+          changed = 1;
+        } else {
+          changed = EndStalledMove(order, u);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  if (order->status == kGoalOrderIssued && IsExploring(order->action)) {
+    auto* node = static_cast<AiUnitNode*>(order->unit);
+    if (node->retargetCount < kRetargetMax) {
+      ++node->retargetCount;
+      if (UnitOrder* own = CurrentOrder(node)) RetargetExplorer(own);
+      changed = 1;
+    }
+  }
+  if (order->status == kGoalOrderIssued && u->movesLeft <= 0) SetGoalStatus(order, kGoalWaiting);
+  return changed;
+}
+
+int32_t RetargetExplorer(UnitOrder* order) {
+  Unit* u = UnitOfNode(order->unit);
+  if (!u) return 0;
+  const PackedCell at = NodeCell(order->unit);
+  const PackedCell found =
+      FindUnexploredCell(PackedX(at), PackedY(at), u->unitClass == kClassLeader ? 1 : 0);
+  if (PackedX(found) == 0) {
+    u->SetOrder(kOrderNone);
+    u->movesLeft = 0;
+    SetGoalStatus(order, kGoalEnded);
+    return 0;
+  }
+  PackedCell aim = found;
+  bool seen = false;
+  for (int32_t x = PackedX(found) - 1; x <= PackedX(found) + 1 && !seen; ++x)
+    for (int32_t y = PackedY(found) - 1; y <= PackedY(found) + 1 && !seen; ++y)
+      if (IsCellSeen(u->owner, x, y) > 0) {
+        aim = PackCell(x, y);
+        seen = true;
+      }
+  u->SetOrder(kOrderNone);
+  const auto* node = static_cast<const AiUnitNode*>(order->unit);
+  if (node->retargetCount % 2 == 1)
+    UnitAction(order->unit, kActMoveTo, nullptr, aim);
+  else
+    UnitAction(order->unit, order->action, nullptr, order->cell);
+  return 1;
+}
+
+int32_t CompleteUnitOrder(UnitOrder* order) {
+  if (Unit* u = UnitOfNode(order->unit)) u->SetOrder(kOrderNone);
+  SetGoalStatus(order, kGoalEnded);
+  return 1;
+}

@@ -1,3 +1,0 @@
-#include "dialogs/contract_messages_placeholder.h"
-
-void PostContractMessages() {}
