@@ -217,6 +217,11 @@ TEST_F(WindowManager, ARightClickOpensTheObjectsAdviceTopicAsAskedByThePlayer) {
   UiRightClick(35, 55);
   EXPECT_EQ(LastAdviceTopic(), 0);
   EXPECT_EQ(LastAdviceForced(), 1);
+  // The advice window opened over the object; it goes before the next click.
+  while (Window* advice = WinFindWindow(kAdviceWindowId)) {
+    advice->Close();
+    WinProcessCloseRequests();
+  }
   UiRightClick(125, 55);
   EXPECT_EQ(LastAdviceTopic(), 77);
   EXPECT_EQ(gActions, 0);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <set>
 
+#include "dialogs/advisor.h"
 #include "engine/redraw.h"
 #include "engine/sprite.h"
 #include "engine/startup.h"
@@ -126,6 +127,16 @@ class MapProgram : public ScratchDirTest {
     return true;
   }
 
+  // Enters the map screen and closes the first turn's advice, which the entry forces outside
+  // the tutorial.
+  static void EnterMapScreen() {
+    SetGameMode(kMapScreenMode, 0);
+    while (Window* advice = WinFindWindow(kAdviceWindowId)) {
+      advice->Close();
+      WinProcessCloseRequests();
+    }
+  }
+
   std::vector<SubsystemEntry> rows_;
   std::string console_;
   FrameGolden golden_{GoldenPath()};
@@ -137,7 +148,7 @@ TEST_F(MapProgram, ASeatEntersScrollsZoomsAndSelectsAUnitOnTheMapScreen) {
   const ThingId id = BuildGame();
   Unit* u = static_cast<Unit*>(FindThing(id));
   ASSERT_NE(u, nullptr);
-  SetGameMode(kMapScreenMode, 0);
+  EnterMapScreen();
   Frames(2);
   ASSERT_EQ(GetGameMode(), kMapScreenMode);
   EXPECT_EQ(MapZoomLevel(), 5);
@@ -179,7 +190,7 @@ TEST_F(MapProgram, OverviewRouteLinesAndPlacementCursor) {
   const ThingId id = BuildGame();
   Unit* u = static_cast<Unit*>(FindThing(id));
   ASSERT_NE(u, nullptr);
-  SetGameMode(kMapScreenMode, 0);
+  EnterMapScreen();
   Frames(2);
 
   // "A" opens the overview window at the bottom left; idle time completes its picture.
@@ -246,7 +257,7 @@ TEST_F(MapProgram, ADraggedUnitWalksItsRouteToTheTargetAndRevealsTheLand) {
   const ThingId id = BuildGame();
   Unit* u = static_cast<Unit*>(FindThing(id));
   ASSERT_NE(u, nullptr);
-  SetGameMode(kMapScreenMode, 0);
+  EnterMapScreen();
   Frames(2);
   // The target: the last seen cell to the east, on the lowland.
   const int32_t tx = cellX_ + kFixtureSeenRadius, ty = cellY_;
@@ -285,7 +296,7 @@ TEST_F(MapProgram, ADropOnAnUnseenCellMovesTheUnitStraightAndQueuesNothing) {
   const ThingId id = BuildGame();
   Unit* u = static_cast<Unit*>(FindThing(id));
   ASSERT_NE(u, nullptr);
-  SetGameMode(kMapScreenMode, 0);
+  EnterMapScreen();
   Frames(2);
   const int32_t tx = cellX_ - 9, ty = cellY_;
   ASSERT_LE(IsCellSeen(0, tx, ty), 0);

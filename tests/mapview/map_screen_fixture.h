@@ -2,11 +2,13 @@
 // the windows, the program's model host, two human seats (0 playing) and, on request, the
 // game's generated tiles. Mode 4 is entered through the mode switch, as the program does.
 #pragma once
+#include "dialogs/advisor.h"
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "ai/ai_driver.h"
+#include "dialogs/advisor.h"
 #include "dialogs/map_dialogs_placeholder.h"
 #include "engine/strings.h"
 #include "engine/objects.h"
@@ -82,7 +84,15 @@ class MapScreenTest : public UnitModelTest {
     scratch_.reset();
     UnitModelTest::TearDown();
   }
-  static void Enter() { SetGameMode(kMapScreenMode, 0); }
+  // Enters the map screen and closes the first turn's advice, which the entry forces outside
+  // the tutorial.
+  static void Enter() {
+    SetGameMode(kMapScreenMode, 0);
+    while (Window* advice = WinFindWindow(kAdviceWindowId)) {
+      advice->Close();
+      WinProcessCloseRequests();
+    }
+  }
   static void Frame() {
     if (gGameMode.frame) gGameMode.frame();
   }
