@@ -19,8 +19,12 @@ build-test: deps
 	@cmake -S . -B $(BUILD)/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTARVELON_SANITIZE=ON >/dev/null
 	@cmake --build $(BUILD)/test -j $(JOBS)
 
+# The tests that play one game across several programs wait on each other in real time: they run
+# on their own after the rest, so that a machine busy with the other tests starves none of them.
+NET_GAME_TESTS := ^(MeetingRoomNet|NetworkGameNet|NetGames)\.
 test: build-test golden-matrix
-	cd $(BUILD)/test && ctest -j $(JOBS) --output-on-failure --timeout 300 $(CTEST_ARGS)
+	cd $(BUILD)/test && ctest -j $(JOBS) --output-on-failure --timeout 300 -E '$(NET_GAME_TESTS)' $(CTEST_ARGS)
+	cd $(BUILD)/test && ctest --output-on-failure --timeout 300 -R '$(NET_GAME_TESTS)' $(CTEST_ARGS)
 
 # Where the whole-game harness program lies in the test build.
 harness-path:

@@ -49,6 +49,9 @@ class SiteGoal : public AiGoal {
 // Base with an own home node and a foreign target node.
 class TargetGoal : public AiGoal {
  public:
+  TargetGoal() = default;
+  TargetGoal(int32_t role, AiNode* target, AiNode* home)
+      : AiGoal(role), home(home), target(target) {}
   AiNode* home = nullptr;
   AiNode* target = nullptr;
 };
@@ -188,26 +191,43 @@ class LandingGoal : public AiGoal {
   int16_t landingCell[2] = {};  // column, row; not stored
 };
 
+// Takes one settler to a site and founds a colony there, by ship when one is at hand.
 class FoundColonyGoal : public AiGoal {
  public:
+  FoundColonyGoal() = default;
+  // With a settler (or the ship carrying one) the journey starts at once; without, a settler
+  // is requested.
+  FoundColonyGoal(int32_t role, AiNode* settler, PackedCell siteCell);
   uint8_t GetType() const override { return 9; }
+  void OnChildStatus(AiGoal* child, int32_t status) override;
   AiNode* colony = nullptr;  // not stored
   PackedCell siteCell = 0;
   AiNode* settler = nullptr;  // not stored
 };
 
+// After a landing: an explorer looks for land, a settler boards a ship, and once a good site is
+// known a founding goal takes over. The counter is the state (0 working, 2 ready for a site).
 class ExpeditionGoal : public CountGoal {
  public:
+  ExpeditionGoal() = default;
+  ExpeditionGoal(int32_t role, PackedCell colonyCell, int32_t settlerWanted);
   uint8_t GetType() const override { return 10; }
+  void OnChildStatus(AiGoal* child, int32_t status) override;
+  int32_t Think(int32_t pass) override;
   uint16_t startTurn = 0;
   PackedCell colonyCell = 0;
   AiNode* settler = nullptr;
   AiNode* result = nullptr;  // not stored
 };
 
+// A grown colony sends a troop with a settler to found a daughter colony; the site is the
+// mother colony.
 class DaughterColonyGoal : public SiteGoal {
  public:
+  DaughterColonyGoal() = default;
+  DaughterColonyGoal(int32_t role, AiNode* mother);
   uint8_t GetType() const override { return 11; }
+  void OnChildStatus(AiGoal* child, int32_t status) override;
   // The mother colony was not found again: the goal goes on without it.
   void SiteLost() override;
 };
@@ -215,11 +235,14 @@ class DaughterColonyGoal : public SiteGoal {
 class ForeignColonyWatchGoal : public CountGoal {
  public:
   uint8_t GetType() const override { return 12; }
+  void OnChildStatus(AiGoal* child, int32_t status) override;
+  int32_t Think(int32_t pass) override;
 };
 
 class ExploreFollowUpGoal : public AiGoal {
  public:
   uint8_t GetType() const override { return 13; }
+  void OnChildStatus(AiGoal* child, int32_t status) override;
 };
 
 // Six requests that never finish: explorers explore, idle soldiers and settlers join ships.
@@ -240,23 +263,46 @@ struct SiteSlot {
   int16_t state = 0;  // 0 free
 };
 
+// The seat's strategy: the first landing and colony, the known landing sites, daughter colonies,
+// scout voyages, garrisons, counter-attacks, raids, invasions and naval attacks.
 class StrategicPlanner : public AiGoal {
  public:
+  // Empty: what a planner read back from a saved state starts from.
+  StrategicPlanner();
+  // Surveys the seat: plans the first landing, or plans from the map after turn 1.
+  StrategicPlanner(int32_t role, int32_t priority);
   uint8_t GetType() const override { return 15; }
+  void OnChildStatus(AiGoal* child, int32_t status) override;
+  int32_t Think(int32_t pass) override;
+  int32_t AcceptsUnit(UnitRequest* request, AiNode* unit) override;
+  PackedCell ChooseSite(PackedCell cell) override;
   PackedCell homeCell = 0;
   SiteSlot slots[kSiteSlots];
 };
 
+// Musters a force and attacks a foreign colony or village with it.
 class RaidGoal : public TargetGoal {
  public:
+  RaidGoal() = default;
+  RaidGoal(int32_t role, int32_t strength, AiNode* target, AiNode* home, int32_t captureFlag,
+           int32_t minimumShipLevel);
+  // A ship alone: it picks a target or goes home at once.
+  RaidGoal(int32_t role, AiNode* ship);
   uint8_t GetType() const override { return 16; }
+  void OnChildStatus(AiGoal* child, int32_t status) override;
+  int32_t Think(int32_t pass) override;
   int32_t captureFlag = 0;
 };
 
+// Brings a unit, or a ship with its troop, next to a target and issues the attack.
 class AttackGoal : public TravelGoal {
  public:
   AttackGoal() { action = kActMoveTo; }
+  AttackGoal(int32_t role, AiNode* unit, AiNode* target, int32_t captureFlag,
+             int32_t maximumRange);
   uint8_t GetType() const override { return 17; }
+  void OnChildStatus(AiGoal* child, int32_t status) override;
+  int32_t Think(int32_t pass) override;
   int16_t attackTurn = 0;
   int16_t maximumRange = 0;  // not stored
   int16_t attackKindFlag = 0;
@@ -271,8 +317,14 @@ constexpr int32_t kMusterClasses[4] = {3, 5, 4, 2};
 class MusterGoal : public UnitOrder {
  public:
   MusterGoal() { action = kActCommitted; }
+  // Sizes are for classes 3, 5, 4 and 2; asks for a ship of at least the level.
+  MusterGoal(int32_t role, const int16_t sizes[4], AiNode* site, int32_t minimumShipLevel);
+  // Starts at once with the given ship.
+  MusterGoal(int32_t role, const int16_t sizes[4], AiNode* site, AiNode* ship);
   ~MusterGoal() override;
   uint8_t GetType() const override { return 19; }
+  void OnChildStatus(AiGoal* child, int32_t status) override;
+  int32_t AcceptsUnit(UnitRequest* request, AiNode* unit) override;
   // The passengers in use (packed at the front).
   int32_t PassengerCount() const;
 
@@ -284,17 +336,27 @@ class MusterGoal : public UnitOrder {
 class EscortGoal : public TargetGoal {
  public:
   uint8_t GetType() const override { return 20; }
+  void OnChildStatus(AiGoal* child, int32_t status) override;
 };
 
+// A carrier takes a scout from the first colony along coasts not yet seen.
 class ScoutVoyageGoal : public UnitGoal {
  public:
+  ScoutVoyageGoal() = default;
   uint8_t GetType() const override { return 21; }
+  void OnChildStatus(AiGoal* child, int32_t status) override;
+  int32_t Think(int32_t pass) override;
   int16_t phase = 0;  // 0 gathering, 1 along land, 2 away from land
 };
 
+// Several troops against one target at once: no ship sails before every muster is Held.
 class InvasionGoal : public RaidGoal {
  public:
+  InvasionGoal() = default;
+  InvasionGoal(int32_t role, int32_t totalStrength, AiNode* target, AiNode* home,
+               int32_t captureFlag);
   uint8_t GetType() const override { return 23; }
+  void OnChildStatus(AiGoal* child, int32_t status) override;
   int32_t totalStrength = 0;
 };
 
