@@ -12,6 +12,7 @@
 #include "model/thing_store.h"
 #include "model/unit_commands.h"
 #include "tests/dialogs/object_windows_fixture.h"
+#include "tests/support/advice_windows.h"
 
 namespace {
 
@@ -95,10 +96,7 @@ TEST_F(BuildMenuTest, TheTutorialOffersItsBuildingsInOrderAndNeverGoesBack) {
     if (s.build >= 0) add(s.build);
     OpenBuildMenu();
     // The advisor speaks first (once per topic); its window goes before the menu is used.
-    while (Window* advice = WinFindWindow(kAdviceWindowId)) {
-      advice->Close();
-      WinProcessCloseRequests();
-    }
+    CloseAdviceWindows();
     EXPECT_EQ(EnabledTypes(), s.enabled);
     Menu()->Close();
     Frame();

@@ -9,6 +9,7 @@
 #include "engine/window.h"
 #include "mapview/map_screen_hooks.h"
 #include "model/seat_checks.h"
+#include "tests/support/advice_windows.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -218,10 +219,7 @@ TEST_F(WindowManager, ARightClickOpensTheObjectsAdviceTopicAsAskedByThePlayer) {
   EXPECT_EQ(LastAdviceTopic(), 0);
   EXPECT_EQ(LastAdviceForced(), 1);
   // The advice window opened over the object; it goes before the next click.
-  while (Window* advice = WinFindWindow(kAdviceWindowId)) {
-    advice->Close();
-    WinProcessCloseRequests();
-  }
+  CloseAdviceWindows();
   UiRightClick(125, 55);
   EXPECT_EQ(LastAdviceTopic(), 77);
   EXPECT_EQ(gActions, 0);

@@ -29,25 +29,6 @@
 
 class OneSeatGame : public ProgramFixture {
  protected:
-  static constexpr int32_t kSetupMode = 2;
-  static constexpr int32_t kMapMode = 4;
-  static constexpr int kFrameLimit = 4000;  // frames allowed for one step of the flow
-
-  static std::string IdText(const char (&id)[5]) { return GetString(MakeStringId(id)); }
-
-  // Frames until the condition holds (false when it never did).
-  template <typename Condition>
-  static bool FramesUntil(Condition holds, int limit = kFrameLimit) {
-    for (int i = 0; i < limit; ++i) {
-      if (holds()) return true;
-      Frames(1);
-    }
-    return holds();
-  }
-  static bool OnMap() { return GetGameMode() == kMapMode && Host().GetCurrentPlayer() >= 0; }
-  static bool OnSetupScreen(int32_t screen) {
-    return GetGameMode() == kSetupMode && GetSetupScreen() == screen && CurrentSetupWindow();
-  }
   static void SetSpinner(int32_t id, int32_t value) {
     auto* s = dynamic_cast<NumberSpinner*>(WinFindControl(CurrentSetupWindow(), id));
     ASSERT_NE(s, nullptr) << id;
@@ -55,7 +36,7 @@ class OneSeatGame : public ProgramFixture {
   }
 
   // The custom game from the new-game screen: this person and the custom game's computer
-  // seats on a small world, up to the map screen of the first turn.
+  // seats on a small world, up to the map screen of the first turn with its advice closed.
   void StartNewGame() {
     Start(kShiftLeft);
     ASSERT_TRUE(FramesUntil([] { return OnSetupScreen(2); }));
@@ -68,7 +49,7 @@ class OneSeatGame : public ProgramFixture {
     SetSpinner(kWorldSizeId, 96);
     Click(FindButton(IdText("SWS3").c_str()));
     Click(FindButton(IdText("SWS4").c_str()));
-    ASSERT_TRUE(FramesUntil(OnMap)) << "mode " << GetGameMode() << " screen " << GetSetupScreen();
+    ASSERT_TRUE(ReachMap()) << "mode " << GetGameMode() << " screen " << GetSetupScreen();
     gameId_ = CurrentGame() ? CurrentGame()->gameId : 0;
     seat_ = Host().GetCurrentPlayer();
   }

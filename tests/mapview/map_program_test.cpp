@@ -11,7 +11,6 @@
 #include <cstring>
 #include <set>
 
-#include "dialogs/advisor.h"
 #include "engine/redraw.h"
 #include "engine/sprite.h"
 #include "engine/startup.h"
@@ -44,6 +43,7 @@
 #include "rules/world_dump.h"
 #include "tests/rules/world_fixture.h"
 #include "tests/mapview/fixture_game.h"
+#include "tests/support/advice_windows.h"
 #include "tests/support/frame_golden.h"
 #include "tests/support/harness.h"
 
@@ -131,10 +131,7 @@ class MapProgram : public ScratchDirTest {
   // the tutorial.
   static void EnterMapScreen() {
     SetGameMode(kMapScreenMode, 0);
-    while (Window* advice = WinFindWindow(kAdviceWindowId)) {
-      advice->Close();
-      WinProcessCloseRequests();
-    }
+    CloseAdviceWindows();
   }
 
   std::vector<SubsystemEntry> rows_;

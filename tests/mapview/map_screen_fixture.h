@@ -2,13 +2,11 @@
 // the windows, the program's model host, two human seats (0 playing) and, on request, the
 // game's generated tiles. Mode 4 is entered through the mode switch, as the program does.
 #pragma once
-#include "dialogs/advisor.h"
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "ai/ai_driver.h"
-#include "dialogs/advisor.h"
 #include "dialogs/map_dialogs_placeholder.h"
 #include "engine/strings.h"
 #include "engine/objects.h"
@@ -36,6 +34,7 @@
 #include "platform/dpmi.h"
 #include "platform/keyboard.h"
 #include "tests/model/unit_fixture.h"
+#include "tests/support/advice_windows.h"
 
 class MapScreenTest : public UnitModelTest {
  protected:
@@ -88,10 +87,7 @@ class MapScreenTest : public UnitModelTest {
   // the tutorial.
   static void Enter() {
     SetGameMode(kMapScreenMode, 0);
-    while (Window* advice = WinFindWindow(kAdviceWindowId)) {
-      advice->Close();
-      WinProcessCloseRequests();
-    }
+    CloseAdviceWindows();
   }
   static void Frame() {
     if (gGameMode.frame) gGameMode.frame();

@@ -7,8 +7,8 @@
 // shutdown run.
 #include "tests/platform/program_window.h"
 
-#include "dialogs/advisor.h"
 #include "engine/window.h"
+#include "tests/support/advice_windows.h"
 
 namespace {
 
@@ -58,10 +58,7 @@ TEST_F(ProgramWindowTest, OnTheMapScreenAUnitIsDraggedAndWalksAsTheWindowShows) 
   ASSERT_EQ(GetGameMode(), kMapScreenMode);
   EXPECT_EQ(WindowMismatches("map_entry"), 0u);
   // The first turn's advice, when the settings make this the tutorial, is read and closed.
-  while (Window* advice = WinFindWindow(kAdviceWindowId)) {
-    advice->Close();
-    WinProcessCloseRequests();
-  }
+  CloseAdviceWindows();
 
   // Scroll with an arrow key and back; zoom in and out with '+' and '-'.
   const int32_t originX = MapOriginX();
