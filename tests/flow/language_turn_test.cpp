@@ -17,8 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/object_windows.h"
-#include "dialogs/unit_orders.h"
 #include "flow/game_info.h"
 #include "flow/setup_lists.h"
 #include "model/building.h"
@@ -36,7 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr int kTurnWait = 240;  // seconds for a driver to process the turn
-constexpr int32_t kColonyNameFieldId = 902;
 
 std::string FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -142,7 +139,9 @@ class LanguageTurn : public OneSeatGame {
     std::ofstream(folder + "/tarvelon.cfg", std::ios::binary) << "Language=" << language << "\r\n";
   }
   // A game driver in the folder: the set-up menu's Load Game, the game chosen from the list,
-  // which processes the handed-in turn, and the next turn's map screen.
+  // which processes the handed-in turn, and the next turn's map screen. Its buttons are
+  // pressed by their labels in the language given, so a driver that did not take its option
+  // stops at the first press.
   int RunDriver(const std::string& folder, const char* strings) {
     const std::map<std::string, std::string> s = ReadStringSource(strings);
     const std::string dir = fs::absolute(folder).string();
@@ -171,21 +170,10 @@ TEST_F(LanguageTurn, ProgramsInEnglishAndGermanProcessTheSameTurnIntoTheSameSave
   // suggests.
   Unit* settler = FindUnit(settlerId_);
   ASSERT_NE(settler, nullptr);
-  SelectAndOpen(settler);
-  Window* window = UiWindow(kUnitWindowId);
-  ASSERT_NE(window, nullptr);
-  WindowObject* found = WinFindControl(window, kFoundColonyButtonId);
-  ASSERT_TRUE(UiEnabled(found)) << UiStatusText(found);
-  UiClickOn(found);
-  Frames(1);
-  Window* dialog = UiWindow(kFoundColonyDialogId);
-  ASSERT_NE(dialog, nullptr);
-  auto* nameField = dynamic_cast<EditField*>(WinFindControl(dialog, kColonyNameFieldId));
-  ASSERT_NE(nameField, nullptr) << UiDump(dialog);
-  const std::string suggested = nameField->buffer;
+  std::string suggested;
+  FoundThroughDialog(settler, nullptr, &suggested);
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_FALSE(suggested.empty());
-  UiClickOn(UiFindByText(dialog, IdText("OKOK")));
-  Frames(2);
 
   // The harbour orders a class-0 unit and a ship.
   char text[kIssueTextSize] = {};

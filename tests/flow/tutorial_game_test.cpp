@@ -19,10 +19,8 @@ class TutorialGame : public OneSeatGame {
  protected:
   // The tutorial template from the new-game screen, up to the first turn's map screen.
   void StartTutorial() {
-    Start(kShiftLeft);
-    ASSERT_TRUE(FramesUntil([] { return OnSetupScreen(2); }));
-    Click(FindButton(IdText("SWM2").c_str()));
-    ASSERT_TRUE(OnSetupScreen(3));
+    OpenNewGameScreen();
+    ASSERT_FALSE(HasFatalFailure());
     Click(FindButton(IdText("SWNb").c_str()));
     Click(FindButton(IdText("SWS4").c_str()));
     ASSERT_TRUE(FramesUntil(OnMap)) << "mode " << GetGameMode() << " screen " << GetSetupScreen();
