@@ -6,7 +6,6 @@
 #include "rules/map_sites.h"
 #include "rules/place_names.h"
 #include "rules/random_names.h"
-#include "rules/random_names_placeholder.h"
 #include "rules/text_refs.h"
 
 namespace {

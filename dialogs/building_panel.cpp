@@ -3,7 +3,7 @@
 #include <string>
 
 #include "dialogs/advisor.h"
-#include "dialogs/colony_dialogs_placeholder.h"
+#include "dialogs/training.h"
 #include "dialogs/colony_page.h"
 #include "dialogs/object_windows.h"
 #include "dialogs/map_events.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "dialogs/combat_odds_placeholder.h"
+#include "dialogs/ship_design.h"
 #include "dialogs/map_dialogs_placeholder.h"
 #include "dialogs/map_events.h"
 #include "dialogs/message_window.h"

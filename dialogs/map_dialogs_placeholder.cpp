@@ -15,6 +15,4 @@ int32_t CountDialogCalls(const char* name) {
   return n;
 }
 
-void PeriodicTips() {}
 void SetCurrentUnit(Thing* unit) { Record("SetCurrentUnit", IdOf(unit)); }
-void ShowEventAdvice(int32_t event, int32_t forced) { Record("ShowEventAdvice", event, forced); }

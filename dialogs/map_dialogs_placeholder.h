@@ -18,7 +18,4 @@ std::vector<DialogCall>& MapDialogCalls();
 // How many recorded calls have the name.
 int32_t CountDialogCalls(const char* name);
 
-void PeriodicTips();
 void SetCurrentUnit(Thing* unit);
-// The advice of an event (shown through the advisor); forced shows it even when seen.
-void ShowEventAdvice(int32_t event, int32_t forced);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dialogs/advisor.h"
-#include "dialogs/colony_dialogs_placeholder.h"
+#include "dialogs/ship_design.h"
 #include "dialogs/map_dialogs_placeholder.h"
 #include "dialogs/map_events.h"
 #include "dialogs/status_panel.h"

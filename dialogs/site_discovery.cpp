@@ -13,7 +13,7 @@
 #include "model/thing_store.h"
 #include "rules/map_sites.h"
 #include "rules/place_names.h"
-#include "rules/random_names_placeholder.h"
+#include "rules/random_names.h"
 #include "rules/text_refs.h"
 #include "rules/unit_movement.h"
 

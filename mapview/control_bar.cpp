@@ -3,6 +3,7 @@
 #include "dialogs/build_menu.h"
 #include "dialogs/building_panel.h"
 #include "dialogs/object_windows.h"
+#include "dialogs/advisor.h"
 #include "dialogs/diplomacy_dialog.h"
 #include "dialogs/map_dialogs_placeholder.h"
 #include "dialogs/map_events.h"

@@ -9,6 +9,7 @@
 #include "dialogs/colony_page.h"
 #include "dialogs/object_windows.h"
 #include "dialogs/unit_orders.h"
+#include "dialogs/advisor.h"
 #include "dialogs/diplomacy_dialog.h"
 #include "dialogs/map_dialogs_placeholder.h"
 #include "dialogs/trade_agreements.h"
@@ -38,6 +39,7 @@
 #include "model/command_record.h"
 #include "model/host.h"
 #include "model/map_cells.h"
+#include "model/seat_checks.h"
 #include "model/thing_store.h"
 #include "model/unit.h"
 #include "model/unit_commands.h"
@@ -516,7 +518,10 @@ void MapScreenMouse(int32_t kind, int32_t pointValue, int32_t buttons) {
       const int32_t site = ObjectThingId(picked);
       if (site >= 0 && site < GetSiteTable().count) ShowEventAdvice(452 + GetSiteTable().sites[site].type, 1);
     } else if (Thing* t = ThingOfObject(picked)) {
-      ObjectAdviceTopic(t);
+      // Asked for, so shown even when seen or while advice is off; a thing without a topic
+      // leaves nothing forced behind.
+      gForcedAdvice = 1;
+      if (ObjectAdviceTopic(t) == -1) gForcedAdvice = 0;
     }
   }
   MapEdgeScroll(kind, pointValue, buttons);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ai/ai_driver.h"
+#include "dialogs/advisor.h"
 #include "dialogs/map_dialogs_placeholder.h"
 #include "dialogs/map_events.h"
 #include "dialogs/message_window.h"
@@ -172,6 +173,9 @@ void MapScreenEnter() {
     if (scenario >= 0 && scenario <= 5) {
       if (scenario != 1) gForcedAdvice = 1;
       if (LocalPlayerTurnChecks() == 0) EndOfTurnMessages();
+      // The forcing is for the requests of the turn's start only: when none came, a later
+      // request (a window's first use) must not inherit it.
+      gForcedAdvice = 0;
     } else {
       EndOfTurnMessages();
     }

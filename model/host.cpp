@@ -2,6 +2,8 @@
 // answers as a machine on which no seat plays.
 #include "model/host.h"
 
+#include "model/seat_checks.h"
+
 #include <cstring>
 
 #include "model/players.h"
@@ -22,3 +24,5 @@ int32_t ModelHost::IsComputerPlayer(int32_t seat) {
   return record->type == kPlayerComputer ||
          std::strncmp(record->name, kHandedOver, sizeof(kHandedOver) - 1) == 0;
 }
+
+void ModelHost::ShowAdvice(int32_t /*topic*/) { gForcedAdvice = 0; }

@@ -22,8 +22,9 @@ class ModelHost {
   virtual void SendThingObjectMessage(ThingId /*id*/, int32_t /*message*/) {}
   // Closes the object-information window when one is open.
   virtual void CloseObjectInfoWindow() {}
-  // Opens the advisor window for a topic.
-  virtual void ShowAdvice(int32_t /*topic*/) {}
+  // Opens the advisor window for a topic. Without an advisor the request still consumes the
+  // forced-advice flag, as the advisor does.
+  virtual void ShowAdvice(int32_t topic);
   // Scrolls the map view so that the world point lands at the screen centre.
   virtual void MapScrollToPoint(int32_t /*worldX*/, int32_t /*worldY*/) {}
   // Asks the map screen's control bar to look again for an own unit awaiting orders.

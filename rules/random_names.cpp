@@ -17,9 +17,15 @@ namespace {
 constexpr int32_t kMaxDraws = 20;
 constexpr int32_t kNoFamily = 0;
 
-// Name kinds by nation 0..5 (Britain, Holland, France, Portugal, Spain, the natives).
-constexpr int32_t kShipKinds[kFamilyNations] = {34, 36, 35, 37, 33, 32};
-constexpr int32_t kUnitKinds[kFamilyNations] = {40, 42, 41, 43, 39, 38};
+// Name kinds by nation 0..7 (Britain, Holland, France, Portugal, Spain, the natives, -, the
+// seventh nation); 0: no family.
+constexpr int32_t kColonyKinds[kFamilyNations] = {3, 1, 2, 5, 4, 6, 0, 7};
+constexpr int32_t kPeakKinds[kFamilyNations] = {10, 12, 11, 13, 9, 8, 0, 7};
+constexpr int32_t kRiverKinds[kFamilyNations] = {16, 18, 17, 19, 15, 14, 0, 0};
+constexpr int32_t kHighAreaKinds[kFamilyNations] = {22, 24, 23, 25, 21, 20, 0, 0};
+constexpr int32_t kWaterKinds[kFamilyNations] = {28, 30, 29, 31, 27, 26, 0, 0};
+constexpr int32_t kShipKinds[kFamilyNations] = {34, 36, 35, 37, 33, 32, 0, 0};
+constexpr int32_t kUnitKinds[kFamilyNations] = {40, 42, 41, 43, 39, 38, 0, 0};
 
 bool IsNamedThing(Thing* t) {
   if (t->kind == kKindColony) return true;
@@ -57,7 +63,10 @@ bool IsNameTaken(const char* name) {
 char* RandomShipName(char* out, int32_t player) { return PickFamilyName(out, player, kShipKinds); }
 char* RandomUnitName(char* out, int32_t player) { return PickFamilyName(out, player, kUnitKinds); }
 
-char* RandomColonyName(char* out, int32_t /*player*/) {
-  out[0] = '\0';
-  return out;
+char* RandomColonyName(char* out, int32_t player) { return PickFamilyName(out, player, kColonyKinds); }
+char* RandomPeakName(char* out, int32_t player) { return PickFamilyName(out, player, kPeakKinds); }
+char* RandomRiverName(char* out, int32_t player) { return PickFamilyName(out, player, kRiverKinds); }
+char* RandomHighAreaName(char* out, int32_t player) {
+  return PickFamilyName(out, player, kHighAreaKinds);
 }
+char* RandomWaterName(char* out, int32_t player) { return PickFamilyName(out, player, kWaterKinds); }

@@ -12,6 +12,7 @@
 #include "model/thing_store.h"
 #include "model/unit_commands.h"
 #include "tests/dialogs/object_windows_fixture.h"
+#include "tests/support/advice_windows.h"
 
 namespace {
 
@@ -94,6 +95,8 @@ TEST_F(BuildMenuTest, TheTutorialOffersItsBuildingsInOrderAndNeverGoesBack) {
     SCOPED_TRACE(s.build);
     if (s.build >= 0) add(s.build);
     OpenBuildMenu();
+    // The advisor speaks first (once per topic); its window goes before the menu is used.
+    CloseAdviceWindows();
     EXPECT_EQ(EnabledTypes(), s.enabled);
     Menu()->Close();
     Frame();

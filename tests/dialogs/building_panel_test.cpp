@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/advisor.h"
-#include "dialogs/colony_dialogs_placeholder.h"
+#include "dialogs/training.h"
 #include "engine/byte_order.h"
 #include "model/colony_commands.h"
 #include "model/colony_founding.h"
@@ -262,8 +262,8 @@ TEST_F(BuildingPanelTest, TheTrainingButtonWaitsForTheGrounds) {
     } else {
       UiClickOn(train);
     }
+    EXPECT_EQ(UiWindow(kTrainingWindowId) != nullptr, level > 0);
   }
-  EXPECT_EQ(TrainingDialogCalls(), 1);
 }
 
 TEST_F(BuildingPanelTest, OpeningPlaysTheTypesSoundAndClosingFadesIt) {

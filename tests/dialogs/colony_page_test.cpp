@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/colony_planning.h"
-#include "dialogs/colony_dialogs_placeholder.h"
+#include "dialogs/ship_design.h"
 #include "dialogs/map_dialogs_placeholder.h"
 #include "dialogs/status_panel.h"
 #include "engine/byte_order.h"
@@ -177,8 +177,12 @@ TEST_F(ColonyPageTest, TheShipBoxWithdrawsAShipInProductionOrElseOpensTheDesignW
   WindowObject* shipBox = Control(BuildingPanelWindow(), kShipBoxId);
   ASSERT_NE(shipBox, nullptr);
   UiClickOn(shipBox);
-  EXPECT_EQ(ShipDesignCalls(), 1);
-  EXPECT_EQ(LastShipDesignId(), kNoThing);
+  Window* design = UiWindow(kShipDesignWindowId);
+  ASSERT_NE(design, nullptr);
+  EXPECT_NE(Control(design, kShipNameFieldId), nullptr) << "a new ship's form";
+  design->Close();
+  Frame();
+  ASSERT_EQ(UiWindow(kShipDesignWindowId), nullptr);
   const uint8_t attributes[4] = {1, 1, 1, 1};
   ASSERT_EQ(IssueBuildShip(kPhaseTurnUpdate, nullptr, 0, hall->GetId(), 4, -1, 0, kNoThing, attributes, 0, 0, "Gull",
                            0, nullptr),
@@ -189,7 +193,7 @@ TEST_F(ColonyPageTest, TheShipBoxWithdrawsAShipInProductionOrElseOpensTheDesignW
   EXPECT_TRUE(UiTicked(shipBox));
   UiClickOn(shipBox);
   EXPECT_TRUE(OfKind(38).empty());
-  EXPECT_EQ(ShipDesignCalls(), 1);
+  EXPECT_EQ(UiWindow(kShipDesignWindowId), nullptr);
   EXPECT_FALSE(UiTicked(shipBox));
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/combat_odds_placeholder.h"
+#include "dialogs/ship_design.h"
 #include "dialogs/event_messages.h"
 #include "dialogs/map_dialogs_placeholder.h"
 #include "mapview/map_view.h"
@@ -165,7 +165,9 @@ TEST_F(EventMessagesTest, MissingThingsAndParameters) {
 }
 
 TEST_F(EventMessagesTest, GoToButtonIsDisabledWhenTheShipIsGone) {
-  Unit* ship = Add<Unit>(kKindUnit, IdOf(0, 9), 0, 100, 100);
+  Ship* ship = Add<Ship>(kKindUnit, IdOf(0, 9), 0, 100, 100);
+  ship->unitClass = kClassShip;
+  ship->upgradePoints = 7;
   Shown s = Show(5043, {3, ship->GetId()}, {"Swift"});
   ASSERT_NE(s.button, nullptr);
   EXPECT_TRUE(s.button->IsEnabled());
@@ -174,7 +176,12 @@ TEST_F(EventMessagesTest, GoToButtonIsDisabledWhenTheShipIsGone) {
   MapSetOrigin(0, 0);
   s.button->action(s.button, s.button->user);
   EXPECT_NE(MapOriginX() * 65536 + MapOriginY(), 0);  // the view went to the ship
-  EXPECT_EQ(CombatOddsRequests(), (std::vector<int32_t>{ship->GetId()}));
+  Window* design = WinFindWindow(kShipDesignWindowId);
+  ASSERT_NE(design, nullptr) << "the button opens the ship's design window";
+  EXPECT_EQ(WinFindControl(design, kShipNameFieldId), nullptr) << "an existing ship's form";
+  EXPECT_EQ(WinSpinValueById(design, kShipFirstId), 3);  // stored 0, shown + 3
+  design->Close();
+  WinProcessCloseRequests();
   s = Show(5043, {3, IdOf(0, 99)}, {"Swift"});
   ASSERT_NE(s.button, nullptr);
   EXPECT_FALSE(s.button->IsEnabled());

@@ -142,7 +142,9 @@ class ObjectWindowTest : public DialogFixture {
     return c;
   }
   Building* AddBuildingAt(ThingId id, Colony* colony, int32_t type, int32_t level, int32_t cx, int32_t cy) {
-    Building* b = Add<Building>(kKindBuilding, id, colony->owner, Cell(cx), Cell(cy), colony->GetId());
+    Building* b = type == kTrainingType
+                      ? Add<TrainingBuilding>(kKindBuilding, id, colony->owner, Cell(cx), Cell(cy), colony->GetId())
+                      : Add<Building>(kKindBuilding, id, colony->owner, Cell(cx), Cell(cy), colony->GetId());
     b->type = uint8_t(type);
     b->level = uint8_t(level);
     return b;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/advisor.h"
 #include "dialogs/chat.h"
 #include "dialogs/contract_messages.h"
 #include "dialogs/diplomacy_dialog.h"
@@ -17,12 +18,15 @@
 #include "dialogs/map_events.h"
 #include "dialogs/news_state.h"
 #include "dialogs/newspaper.h"
+#include "dialogs/ship_design.h"
 #include "dialogs/site_discovery.h"
+#include "dialogs/training.h"
 #include "dialogs/status_panel.h"
 #include "dialogs/unit_list.h"
 #include "model/building.h"
 #include "model/colony.h"
 #include "model/model_state.h"
+#include "model/seat_checks.h"
 #include "model/type_tables.h"
 #include "rules/agreements.h"
 #include "rules/diplomacy.h"
@@ -292,6 +296,30 @@ class StringCoverageTest : public ObjectWindowTest,
                         }});
     dialogs->push_back({"editor palette", [] { OpenEditorPlacePalette(); }});
     dialogs->push_back({"seat choice", [] { OpenEditorPlayerChoice(); }});
+    dialogs->push_back({"training window", [] { ShowTrainingDialog(0x600 + kTrainingType); }});
+    dialogs->push_back({"natives' training window", [] {
+                          FindPlayer(0)->nation = 5;
+                          ShowTrainingDialog(0x600 + kTrainingType);
+                          FindPlayer(0)->nation = 0;
+                        }});
+    dialogs->push_back({"ship design, new ship", [] {
+                          SelectedBuildingId = 0x600 + kGrowthType;
+                          ShowShipDesign(kNoThing);
+                        }});
+    dialogs->push_back({"ship design, existing ship", [] { ShowShipDesign(0x100 + kClassShip); }});
+  }
+  // The advisor's window of every topic, as a right click shows it (topic 1 never shows).
+  static void AddAdviceWindows(std::vector<DialogVariant>* dialogs) {
+    static std::vector<std::string> names;
+    names.resize(kAdviceTopics);
+    for (int32_t topic = 0; topic < kAdviceTopics; ++topic) {
+      if (topic == 1) continue;
+      names[size_t(topic)] = "advice " + std::to_string(topic);
+      dialogs->push_back({names[size_t(topic)].c_str(), [topic] {
+                            gForcedAdvice = 1;
+                            ShowAdvice(topic);
+                          }});
+    }
   }
   StringTable table_;
 };
@@ -458,6 +486,7 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
       Walk(w, d.name);
   }
   AddObjectWindows(&dialogs);
+  AddAdviceWindows(&dialogs);
   AddDiplomacyWindows(&dialogs, &messages);
   for (const DialogVariant& d : dialogs) {
     SCOPED_TRACE(d.name);

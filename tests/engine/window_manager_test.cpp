@@ -9,6 +9,7 @@
 #include "engine/window.h"
 #include "mapview/map_screen_hooks.h"
 #include "model/seat_checks.h"
+#include "tests/support/advice_windows.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -217,6 +218,8 @@ TEST_F(WindowManager, ARightClickOpensTheObjectsAdviceTopicAsAskedByThePlayer) {
   UiRightClick(35, 55);
   EXPECT_EQ(LastAdviceTopic(), 0);
   EXPECT_EQ(LastAdviceForced(), 1);
+  // The advice window opened over the object; it goes before the next click.
+  CloseAdviceWindows();
   UiRightClick(125, 55);
   EXPECT_EQ(LastAdviceTopic(), 77);
   EXPECT_EQ(gActions, 0);

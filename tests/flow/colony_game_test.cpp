@@ -27,7 +27,6 @@
 namespace {
 
 constexpr char kColonyName[] = "Port Anselm";
-constexpr int32_t kColonyNameFieldId = 902;
 
 class ColonyGame : public OneSeatGame {};
 
@@ -96,29 +95,15 @@ TEST_F(ColonyGame, SettlersFoundAColonyWhoseFarmTheSavedTurnKeeps) {
   Frames(2);
 
   // The settlers' window founds the colony through the founding dialog.
-  SelectAndOpen(settler);
-  window = UiWindow(kUnitWindowId);
-  ASSERT_NE(window, nullptr);
-  WindowObject* found = WinFindControl(window, kFoundColonyButtonId);
-  ASSERT_TRUE(UiEnabled(found)) << UiStatusText(found);
-  UiClickOn(found);
-  Frames(1);
-  Window* dialog = UiWindow(kFoundColonyDialogId);
-  ASSERT_NE(dialog, nullptr);
-  auto* nameField = dynamic_cast<EditField*>(WinFindControl(dialog, kColonyNameFieldId));
-  ASSERT_NE(nameField, nullptr) << UiDump(dialog);
-  UiClickOn(nameField);
-  UiKey(0, kScanEnd);
-  while (!nameField->buffer.empty()) UiKey(kKeyBackspace);
-  UiType(kColonyName);
-  UiClickOn(UiFindByText(dialog, IdText("OKOK")));
-  Frames(2);
-  EXPECT_EQ(UiWindow(kFoundColonyDialogId), nullptr);
+  std::string sent;
+  FoundThroughDialog(settler, kColonyName, &sent);
+  ASSERT_FALSE(HasFatalFailure());
   std::vector<Colony*> colonies = Own<Colony>([](Colony*) { return true; });
   ASSERT_EQ(colonies.size(), 1u);
   const ThingId colonyId = colonies[0]->GetId();
   const std::string colonyName = colonies[0]->GetName();
   EXPECT_EQ(colonyName, kColonyName);
+  EXPECT_EQ(sent, colonyName);
   std::vector<Building*> centres =
       Own<Building>([colonyId](Building* b) { return b->container == colonyId && b->type == kCityCenterType; });
   ASSERT_EQ(centres.size(), 1u);

@@ -32,11 +32,13 @@ class NetworkGameNet : public DriverTest {
     return "wait screen 10 30\nretype 0 1003 " + name + "\nchoose 0 4000 " + S(nation) + "\npress " + S("SWa1") +
            "\nwait screen 11 30\n";
   }
-  // Turn 1 played and handed in, turn 2 reached; then the game is logged and every machine
-  // waits for the others before it leaves, so that no one leaves a game still in play.
+  // Turn 1 played (its advice read and closed first) and handed in, turn 2 reached; then the
+  // game is logged and every machine waits for the others before it leaves, so that no one
+  // leaves a game still in play.
   std::string PlayOn(const std::string& name) {
     const std::string t = std::to_string(kTurnWait);
-    std::string s = "wait turn 1 " + t + "\nendturn\nwait turn 2 " + t + "\ngame\ntouch " + dir_ + "/" + name + ".done\n";
+    std::string s =
+        "wait turn 1 " + t + "\nadvice\nendturn\nwait turn 2 " + t + "\ngame\ntouch " + dir_ + "/" + name + ".done\n";
     for (const char* other : {"A", "B", "C"}) s += "wait file " + dir_ + "/" + other + ".done " + t + "\n";
     return s + "frames 20\nquit\n";
   }

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "dialogs/newspaper.h"
+#include "dialogs/object_windows.h"
 #include "dialogs/turn_menu.h"
+#include "dialogs/unit_orders.h"
 #include "engine/spinner.h"
 #include "engine/strings.h"
 #include "flow/game_file.h"
@@ -29,38 +31,24 @@
 
 class OneSeatGame : public ProgramFixture {
  protected:
-  static constexpr int32_t kSetupMode = 2;
-  static constexpr int32_t kMapMode = 4;
-  static constexpr int kFrameLimit = 4000;  // frames allowed for one step of the flow
-
-  static std::string IdText(const char (&id)[5]) { return GetString(MakeStringId(id)); }
-
-  // Frames until the condition holds (false when it never did).
-  template <typename Condition>
-  static bool FramesUntil(Condition holds, int limit = kFrameLimit) {
-    for (int i = 0; i < limit; ++i) {
-      if (holds()) return true;
-      Frames(1);
-    }
-    return holds();
-  }
-  static bool OnMap() { return GetGameMode() == kMapMode && Host().GetCurrentPlayer() >= 0; }
-  static bool OnSetupScreen(int32_t screen) {
-    return GetGameMode() == kSetupMode && GetSetupScreen() == screen && CurrentSetupWindow();
-  }
   static void SetSpinner(int32_t id, int32_t value) {
     auto* s = dynamic_cast<NumberSpinner*>(WinFindControl(CurrentSetupWindow(), id));
     ASSERT_NE(s, nullptr) << id;
     WinSpinSetValue(s, value);
   }
 
-  // The custom game from the new-game screen: this person and the custom game's computer
-  // seats on a small world, up to the map screen of the first turn.
-  void StartNewGame() {
+  // The program started on the set-up menu, up to its new-game screen.
+  void OpenNewGameScreen() {
     Start(kShiftLeft);
     ASSERT_TRUE(FramesUntil([] { return OnSetupScreen(2); }));
     Click(FindButton(IdText("SWM2").c_str()));
     ASSERT_TRUE(OnSetupScreen(3));
+  }
+  // The custom game from the new-game screen: this person and the custom game's computer
+  // seats on a small world, up to the map screen of the first turn with its advice closed.
+  void StartNewGame() {
+    OpenNewGameScreen();
+    ASSERT_FALSE(HasFatalFailure());
     Click(FindButton(IdText("SWNa").c_str()));
     ASSERT_TRUE(OnSetupScreen(3));
     SetSpinner(kOptionRowId + 4, 15);  // native tribes
@@ -68,7 +56,7 @@ class OneSeatGame : public ProgramFixture {
     SetSpinner(kWorldSizeId, 96);
     Click(FindButton(IdText("SWS3").c_str()));
     Click(FindButton(IdText("SWS4").c_str()));
-    ASSERT_TRUE(FramesUntil(OnMap)) << "mode " << GetGameMode() << " screen " << GetSetupScreen();
+    ASSERT_TRUE(ReachMap()) << "mode " << GetGameMode() << " screen " << GetSetupScreen();
     gameId_ = CurrentGame() ? CurrentGame()->gameId : 0;
     seat_ = Host().GetCurrentPlayer();
   }
@@ -149,6 +137,33 @@ class OneSeatGame : public ProgramFixture {
     DeselectAll(0);
     SetSelected(t, 1);
     Key('2', 0x03);
+  }
+  // The settlers' unit window founds a colony through the founding dialog: under the name
+  // typed over the suggested one, or under the suggestion when no name is given. foundAs
+  // receives the name the dialog sent.
+  static void FoundThroughDialog(Unit* settler, const char* name, std::string* foundAs) {
+    constexpr int32_t kColonyNameFieldId = 902;
+    SelectAndOpen(settler);
+    Window* window = UiWindow(kUnitWindowId);
+    ASSERT_NE(window, nullptr);
+    WindowObject* found = WinFindControl(window, kFoundColonyButtonId);
+    ASSERT_TRUE(UiEnabled(found)) << UiStatusText(found);
+    UiClickOn(found);
+    Frames(1);
+    Window* dialog = UiWindow(kFoundColonyDialogId);
+    ASSERT_NE(dialog, nullptr);
+    auto* field = dynamic_cast<EditField*>(WinFindControl(dialog, kColonyNameFieldId));
+    ASSERT_NE(field, nullptr) << UiDump(dialog);
+    if (name) {
+      UiClickOn(field);
+      UiKey(0, kScanEnd);
+      while (!field->buffer.empty()) UiKey(kKeyBackspace);
+      UiType(name);
+    }
+    *foundAs = field->buffer;
+    UiClickOn(UiFindByText(dialog, IdText("OKOK")));
+    Frames(2);
+    EXPECT_EQ(UiWindow(kFoundColonyDialogId), nullptr);
   }
 
   uint32_t gameId_ = 0;

@@ -38,13 +38,8 @@
 
 namespace {
 
-constexpr int32_t kSetupMode = 2;
-constexpr int32_t kMapMode = 4;
 constexpr int32_t kMultiplayerButtonId = 800;
-constexpr int kFrameLimit = 3000;  // frames allowed for one step of the flow
 constexpr char kNote[] = "Meet me at the river mouth";
-
-std::string IdText(const char (&id)[5]) { return GetString(MakeStringId(id)); }
 
 std::vector<char> FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -60,19 +55,6 @@ bool ShowsText(WindowObject* root, const std::string& part) {
 
 class TwoSeatGame : public ProgramFixture {
  protected:
-  // Frames until the condition holds (false when it never did).
-  template <typename Condition>
-  static bool FramesUntil(Condition holds) {
-    for (int i = 0; i < kFrameLimit; ++i) {
-      if (holds()) return true;
-      Frames(1);
-    }
-    return holds();
-  }
-  static bool OnMap() { return GetGameMode() == kMapMode && Host().GetCurrentPlayer() >= 0; }
-  static bool OnSetupScreen(int32_t screen) {
-    return GetGameMode() == kSetupMode && GetSetupScreen() == screen && CurrentSetupWindow();
-  }
   static Button* SetupButton(int32_t id) {
     return dynamic_cast<Button*>(WinFindControl(CurrentSetupWindow(), id));
   }
@@ -129,7 +111,7 @@ TEST_F(TwoSeatGame, ANoteFromTheChatWindowOpensTheOtherSeatsNextTurn) {
 
   // The world is made behind screen 8; the second seat to join plays first.
   EXPECT_TRUE(FramesUntil([] { return OnSetupScreen(8); }));
-  ASSERT_TRUE(FramesUntil(OnMap)) << "screen " << GetSetupScreen();
+  ASSERT_TRUE(ReachMap()) << "screen " << GetSetupScreen();
   GameInfo* game = CurrentGame();
   ASSERT_NE(game, nullptr);
   ASSERT_EQ(game->seatCount, 2);
@@ -146,7 +128,7 @@ TEST_F(TwoSeatGame, ANoteFromTheChatWindowOpensTheOtherSeatsNextTurn) {
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(first->IsEnabled());
   Click(first);
-  ASSERT_TRUE(FramesUntil(OnMap));
+  ASSERT_TRUE(ReachMap());
   EXPECT_EQ(Host().GetCurrentPlayer(), 0);
 
   // The note goes to seat 1 from the chat window.
@@ -175,7 +157,7 @@ TEST_F(TwoSeatGame, ANoteFromTheChatWindowOpensTheOtherSeatsNextTurn) {
   EndTurnByQuestion();
   ASSERT_TRUE(FramesUntil([] { return OnSetupScreen(11); }));
   Click(SetupButton(kSeatButtonId + 1));
-  ASSERT_TRUE(FramesUntil(OnMap));
+  ASSERT_TRUE(ReachMap());
   EXPECT_EQ(Host().GetCurrentPlayer(), 1);
   Frames(2);
 

@@ -11,6 +11,8 @@
 #include "engine/objects.h"
 #include "flow/options.h"
 #include "mapview/combat_actors.h"
+#include "engine/window.h"
+#include "model/flow_state_placeholder.h"
 #include "model/players.h"
 #include "platform/keyboard.h"
 #include "tests/mapview/battle_fixture.h"
@@ -251,12 +253,17 @@ TEST_F(CombatActorsTest, FramesWithoutBattleActionsLeaveTheMainGeneratorAlone) {
 
 TEST_F(CombatActorsTest, AdviceComesFirstThenClicksSelect) {
   StartAgainstComputer();
-  SetAdviceMarksSeen(1);
+  LiveSettings().scenario = 1;  // the tutorial, advice on: the advisor speaks by itself
+  SetAdviceSeenLocal(0, 1);
   Frames(30);
   const Point piece = CentreOfActor(0);
   ClickAt(piece);
   EXPECT_EQ(LastAdviceTopic(), 43);
+  EXPECT_TRUE(IsAdviceSeen(43));
   EXPECT_FALSE(IsPieceSelected(0)) << "the advice click does nothing else";
+  ASSERT_NE(WinFindWindow(kAdviceWindowId), nullptr);
+  WinFindWindow(kAdviceWindowId)->Close();
+  Frames(1);
   ClickAt(piece);
   EXPECT_TRUE(IsPieceSelected(0));
   ClickAt(piece);
@@ -264,8 +271,9 @@ TEST_F(CombatActorsTest, AdviceComesFirstThenClicksSelect) {
   ClickAt(piece, kMouseRightRelease);
   EXPECT_EQ(LastAdviceTopic(), 43) << "a right click shows the advice again";
   EXPECT_EQ(LastAdviceForced(), 1);
+  EXPECT_NE(WinFindWindow(kAdviceWindowId), nullptr);
   EXPECT_FALSE(IsPieceSelected(0));
-  SetAdviceMarksSeen(0);
+  LiveSettings().scenario = 0;
 }
 
 TEST_F(CombatActorsTest, ClicksMoveAttackAndAltTogglesAPosition) {

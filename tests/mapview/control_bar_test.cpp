@@ -177,7 +177,7 @@ TEST_F(ControlBarTest, NextUnitCheckDisablesOnceWithAdviceAndEnablesAgain) {
   RequestNextUnitCheck();
   for (int pass = 0; pass < 3; ++pass) NextUnitCheck(bar, kCloseSkipped);
   EXPECT_FALSE(next->IsEnabled());
-  EXPECT_EQ(CountDialogCalls("ShowEventAdvice"), 1);
+  EXPECT_EQ(LastAdviceTopic(), 175) << "no unit awaits orders: its advice is asked for";
   a->movesLeft = 5;
   NextUnitCheck(bar, kCloseSkipped);
   EXPECT_TRUE(next->IsEnabled());

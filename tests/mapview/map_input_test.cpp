@@ -25,6 +25,8 @@
 #include "model/command_queue.h"
 #include "model/host.h"
 #include "model/model_state.h"
+#include "model/players.h"
+#include "model/seat_checks.h"
 #include "dialogs/map_events.h"
 #include "dialogs/newspaper.h"
 #include "dialogs/status_panel.h"
@@ -262,6 +264,27 @@ TEST_F(MapInputTest, EdgeScrollingThresholdsCursorsAndTheTopLimit) {
   EXPECT_EQ(MapOriginY(), y);
   MapEdgeScroll(0, PointValue(Point{319, 0}), 0);
   EXPECT_EQ(MapOriginY(), y + 32);
+}
+
+// A right click on a thing asks for its advice: shown outside the tutorial too, and again
+// once seen; the flag it forces is used up.
+TEST_F(MapInputTest, ARightClickOnAThingShowsItsAdviceEvenWhenSeen) {
+  Unit* a = Walker(0x100, 128, 128);
+  EnterAt(128, 128);
+  ASSERT_NE(LiveSettings().scenario, 1);
+  const Point at = ScreenOf(a->x >> 16, a->y >> 16);
+  const Point on{at.x, int16_t(at.y - 8)};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Mouse(kMousePressRight, on, 0);
+    Mouse(kMouseReleaseRight, on, 0);
+    Window* advice = WinFindWindow(kAdviceWindowId);
+    ASSERT_NE(advice, nullptr);
+    EXPECT_EQ(AdviceWindowTopic(advice), 11);  // an own class-0 unit
+    EXPECT_TRUE(IsAdviceSeen(11));
+    EXPECT_EQ(gForcedAdvice, 0);
+    CloseAdviceWindows();
+  }
 }
 
 TEST_F(MapInputTest, APressWithinThreePixelsSelectsOnlyAndADragOrdersEverySelectedOwnUnit) {

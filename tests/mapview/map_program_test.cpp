@@ -53,6 +53,7 @@
 #include "rules/world_dump.h"
 #include "tests/rules/world_fixture.h"
 #include "tests/mapview/fixture_game.h"
+#include "tests/support/advice_windows.h"
 #include "tests/support/frame_golden.h"
 #include "tests/support/harness.h"
 #include "tests/support/queued_commands.h"
@@ -137,6 +138,13 @@ class MapProgram : public ScratchDirTest {
     return true;
   }
 
+  // Enters the map screen and closes the first turn's advice, which the entry forces outside
+  // the tutorial.
+  static void EnterMapScreen() {
+    SetGameMode(kMapScreenMode, 0);
+    CloseAdviceWindows();
+  }
+
   std::vector<SubsystemEntry> rows_;
   std::string console_;
   FrameGolden golden_{GoldenPath()};
@@ -148,7 +156,7 @@ TEST_F(MapProgram, ASeatEntersScrollsZoomsAndSelectsAUnitOnTheMapScreen) {
   const ThingId id = BuildGame();
   Unit* u = static_cast<Unit*>(FindThing(id));
   ASSERT_NE(u, nullptr);
-  SetGameMode(kMapScreenMode, 0);
+  EnterMapScreen();
   Frames(2);
   ASSERT_EQ(GetGameMode(), kMapScreenMode);
   EXPECT_EQ(MapZoomLevel(), 5);
@@ -190,7 +198,7 @@ TEST_F(MapProgram, OverviewRouteLinesAndPlacementCursor) {
   const ThingId id = BuildGame();
   Unit* u = static_cast<Unit*>(FindThing(id));
   ASSERT_NE(u, nullptr);
-  SetGameMode(kMapScreenMode, 0);
+  EnterMapScreen();
   Frames(2);
 
   // "A" opens the overview window at the bottom left; idle time completes its picture.
@@ -257,7 +265,7 @@ TEST_F(MapProgram, ADraggedUnitWalksItsRouteToTheTargetAndRevealsTheLand) {
   const ThingId id = BuildGame();
   Unit* u = static_cast<Unit*>(FindThing(id));
   ASSERT_NE(u, nullptr);
-  SetGameMode(kMapScreenMode, 0);
+  EnterMapScreen();
   Frames(2);
   // The target: the last seen cell to the east, on the lowland.
   const int32_t tx = cellX_ + kFixtureSeenRadius, ty = cellY_;
@@ -296,7 +304,7 @@ TEST_F(MapProgram, ADropOnAnUnseenCellMovesTheUnitStraightAndQueuesNothing) {
   const ThingId id = BuildGame();
   Unit* u = static_cast<Unit*>(FindThing(id));
   ASSERT_NE(u, nullptr);
-  SetGameMode(kMapScreenMode, 0);
+  EnterMapScreen();
   Frames(2);
   const int32_t tx = cellX_ - 9, ty = cellY_;
   ASSERT_LE(IsCellSeen(0, tx, ty), 0);

@@ -34,6 +34,7 @@
 #include "platform/dpmi.h"
 #include "platform/keyboard.h"
 #include "tests/model/unit_fixture.h"
+#include "tests/support/advice_windows.h"
 
 class MapScreenTest : public UnitModelTest {
  protected:
@@ -82,7 +83,12 @@ class MapScreenTest : public UnitModelTest {
     scratch_.reset();
     UnitModelTest::TearDown();
   }
-  static void Enter() { SetGameMode(kMapScreenMode, 0); }
+  // Enters the map screen and closes the first turn's advice, which the entry forces outside
+  // the tutorial.
+  static void Enter() {
+    SetGameMode(kMapScreenMode, 0);
+    CloseAdviceWindows();
+  }
   static void Frame() {
     if (gGameMode.frame) gGameMode.frame();
   }

@@ -5,6 +5,8 @@
 
 #include "engine/timebase.h"
 #include "flow/scores.h"
+#include "model/model_state.h"
+#include "model/seat_checks.h"
 #include "rules/unit_movement.h"
 #include "tests/mapview/map_screen_fixture.h"
 
@@ -239,6 +241,19 @@ TEST_F(MapScreenTest, EntryRunsTheChecksAndStartsAComputerRunSeat) {
   SetGameMode(0, 0);
   EXPECT_EQ(WinFindWindow(kControlBarId), nullptr);
   EXPECT_EQ(TargetClickArmed, 0);
+}
+
+// Outside the tutorial the turn's start forces its own advice only: from the second turn on,
+// when the checks show nothing, the next request (the status panel's first opening) finds the
+// advice neither forced nor on, and no window opens.
+TEST_F(MapScreenTest, TheTurnStartsForcingEndsWithItsOwnRequests) {
+  LiveSettings().scenario = 0;
+  SetTurnCounter(2);
+  Enter();
+  EXPECT_EQ(gForcedAdvice, 0);
+  ShowAdvice(5);
+  EXPECT_EQ(WinFindWindow(kAdviceWindowId), nullptr);
+  EXPECT_EQ(LastAdviceForced(), 0);
 }
 
 }  // namespace

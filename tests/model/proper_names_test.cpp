@@ -3,6 +3,7 @@
 // language, or machines running different languages would save different games.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -29,8 +30,18 @@ TEST(ProperNames, AreTheSameBytesInEveryLanguage) {
       {"NReA", 12}, {"SReA", 17}, {"EReA", 12}, {"FReA", 13}, {"HReA", 13}, {"PReA", 14},
       {"NLNA", 17}, {"SLNA", 17}, {"ELNA", 11}, {"FLNA", 10}, {"HLNA", 5},  {"PLNA", 5},
       {"NSNA", 26}, {"SSNA", 12}, {"ESNA", 19}, {"FSNA", 12}, {"HSNA", 11}, {"PSNA", 12}};
+  std::map<std::string, std::string> owner;  // name -> the id that holds it; the tribes first
+  for (char c = 'A'; c <= 'U'; ++c) owner.emplace(english[std::string("NTN") + c], std::string("NTN") + c);
   for (const auto& [first, count] : families)
-    for (int i = 0; i < count; ++i) ids.push_back(first.substr(0, 3) + char(first[3] + i));
+    for (int i = 0; i < count; ++i) {
+      const std::string id = first.substr(0, 3) + char(first[3] + i);
+      ids.push_back(id);
+      const std::string& name = english[id];
+      EXPECT_LE(name.size(), 29u) << id;
+      for (char c : name) EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(c)) || c == ' ' || c == '\'') << id;
+      auto [it, fresh] = owner.emplace(name, id);
+      EXPECT_TRUE(fresh) << name << " is both " << it->second << " and " << id;
+    }
   for (const std::string& id : ids) {
     ASSERT_TRUE(english.count(id)) << id;
     EXPECT_FALSE(english[id].empty()) << id;

@@ -7,6 +7,9 @@
 // shutdown run.
 #include "tests/platform/program_window.h"
 
+#include "engine/window.h"
+#include "tests/support/advice_windows.h"
+
 namespace {
 
 TEST_F(ProgramWindowTest, FromTheLogosThroughTheSetupMenuToANewGamesStartThenTheWindowCloses) {
@@ -54,6 +57,8 @@ TEST_F(ProgramWindowTest, OnTheMapScreenAUnitIsDraggedAndWalksAsTheWindowShows) 
   Frames(3);
   ASSERT_EQ(GetGameMode(), kMapScreenMode);
   EXPECT_EQ(WindowMismatches("map_entry"), 0u);
+  // The first turn's advice, when the settings make this the tutorial, is read and closed.
+  CloseAdviceWindows();
 
   // Scroll with an arrow key and back; zoom in and out with '+' and '-'.
   const int32_t originX = MapOriginX();

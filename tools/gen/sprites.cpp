@@ -6,7 +6,8 @@
 // sites fill their groups at each detail level (tools/gen/map_sprites.cpp, map_buildings.cpp,
 // map_sites.cpp), the map's emitter animations groups 40 and 46 of each level
 // (tools/gen/map_emitters.cpp), the year page's picture group 8 and the status panel's header
-// group 9. The other groups stay empty until their sprites are drawn.
+// group 9, and the advisor's four portraits, groups 3 to 6 (index 1 each). The other groups
+// stay empty until their sprites are drawn.
 // The combat screen's figures, panels, decorations and banners come from
 // tools/gen/combat_sprites.cpp (sequences 1 to 6 and 8 to 403 and the banners 580 + 3c);
 // 498 to 609 play the map's units and flags, the emitters theirs; every other number names
@@ -184,6 +185,36 @@ SpriteImage PanelHeader() {
   return s;
 }
 
+// One of the advisor's portraits (sprites 0x30001 to 0x60001): a head and shoulders in a
+// frame; each advisor has a coat, a backdrop and a hat of its own.
+SpriteImage AdvisorPortrait(int advisor) {
+  constexpr int w = 120, h = 150;
+  constexpr int kBackdrops[4] = {kFamilySky, kFamilyOlive, kFamilyPurple, kFamilyTeal};
+  constexpr int kCoats[4] = {kFamilyRed, kFamilyGreen, kFamilyWater, kFamilyEarth};
+  SpriteImage s = BlankSprite(w, h, 0, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) PutPixel(s, x, y, Shade(kBackdrops[advisor], 4 + y / 25));
+  const int cx = w / 2;
+  for (int y = 100; y < h; ++y)  // shoulders
+    for (int x = 0; x < w; ++x)
+      if (std::abs(x - cx) < 20 + (y - 100)) PutPixel(s, x, y, Shade(kCoats[advisor], 5 + (x + y) % 2));
+  for (int y = 40; y < 104; ++y)  // head
+    for (int x = 0; x < w; ++x) {
+      const int dx = x - cx, dy = y - 72;
+      if (dx * dx * 32 * 32 + dy * dy * 24 * 24 < 24 * 24 * 32 * 32) PutPixel(s, x, y, Shade(kFamilyOrange, 12));
+    }
+  for (int d = -1; d <= 1; d += 2)  // eyes
+    for (int k = 0; k < 3; ++k) PutPixel(s, cx + d * 9 + k - 1, 66, kColourText);
+  for (int x = cx - 7; x <= cx + 7; ++x) PutPixel(s, x, 88, Shade(kFamilyRed, 6));  // mouth
+  const int brim = 36 + advisor * 2;  // hat
+  for (int y = 22 + advisor * 3; y < 44; ++y)
+    for (int x = 0; x < w; ++x)
+      if (std::abs(x - cx) < (y >= 40 ? brim : 20)) PutPixel(s, x, y, Shade(kFamilyEarth, 1 + advisor));
+  for (int x = 0; x < w; ++x) PutPixel(s, x, 0, kColourText), PutPixel(s, x, h - 1, kColourText);
+  for (int y = 0; y < h; ++y) PutPixel(s, 0, y, kColourText), PutPixel(s, w - 1, y, kColourText);
+  return s;
+}
+
 std::vector<std::vector<uint8_t>> InterfaceGroup() {
   std::vector<std::vector<uint8_t>> g;
   g.push_back(SpriteRecord(Cross(), kSpriteKindRaw));
@@ -203,6 +234,8 @@ bool GenerateSprites(GenContext& ctx) {
   AddEmitterSprites(&groups);
   AddMapBuildingSprites(&groups);
   AddMapSiteSprites(&groups);
+  for (int advisor = 0; advisor < 4; ++advisor)
+    groups[size_t(2 + advisor)] = {SpriteRecord(AdvisorPortrait(advisor), kSpriteKindRunLength)};
   groups[7] = {SpriteRecord(YearPicture(), kSpriteKindRunLength)};
   groups[8] = {SpriteRecord(PanelHeader(), kSpriteKindRunLength)};
   AddCombatSprites(&groups);

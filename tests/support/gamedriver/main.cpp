@@ -19,6 +19,10 @@
 //   retype W C TEXT            the same after emptying the field
 //   spin W C N                 set the number spinner C to N
 //   pick W C TEXT              select the list item whose text begins with TEXT
+//   advice                     close the advisor's open windows as a player does: a click on
+//                              each one's button (the first turn's advice opens at map entry),
+//                              then the window that answering it opens (the landing's
+//                              evaluation) through its close box
 //   endturn                    end the playing seat's turn through the turn menu's question
 //                              (closing the turn's newspaper first when it is open)
 //   key CHAR SCAN              one key (decimal character and scan code)
@@ -64,6 +68,7 @@
 #include "engine/choice_controls.h"
 #include "engine/controls.h"
 #include "engine/crc32.h"
+#include "dialogs/advisor.h"
 #include "dialogs/newspaper.h"
 #include "dialogs/turn_menu.h"
 #include "engine/spinner.h"
@@ -217,6 +222,24 @@ bool OpenIpx() {
   return true;
 }
 
+// Closes the advisor's windows through their buttons, in front first, then a modal window
+// that answering them opened; false when an advice window has no button that a click reaches.
+bool CloseAdvice() {
+  for (int i = 0; i < 8; ++i) {
+    Window* w = WinFindWindow(kAdviceWindowId);
+    if (!w) break;
+    Button* button = nullptr;
+    for (WindowObject* c = WinFirstChild(w); c && !button; c = WinNextSibling(c)) button = dynamic_cast<Button*>(c);
+    if (!button || !ClickAt(button)) return false;
+    Frames(1);
+  }
+  if (Window* modal = WinModalWindow(); modal && !WinFindWindow(kAdviceWindowId)) {
+    modal->Close();
+    Frames(1);
+  }
+  return WinFindWindow(kAdviceWindowId) == nullptr && WinModalWindow() == nullptr;
+}
+
 // Ends the playing seat's turn as the player does: the turn menu's key, then the question's
 // button that agrees.
 bool EndTurn() {
@@ -348,6 +371,8 @@ int RunStep(const std::string& line) {
       }
   } else if (verb == "press") {
     if (!Press(Rest(in))) return 3;
+  } else if (verb == "advice") {
+    if (!CloseAdvice()) return 3;
   } else if (verb == "endturn") {
     if (!EndTurn()) return 3;
   } else if (verb == "game") {
