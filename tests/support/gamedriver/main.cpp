@@ -39,7 +39,8 @@
 //   wait button S TEXT         wait up to S seconds for an enabled button labelled TEXT
 //   wait item W C S TEXT       wait up to S seconds for a drop-down to list TEXT
 //   wait noitem W C S TEXT     wait up to S seconds for a drop-down to no longer list TEXT
-//   wait any C S               wait up to S seconds for an enabled control with id C in any window
+//   wait any C S               wait up to S seconds for a control with id C in any window (a
+//                              button: enabled)
 //   clickany C                 click the first control with id C in any window, front first
 //   choosekey C KEY            choose the item keyed KEY in the first drop-down with id C in
 //                              any window
@@ -49,6 +50,7 @@
 //   close W                    close window W, when it is open, as its close box does
 //   nonews                     close the turn's newspaper when it is open
 //   relation A B               log "relation A B LEVEL": seat A's relation level towards seat B
+//   messages                   log "message ID" for each message in the playing seat's list
 //   shot NAME                  save the displayed frame as NAME.png when U5_SAVE_FRAMES names a
 //                              directory
 //   touch PATH                 write a small file (a signal to another driver)
@@ -79,6 +81,7 @@
 #include "engine/controls.h"
 #include "engine/crc32.h"
 #include "dialogs/building_panel.h"
+#include "dialogs/message_lists.h"
 #include "dialogs/newspaper.h"
 #include "dialogs/turn_menu.h"
 #include "engine/spinner.h"
@@ -427,8 +430,11 @@ int RunStep(const std::string& line) {
     int32_t id = 0, key = 0;
     in >> id >> key;
     auto* choice = dynamic_cast<ChoiceButton*>(FindAnywhere(id));
-    if (!choice || !choice->IsEnabled() || !WinChoiceSelectKeyEx(choice, key, 1) || WinChoiceKey(choice) != key) return 3;
+    if (!choice || !choice->IsEnabled() || !WinChoiceSelectKeyEx(choice, key, 1)) return 3;
+    // The choice's action may have built the window's controls again.
     Frames(1);
+    choice = dynamic_cast<ChoiceButton*>(FindAnywhere(id));
+    if (!choice || WinChoiceKey(choice) != key) return 3;
   } else if (verb == "colony") {
     if (!OpenColonyPanel()) return 3;
   } else if (verb == "texts") {
@@ -454,6 +460,11 @@ int RunStep(const std::string& line) {
     in >> a >> b;
     if (!DipIsRelationPair(a, b)) return 3;
     std::fprintf(gLog, "relation %d %d %d\n", int(a), int(b), int(DipRelation(a, b)->level));
+    std::fflush(gLog);
+  } else if (verb == "messages") {
+    const MessageList* list = GetPlayerMessageList(Host().GetCurrentPlayer());
+    for (const MessageRecord* m = list ? list->head : nullptr; m; m = MessageNext(m))
+      std::fprintf(gLog, "message %d\n", int(m->id));
     std::fflush(gLog);
   } else if (verb == "shot") {
     std::string name;
@@ -497,7 +508,7 @@ int RunStep(const std::string& line) {
       in >> id >> seconds;
       return WaitFor(seconds, [id] {
                WindowObject* o = FindAnywhere(id);
-               return o && o->IsEnabled();
+               return o && (!dynamic_cast<Button*>(o) || o->IsEnabled());
              }) ? 0 : 2;
     }
     if (what == "button") {
