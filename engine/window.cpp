@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "dialogs/advisor.h"
@@ -46,6 +48,20 @@ int gDispatchDepth = 0;
 uint32_t gDeletions = 0;  // objects destroyed so far
 std::vector<WindowObject*> gPendingDelete;
 
+// The button that the last left press went to, for as long as the press lasts. When a screen
+// rebuilds its window between the press and the release, the button under the pointer is a
+// new object: the press is handed on to it when it is the same control (same kind, id, label
+// and place on the screen), so the person's click is not lost.
+struct PressRecord {
+  WindowObject* object = nullptr;  // the pressed button while it exists
+  bool lost = false;               // it was deleted with the press still held
+  const std::type_info* kind = nullptr;
+  int32_t id = 0;
+  std::string label;
+  Rect screenRect{0, 0, 0, 0};
+};
+PressRecord gPress;
+
 // True when object is root or lies below it (through parent links).
 bool IsWithin(WindowObject* object, WindowObject* root) {
   for (WindowObject* o = object; o; o = o->parent)
@@ -55,6 +71,10 @@ bool IsWithin(WindowObject* object, WindowObject* root) {
 
 // Forgets every manager reference to root and the objects below it.
 void ForgetSubtree(WindowObject* root) {
+  if (gPress.object && IsWithin(gPress.object, root)) {
+    gPress.lost = gPress.object == gCapture;
+    gPress.object = nullptr;
+  }
   if (IsWithin(gCapture, root)) gCapture = nullptr;
   if (IsWithin(gStatus, root)) gStatus = nullptr;
   if (gDrag.source && IsWithin(gDrag.source, root)) WinEndDrag(gDrag.source);
@@ -77,6 +97,70 @@ bool Reachable(WindowObject* root, WindowObject* target) {
 bool StillLive(WindowObject* object, uint32_t deletionsBefore) {
   if (!object || gDeletions == deletionsBefore) return object != nullptr;
   return Reachable(gFront, object);
+}
+
+// The buttons whose press may be handed on: the plain kinds, whose press and release mean the
+// same in every window; choices and lists keep their own press handling.
+bool CarriesPress(WindowObject* o) {
+  const std::type_info& t = typeid(*o);
+  return t == typeid(Button) || t == typeid(ToggleButton) || t == typeid(CheckBox);
+}
+
+Rect ScreenHotRect(Button* b) {
+  const Point origin = WinParentOrigin(b);
+  return OffsetRect(b->hotRect, origin.x, origin.y);
+}
+
+// Notes the button that a left press went to.
+void NotePress(WindowObject* taker) {
+  gPress = PressRecord{};
+  if (!taker || !CarriesPress(taker)) return;
+  auto* b = static_cast<Button*>(taker);
+  if (!b->pressed) return;
+  gPress.object = b;
+  gPress.kind = &typeid(*b);
+  gPress.id = b->id;
+  gPress.label = b->label;
+  gPress.screenRect = ScreenHotRect(b);
+}
+
+// The topmost button under root that is the pressed one rebuilt and lies under the point.
+Button* FindSameButton(WindowObject* root, Point point) {
+  std::vector<WindowObject*> children;
+  for (WindowObject* c = root->firstChild; c; c = c->nextSibling) children.push_back(c);
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    WindowObject* c = *it;
+    if (typeid(*c) == *gPress.kind) {
+      auto* b = static_cast<Button*>(c);
+      const Rect r = ScreenHotRect(b);
+      if (b->id == gPress.id && b->label == gPress.label && SameRect(r, gPress.screenRect) &&
+          PointInRect(point, r) && b->IsEnabled())
+        return b;
+    }
+    if (Button* b = FindSameButton(c, point)) return b;
+  }
+  return nullptr;
+}
+
+// A press whose button was deleted while held goes to the same button rebuilt in the window
+// that now lies under the pointer. Leaving the button's place ends the press, as it would have.
+void CarryLostPress(Point point) {
+  if (!gPress.lost || gCapture) return;
+  if (!PointInRect(point, gPress.screenRect)) {
+    gPress = PressRecord{};
+    return;
+  }
+  for (Window* w = gFront; w; w = static_cast<Window*>(w->nextSibling)) {
+    if ((gModal && gModal != w) || !PointInRect(point, w->rect)) continue;
+    if (Button* b = FindSameButton(w, point)) {
+      b->pressed = 1;
+      b->dirty = 1;
+      gCapture = b;
+      gPress.object = b;
+      gPress.lost = false;
+    }
+    return;
+  }
 }
 
 struct DispatchScope {
@@ -713,6 +797,10 @@ int WinMouseEvent(int32_t kind, int32_t pointValue, int32_t buttons) {
 
   if (!dropped) {
     bool deletedTaker = false;
+    if (action == kMousePressLeft)
+      gPress = PressRecord{};
+    else if ((kind & kMouseLeftHeld) || action == kMouseReleaseLeft)
+      CarryLostPress(point);
     uint32_t deletions = gDeletions;
     if (!gCapture) {
       WindowObject* found = nullptr;
@@ -752,6 +840,8 @@ int WinMouseEvent(int32_t kind, int32_t pointValue, int32_t buttons) {
       gStatus = gCapture;
     }
     if (action == kMouseReleaseRight) WinShowAdvice(gCapture);
+    if (action == kMousePressLeft) NotePress(gCapture);
+    if (!(buttons & 1)) gPress = PressRecord{};
     if (!(buttons & 3)) gCapture = nullptr;
   }
 
@@ -820,6 +910,7 @@ void WinResetAll() {
   while (gFront) delete gFront;
   gModal = nullptr;
   gCapture = nullptr;
+  gPress = PressRecord{};
   gStatus = nullptr;
   gPrevious = Point{-1, -1};
   gDrag = DragState{};

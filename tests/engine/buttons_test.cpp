@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "dialogs/advisor.h"
@@ -158,6 +159,94 @@ TEST_F(Buttons, AToggleKeepsTheValueItsActionReturns) {
   UiClick(120, 140);
   EXPECT_EQ(t->value, 0);
   EXPECT_EQ(WinCheckToggle(t), 1);
+}
+
+// A screen that rebuilds its window while a button is held down: the release reaches the same
+// button rebuilt in the same place, and nothing else. The window's first build and the
+// rebuild both put "OK" at window (10, 30), screen (110, 130) to (170, 150), unless the case
+// changes it.
+TEST_F(Buttons, APressHeldWhileTheWindowIsRebuiltReachesTheSameButtonRebuilt) {
+  struct Rebuild {
+    const char* label = "OK";
+    int x = 10;
+    int32_t id = 7;
+    bool enabled = true;
+    bool sameWindow = false;  // the controls are rebuilt in place, not the window
+    bool coverInFront = false;
+  };
+  struct Case {
+    const char* name;
+    Rebuild rebuild;
+    std::function<void()> afterRebuild;
+    int actions;
+  };
+  const Case cases[] = {
+      {"window rebuilt, release on the button", {}, [] { UiRelease(120, 140); }, 1},
+      {"controls rebuilt in place", {.sameWindow = true}, [] { UiRelease(120, 140); }, 1},
+      {"held still over the new button, then released",
+       {},
+       [] {
+         UiHold(121, 141, 3);
+         UiRelease(121, 141);
+       },
+       1},
+      {"a check box rebuilt", {}, [] { UiRelease(120, 140); }, 1},
+      {"released off the button", {}, [] { UiRelease(200, 140); }, 0},
+      {"moved off and back before the release",
+       {},
+       [] {
+         UiMove(200, 140, 1);
+         UiMove(120, 140, 1);
+         UiRelease(120, 140);
+       },
+       0},
+      {"another label in its place", {.label = "Cancel"}, [] { UiRelease(120, 140); }, 0},
+      {"another control id", {.id = 8}, [] { UiRelease(120, 140); }, 0},
+      {"moved by five pixels", {.x = 15}, [] { UiRelease(120, 140); }, 0},
+      {"disabled when rebuilt", {.enabled = false}, [] { UiRelease(120, 140); }, 0},
+      {"a window in front of it", {.coverInFront = true}, [] { UiRelease(120, 140); }, 0},
+      {"a new press after the rebuild counts once",
+       {},
+       [] {
+         UiRelease(300, 300);
+         UiClick(120, 140);
+       },
+       1},
+  };
+  WinResetAll();
+  for (const Case& c : cases) {
+    const bool box = std::string(c.name).find("check box") != std::string::npos;
+    auto build = [&](Window* w, const char* label, int x, int32_t id) {
+      Button* b = box ? WinAddCheckBox(w, 239, x, 30, 60, 20, CountAction, 0)
+                      : WinAddButton(w, label, 0, 239, x, 30, 60, 20, CountAction, 0);
+      if (box) b->label = label;
+      WinSetId(b, id);
+      return b;
+    };
+    Window* w = WinNewWindow(100, 100, 300, 200, 215, 0, nullptr);
+    build(w, "OK", 10, 7);
+    Draw();
+    gActions = 0;
+    UiPress(120, 140);
+    // The screen rebuilds itself between the press and the release.
+    const Rebuild& r = c.rebuild;
+    if (r.sameWindow) {
+      WinDeleteChildren(w);
+    } else {
+      w->Close();
+      WinProcessCloseRequests();
+      w = WinNewWindow(100, 100, 300, 200, 215, 0, nullptr);
+    }
+    Button* fresh = build(w, r.label, r.x, r.id);
+    fresh->SetEnabled(r.enabled ? 1 : 0);
+    if (r.coverInFront) WinNewWindow(110, 120, 100, 50, 215, 0, nullptr);
+    Draw();
+    c.afterRebuild();
+    EXPECT_EQ(gActions, c.actions) << c.name;
+    EXPECT_EQ(fresh->pressed, 0) << c.name;
+    EXPECT_EQ(WinCapture(), nullptr) << c.name;
+    WinResetAll();
+  }
 }
 
 // ---- Window variants ----

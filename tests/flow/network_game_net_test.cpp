@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ namespace {
 
 constexpr int kSetupWait = 120;  // seconds for a step of the set-up screens
 constexpr int kTurnWait = 240;   // seconds for a turn to be processed and reached
+// The clock's speed-up where a machine is lost: it is found lost in about 15 seconds, not 44.
+constexpr int kLossClockRate = 3;
 
 class NetworkGameNet : public DriverTest {
  protected:
@@ -42,17 +45,19 @@ class NetworkGameNet : public DriverTest {
     for (const char* other : {"A", "B", "C"}) s += "wait file " + dir_ + "/" + other + ".done " + t + "\n";
     return s + "frames 20\nquit\n";
   }
-  std::string CreatorScript() {
+  // The creator's script up to its seat, then `play` (by default turn 1 played as PlayOn plays it).
+  std::string CreatorScript(const std::string& play = "") {
     return Opening() + "click 0 800\nwait screen 5 30\nspin 0 3001 1\nspin 0 3000 3\npress " + S("SWmb") + "\n" +
-           TakeSeat("Ann", "NS01") + PlayOn("A");
+           TakeSeat("Ann", "NS01") + (play.empty() ? PlayOn("A") : play);
   }
   // A joiner waits until the game has `seats` seats, so that two machines never add a seat at
   // the same index.
-  std::string JoinerScript(const std::string& name, const char* nation, int seats, const std::string& after) {
+  std::string JoinerScript(const std::string& name, const char* nation, int seats, const std::string& after,
+                           const std::string& play = "") {
     std::string s = Opening() + "wait seats " + std::to_string(seats) + " " + std::to_string(kSetupWait) + "\n";
     if (!after.empty()) s += "wait file " + dir_ + "/" + after + ".seated " + std::to_string(kSetupWait) + "\n";
     s += "click 0 801\nwait screen 6 30\npick 0 8000 \npress " + S("OKOK") + "\n" + TakeSeat(name, nation);
-    return s + "touch " + dir_ + "/" + name.substr(0, 1) + ".seated\n" + PlayOn(name.substr(0, 1));
+    return s + "touch " + dir_ + "/" + name.substr(0, 1) + ".seated\n" + (play.empty() ? PlayOn(name.substr(0, 1)) : play);
   }
   // Each machine's logged game: the id, the turn and the CRC-32 of its saved game; every listed
   // record of that game must carry the same CRC.
@@ -92,6 +97,49 @@ TEST_F(NetworkGameNet, ThreeMachinesPlayTwoTurnsToTheSameSavedGame) { RunGame({}
 
 TEST_F(NetworkGameNet, ALossyMachinePlaysToTheSameSavedGame) {
   RunGame({"U5NETFAULT=loss=20,dup=10,seed=28"});
+}
+
+// C hands its turn in first and serves it to A, the only machine that can have it then; once A
+// has merged it, C is killed. B hands in and takes C's commands with A's merged turn. When both
+// have found C lost, both seat screens offer to start without the one missing person; A starts,
+// B follows because a machine of the game is processing, and both save the same game at turn 2.
+TEST_F(NetworkGameNet, AMachineLostAfterItsTurnWasMergedIsStartedWithout) {
+  const std::string t = std::to_string(kTurnWait) + "\n", at = dir_ + "/";
+  std::string without = S("STW4");
+  without.replace(without.find("%d"), 2, "1");
+  // Both wait until C is lost and the seat screen offers to start without it; A starts once
+  // B has seen the offer too.
+  auto lostThenStart = [&](const std::string& name, const std::string& other, bool starts) {
+    std::string s = "wait lost 1 " + t + "wait button " + std::to_string(kTurnWait) + " " + without + "\ntouch " + at +
+                    name + ".offered\n";
+    if (starts) s += "wait file " + at + other + ".offered " + t + "press " + without + "\n";
+    return s + "wait turn 2 " + t + "game\ntouch " + at + name + ".done\nwait file " + at + other + ".done " + t +
+           "frames 20\nquit\n";
+  };
+  const std::string a = "wait turn 1 " + t + "wait file " + at + "C.handed " + t + "endturn\nwait handed 2 " + t +
+                        "touch " + at + "A.merged\n" + lostThenStart("A", "B", true);
+  const std::string b = "wait turn 1 " + t + "wait file " + at + "C.killed " + t + "endturn\nwait handed 0 " + t +
+                        "wait handed 2 " + t + lostThenStart("B", "A", false);
+  // C plays on until it is killed.
+  const std::string c = "wait turn 1 " + t + "endturn\ntouch " + at + "C.handed\nwait file " + at + "C.never 280\n";
+  Start("A", CreatorScript(a), kLossClockRate);
+  Start("B", JoinerScript("Bea", "NS02", 1, "", b), kLossClockRate);
+  Start("C", JoinerScript("Cid", "NS03", 2, "B", c), kLossClockRate);
+  ASSERT_TRUE(WaitForFile(at + "A.merged")) << Contents(at + "A.log") << Contents(at + "C.log");
+  Kill("C");
+  std::ofstream(at + "C.killed") << "killed\n";
+  WaitAll();
+  std::set<std::string> games;
+  for (const char* name : {"A", "B"}) {
+    const std::string log = at + name + ".log";
+    EXPECT_EQ(drivers_[name].status, 0) << name << "\n" << Contents(log);
+    const std::vector<std::string> game = Values(log, "game");
+    ASSERT_EQ(game.size(), 1u) << Contents(log);
+    EXPECT_EQ(game[0].substr(9, 1), "2") << game[0];
+    games.insert(game[0]);
+    EXPECT_FALSE(Has(log, "conflict")) << name;
+  }
+  EXPECT_EQ(games.size(), 1u) << "A and B saved the same game";
 }
 
 }  // namespace

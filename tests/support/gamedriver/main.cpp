@@ -39,8 +39,24 @@
 //   wait turn T S              wait up to S seconds for the map screen at turn T with a seat to
 //                              play
 //   wait lost N S              wait up to S seconds until no more than N other nodes are known
+//   wait handed N S            wait up to S seconds until seat N of the open game has handed in
+//   wait button S TEXT         wait up to S seconds for an enabled button labelled TEXT
 //   wait item W C S TEXT       wait up to S seconds for a drop-down to list TEXT
 //   wait noitem W C S TEXT     wait up to S seconds for a drop-down to no longer list TEXT
+//   wait any C S               wait up to S seconds for a control with id C in any window (a
+//                              button: enabled)
+//   clickany C                 click the first control with id C in any window, front first
+//   choosekey C KEY            choose the item keyed KEY in the first drop-down with id C in
+//                              any window
+//   colony                     open the panel of the playing seat's first colony at its centre
+//                              building, as a double click on the building does
+//   texts W                    log "text W TEXT" for every text shown in window W
+//   close W                    close window W, when it is open, as its close box does
+//   nonews                     close the turn's newspaper when it is open
+//   relation A B               log "relation A B LEVEL": seat A's relation level towards seat B
+//   messages                   log "message ID" for each message in the playing seat's list
+//   shot NAME                  save the displayed frame as NAME.png when U5_SAVE_FRAMES names a
+//                              directory
 //   touch PATH                 write a small file (a signal to another driver)
 //   crc PATH                   log the file's CRC-32
 //   game                       log the current game: "game ID TURN FILECRC" with the CRC-32 of
@@ -69,6 +85,8 @@
 #include "engine/controls.h"
 #include "engine/crc32.h"
 #include "dialogs/advisor.h"
+#include "dialogs/building_panel.h"
+#include "dialogs/message_lists.h"
 #include "dialogs/newspaper.h"
 #include "dialogs/turn_menu.h"
 #include "engine/spinner.h"
@@ -84,11 +102,17 @@
 #include "flow/options_dialog.h"
 #include "flow/setup_screens.h"
 #include "mapview/battle_screen.h"
+#include "mapview/map_screen.h"
+#include "model/building.h"
+#include "model/colony.h"
 #include "model/host.h"
 #include "model/model_state.h"
+#include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
+#include "platform/png.h"
 #include "rules/battle_records.h"
+#include "rules/diplomacy.h"
 #include "tests/support/labelled_button.h"
 
 namespace {
@@ -285,6 +309,57 @@ void LogGame() {
   std::fflush(gLog);
 }
 
+// The first object with the id under root, depth first.
+WindowObject* FindById(WindowObject* root, int32_t id) {
+  for (WindowObject* c = root ? root->firstChild : nullptr; c; c = c->nextSibling) {
+    if (c->id == id) return c;
+    if (WindowObject* found = FindById(c, id)) return found;
+  }
+  return nullptr;
+}
+
+// The first control with the id in any window, front first.
+WindowObject* FindAnywhere(int32_t id) {
+  for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(WinNextSibling(w)))
+    if (WindowObject* o = FindById(w, id)) return o;
+  return nullptr;
+}
+
+std::string ShownText(WindowObject* o) {
+  if (auto* e = dynamic_cast<EditField*>(o)) return e->buffer;
+  if (auto* l = dynamic_cast<Label*>(o)) return l->labelText;
+  if (auto* b = dynamic_cast<Button*>(o)) return b->label;
+  return "";
+}
+
+void LogTexts(int32_t windowId, WindowObject* root) {
+  for (WindowObject* c = root ? root->firstChild : nullptr; c; c = c->nextSibling) {
+    const std::string text = ShownText(c);
+    if (!text.empty()) std::fprintf(gLog, "text %d %s\n", int(windowId), text.c_str());
+    LogTexts(windowId, c);
+  }
+  std::fflush(gLog);
+}
+
+// What a double click on the centre of the playing seat's first colony opens.
+bool OpenColonyPanel() {
+  Colony* colony = FindFirstColony(Host().GetCurrentPlayer());
+  Building* centre = colony ? colony->FindCityCenter() : nullptr;
+  if (!centre) return false;
+  SelectedColonyId = colony->GetId();
+  SelectedBuildingId = centre->GetId();
+  ShowSelectedBuildingPanel();
+  Frames(1);
+  return true;
+}
+
+void SaveShot(const std::string& name) {
+  const char* dir = std::getenv("U5_SAVE_FRAMES");
+  if (!dir) return;
+  const std::vector<uint8_t> rgb = DisplayFrameRgb();
+  PngWriteRgb((std::string(dir) + "/" + name + ".png").c_str(), 640, 480, rgb.data());
+}
+
 int32_t ItemIndex(WindowObject* o, const std::string& text) {
   auto* choice = dynamic_cast<ChoiceButton*>(o);
   if (!choice) return -1;
@@ -369,6 +444,55 @@ int RunStep(const std::string& line) {
         KbdPushKey(uint8_t(c), 0);
         Frames(1);
       }
+  } else if (verb == "clickany") {
+    int32_t id = 0;
+    in >> id;
+    WindowObject* o = FindAnywhere(id);
+    if (!o || !o->IsEnabled() || !ClickAt(o)) return 3;
+  } else if (verb == "choosekey") {
+    int32_t id = 0, key = 0;
+    in >> id >> key;
+    auto* choice = dynamic_cast<ChoiceButton*>(FindAnywhere(id));
+    if (!choice || !choice->IsEnabled() || !WinChoiceSelectKeyEx(choice, key, 1)) return 3;
+    // The choice's action may have built the window's controls again.
+    Frames(1);
+    choice = dynamic_cast<ChoiceButton*>(FindAnywhere(id));
+    if (!choice || WinChoiceKey(choice) != key) return 3;
+  } else if (verb == "colony") {
+    if (!OpenColonyPanel()) return 3;
+  } else if (verb == "texts") {
+    int32_t id = 0;
+    in >> id;
+    Window* w = WinFindWindow(id);
+    if (!w) return 3;
+    LogTexts(id, w);
+  } else if (verb == "close") {
+    int32_t id = 0;
+    in >> id;
+    if (Window* w = WinFindWindow(id)) {
+      w->Close();
+      Frames(1);
+    }
+  } else if (verb == "nonews") {
+    if (NewsWindow* news = CurrentNewsWindow()) {
+      news->Close();
+      Frames(1);
+    }
+  } else if (verb == "relation") {
+    int32_t a = 0, b = 0;
+    in >> a >> b;
+    if (!DipIsRelationPair(a, b)) return 3;
+    std::fprintf(gLog, "relation %d %d %d\n", int(a), int(b), int(DipRelation(a, b)->level));
+    std::fflush(gLog);
+  } else if (verb == "messages") {
+    const MessageList* list = GetPlayerMessageList(Host().GetCurrentPlayer());
+    for (const MessageRecord* m = list ? list->head : nullptr; m; m = MessageNext(m))
+      std::fprintf(gLog, "message %d\n", int(m->id));
+    std::fflush(gLog);
+  } else if (verb == "shot") {
+    std::string name;
+    in >> name;
+    SaveShot(name);
   } else if (verb == "press") {
     if (!Press(Rest(in))) return 3;
   } else if (verb == "advice") {
@@ -403,6 +527,24 @@ int RunStep(const std::string& line) {
       const bool listed = what == "item";
       return WaitFor(seconds, [&] { return (ItemIndex(Control(window, control), text) >= 0) == listed; }) ? 0 : 2;
     }
+    if (what == "any") {
+      int32_t id = 0;
+      double seconds = 0;
+      in >> id >> seconds;
+      return WaitFor(seconds, [id] {
+               WindowObject* o = FindAnywhere(id);
+               return o && (!dynamic_cast<Button*>(o) || o->IsEnabled());
+             }) ? 0 : 2;
+    }
+    if (what == "button") {
+      double seconds = 0;
+      in >> seconds;
+      const std::string label = Rest(in);
+      return WaitFor(seconds, [&] {
+               Button* b = FindLabelledButton(label);
+               return b && b->IsEnabled();
+             }) ? 0 : 2;
+    }
     if (what == "battle") {
       double seconds = 0;
       in >> seconds;
@@ -415,6 +557,11 @@ int RunStep(const std::string& line) {
     if (what == "mode") return WaitFor(seconds, [n] { return GetGameMode() == n; }) ? 0 : 2;
     if (what == "nodes") return WaitFor(seconds, [n] { return OtherNodes() >= n; }) ? 0 : 2;
     if (what == "lost") return WaitFor(seconds, [n] { return OtherNodes() <= n; }) ? 0 : 2;
+    if (what == "handed")
+      return WaitFor(seconds, [n] {
+               const GameInfo* g = CurrentGame();
+               return g && n >= 0 && n < g->seatCount && n < kMaxSeats && g->seats[n].turnStatus == kTurnHandedIn;
+             }) ? 0 : 2;
     if (what == "seats") return WaitFor(seconds, [n] { return MostSeats() >= n; }) ? 0 : 2;
     if (what == "listed") return WaitFor(seconds, [n] { return NetworkGames() >= n; }) ? 0 : 2;
     if (what == "turn")

@@ -6,7 +6,7 @@
 //                  [--idle-steps M] [--stop-after T] [--continue]
 //                  [--language english|french|german] [--scenario NAME] [--keep-humans]
 //                  [--script-seat H] [--show-phases]
-//                  [--diplomacy-fixture accept|decline] [--diplomacy-log]
+//                  [--diplomacy-fixture accept|decline] [--diplomacy-log] [--contact-fixture]
 //                  [--show-battles] [--battle-draws N] [--battle-fixture]
 //                  [--check-ai] [--first-game SEED]
 //                  [--seat-limit K] [--show-explorers] [--colony-fixture] [--show-colonies]
@@ -71,7 +71,9 @@
 // mother country a demand that its colony pays, seat 2 holding seat 1's waiting proposal above
 // (accept) or below (decline) the level before. --diplomacy-log prints every treaty answer
 // (messages 3001 and 3003) posted while the computer seats play and every command 19 and 25
-// of the processed turn.
+// of the processed turn. --contact-fixture writes into the saved game, when the run stops,
+// a colony for each of seats 0 and 1 (with --keep-humans, the two people of a two-person
+// template), both stocked, and the two seats in contact at level 3.
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,10 +86,12 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ai/ai_state.h"
 #include "ai/diplomacy_ai.h"
+#include "ai/map_regions.h"
 #include "engine/byte_order.h"
 #include "engine/crc32.h"
 #include "engine/datalib.h"
@@ -158,6 +162,7 @@ struct Options {
   bool showPhases = false;
   std::string resave;
   std::string diplomacyFixture;
+  bool contactFixture = false;
   bool diplomacyLog = false;
   bool showBattles = false;
   int32_t battleDraws = 0;
@@ -200,6 +205,7 @@ bool ParseArgs(int argc, char** argv, Options* o) {
     else if (a == "--resave") o->resave = take();
     else if (a == "--diplomacy-fixture") o->diplomacyFixture = take();
     else if (a == "--diplomacy-log") o->diplomacyLog = true;
+    else if (a == "--contact-fixture") o->contactFixture = true;
     else if (a == "--show-battles") o->showBattles = true;
     else if (a == "--battle-fixture") o->battleFixture = true;
     else if (a == "--battle-draws") o->battleDraws = std::atoi(take());
@@ -312,6 +318,32 @@ void SaveFixture();
 ThingId LastLotOf(ThingId unit);
 void FoundNearby(int32_t seat, ThingId settler, ThingId around = kNoThing);
 
+// The colony's centre, built by its command on the colony's cell (the command stays queued).
+Building* PlaceCentre(Colony* colony) {
+  const int32_t x = WorldInt(colony->x) / kWorldUnitsPerCell, y = WorldInt(colony->y) / kWorldUnitsPerCell;
+  IssuePlaceBuilding(kPhaseTurnUpdate, nullptr, colony->owner, colony->GetId(), kCityCenterType, x, y, 1);
+  Building* centre = colony->FindCityCenter();
+  if (!centre) Fail("a fixture colony without its centre");
+  return centre;
+}
+
+// A colony of the seat, founded by its command on the first site that the check allows;
+// queuing applies it, and the record leaves the queue again so that the turn file stays as
+// it was.
+Colony* FoundOnFirstSite(int32_t seat) {
+  char name[] = "Harbour";
+  for (int32_t y = 8; y < kMapSide - 8 && !FindFirstColony(seat); ++y)
+    for (int32_t x = 8; x < kMapSide - 8 && !FindFirstColony(seat); ++x) {
+      if (IssueFoundColony(kPhaseApply, nullptr, seat, kNoThing, name, x, y) != kIssueAllowed) continue;
+      if (IssueFoundColony(kPhaseTurnUpdate, nullptr, seat, kNoThing, name, x, y) == kNoThing)
+        Fail("the fixture's colony not founded");
+      RemoveCommandsOfKind(kCmdFoundColony);
+    }
+  Colony* colony = FindFirstColony(seat);
+  if (!colony) Fail("no site for the fixture's colony");
+  return colony;
+}
+
 // Seat 0 owes its mother country 100 gold that its colony holds; seat 2 holds seat 1's
 // proposal at one level above the level before (accept) or one below it (decline). Every
 // pair meets at level 3, long settled, and the computer seats may negotiate. Saved over the
@@ -335,21 +367,54 @@ void WriteDiplomacyFixture(bool accept) {
   offer.answer = kAnswerOpen;
   DipRelation(1, 2)->treaty = std::make_unique<Treaty>(offer);
 
-  // The colony is founded by its command, on the first site that the check allows; queuing
-  // applies it, and the record leaves the queue again so that the turn file stays as it was.
-  char name[] = "Harbour";
-  for (int32_t y = 8; y < kMapSide - 8 && !FindFirstColony(0); ++y)
-    for (int32_t x = 8; x < kMapSide - 8 && !FindFirstColony(0); ++x) {
-      if (IssueFoundColony(kPhaseApply, nullptr, 0, kNoThing, name, x, y) != kIssueAllowed) continue;
-      if (IssueFoundColony(kPhaseTurnUpdate, nullptr, 0, kNoThing, name, x, y) == kNoThing)
-        Fail("the fixture's colony not founded");
-      RemoveCommandsOfKind(kCmdFoundColony);
-    }
-  Colony* colony = FindFirstColony(0);
-  if (!colony) Fail("no site for the fixture's colony");
+  Colony* colony = FoundOnFirstSite(0);
   AddToColonyStore(colony, kGold, kStock);
   DipMotherRelation(0)->demands.assign(1, DemandItem{int16_t(kGold), int16_t(kDemand)});
 
+  SaveFixture();
+}
+
+// Seats 0 and 1 each hold a colony with its centre and every good in store, and have known each other at
+// level 3 for some turns: the trade and diplomacy windows of either seat offer the other as a
+// partner. Saved over the game of the processed turn.
+void WriteContactFixture() {
+  // A centre of level 2 gives each colony two agreement slots.
+  constexpr int32_t kLevel = 3, kSettledTurns = 3, kRegard = 50, kStock = 300, kCentreLevel = 2, kApart = 44, kReach = 96;
+  if (GetPlayerCount() < 2) Fail("the contact fixture needs two seats");
+  // Both seats know the whole map. Seat 0's colony stands on the first site that the check
+  // allows, seat 1's on the nearest site at least kApart cells away that the check allows it
+  // on the same land: goods go between the two by land, in two turns or more.
+  for (int32_t y = 0; y < kMapSide; ++y)
+    for (int32_t x = 0; x < kMapSide; ++x)
+      for (int32_t seat : {0, 1}) SetCellSeen(seat, x, y);
+  Colony* first = FoundOnFirstSite(0);
+  const int32_t x0 = first->CellX(), y0 = first->CellY();
+  char name[] = "Landfall";
+  for (int32_t r = kApart; r <= kReach && !FindFirstColony(1); ++r)
+    for (int32_t dy = -r; dy <= r && !FindFirstColony(1); ++dy)
+      for (int32_t dx = -r; dx <= r && !FindFirstColony(1); ++dx) {
+        const int32_t x = x0 + dx, y = y0 + dy;
+        if (std::max(std::abs(dx), std::abs(dy)) != r ||
+            IssueFoundColony(kPhaseApply, nullptr, 1, kNoThing, name, x, y) != kIssueAllowed ||
+            !IsReachableWithinExplored(PackCell(x0, y0), PackCell(x, y), 0, 0))
+          continue;
+        if (IssueFoundColony(kPhaseTurnUpdate, nullptr, 1, kNoThing, name, x, y) == kNoThing)
+          Fail("the fixture's colony not founded");
+      }
+  if (!FindFirstColony(1)) Fail("no site for seat 1's colony on seat 0's land");
+  RemoveCommandsOfKind(kCmdFoundColony);
+  for (int32_t seat : {0, 1}) {
+    Colony* colony = FindFirstColony(seat);
+    for (int32_t c = 0; c < kCommodityCount; ++c) AddToColonyStore(colony, c, kStock);
+    PlaceCentre(colony)->level = uint8_t(kCentreLevel);
+  }
+  RemoveCommandsOfKind(kCmdPlaceBuilding);
+  for (auto [a, b] : {std::pair{0, 1}, std::pair{1, 0}}) {
+    RelationRecord* r = DipRelation(a, b);
+    r->level = r->prevLevel = int8_t(kLevel);
+    r->turnsSinceChange = int16_t(kSettledTurns);
+    r->regard = int16_t(kRegard);
+  }
   SaveFixture();
 }
 
@@ -386,11 +451,7 @@ void WriteBattleFixture() {
     if (!e.thing || e.thing->kind != kKindColony || e.thing->owner >= seats) continue;
     auto* colony = static_cast<Colony*>(e.thing);
     for (int32_t c = 0; c < kCommodityCount; ++c) AddToColonyStore(colony, c, kStock);
-    const int32_t x = WorldInt(colony->x) / kWorldUnitsPerCell, y = WorldInt(colony->y) / kWorldUnitsPerCell;
-    IssuePlaceBuilding(kPhaseTurnUpdate, nullptr, colony->owner, e.id, kCityCenterType, x, y, 1);
-    Building* centre = colony->FindCityCenter();
-    if (!centre) Fail("a fixture colony without its centre");
-    centre->level = uint8_t(kCentreLevel);
+    PlaceCentre(colony)->level = uint8_t(kCentreLevel);
   }
   RemoveCommandsOfKind(kCmdFoundColony);
   RemoveCommandsOfKind(kCmdPlaceBuilding);
@@ -997,5 +1058,6 @@ int main(int argc, char** argv) {
 
   PlayTurns(o, false);
   if (!o.diplomacyFixture.empty()) WriteDiplomacyFixture(o.diplomacyFixture == "accept");
+  if (o.contactFixture) WriteContactFixture();
   return 0;
 }
