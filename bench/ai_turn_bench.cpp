@@ -28,10 +28,11 @@ constexpr uint32_t kSeed = 4417;
 constexpr uint32_t kWideSeed = 4418;
 constexpr int32_t kSeat = 0;
 
-// The directory of the tool's game of the seed stopped at the turn (played when missing).
-fs::path SavedGame(uint32_t seed, int32_t turn, const std::string& extra) {
+// The directory of the tool's game of the seed, with the further options, stopped at the turn
+// (played when missing); the tag tells games of other options apart.
+fs::path SavedGame(uint32_t seed, int32_t turn, const char* tag, const std::string& extra) {
   const fs::path dir = fs::path(TARVELON_BENCH_FIXTURES) /
-                       ("s" + std::to_string(seed) + "-t" + std::to_string(turn) + extra);
+                       ("s" + std::to_string(seed) + "-t" + std::to_string(turn) + tag);
   if (fs::exists(dir / "crc.txt")) return dir;
   fs::remove_all(dir);
   const std::string command = std::string(TARVELON_GAME_DIR) + "/tarvelon-selfplay --seed " +
@@ -67,7 +68,7 @@ void OpenCopy(const fs::path& from, uint32_t seed) {
 void BM_AiTurn(benchmark::State& state) {
   StartOnce();
   const int32_t turn = int32_t(state.range(0));
-  OpenCopy(SavedGame(kSeed, turn, ""), kSeed);
+  OpenCopy(SavedGame(kSeed, turn, "", ""), kSeed);
   int64_t passes = 0, bytes = 0, turns = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -94,7 +95,7 @@ BENCHMARK(BM_AiTurn)->Arg(10)->Arg(50)->Arg(150)->Unit(benchmark::kMillisecond);
 
 void BM_SevenSeatTurnOnTheFullMap(benchmark::State& state) {
   StartOnce();
-  const fs::path saved = SavedGame(kWideSeed, 100, "--world-size 256");
+  const fs::path saved = SavedGame(kWideSeed, 100, "-w256", "--world-size 256");
   GameRunOptions o;
   o.tick = false;
   for (auto _ : state) {

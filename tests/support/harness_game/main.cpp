@@ -1,6 +1,7 @@
 // The whole-game harness: plays a game of computer seats turn after turn on the headless
 // backend, without the screen modes, and prints the CRC-32 of every turn's saved game, so
-// that separate processes, slicings, restarts and languages can be compared.
+// that separate processes, slicings, restarts and languages can be compared. The code that runs
+// the game is shared with the self-play tool (game_run.h).
 //
 // tarvelon-harness [--dir D] [--seed S] [--seats K] [--turns N] [--slicing tick|still]
 //                  [--idle-steps M] [--stop-after T] [--continue]
