@@ -8,6 +8,7 @@
 #include "ai/planning.h"
 #include "ai/raid_goals.h"
 #include "ai/strategic_record.h"
+#include "ai/travel.h"
 #include "ai/world_model.h"
 #include "model/model_state.h"
 #include "model/type_tables.h"
@@ -40,6 +41,16 @@ bool IsInsideSomething(const AiNode* node) { return node->parent && node->parent
 
 int32_t IsFreeShipNode(AiNode* node, void*) { return IsShipNode(node) && IsUnitNodeFree(node); }
 
+// A ship's journey to a site: a ship cannot enter the land cell, and a land route means nothing
+// to it, so it sails straight to the coastal water nearest the site (a journey planned for the
+// site cell itself would be refused at once). Without seen coastal water it is a journey to the
+// cell, which fails and so ends the goal that asked for it.
+AiGoal* SailToSite(int32_t role, AiNode* ship, PackedCell site) {
+  const PackedCell water = FindCoastalWater(site);
+  if (water == NoCell) return new TravelGoal(role, ship, site);
+  return new UnitOrder(role, ship, kActMoveTo, water);
+}
+
 // The first settler among the node's passengers; null when none.
 AiNode* FirstSettlerIn(AiNode* node) {
   for (AiNode* c = node->firstChild; c; c = c->nextSibling)
@@ -66,14 +77,14 @@ void AssignSettler(FoundColonyGoal* goal, AiNode* node) {
   }
   // A ship already carries the settler: it sails to the site.
   if (IsShipNode(node)) {
-    AttachChild(goal, new TravelGoal(3, node, goal->siteCell));
+    AttachChild(goal, SailToSite(3, node, goal->siteCell));
     return;
   }
   if (IsInsideSomething(node)) {
     AiNode* container = node->parent;
     if (IsShipNode(container)) {
       MoveOutOfContainer(container, NoCell);
-      AttachChild(goal, new TravelGoal(3, container, goal->siteCell));
+      AttachChild(goal, SailToSite(3, container, goal->siteCell));
       return;
     }
     MoveOutOfContainer(node, NoCell);
@@ -103,7 +114,7 @@ void FoundColonyGoal::OnChildStatus(AiGoal* child, int32_t newStatus) {
         return;
       }
       MoveOutOfContainer(ship, NoCell);
-      AttachChild(this, new TravelGoal(3, ship, siteCell));
+      AttachChild(this, SailToSite(3, ship, siteCell));
       break;
     }
     case 3: {
@@ -202,7 +213,7 @@ int32_t ExpeditionGoal::Think(int32_t pass) {
   // The empty ships follow to the site.
   for (AiNode* n = OwnRootNode()->firstChild; n; n = n->nextSibling)
     if (IsShipNode(n) && !n->HasUnitClass(kClassSettler))
-      AttachChild(this, new TravelGoal(-1, n, site));
+      AttachChild(this, SailToSite(-1, n, site));
   return 1;
 }
 

@@ -155,7 +155,7 @@ TEST_F(FoundingGoalsTest, WhereTheSettlersJourneyStarts) {
       EXPECT_EQ(child->GetType(), 4) << c.what;
       continue;
     }
-    auto* travel = dynamic_cast<TravelGoal*>(child);
+    auto* travel = dynamic_cast<UnitGoal*>(child);
     ASSERT_NE(travel, nullptr) << c.what;
     EXPECT_EQ(travel->unit, Node(c.traveller)) << c.what;
     EXPECT_EQ(travel->target, c.target == kNoThing ? nullptr : Node(c.target)) << c.what;
@@ -177,7 +177,7 @@ TEST_F(FoundingGoalsTest, TheShipSetsItsFirstSettlerAshoreAtTheSite) {
   const PackedCell site = PackCell(90, 20);
   ProbeGoal* root = PlanningTest::AddProbeRoot();
   auto* found = PlanningTest::Attach(root, new FoundColonyGoal(1, Node(kShip), site));
-  auto* travel = static_cast<TravelGoal*>(FindChildGoal(found, 3));
+  AiGoal* travel = FindChildGoal(found, 3);
   ASSERT_NE(travel, nullptr);
   // The ship arrives off the site.
   PlanningTest::Place(kShip, 79, 20);
@@ -198,6 +198,27 @@ TEST_F(FoundingGoalsTest, TheShipSetsItsFirstSettlerAshoreAtTheSite) {
   EXPECT_TRUE(root->heard.empty());
   SetGoalStatus(join, kGoalEnded);
   EXPECT_EQ(root->heard, (Legs_{{1, kGoalAchieved}}));
+}
+
+TEST_F(FoundingGoalsTest, AShipSailsToTheCoastBesideTheSiteOverTurns) {
+  DrawWorld();
+  ShipThing(kShip, 70, 20);
+  Settler(70, 20, kShip);
+  RebuildAiNodeTrees(0, 0);
+  const PackedCell site = PackCell(84, 20);
+  ProbeGoal* root = PlanningTest::AddProbeRoot();
+  auto* found = PlanningTest::Attach(root, new FoundColonyGoal(1, Node(kShip), site));
+  auto* sail = dynamic_cast<UnitOrder*>(FindChildGoal(found, 3));
+  ASSERT_NE(sail, nullptr);
+  EXPECT_EQ(sail->cell, FindCoastalWater(site));
+  EXPECT_EQ(sail->cell, PackCell(79, 20));
+  PackedCell shipAtFounding = NoCell;
+  root->onChild = [&](AiGoal*, int32_t) { shipAtFounding = NodeCell(Node(kShip)); };
+  PlayUntilHeard(root, 10);
+  // The ship cannot join a colony inland: the founding is reported Achieved all the same.
+  EXPECT_EQ(root->heard, (Legs_{{1, kGoalAchieved}}));
+  EXPECT_NE(OwnColonyAt(site), nullptr);
+  EXPECT_EQ(shipAtFounding, PackCell(79, 20));
 }
 
 TEST_F(FoundingGoalsTest, ASettlerWalksToTheSiteAndFoundsUnlessAColonyStandsThere) {
@@ -343,8 +364,8 @@ TEST_F(ExpeditionTest, TheSettlerBoardsAFreeShipAndTheEmptyShipsFollowToTheSite)
   expedition->Think(1);
   auto* found = dynamic_cast<FoundColonyGoal*>(FindChildGoal(expedition, 5));
   ASSERT_NE(found, nullptr);
-  EXPECT_EQ(static_cast<TravelGoal*>(FindChildGoal(found, 3))->unit, Node(kShip));
-  auto* follow = dynamic_cast<TravelGoal*>(FindChildGoal(expedition, -1));
+  EXPECT_EQ(dynamic_cast<UnitGoal*>(FindChildGoal(found, 3))->unit, Node(kShip));
+  auto* follow = dynamic_cast<UnitGoal*>(FindChildGoal(expedition, -1));
   ASSERT_NE(follow, nullptr);
   EXPECT_EQ(follow->unit, Node(kShip + 1));
   EXPECT_EQ(follow->cell, PackCell(kSiteCell, kSiteCell));
@@ -458,7 +479,7 @@ TEST_F(DaughterColonyTest, TheMusteredShipSailsToTheChosenSiteOrReturnsHome) {
       auto* found = dynamic_cast<FoundColonyGoal*>(FindChildGoal(daughter, 4));
       ASSERT_NE(found, nullptr) << c.what;
       EXPECT_EQ(found->siteCell, c.answer) << c.what;
-      auto* sail = dynamic_cast<TravelGoal*>(FindChildGoal(found, 3));
+      auto* sail = dynamic_cast<UnitGoal*>(FindChildGoal(found, 3));
       ASSERT_NE(sail, nullptr) << c.what;
       EXPECT_EQ(sail->unit, Node(kShip)) << c.what;
       SetGoalStatus(found, kGoalEnded);
