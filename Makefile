@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: run test bench deps build-run build-test golden-matrix world-golden diplomacy-golden battle-golden harness-path clean
+.PHONY: run test bench strength deps build-run build-test golden-matrix world-golden diplomacy-golden battle-golden harness-path clean
 
 deps:
 	@bash tools/deps.sh
@@ -59,6 +59,11 @@ bench: deps
 	@cmake -S . -B $(BUILD)/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVELON_TESTS=OFF -DTARVELON_BENCH=ON >/dev/null
 	@cmake --build $(BUILD)/bench -j $(JOBS)
 	@for b in $(BUILD)/bench/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.05; done
+
+# The strength table of the computer players: the self-play tool over 32 seeds at difficulties
+# 0, 2 and 4 for 150 turns, on a release build, in parallel; not part of `make test`.
+strength: build-run
+	@bash tools/strength.sh $(BUILD)/run/game $(BUILD)/strength $(JOBS)
 
 clean:
 	rm -rf $(BUILD)

@@ -36,6 +36,8 @@ PackedCell gWatchedCell = NoCell;
 int32_t gStuckCount = 0;
 int32_t gStarts = 0;
 int32_t gSteps = 0;
+int32_t gStuckDetections = 0;
+AiTurnEndObserver gTurnEndObserver = nullptr;
 
 const AiTurnHooks kRealSteps = {RunPlanningPass, RunColonyStep, AiUnitsSettled};
 AiTurnHooks gHooks = kRealSteps;
@@ -55,6 +57,7 @@ AiNode* FirstMovingUnit() {
 // model's processing flag, so the processing's own state is asked too.
 void FinishTurn(int32_t seat) {
   SendAiStateMessage(seat);
+  if (gTurnEndObserver) gTurnEndObserver(seat);
   EndAiTurnCleanup(seat);
   gTurnState = kAiIdle;
   if (Host().GetProcessState() != 0 || GetProcessState() != 0) return;
@@ -171,6 +174,7 @@ bool AiUnitsSettled() {
     gStuckCount = 0;
   }
   if (gStuckCount <= kAiStuckLimit) return false;
+  ++gStuckDetections;
   if (gPassNumber > kAiStuckMovesPass && node->thing && node->thing->kind == kKindUnit)
     static_cast<Unit*>(node->thing)->movesLeft = 0;
   return true;
@@ -179,6 +183,8 @@ bool AiUnitsSettled() {
 int32_t AiTurnState() { return gTurnState; }
 int32_t AiPassNumber() { return gPassNumber; }
 int32_t AiStuckCount() { return gStuckCount; }
+int32_t AiStuckDetections() { return gStuckDetections; }
+void SetAiTurnEndObserver(AiTurnEndObserver observer) { gTurnEndObserver = observer; }
 int32_t AiTurnStarts() { return gStarts; }
 int32_t AiTurnSteps() { return gSteps; }
 void ResetAiTurnCounts() { gStarts = gSteps = 0; }

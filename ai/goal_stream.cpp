@@ -5,11 +5,11 @@
 #include "ai/goal_stream.h"
 
 #include "ai/goal_classes.h"
+#include "ai/raid_goals.h"
 #include "ai/root_goals.h"
 #include "ai/world_model.h"
 
 namespace {
-constexpr int32_t kMusterTroopTotal = 24;
 
 void PutCell(AiStream* s, PackedCell cell) { StreamPutInt(s, int32_t(cell)); }
 PackedCell GetCell(AiStream* s) { return PackedCell(StreamGetInt(s)); }
@@ -95,14 +95,8 @@ void PutMuster(AiStream* s, const MusterGoal* g) {
 
 // Negative sizes read as 0; sizes adding up to more than a full troop are scaled down to one.
 void ReadTroopSizes(AiStream* s, MusterGoal* g) {
-  int32_t sum = 0;
-  for (int16_t& size : g->troopSizes) {
-    size = int16_t(StreamGetShort(s));
-    if (size < 0) size = 0;
-    sum += size;
-  }
-  if (sum > kMusterTroopTotal)
-    for (int16_t& size : g->troopSizes) size = int16_t(size * kMusterTroopTotal / sum);
+  for (int16_t& size : g->troopSizes) size = int16_t(StreamGetShort(s));
+  LimitTroopSizes(g->troopSizes);
 }
 
 // A passenger stays only when it sits directly in the muster's ship and no goal holds it.

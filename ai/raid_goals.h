@@ -11,6 +11,9 @@ class MusterGoal;
 class RaidGoal;
 class ScoutVoyageGoal;
 
+// Makes a muster's four troop sizes fit its passenger list: negative sizes become 0, and sizes
+// adding up to more than 24 are each scaled to size x 24 / sum.
+void LimitTroopSizes(int16_t sizes[4]);
 // Gathers the muster's troop: units inside the ship leave it, the ship's current goal becomes the
 // muster, and one request per wanted unit is attached (class 3 first, then 5, 4 and 2).
 void StartMuster(MusterGoal* muster);

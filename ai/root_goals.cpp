@@ -6,11 +6,6 @@
 namespace {
 NodeList gRootGoals;
 RequestList gRequestList;
-
-void AppendRoot(AiGoal* goal, int32_t priority) {
-  goal->priority = priority;
-  AppendRootGoal(goal);
-}
 }  // namespace
 
 NodeList& RootGoals() { return gRootGoals; }
@@ -18,7 +13,8 @@ RequestList& GetRequestList() { return gRequestList; }
 
 int32_t CreateRootGoals() {
   if (!gRootGoals.head) {
-    AppendRoot(new StrategicPlanner, kPlannerPriority);
+    // The planner surveys the seat as it is built: the first landing, or the map.
+    AppendRootGoal(new StrategicPlanner(0, kPlannerPriority));
     AppendRootGoal(NewStandingRequestsRoot());
   }
   return gRootGoals.head != nullptr;

@@ -1,10 +1,12 @@
 // The computer player's colony planning over the full world of 5,000 things: the whole-map site
 // search on maps seen in part, a colony's whole planning at each colony level, and the colony
-// step of a seat with 20 colonies.
+// step of a seat with 20 colonies, and the strategic planner's choice among 20 known sites.
 #include <benchmark/benchmark.h>
 
 #include "ai/colony_planning.h"
 #include "ai/colony_sites.h"
+#include "ai/goal_classes.h"
+#include "ai/strategic_planner.h"
 #include "ai/strategic_record.h"
 #include "ai/world_model.h"
 #include "bench/full_world.h"
@@ -88,4 +90,19 @@ void BM_ColonyStepOfTwentyColonies(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ColonyStepOfTwentyColonies)->Unit(benchmark::kMillisecond);
+
+// The planner's answer where a new colony goes on a map seen whole, with all 20 site slots
+// candidates: the first search and one search per slot.
+void BM_ChooseSite(benchmark::State& state) {
+  FullWorld world;
+  SeatZero(0);
+  SeePercent(100);
+  RebuildAiNodeTrees(0, 0);
+  StrategicPlanner planner;
+  for (int32_t i = 0; i < kSiteSlots; ++i)
+    RecordSite(&planner, PackCell(20 + (i % 5) * 50, 20 + (i / 5) * 60), 3);
+  for (auto _ : state) benchmark::DoNotOptimize(planner.ChooseSite(PackCell(128, 128)));
+  ReleaseAiNodeTrees();
+}
+BENCHMARK(BM_ChooseSite)->Unit(benchmark::kMillisecond);
 }  // namespace

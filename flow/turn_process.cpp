@@ -59,6 +59,7 @@ uint32_t gStartTicks = 0;
 int32_t gStartCalls = 0;
 int32_t gLoadCalls = 0;
 std::vector<int32_t> gSubmitCalls;
+int32_t gRefusedHandIns = 0;
 
 uint32_t GameId() {
   const GameInfo* info = CurrentGame();
@@ -99,6 +100,7 @@ void AppendQueue(const std::vector<uint8_t>& commands) {
 // A refused hand-in: the seat's commands are the queue again and its turn is rebuilt from the
 // saved game, as before the hand-in.
 int32_t RefuseSubmit(int32_t seat, const std::vector<uint8_t>& commands, const char* why) {
+  ++gRefusedHandIns;
   char line[96];
   std::snprintf(line, sizeof(line), "SubmitTurn: seat %d refused (%s)", seat, why);
   DebugWriteLine(line);
@@ -378,6 +380,7 @@ uint32_t BattleSeed() { return gBattleSeed; }
 uint32_t ProcessStartTicks() { return gStartTicks; }
 int32_t StartProcessCallsForTest() { return gStartCalls; }
 int32_t LoadPlayerTurnCallsForTest() { return gLoadCalls; }
+int32_t RefusedHandIns() { return gRefusedHandIns; }
 std::vector<int32_t>& SubmitTurnCallsForTest() { return gSubmitCalls; }
 void StopProcessForTest() {
   gState = 0;

@@ -52,6 +52,8 @@ uint32_t ProcessStartTicks();
 // How often StartProcess and LoadPlayerTurn were called (for tests).
 int32_t StartProcessCallsForTest();
 int32_t LoadPlayerTurnCallsForTest();
+// How often a hand-in was refused since the program started.
+int32_t RefusedHandIns();
 // The final argument of each SubmitTurn call, in order (for tests).
 std::vector<int32_t>& SubmitTurnCallsForTest();
 // Drops a running process without finishing it, so a test can start the next one.

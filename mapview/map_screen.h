@@ -28,6 +28,9 @@ void MapScreenFrame();
 int MapScreenIdle(int32_t pass);
 // The unit pass; the largest step result (0 when nothing is left to do).
 int32_t MapStepUnits(int32_t animate);
+// How often MapStepUnits was called since the program started (the unit passes a computer turn
+// takes, for the tools that report on the computer players).
+int64_t MapStepUnitsCalls();
 int32_t RequestMapObjectScan();
 // 1 once the running game has ended.
 int32_t IsGameOver();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/model_state.h"
 #include "ai/ai_state.h"
 #include "ai/ai_stream.h"
 #include "ai/diplomacy_ai.h"
@@ -207,6 +208,8 @@ TEST_F(AiDriverTest, StuckDetector) {
 TEST_F(AiDriverTest, TwoSendsLeaveOneStateCommandInFront) {
   std::vector<uint8_t> other(size_t(GetCommandKindEntry(kCmdSpare9)->size), 0);
   SetCommandHeader(other.data(), kCmdSpare9, 0);
+  // A turn after the first: the planner reads the map instead of planning the first landing.
+  SetTurnNumber(2);
   LoadAiStateForPlayer(0);
   CreateRootGoals();
   auto* planner = reinterpret_cast<StrategicPlanner*>(RootGoals().head->value);
@@ -237,6 +240,8 @@ TEST_F(AiDriverTest, TwoSendsLeaveOneStateCommandInFront) {
 
 // The state sent at the end of a turn is what the next turn of the seat starts from.
 TEST_F(AiDriverTest, TheStateSurvivesToTheNextTurn) {
+  // A turn after the first: the planner reads the map instead of planning the first landing.
+  SetTurnNumber(2);
   Soldier(kWalker, 5, 5);
   LoadAiStateForPlayer(0);
   StartAiTurn(0);

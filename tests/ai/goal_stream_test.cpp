@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "model/model_state.h"
 #include "ai/goal_classes.h"
 #include "ai/root_goals.h"
 #include "engine/byte_order.h"
@@ -260,6 +261,8 @@ TEST_F(GoalStreamTest, WorkInProgressReadsBackActive) {
 }
 
 TEST_F(GoalStreamTest, TwoRootsSaveThePlannerAndLoadAFreshStandingRoot) {
+  // A turn after the first: the planner reads the map instead of planning the first landing.
+  SetTurnNumber(2);
   ASSERT_EQ(CreateRootGoals(), 1);
   auto* planner = reinterpret_cast<StrategicPlanner*>(RootGoals().head->value);
   planner->homeCell = PackCell(5, 5);

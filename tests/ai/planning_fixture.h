@@ -4,6 +4,7 @@
 //
 // Map legend: '.' lowland (class 4), '~' open sea (class 1), '#' rock (class 6).
 #pragma once
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "ai/root_goals.h"
 #include "model/command_queue.h"
 #include "model/thing_store.h"
+#include "rules/routes.h"
 #include "tests/ai/world_model_fixture.h"
 
 // A root goal that records what its children report, and answers AcceptsUnit by a rule.
@@ -115,5 +117,78 @@ class PlanningTest : public WorldModelTest {
   }
   static UnitOrder* Leg(AiGoal* goal, int32_t role) {
     return static_cast<UnitOrder*>(FindChildGoal(goal, role));
+  }
+};
+
+// Whole turns of seat 0 with units that really move: every turn gives the units their movement
+// points and reads the orders back as a loaded state does (started orders become Active again,
+// the nodes' retarget counts start from 0), then runs frames in which the path finder works,
+// the units move and one planning pass runs, until a pass changes nothing (or pass 31), and
+// lets the units finish their moves.
+struct SeatTurns {
+  static constexpr int32_t kFoot = 0, kWater = 2;
+  static constexpr int32_t kFramesPerPass = 6;
+  static constexpr int32_t kFramesAfterPlanning = 400;
+  static constexpr int32_t kStepBudget = 300;
+
+  // Lowland 10 a step on foot, open sea 5 a step for carriers and ships; nothing else passable.
+  static void UseSeaAndLowland() {
+    std::memset(gMoveCostTable, 255, sizeof gMoveCostTable);
+    for (int32_t column = 8; column <= 12; ++column) gMoveCostTable[kFoot][column] = 10;
+    gMoveCostTable[kWater][0] = 5;
+    for (UnitType& row : gUnitTypes[kEuropeanTable]) {
+      if (row.unitClass == kClassShip) row.moveClass = kWater;
+      if (row.unitClass == kClassLeader) {
+        row.moveClass = kWater;
+        row.capacity = 4;
+        row.maxContents = 4;
+      }
+    }
+    RebuildTypeIndexes();
+  }
+
+  static void ReadBack(AiGoal* g) {
+    for (AiGoal* c = g->FirstChild(); c; c = c->Next()) {
+      if (c->status == kGoalOrderIssued || c->status == kGoalWaiting) c->status = kGoalActive;
+      ReadBack(c);
+    }
+  }
+  static void MoveUnits(int32_t frames) {
+    for (int32_t f = 0; f < frames; ++f) {
+      PathSearchStep();
+      for (int32_t i = 0; i < GetThingCount(); ++i) {
+        const ThingListEntry e = ThingListAt(i);
+        if (e.thing && e.thing->kind == kKindUnit && e.thing->owner == 0)
+          static_cast<Unit*>(e.thing)->UpdateMovement(e.id, kStepBudget);
+      }
+    }
+  }
+  // One turn of seat 0; the passes that ran.
+  static int32_t PlayTurn() {
+    // Each turn starts with an empty command queue, as after a turn's hand-in.
+    CommandQueueShutdown();
+    CommandQueueInit();
+    PathFinderInit();
+    for (int32_t i = 0; i < GetThingCount(); ++i) {
+      Thing* t = ThingListAt(i).thing;
+      if (t && t->kind == kKindUnit && t->owner == 0) static_cast<Unit*>(t)->ResetMovePoints();
+    }
+    for (ListNode* n = RootGoals().head; n; n = n->next) ReadBack(reinterpret_cast<AiGoal*>(n->value));
+    for (AiNode* n = OwnRootNode()->firstChild; n;) {
+      if (IsKindOf(n, &kUnitNodeTag)) static_cast<AiUnitNode*>(n)->retargetCount = 0;
+      if (n->firstChild) {
+        n = n->firstChild;
+        continue;
+      }
+      while (n && !n->nextSibling) n = n->parent == OwnRootNode() ? nullptr : n->parent;
+      if (n) n = n->nextSibling;
+    }
+    int32_t pass = 1;
+    for (; pass <= 31; ++pass) {
+      if (!RunPlanningPass(pass)) break;
+      MoveUnits(kFramesPerPass);
+    }
+    MoveUnits(kFramesAfterPlanning);
+    return pass;
   }
 };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "model/model_state.h"
 #include "ai/planning.h"
 #include "tests/ai/planning_fixture.h"
 
@@ -158,6 +159,8 @@ TEST_F(PlanningTest, ScopesDecideWhereUnitsAreLookedFor) {
 TEST_F(PlanningTest, PassWithoutChangeAnswersZero) {
   // A seat whose only unit has no movement points left: the standing request that is offered
   // it cannot use it, and nothing else happens.
+  // A turn after the first: the planner reads the map instead of planning the first landing.
+  SetTurnNumber(2);
   UnitAt(100, kClassInfantry, 20, 20, 0);
   RebuildAiNodeTrees(0, 0);
   ASSERT_EQ(CreateRootGoals(), 1);

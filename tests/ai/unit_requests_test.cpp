@@ -2,6 +2,7 @@
 // requests of every computer seat.
 #include <gtest/gtest.h>
 
+#include "model/model_state.h"
 #include "ai/unit_requests.h"
 #include "model/turn_update.h"
 #include "tests/ai/planning_fixture.h"
@@ -315,6 +316,8 @@ TEST_F(PlanningTest, CarrierExploresFromTheFirstPass) {
   FillLand(40, 40, 60, 60);
   for (int32_t x = 20; x < 70; ++x)
     for (int32_t y = 20; y < 70; ++y) See(0, x, y);
+  // A turn after the first: the planner reads the map instead of planning the first landing.
+  SetTurnNumber(2);
   Unit* carrier = CarrierAt(100, 30, 30);
   RebuildAiNodeTrees(0, 0);
   ASSERT_EQ(CreateRootGoals(), 1);

@@ -1,5 +1,5 @@
-// Runs the whole-game harness program (TARVELON_HARNESS_PATH) as a separate process and
-// collects its report lines.
+// Runs a whole-game program (the harness, TARVELON_HARNESS_PATH, or another one) as a separate
+// process in a directory and collects its report lines.
 #pragma once
 #include <cstdio>
 #include <string>
@@ -10,9 +10,9 @@ struct HarnessRun {
   int status = -1;
 };
 
-inline HarnessRun RunHarnessProgram(const std::string& dir, const std::string& options) {
-  const std::string command =
-      std::string(TARVELON_HARNESS_PATH) + " --dir " + dir + " " + options + " 2>/dev/null";
+inline HarnessRun RunGameProgram(const std::string& program, const std::string& dir,
+                                 const std::string& options) {
+  const std::string command = program + " --dir " + dir + " " + options + " 2>/dev/null";
   HarnessRun run;
   FILE* p = popen(command.c_str(), "r");
   if (!p) return run;
@@ -32,3 +32,9 @@ inline HarnessRun RunHarnessProgram(const std::string& dir, const std::string& o
   run.status = pclose(p);
   return run;
 }
+
+#ifdef TARVELON_HARNESS_PATH
+inline HarnessRun RunHarnessProgram(const std::string& dir, const std::string& options) {
+  return RunGameProgram(TARVELON_HARNESS_PATH, dir, options);
+}
+#endif

@@ -1,6 +1,7 @@
 // The whole-game harness: plays a game of computer seats turn after turn on the headless
 // backend, without the screen modes, and prints the CRC-32 of every turn's saved game, so
-// that separate processes, slicings, restarts and languages can be compared.
+// that separate processes, slicings, restarts and languages can be compared. The code that runs
+// the game is shared with the self-play tool (game_run.h).
 //
 // tarvelon-harness [--dir D] [--seed S] [--seats K] [--turns N] [--slicing tick|still]
 //                  [--idle-steps M] [--stop-after T] [--continue]
@@ -137,25 +138,14 @@
 #include "rules/routes.h"
 #include "rules/shipments.h"
 #include "rules/trade_offers.h"
+#include "tests/support/harness_game/game_run.h"
 
 namespace {
-constexpr int32_t kProcessingNodeState = 5;
-constexpr int32_t kMaxAgreements = 299;
-constexpr int32_t kLastOwner = 11;
-constexpr int32_t kStepLimit = 2000000;  // frames per turn before the harness gives up
 // Fields of the logged commands: 25 (demand index, amount) and 19 (the treaty).
 constexpr int32_t kPayIndexOffset = 4, kPayAmountOffset = 6, kTreatyOffset = 5;
 
-struct Options {
-  std::string dir = ".";
-  uint32_t seed = 1234;
+struct Options : GameRunOptions {
   int32_t seats = 3;
-  int32_t turns = 20;
-  bool tick = true;
-  int32_t idleSteps = 0;
-  int32_t stopAfter = -1;
-  bool resume = false;
-  int32_t language = kLanguageEnglish;
   std::string scenario;
   bool keepHumans = false;
   int32_t scriptSeat = -1;
@@ -168,21 +158,17 @@ struct Options {
   int32_t battleDraws = 0;
   bool battleFixture = false;
   bool checkAi = false;
-  uint32_t firstGame = 0;
   int32_t seatLimit = 0;
   bool showExplorers = false;
   bool colonyFixture = false;
   bool showColonies = false;
 };
 
-[[noreturn]] void Fail(const char* reason) {
-  std::printf("error %s\n", reason);
-  std::fflush(stdout);
-  std::_Exit(2);
-}
+[[noreturn]] void Fail(const char* reason) { RunFail(reason); }
 
 bool ParseArgs(int argc, char** argv, Options* o) {
   for (int i = 1; i < argc; ++i) {
+    if (ParseGameRunOption(argc, argv, &i, o)) continue;
     const std::string a = argv[i];
     const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
     auto take = [&]() -> const char* {
@@ -190,14 +176,7 @@ bool ParseArgs(int argc, char** argv, Options* o) {
       ++i;
       return v;
     };
-    if (a == "--dir") o->dir = take();
-    else if (a == "--seed") o->seed = uint32_t(std::strtoul(take(), nullptr, 0));
-    else if (a == "--seats") o->seats = std::atoi(take());
-    else if (a == "--turns") o->turns = std::atoi(take());
-    else if (a == "--slicing") o->tick = std::strcmp(take(), "still") != 0;
-    else if (a == "--idle-steps") o->idleSteps = std::atoi(take());
-    else if (a == "--stop-after") o->stopAfter = std::atoi(take());
-    else if (a == "--continue") o->resume = true;
+    if (a == "--seats") o->seats = std::atoi(take());
     else if (a == "--scenario") o->scenario = take();
     else if (a == "--keep-humans") o->keepHumans = true;
     else if (a == "--show-phases") o->showPhases = true;
@@ -210,39 +189,16 @@ bool ParseArgs(int argc, char** argv, Options* o) {
     else if (a == "--battle-fixture") o->battleFixture = true;
     else if (a == "--battle-draws") o->battleDraws = std::atoi(take());
     else if (a == "--check-ai") o->checkAi = true;
-    else if (a == "--first-game") o->firstGame = uint32_t(std::strtoul(take(), nullptr, 0));
     else if (a == "--seat-limit") o->seatLimit = std::atoi(take());
     else if (a == "--show-explorers") o->showExplorers = true;
     else if (a == "--colony-fixture") o->colonyFixture = true;
     else if (a == "--show-colonies") o->showColonies = true;
-    else if (a == "--language") {
-      const std::string l = take();
-      o->language = l == "french" ? kLanguageFrench : l == "german" ? kLanguageGerman : kLanguageEnglish;
-    } else {
-      return false;
-    }
+    else return false;
   }
   if (o->scriptSeat >= 0 && (o->scenario.empty() || o->scriptSeat >= kGameInfoSeats)) return false;
   if (o->seatLimit < 0 || (o->seatLimit > 0 && o->scenario.empty())) return false;
   return o->seats >= 1 && o->seats <= kGameInfoSeats && o->turns >= 1 && o->seed != 0 &&
          o->battleDraws >= 0;
-}
-
-// The subsystems the model needs, without the screen, the mouse and the sound.
-void StartSubsystems(const Options& o) {
-  DebugInit();
-  MemoryInit();
-  OptionsInit();
-  SetOption(kOptLanguage, o.language);
-  TextLanguage = o.language;
-  DataLibraryInit();
-  if (StringsInit() != 0) Fail("strings not loaded");
-  PlayersInit();
-  SeedRandom(&gMainRandom, 1);
-  SeedRandom(&gSecondRandom, 1);
-  InstallMapModelHost();
-  ModelInit();
-  ResetGameModel();
 }
 
 GameInfo MakeGame(const Options& o) {
@@ -268,40 +224,14 @@ GameInfo MakeGame(const Options& o) {
     }
   }
   if (o.seatLimit > 0) info.seatCount = std::min(info.seatCount, o.seatLimit);
-  info.gameId = 0x48000000u | (o.seed & 0xffffffu);
-  info.turn = 0;
-  // The saves carry the record's version, and only this program's own version is read back.
-  info.version = GetSaveVersion();
-  info.settings.gameType = kGameTypeNetwork;
-  info.settings.startingSeed = int32_t(o.seed);
-  info.settings.turnLimit = o.turns;
-  info.settings.winningScore = 0;
+  FinishNewGame(&info, o);
   if (o.scriptSeat >= info.seatCount ||
       (o.scriptSeat >= 0 && info.seats[o.scriptSeat].type != kSeatHuman))
     Fail("the script seat is not a human seat of the game");
   const bool keep = o.keepHumans || o.scriptSeat >= 0;
-  for (int32_t i = 0; i < info.seatCount; ++i) {
-    info.seats[i].playerId = uint8_t(i);
+  for (int32_t i = 0; i < info.seatCount; ++i)
     if (!keep || info.seats[i].type != kSeatHuman) info.seats[i].type = kSeatComputer;
-    info.seats[i].turnStatus = kTurnWaiting;
-  }
   return info;
-}
-
-void OpenGame(const GameInfo& info) {
-  MergeListedGame(&info);
-  SetCurrentGame(FindListedGame(info.gameId));
-  if (!CurrentGame()) Fail("game not listed");
-  SetMyStatus(kProcessingNodeState, "harness", info.gameId, 0, info.turn);
-}
-
-// The game of the files in the directory (its turn file names the id).
-void ResumeGame(const Options& o) {
-  const uint32_t id = 0x48000000u | (o.seed & 0xffffffu);
-  if (ReadTurnFile(id, 0) != 0) Fail("turn file not read");
-  GameInfo info{};
-  BuildGameInfoRecord(&info);
-  OpenGame(info);
 }
 
 // Loads the game of the id as a seat's turn loads it (its turn file, then its saved game) and
@@ -703,10 +633,8 @@ class BattleLog {
  public:
   BattleLog(bool show, int32_t draws) : show_(show), draws_(draws) {}
   void Step(int32_t turn) {
-    const bool outcome = GetMyNodeState() == kNodeOutcomeKnown && !CurrentNetBattleApplied() &&
-                         CurrentNetBattle() >= 0;
-    if (outcome && !inOutcome_) Fought(turn, CurrentNetBattle());
-    inOutcome_ = outcome;
+    const int32_t slot = watch_.Step();
+    if (slot >= 0) Fought(turn, slot);
   }
   void Finish() const {
     if (show_) std::printf("battles fought %d\n", fought_);
@@ -726,7 +654,7 @@ class BattleLog {
   }
   bool show_;
   int32_t draws_;
-  bool inOutcome_ = false;
+  BattleOutcomeWatch watch_;
   int32_t fought_ = 0;
 };
 
@@ -779,57 +707,6 @@ class AiStateLog {
   bool captured_ = false;
   std::vector<uint8_t> states_[kStateSeats];
 };
-
-std::string FileOf(uint32_t id, const char* extension) {
-  char name[kGameFileNameSize];
-  MakeGameFileName(name, extension, id);
-  return name;
-}
-
-// What the model holds must be sound, whether live or read back from the game file.
-void CheckModel() {
-  for (int32_t i = 0; i < kBattleSlots; ++i)
-    if (GetBattleState(i) != kBattleFree) Fail("a battle record is left");
-  std::set<int32_t> ids;
-  for (int32_t i = 0; i < GetThingCount(); ++i) {
-    const ThingListEntry& e = ThingListAt(i);
-    if (!e.thing) continue;
-    if (!ids.insert(e.id).second) Fail("a thing id is used twice");
-    if (e.thing->owner > kLastOwner) Fail("an owner out of range");
-    if (e.thing->kind == kKindUnit && (static_cast<Unit*>(e.thing)->unitFlags & kUnitEngaged))
-      Fail("a unit is still engaged");
-  }
-  for (int32_t slot = 0; slot < kTradeOfferSlots; ++slot) {
-    const uint8_t* offer = GetTradeOffer(slot);
-    if (GetLeS32(offer + kOfferTargetOffset) == kFreeOffer) continue;
-    const int32_t type = GetLeS32(offer + kOfferTypeOffset), good = GetLeS32(offer + kOfferGoodOffset);
-    if (slot < kFirstOfferSlot || type < kOfferSale || type > kOfferRoute || good < 0 ||
-        good >= kCommodityCount || offer[kOfferPlayerOffset] >= kPlayerSeats)
-      Fail("a trade offer slot holds an unsound offer");
-  }
-  for (int32_t slot = 0; slot < kShipmentSlots; ++slot) {
-    const Shipment* s = GetShipment(slot);
-    if (s->tag == kFreeShipment) continue;
-    if (s->tag < 0 || s->turnsLeft < 0 || s->kind >= kDroppedKinds || s->good < 0 ||
-        s->good >= kCommodityCount)
-      Fail("a shipment slot holds an unsound shipment");
-  }
-  if (GetAgreementCount(GetAgreementList()) > kMaxAgreements) Fail("too many agreements");
-}
-
-// The checks after every turn; a failure ends the run. The model is then rebuilt from the two
-// files as the next turn's processing rebuilds it (every turn starts from the files anyway).
-void CheckTurn(int32_t turnBefore) {
-  const GameInfo* info = CurrentGame();
-  const std::string game = FileOf(info->gameId, ".GU5"), turn = FileOf(info->gameId, ".TU5");
-  if (!FileExists(game.c_str()) || !FileExists(turn.c_str())) Fail("game or turn file missing");
-  if (info->turn != turnBefore + 1) Fail("the record's turn has not advanced");
-  if (info->crc != Crc32File(game.c_str())) Fail("the record's CRC is not the game file's");
-  CheckModel();
-  if (ReadTurnFile(info->gameId, 0) != 0) Fail("the turn file does not read back");
-  if (LoadGame() != 0) Fail("the game file does not read back");
-  CheckModel();
-}
 
 bool IsHumanSeat(int32_t owner) {
   const GameInfo* info = CurrentGame();
@@ -969,78 +846,87 @@ void PlayScript(int32_t seat) {
   std::printf("handed in seat %d\n", seat);
   std::fflush(stdout);
 }
+// What the harness looks at while a turn is processed: the phases its steps ran in, the human
+// seats' holdings once the turn is rebuilt, the battles, the diplomacy and the computer states.
+class HarnessWatcher : public TurnWatcher {
+ public:
+  HarnessWatcher(const Options& o, bool quiet) : o_(o), battles_(o.showBattles && !quiet, o.battleDraws) {}
+  void StartTurn() {
+    phases_.clear();
+    lastPhase_ = -1;
+    log_.StartTurn();
+    aiLog_.StartTurn();
+    orders_.StartTurn();
+    if (o_.showExplorers) explorers_.StartTurn();
+  }
+  void BeforeStep(int32_t turn) override {
+    if (ProcessPhase() == lastPhase_) return;
+    phases_ += " " + std::to_string(lastPhase_ = ProcessPhase());
+    // The turn rebuilt from the saved game and the commands, before the end-of-turn update.
+    if (lastPhase_ == 5 && o_.scriptSeat >= 0) {
+      std::printf("rebuilt turn %d\n", turn);
+      PrintHoldings();
+    }
+  }
+  void AfterStep(int32_t turn) override {
+    battles_.Step(turn);
+    if (o_.diplomacyLog) log_.Step();
+    if (o_.checkAi) aiLog_.Step();
+    if (o_.showColonies) orders_.Step();
+    if (o_.showExplorers) explorers_.Step();
+  }
+  const std::string& Phases() const { return phases_; }
+  const AiStateLog& AiLog() const { return aiLog_; }
+  ExplorerLog& Explorers() { return explorers_; }
+  BuildingOrderLog& Orders() { return orders_; }
+  void Finish() const { battles_.Finish(); }
+
+ private:
+  const Options& o_;
+  std::string phases_;
+  int32_t lastPhase_ = -1;
+  DiplomacyLog log_;
+  AiStateLog aiLog_;
+  BuildingOrderLog orders_;
+  ExplorerLog explorers_;
+  BattleLog battles_;
+};
+
 // Processes turns until the game ends or the requested stop; quiet prints nothing.
 void PlayTurns(const Options& o, bool quiet) {
-  DiplomacyLog log;
-  AiStateLog aiLog;
-  BuildingOrderLog orders;
-  ExplorerLog explorers;
-  BattleLog battles(o.showBattles && !quiet, o.battleDraws);
+  HarnessWatcher watcher(o, quiet);
   while (GetGamePhase() != kGamePhaseOver) {
-    const int32_t before = CurrentGame()->turn;
-    if (o.stopAfter >= 0 && before > o.stopAfter) {
+    if (!MoreTurns(o)) {
       if (o.scriptSeat >= 0 && CurrentGame()->seats[o.scriptSeat].turnStatus != kTurnHandedIn)
         PlayScript(o.scriptSeat);
       break;
     }
-    int32_t state = StartProcess(CurrentGame(), 2);
-    std::string phases;
-    int32_t lastPhase = -1;
-    log.StartTurn();
-    aiLog.StartTurn();
-    orders.StartTurn();
-    if (o.showExplorers) explorers.StartTurn();
-    for (int32_t frames = 0; state != 0; ++frames) {
-      if (frames > kStepLimit) Fail("turn processing does not end");
-      for (int32_t k = 0; k < o.idleSteps; ++k) PathSearchStep();
-      if (ProcessPhase() != lastPhase) {
-        phases += " " + std::to_string(lastPhase = ProcessPhase());
-        // The turn rebuilt from the saved game and the commands, before the end-of-turn update.
-        if (lastPhase == 5 && o.scriptSeat >= 0) {
-          std::printf("rebuilt turn %d\n", before);
-          PrintHoldings();
-        }
-      }
-      state = ContinueProcess();
-      battles.Step(before);
-      if (o.diplomacyLog) log.Step();
-      if (o.checkAi) aiLog.Step();
-      if (o.showColonies) orders.Step();
-      if (o.showExplorers) explorers.Step();
-    }
+    watcher.StartTurn();
+    const int32_t before = ProcessOneTurn(o, &watcher);
     if (quiet) {
       CheckTurn(before);
       continue;
     }
-    if (o.showPhases) std::printf("phases %d:%s\n", before, phases.c_str());
+    if (o.showPhases) std::printf("phases %d:%s\n", before, watcher.Phases().c_str());
     std::printf("turn %d crc %08X\n", before, CurrentGame()->crc);
     std::fflush(stdout);
     CheckTurn(before);
-    if (o.checkAi) aiLog.Check();
+    if (o.checkAi) watcher.AiLog().Check();
     if (o.battleFixture && before == 0) WriteBattleFixture();
-    if (o.showExplorers) explorers.Print();
-    if (o.showColonies) orders.Print(before);
+    if (o.showExplorers) watcher.Explorers().Print();
+    if (o.showColonies) watcher.Orders().Print(before);
     if (o.colonyFixture && before == 0) WriteColonyFixture();
     if (o.showColonies) PrintColonies();
     if (o.scriptSeat >= 0) PrintHoldings();
   }
-  if (!quiet) battles.Finish();
+  if (!quiet) watcher.Finish();
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   Options o;
   if (!ParseArgs(argc, argv, &o)) Fail("bad command line");
-  setenv("U5BACKEND", "headless", 0);
-  PlatformSetBackend(Backend::Headless);
-  ClockUseVirtual(1000000000ull);
-  ClockSetTickOnRead(o.tick);
-  std::error_code ec;
-  std::filesystem::create_directories(o.dir, ec);
-  const std::string data = std::filesystem::absolute(TARVELON_GAME_DIR).string() + "/";
-  if (chdir(o.dir.c_str()) != 0) Fail("directory not usable");
-  setenv("U5DATA", data.c_str(), 1);
-  StartSubsystems(o);
+  PrepareGameRun(o);
   if (!o.resave.empty()) return ResaveGame(o.resave);
 
   if (o.firstGame != 0) {
@@ -1049,10 +935,9 @@ int main(int argc, char** argv) {
     first.stopAfter = -1;
     OpenGame(MakeGame(first));
     PlayTurns(first, true);
-    // As the game list does when the program returns to it.
-    ResetGameModel();
+    CloseGame();
   }
-  if (o.resume) ResumeGame(o);
+  if (o.resume) ResumeGame(o.seed);
   else OpenGame(MakeGame(o));
   if (o.scriptSeat >= 0) MergeReceived();
 

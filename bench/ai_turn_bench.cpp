@@ -1,0 +1,110 @@
+// Whole computer turns on games the self-play tool plays and saves: one computer seat's turn,
+// from LoadAiStateForPlayer until the driver is idle, at turns 10, 50 and 150 of a game of the
+// default scenario (five European seats and the natives), with the unit passes and the command
+// bytes of the turn as counters; and one processed turn (every computer seat, the commands, the
+// end-of-turn update, the battles and the save) of a seven-seat game at turn 100 on the full
+// 256 x 256 map. The games are played once by the tool (tarvelon-selfplay beside the game) and
+// kept in the bench build's fixture directory; a later run reuses them.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "ai/ai_driver.h"
+#include "flow/game_file.h"
+#include "flow/game_list.h"
+#include "flow/turn_files.h"
+#include "flow/turn_process.h"
+#include "mapview/map_screen.h"
+#include "model/command_queue.h"
+#include "tests/support/harness_game/game_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr uint32_t kSeed = 4417;
+constexpr uint32_t kWideSeed = 4418;
+constexpr int32_t kSeat = 0;
+
+// The directory of the tool's game of the seed, with the further options, stopped at the turn
+// (played when missing); the tag tells games of other options apart.
+fs::path SavedGame(uint32_t seed, int32_t turn, const char* tag, const std::string& extra) {
+  const fs::path dir = fs::path(TARVELON_BENCH_FIXTURES) /
+                       ("s" + std::to_string(seed) + "-t" + std::to_string(turn) + tag);
+  if (fs::exists(dir / "crc.txt")) return dir;
+  fs::remove_all(dir);
+  const std::string command = std::string(TARVELON_GAME_DIR) + "/tarvelon-selfplay --seed " +
+                              std::to_string(seed) + " --turns 1000 --stop-after " +
+                              std::to_string(turn - 1) + " " + extra + " --dir " + dir.string() +
+                              " >/dev/null 2>&1";
+  std::fprintf(stderr, "playing the fixture game %s ...\n", dir.c_str());
+  if (std::system(command.c_str()) != 0) std::abort();
+  return dir;
+}
+
+// The subsystems once, in a scratch directory of the fixtures.
+void StartOnce() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  GameRunOptions o;
+  o.dir = (fs::path(TARVELON_BENCH_FIXTURES) / "work").string();
+  PrepareGameRun(o);
+}
+
+// Copies the saved game into the work directory and opens it there.
+void OpenCopy(const fs::path& from, uint32_t seed) {
+  const fs::path work = fs::path(TARVELON_BENCH_FIXTURES) / "work";
+  fs::current_path(work);
+  for (const auto& f : fs::directory_iterator(work)) fs::remove(f.path());
+  for (const auto& f : fs::directory_iterator(from))
+    fs::copy_file(f.path(), work / f.path().filename(), fs::copy_options::overwrite_existing);
+  CloseGame();
+  ResumeGame(seed);
+}
+
+void BM_AiTurn(benchmark::State& state) {
+  StartOnce();
+  const int32_t turn = int32_t(state.range(0));
+  OpenCopy(SavedGame(kSeed, turn, "", ""), kSeed);
+  int64_t passes = 0, bytes = 0, turns = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (LoadPlayerTurn(kSeat) != 0) std::abort();
+    uint8_t* buffer = nullptr;
+    int32_t* used = nullptr;
+    GetCommandBuffer(&buffer, &used);
+    const int32_t usedBefore = *used;
+    const int64_t passesBefore = MapStepUnitsCalls();
+    state.ResumeTiming();
+    LoadAiStateForPlayer(kSeat);
+    StartAiTurn(kSeat);
+    while (AiTurnState() != kAiIdle) MapStepUnits(0);
+    state.PauseTiming();
+    passes += MapStepUnitsCalls() - passesBefore;
+    bytes += *used - usedBefore;
+    ++turns;
+    state.ResumeTiming();
+  }
+  state.counters["unit_passes"] = benchmark::Counter(double(passes) / double(turns));
+  state.counters["command_bytes"] = benchmark::Counter(double(bytes) / double(turns));
+}
+BENCHMARK(BM_AiTurn)->Arg(10)->Arg(50)->Arg(150)->Unit(benchmark::kMillisecond);
+
+void BM_SevenSeatTurnOnTheFullMap(benchmark::State& state) {
+  StartOnce();
+  const fs::path saved = SavedGame(kWideSeed, 100, "-w256", "--world-size 256");
+  GameRunOptions o;
+  o.tick = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    OpenCopy(saved, kWideSeed);
+    state.ResumeTiming();
+    ProcessOneTurn(o, nullptr);
+  }
+}
+BENCHMARK(BM_SevenSeatTurnOnTheFullMap)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
