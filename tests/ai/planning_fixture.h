@@ -49,20 +49,6 @@ class PlanningTest : public WorldModelTest {
   }
 
  public:
-  // Every cell becomes open sea.
-  static void Flood() {
-    for (int32_t y = 0; y < kMapSide; ++y)
-      for (int32_t x = 0; x < kMapSide; ++x) SetCellTerrain(kTerrainOcean, x, y);
-  }
-  static void FillLand(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    for (int32_t x = x0; x <= x1; ++x)
-      for (int32_t y = y0; y <= y1; ++y) SetCellTerrain(kClearedTerrain, x, y);
-  }
-  static void SeeAll() {
-    for (int32_t y = 0; y < kMapSide; ++y)
-      for (int32_t x = 0; x < kMapSide; ++x) SetCellSeen(0, x, y);
-  }
-
   // A root of the test's own at the end of RootGoals.
   static ProbeGoal* AddProbeRoot(int32_t ownPriority = 50) {
     auto* root = new ProbeGoal(ownPriority);

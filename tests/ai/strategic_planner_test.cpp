@@ -51,18 +51,6 @@ class StrategicPlannerTest : public ColonyPlannerTest {
   }
   static AiNode* Node(ThingId id) { return FindNodeById(OwnRootNode(), id); }
 
-  static void Flood() {
-    for (int32_t y = 0; y < kMapSide; ++y)
-      for (int32_t x = 0; x < kMapSide; ++x) SetCellTerrain(kTerrainOcean, x, y);
-  }
-  static void FillLand(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    for (int32_t x = x0; x <= x1; ++x)
-      for (int32_t y = y0; y <= y1; ++y) SetCellTerrain(kClearedTerrain, x, y);
-  }
-  static void SeeAll() {
-    for (int32_t y = 0; y < kMapSide; ++y)
-      for (int32_t x = 0; x < kMapSide; ++x) See(0, x, y);
-  }
   // A colony of the owner at a cell, with a city centre of the level.
   static Colony* ColonyAt(ThingId id, int32_t owner, int32_t x, int32_t y, int32_t level) {
     return builders::MakeColony(id, owner, x, y, level);

@@ -57,6 +57,20 @@ class WorldModelTest : public UnitModelTest {
     return s;
   }
   static void See(int32_t seat, int32_t cellX, int32_t cellY) { SetCellSeen(seat, cellX, cellY); }
+  // Every cell becomes open sea.
+  static void Flood() {
+    for (int32_t y = 0; y < kMapSide; ++y)
+      for (int32_t x = 0; x < kMapSide; ++x) SetCellTerrain(kTerrainOcean, x, y);
+  }
+  static void FillLand(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    for (int32_t x = x0; x <= x1; ++x)
+      for (int32_t y = y0; y <= y1; ++y) SetCellTerrain(kClearedTerrain, x, y);
+  }
+  // Seat 0 has seen every cell.
+  static void SeeAll() {
+    for (int32_t y = 0; y < kMapSide; ++y)
+      for (int32_t x = 0; x < kMapSide; ++x) SetCellSeen(0, x, y);
+  }
 
   static const char* TagName(const AiNode* n) {
     const AiNodeTag* t = n->ClassTag();

@@ -41,11 +41,11 @@ class DiplomacyGameNet : public DriverTest {
   DiplomacyGameNet() : DriverTest(std::chrono::seconds(280)) {}
 
   static std::string N(int n) { return std::to_string(n); }
-  // Into the network, the saved game out of the network list, and the seat's turn 1.
+  // Into the network, the saved game out of the network list, and the seat's turn 1 with its advice closed.
   std::string Opening(int seat) {
     return "shift on\nwait screen 2 60\nshift off\nipx\nwait nodes 1 " + N(kSetupWait) +
            "\nframes 10\nclick 0 802\nwait screen 7 30\npick 0 8000 \npress " + S("OKOK") +
-           "\nwait screen 11 30\nclick 0 " + N(4864 + seat) + "\nwait turn 1 " + N(kTurnWait) + "\ngame\n";
+           "\nwait screen 11 30\nclick 0 " + N(4864 + seat) + "\nwait turn 1 " + N(kTurnWait) + "\ngame\nadvice\n";
   }
   std::string Closing(const std::string& name, const std::string& other) {
     return "touch " + dir_ + "/" + name + ".done\nwait file " + dir_ + "/" + other + ".done " + N(kTurnWait) +
