@@ -41,7 +41,8 @@ class DiplomacyGameNet : public DriverTest {
   DiplomacyGameNet() : DriverTest(std::chrono::seconds(280)) {}
 
   static std::string N(int n) { return std::to_string(n); }
-  // Into the network, the saved game out of the network list, and the seat's turn 1 with its advice closed.
+  // Into the network, the saved game out of the network list, and the seat's turn 1 with its
+  // advice closed.
   std::string Opening(int seat) {
     return "shift on\nwait screen 2 60\nshift off\nipx\nwait nodes 1 " + N(kSetupWait) +
            "\nframes 10\nclick 0 802\nwait screen 7 30\npick 0 8000 \npress " + S("OKOK") +
