@@ -116,12 +116,12 @@ TEST_F(NetworkGameNet, AMachineLostAfterItsTurnWasMergedIsStartedWithout) {
     return s + "wait turn 2 " + t + "game\ntouch " + at + name + ".done\nwait file " + at + other + ".done " + t +
            "frames 20\nquit\n";
   };
-  const std::string a = "wait turn 1 " + t + "wait file " + at + "C.handed " + t + "endturn\nwait handed 2 " + t +
+  const std::string a = "wait turn 1 " + t + "wait file " + at + "C.handed " + t + "advice\nendturn\nwait handed 2 " + t +
                         "touch " + at + "A.merged\n" + lostThenStart("A", "B", true);
-  const std::string b = "wait turn 1 " + t + "wait file " + at + "C.killed " + t + "endturn\nwait handed 0 " + t +
+  const std::string b = "wait turn 1 " + t + "wait file " + at + "C.killed " + t + "advice\nendturn\nwait handed 0 " + t +
                         "wait handed 2 " + t + lostThenStart("B", "A", false);
   // C plays on until it is killed.
-  const std::string c = "wait turn 1 " + t + "endturn\ntouch " + at + "C.handed\nwait file " + at + "C.never 280\n";
+  const std::string c = "wait turn 1 " + t + "advice\nendturn\ntouch " + at + "C.handed\nwait file " + at + "C.never 280\n";
   Start("A", CreatorScript(a), kLossClockRate);
   Start("B", JoinerScript("Bea", "NS02", 1, "", b), kLossClockRate);
   Start("C", JoinerScript("Cid", "NS03", 2, "B", c), kLossClockRate);
