@@ -12,6 +12,7 @@
 #include "model/model_state.h"
 #include "rules/diplomacy.h"
 #include "tests/ai/colony_planner_fixture.h"
+#include "tests/ai/planning_fixture.h"
 
 namespace {
 
@@ -146,7 +147,8 @@ TEST_F(StrategicPlannerTest, TheFirstLandingBringsTheCarrierHomeAndStartsTheExpe
   AttachChild(planner, landing);
   SetGoalStatus(landing, kGoalAchieved);
   EXPECT_EQ(planner->homeCell, PackCell(10, 20));
-  EXPECT_EQ(UsedSlots(planner), (std::vector<std::pair<PackedCell, int16_t>>{{PackCell(10, 20), 4}}));
+  EXPECT_EQ(UsedSlots(planner),
+            (std::vector<std::pair<PackedCell, int16_t>>{{PackCell(10, 20), 4}}));
   auto* explorer = static_cast<OrderRequest*>(FindChildGoal(planner, 1));
   ASSERT_NE(explorer, nullptr);
   EXPECT_EQ(explorer->unitClass, kClassExplorer);
@@ -557,6 +559,60 @@ TEST_F(StrategicPlannerTest, SearchesOfTheForest) {
   AttachChild(deep, attack);
   EXPECT_EQ(FindAttackBy(Node(120)), attack);
   EXPECT_EQ(FindAttackBy(colony), nullptr);
+}
+
+// A seat's first turns as the game starts them: its carrier waits off the coast of a continent
+// with settlers and a scout aboard, and the turns are played with units that really move.
+class GameStartTest : public StrategicPlannerTest {
+ protected:
+  void SetUp() override {
+    StrategicPlannerTest::SetUp();
+    ListFreeAll(&GetRequestList().list);
+    SeatTurns::UseSeaAndLowland();
+  }
+  void TearDown() override {
+    ListFreeAll(&GetRequestList().list);
+    StrategicPlannerTest::TearDown();
+  }
+  static Thing* OwnColony() {
+    for (int32_t i = 0; i < GetThingCount(); ++i) {
+      Thing* t = ThingListAt(i).thing;
+      if (t && t->kind == kKindColony && t->owner == 0) return t;
+    }
+    return nullptr;
+  }
+};
+
+// The landing sets everyone ashore, the expedition takes the settler and the founding follows.
+TEST_F(GameStartTest, TheFirstColonyStandsWithinTenTurns) {
+  // The sea, and a continent of 31 x 31 cells of good land, everything seen.
+  Flood();
+  for (int32_t x = 40; x <= 70; ++x)
+    for (int32_t y = 40; y <= 70; ++y) SetCellTerrain(kClearedTerrain | 1 << 3, x, y);
+  SeeAll();
+  GetStartPositions()[0] = {int16_t(At(37)), int16_t(At(55))};
+  UnitAt(110, kClassLeader, 37, 55);
+  UnitIn(111, kClassSettler, 110);
+  auto* goods = builders::AddThing<CommodityLot>(kKindLot, 112, 0, 37 * kWorldUnitsPerCell,
+                                                 55 * kWorldUnitsPerCell, 111);
+  goods->flags = 0;
+  goods->amount[kGold] = 200;
+  goods->amount[kWood] = 50;
+  UnitIn(113, kClassExplorer, 110);
+  RebuildAiNodeTrees(0, 0);
+
+  int32_t turn = 1;
+  for (; turn <= 10 && !OwnColony(); ++turn) {
+    SetTurnNumber(turn);
+    if (turn == 1) ASSERT_EQ(CreateRootGoals(), 1);
+    SeatTurns::PlayTurn();
+  }
+  const Thing* colony = OwnColony();
+  ASSERT_NE(colony, nullptr);
+  // On the continent, where the carrier landed its settlers.
+  const int32_t x = WorldInt(colony->x) / kWorldUnitsPerCell;
+  const int32_t y = WorldInt(colony->y) / kWorldUnitsPerCell;
+  EXPECT_TRUE(x >= 40 && x <= 70 && y >= 40 && y <= 70) << x << "," << y;
 }
 
 }  // namespace
