@@ -172,7 +172,7 @@ void PlanFromMap(StrategicPlanner* planner) {
   const std::vector<AiNode*> nodes = OwnTopLevel();
   auto record = [&](AiNode* n, int16_t state) {
     const PackedCell cell = NodeCell(n);
-    if (IsVisited(VisitedCells, PackedX(cell), PackedY(cell))) return;
+    if (cell == NoCell || IsVisited(VisitedCells, PackedX(cell), PackedY(cell))) return;
     MarkLandMass(cell);
     RecordSite(planner, FindSeenLandNear(FindCoastalWater(cell)), state);
   };

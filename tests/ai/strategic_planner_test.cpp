@@ -561,6 +561,62 @@ TEST_F(StrategicPlannerTest, SearchesOfTheForest) {
   EXPECT_EQ(FindAttackBy(colony), nullptr);
 }
 
+TEST_F(StrategicPlannerTest, CounterAttacksAndRaidsOnlyWhenTheSeatMayAttack) {
+  SeeAll();
+  struct Case {
+    const char* what;
+    int32_t pass;
+    int32_t motherLevel;  // above 2: the mother country lets the seat fight
+    bool noAttacks;       // the seat holds feature 3
+    int32_t counters, raids;
+  } cases[] = {
+      {"pass 1", 1, 3, false, 1, 1},
+      {"pass 4", 4, 3, false, 1, 1},
+      {"pass 5", 5, 3, false, 0, 0},
+      {"held back by the mother country", 2, 2, false, 0, 0},
+      {"feature 3", 2, 3, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    DestroyRootGoals();
+    ReleaseAiNodeTrees();
+    ClearThings();
+    ClearPlayerEconomies();
+    if (c.noAttacks) AddPlayerFeature(0, 3, 0);
+    DipMotherRelation(0)->level = int8_t(c.motherLevel);
+    // Colony A (strength 7 + 5 soldiers) with a free ship; a hostile soldier 10 cells away.
+    ColonyAt(100, 0, 100, 100, 2);
+    ShipAt(110, 100, 100)->container = 100;
+    for (ThingId id = 111; id <= 115; ++id) UnitIn(id, kClassInfantry, 100);
+    UnitAt(300, kClassInfantry, 110, 100, 1, 1);
+    // Colony B with its garrison complete in a roomy ship; a foreign colony 30 cells away.
+    ColonyAt(200, 0, 160, 100, 3);
+    Ship* roomy = ShipAt(210, 160, 100);
+    roomy->container = 200;
+    roomy->attributes[1] = 24;
+    ColonyAt(400, 1, 160, 130, 1);
+    RebuildAiNodeTrees(0, 0);
+    StrategicPlanner* planner = NewPlanner();
+    auto* garrison = new MusterGoal;
+    garrison->role = 13;
+    garrison->status = kGoalHeld;
+    garrison->unit = Node(210);
+    AttachChild(planner, garrison);
+    planner->Think(c.pass);
+    EXPECT_EQ(CountRole(planner, 10), c.counters) << c.what;
+    EXPECT_EQ(CountRole(planner, 8), c.raids) << c.what;
+    if (c.counters) {
+      auto* counter = static_cast<RaidGoal*>(FindChildGoal(planner, 10));
+      EXPECT_EQ(counter->home, Node(100)) << c.what;
+      EXPECT_EQ(counter->target, FindNodeById(ForeignRootNode(), 300)) << c.what;
+    }
+    if (c.raids) {
+      auto* raid = static_cast<RaidGoal*>(FindChildGoal(planner, 8));
+      EXPECT_EQ(raid->home, Node(200)) << c.what;
+      EXPECT_EQ(raid->target, FindNodeById(ForeignRootNode(), 400)) << c.what;
+    }
+  }
+}
+
 // A seat's first turns as the game starts them: its carrier waits off the coast of a continent
 // with settlers and a scout aboard, and the turns are played with units that really move.
 class GameStartTest : public StrategicPlannerTest {
