@@ -172,7 +172,7 @@ void PlanFromMap(StrategicPlanner* planner) {
   const std::vector<AiNode*> nodes = OwnTopLevel();
   auto record = [&](AiNode* n, int16_t state) {
     const PackedCell cell = NodeCell(n);
-    if (IsVisited(VisitedCells, PackedX(cell), PackedY(cell))) return;
+    if (cell == NoCell || IsVisited(VisitedCells, PackedX(cell), PackedY(cell))) return;
     MarkLandMass(cell);
     RecordSite(planner, FindSeenLandNear(FindCoastalWater(cell)), state);
   };
@@ -374,8 +374,13 @@ void StrategicPlanner::OnChildStatus(AiGoal* child, int32_t newStatus) {
       RecordSite(this, homeCell, kSiteSettled);
       AttachChild(this, new OrderRequest(kRoleExplorer, kClassExplorer, kActExploreSettle,
                                          nullptr, 0));
+      // A carrier already handed over sails home and unloads there. Without one the landing's
+      // own carrier has set the settlers ashore at home already: the expedition starts now.
       AiGoal* carrier = FindChildGoal(this, kRoleCarrier);
-      if (carrier && carrier->status == kGoalHeld) SetGoalStatus(carrier, kGoalAchieved);
+      if (carrier && carrier->status == kGoalHeld)
+        SetGoalStatus(carrier, kGoalAchieved);
+      else if (!FindChildGoal(this, kRoleFounding))
+        AttachChild(this, new ExpeditionGoal(kRoleFounding, homeCell, 1));
       break;
     }
     case kRoleCarrier:

@@ -34,11 +34,17 @@ bool NodeAlive(const AiNode* node) {
   return node && node->thing && FindThing(node->thingId) == node->thing;
 }
 
-// A move that has not arrived: ends on a failed route or after the last move pass.
-int32_t EndStalledMove(UnitOrder* order, Unit* unit) {
+// A move that has not arrived: ends on a failed route or after the last move pass, and a move to
+// a cell (not NoCell) also when the unit stopped with points left right beside a destination it
+// may not enter (a carrier sent to a land cell of the coast): it is as near as it gets.
+int32_t EndStalledMove(UnitOrder* order, Unit* unit, PackedCell dest) {
   if (unit->movesLeft <= 0) return 0;
-  if (PathRequestState(order->unit->thingId) != kPathFailed && gThinkPass <= kLastMovePass)
-    return 0;
+  const int32_t state = PathRequestState(order->unit->thingId);
+  const PackedCell at = NodeCell(order->unit);
+  const bool blockedBeside =
+      dest != NoCell && state == kPathFound && !unit->IsTravelling() &&
+      DistanceCells(PackedX(at), PackedY(at), PackedX(dest), PackedY(dest)) <= 1;
+  if (state != kPathFailed && gThinkPass <= kLastMovePass && !blockedBeside) return 0;
   SetGoalStatus(order, kGoalEnded);
   return 1;
 }
@@ -162,7 +168,7 @@ int32_t CheckOrderProgress(UnitOrder* order) {
           SetGoalStatus(order, kGoalEnded);
           changed = 1;
         } else {
-          changed = EndStalledMove(order, u);
+          changed = EndStalledMove(order, u, NoCell);
         }
         break;
       }
@@ -173,7 +179,7 @@ int32_t CheckOrderProgress(UnitOrder* order) {
           SetGoalStatus(order, kGoalAchieved);
           changed = 1;
         } else {
-          changed = EndStalledMove(order, u);
+          changed = EndStalledMove(order, u, dest);
         }
         break;
       }

@@ -77,4 +77,20 @@ TEST_F(PlanningTurnsTest, TheStandingRequestsSendTheCarrierExploring) {
   }
 }
 
+TEST_F(PlanningTurnsTest, ACarrierSentOntoLandStopsBesideIt) {
+  // A carrier may not enter land: once it stands beside the land cell it was sent to, with
+  // points left, the move is as near as it gets and ends.
+  Flood();
+  FillLand(40, 40, 70, 70);
+  SeeAll();
+  CarrierAt(110, 34, 55);
+  RebuildAiNodeTrees(0, 0);
+  ProbeGoal* root = AddProbeRoot();
+  Attach(root, new UnitOrder(1, Node(110), kActMoveTo, PackCell(40, 55)));
+  for (int32_t turn = 0; turn < 3 && root->heard.empty(); ++turn) PlayTurn();
+  EXPECT_EQ(root->heard, (std::vector<std::pair<int32_t, int32_t>>{{1, kGoalEnded}}));
+  const PackedCell at = NodeCell(Node(110));
+  EXPECT_EQ(DistanceCells(PackedX(at), PackedY(at), 40, 55), 1);
+}
+
 }  // namespace

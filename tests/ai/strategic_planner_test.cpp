@@ -12,6 +12,7 @@
 #include "model/model_state.h"
 #include "rules/diplomacy.h"
 #include "tests/ai/colony_planner_fixture.h"
+#include "tests/ai/planning_fixture.h"
 
 namespace {
 
@@ -134,7 +135,8 @@ TEST_F(StrategicPlannerTest, TheFirstLandingBringsTheCarrierHomeAndStartsTheExpe
   AttachChild(planner, landing);
   SetGoalStatus(landing, kGoalAchieved);
   EXPECT_EQ(planner->homeCell, PackCell(10, 20));
-  EXPECT_EQ(UsedSlots(planner), (std::vector<std::pair<PackedCell, int16_t>>{{PackCell(10, 20), 4}}));
+  EXPECT_EQ(UsedSlots(planner),
+            (std::vector<std::pair<PackedCell, int16_t>>{{PackCell(10, 20), 4}}));
   auto* explorer = static_cast<OrderRequest*>(FindChildGoal(planner, 1));
   ASSERT_NE(explorer, nullptr);
   EXPECT_EQ(explorer->unitClass, kClassExplorer);
@@ -545,6 +547,116 @@ TEST_F(StrategicPlannerTest, SearchesOfTheForest) {
   AttachChild(deep, attack);
   EXPECT_EQ(FindAttackBy(Node(120)), attack);
   EXPECT_EQ(FindAttackBy(colony), nullptr);
+}
+
+TEST_F(StrategicPlannerTest, CounterAttacksAndRaidsOnlyWhenTheSeatMayAttack) {
+  SeeAll();
+  struct Case {
+    const char* what;
+    int32_t pass;
+    int32_t motherLevel;  // above 2: the mother country lets the seat fight
+    bool noAttacks;       // the seat holds feature 3
+    int32_t counters, raids;
+  } cases[] = {
+      {"pass 1", 1, 3, false, 1, 1},
+      {"pass 4", 4, 3, false, 1, 1},
+      {"pass 5", 5, 3, false, 0, 0},
+      {"held back by the mother country", 2, 2, false, 0, 0},
+      {"feature 3", 2, 3, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    DestroyRootGoals();
+    ReleaseAiNodeTrees();
+    ClearThings();
+    ClearPlayerEconomies();
+    if (c.noAttacks) AddPlayerFeature(0, 3, 0);
+    DipMotherRelation(0)->level = int8_t(c.motherLevel);
+    // Colony A (strength 7 + 5 soldiers) with a free ship; a hostile soldier 10 cells away.
+    ColonyAt(100, 0, 100, 100, 2);
+    ShipAt(110, 100, 100)->container = 100;
+    for (ThingId id = 111; id <= 115; ++id) UnitIn(id, kClassInfantry, 100);
+    UnitAt(300, kClassInfantry, 110, 100, 1, 1);
+    // Colony B with its garrison complete in a roomy ship; a foreign colony 30 cells away.
+    ColonyAt(200, 0, 160, 100, 3);
+    Ship* roomy = ShipAt(210, 160, 100);
+    roomy->container = 200;
+    roomy->attributes[1] = 24;
+    ColonyAt(400, 1, 160, 130, 1);
+    RebuildAiNodeTrees(0, 0);
+    StrategicPlanner* planner = NewPlanner();
+    auto* garrison = new MusterGoal;
+    garrison->role = 13;
+    garrison->status = kGoalHeld;
+    garrison->unit = Node(210);
+    AttachChild(planner, garrison);
+    planner->Think(c.pass);
+    EXPECT_EQ(CountRole(planner, 10), c.counters) << c.what;
+    EXPECT_EQ(CountRole(planner, 8), c.raids) << c.what;
+    if (c.counters) {
+      auto* counter = static_cast<RaidGoal*>(FindChildGoal(planner, 10));
+      EXPECT_EQ(counter->home, Node(100)) << c.what;
+      EXPECT_EQ(counter->target, FindNodeById(ForeignRootNode(), 300)) << c.what;
+    }
+    if (c.raids) {
+      auto* raid = static_cast<RaidGoal*>(FindChildGoal(planner, 8));
+      EXPECT_EQ(raid->home, Node(200)) << c.what;
+      EXPECT_EQ(raid->target, FindNodeById(ForeignRootNode(), 400)) << c.what;
+    }
+  }
+}
+
+// A seat's first turns as the game starts them: its carrier waits off the coast of a continent
+// with settlers and a scout aboard, and the turns are played with units that really move.
+class GameStartTest : public StrategicPlannerTest {
+ protected:
+  void SetUp() override {
+    StrategicPlannerTest::SetUp();
+    ListFreeAll(&GetRequestList().list);
+    SeatTurns::UseSeaAndLowland();
+  }
+  void TearDown() override {
+    ListFreeAll(&GetRequestList().list);
+    StrategicPlannerTest::TearDown();
+  }
+  static Thing* OwnColony() {
+    for (int32_t i = 0; i < GetThingCount(); ++i) {
+      Thing* t = ThingListAt(i).thing;
+      if (t && t->kind == kKindColony && t->owner == 0) return t;
+    }
+    return nullptr;
+  }
+};
+
+// The landing sets everyone ashore, the expedition takes the settler and the founding follows.
+TEST_F(GameStartTest, TheFirstColonyStandsWithinTenTurns) {
+  // The sea, and a continent of 31 x 31 cells of good land, everything seen.
+  Flood();
+  for (int32_t x = 40; x <= 70; ++x)
+    for (int32_t y = 40; y <= 70; ++y) SetCellTerrain(kClearedTerrain | 1 << 3, x, y);
+  SeeAll();
+  GetStartPositions()[0] = {int16_t(At(37)), int16_t(At(55))};
+  UnitAt(110, kClassLeader, 37, 55);
+  UnitIn(111, kClassSettler, 110);
+  auto* goods = builders::AddThing<CommodityLot>(kKindLot, 112, 0, 37 * kWorldUnitsPerCell,
+                                                 55 * kWorldUnitsPerCell, 111);
+  goods->flags = 0;
+  goods->amount[kGold] = 200;
+  goods->amount[kWood] = 50;
+  UnitIn(113, kClassExplorer, 110);
+  RebuildAiNodeTrees(0, 0);
+
+  int32_t turn = 1;
+  for (; turn <= 10 && !OwnColony(); ++turn) {
+    SetTurnNumber(turn);
+    if (turn == 1) ASSERT_EQ(CreateRootGoals(), 1);
+    SeatTurns::PlayTurn();
+  }
+  const Thing* colony = OwnColony();
+  ASSERT_NE(colony, nullptr);
+  // On the continent, where the carrier landed its settlers.
+  const int32_t x = WorldInt(colony->x) / kWorldUnitsPerCell;
+  const int32_t y = WorldInt(colony->y) / kWorldUnitsPerCell;
+  EXPECT_TRUE(x >= 40 && x <= 70 && y >= 40 && y <= 70) << x << "," << y;
 }
 
 }  // namespace
