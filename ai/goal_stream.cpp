@@ -10,7 +10,6 @@
 #include "ai/world_model.h"
 
 namespace {
-
 void PutCell(AiStream* s, PackedCell cell) { StreamPutInt(s, int32_t(cell)); }
 PackedCell GetCell(AiStream* s) { return PackedCell(StreamGetInt(s)); }
 

@@ -382,8 +382,11 @@ void RetargetRaid(RaidGoal* raid, AiNode* unit) {
     SetGoalStatus(raid, kGoalEnded);
     return;
   }
+  // What the unit was doing is called off. Only its own goals: the other ships of an invasion
+  // keep their attacks.
   for (AiGoal* c = raid->FirstChild(); c; c = c->Next())
-    if (c->status != kGoalEnded && c->status != kGoalAchieved) MarkRemoved(raid, c);
+    if (c->status != kGoalEnded && c->status != kGoalAchieved && UnitOfGoal(c) == unit)
+      MarkRemoved(raid, c);
   if (!target || (raid->home && NodeDistance(unit, raid->home) < NodeDistance(unit, target))) {
     AttachChild(raid, new TravelGoal(kRoleHome, unit, raid->home, kActJoin));
     return;

@@ -1,10 +1,9 @@
-// The raid-target draw at its worst: 50 native villages, every one on an island of its own, so
-// each round of the draw runs a land fill that never reaches the raider and strikes the
-// candidate out, until none is left.
+// The raid-target draw at its worst: 50 native villages on a large continent and the raider on
+// a small island off its coast, so that each round of the draw runs a land fill over the whole
+// continent that never reaches the raider and strikes the candidate out, until none is left.
 #include <benchmark/benchmark.h>
 
 #include "ai/raid_goals.h"
-#include "bench/ai_bench_world.h"
 #include "ai/root_goals.h"
 #include "ai/strategic_record.h"
 #include "ai/world_model.h"
@@ -29,38 +28,53 @@ void Island(int32_t cx, int32_t cy, int32_t r) {
     for (int32_t x = cx - r; x <= cx + r; ++x) SetCellTerrain(kLand, x, y);
 }
 
-// The raider on a large island in the middle; the villages on a grid of small islands around.
-class IslandWorld : public bench::AiBenchWorld {
+// The villages on a continent of 190 x 236 cells; the raider on an island of 11 x 11 cells.
+class IslandWorld {
  public:
   IslandWorld() {
+    ResetTypeTables();
+    ThingStoreInit();
+    MapCellsInit();
+    CommandQueueInit();
+    PathFinderInit();
     for (int32_t y = 0; y < kMapSide; ++y)
-      for (int32_t x = 0; x < kMapSide; ++x) SetCellTerrain(kSea, x, y);
-    Island(128, 128, 20);
+      for (int32_t x = 0; x < kMapSide; ++x) {
+        SetCellTerrain(kSea, x, y);
+        SetCellSeen(0, x, y);
+      }
+    GetStrategicRecord().player = 0;
+    for (int32_t y = 10; y <= 245; ++y)
+      for (int32_t x = 10; x <= 199; ++x) SetCellTerrain(kLand, x, y);
+    Island(230, 128, 5);
     Unit* raider = NewThing<Unit>();
     raider->owner = 0;
     raider->unitClass = uint8_t(kClassInfantry);
     raider->container = kNoThing;
-    raider->x = (128 * kWorldUnitsPerCell) << 16;
+    raider->x = (230 * kWorldUnitsPerCell) << 16;
     raider->y = (128 * kWorldUnitsPerCell) << 16;
     RegisterThing(raider, 1, kKindUnit);
-    int32_t placed = 0;
-    for (int32_t gy = 0; gy < 8 && placed < kVillages; ++gy)
-      for (int32_t gx = 0; gx < 8 && placed < kVillages; ++gx) {
-        const int32_t cx = 16 + gx * 32, cy = 16 + gy * 32;
-        if (cx > 90 && cx < 166 && cy > 90 && cy < 166) continue;  // the raider's island
-        Island(cx, cy, 3);
-        auto* v = NewThing<Village>();
-        v->owner = kNativeOwner;
-        v->container = kNoThing;
-        v->fullWarriors = uint8_t(1 + placed % 7);
-        v->x = (cx * kWorldUnitsPerCell) << 16;
-        v->y = (cy * kWorldUnitsPerCell) << 16;
-        RegisterThing(v, 100 + placed, kKindColony);
-        ++placed;
-      }
+    for (int32_t i = 0; i < kVillages; ++i) {
+      const int32_t cx = 20 + (i % 10) * 18, cy = 20 + (i / 10) * 45;
+      auto* v = NewThing<Village>();
+      v->owner = kNativeOwner;
+      v->container = kNoThing;
+      v->fullWarriors = uint8_t(1 + i % 7);
+      v->x = (cx * kWorldUnitsPerCell) << 16;
+      v->y = (cy * kWorldUnitsPerCell) << 16;
+      RegisterThing(v, 100 + i, kKindColony);
+    }
     RebuildAiNodeTrees(0, 0);
     raiderNode = FindNodeById(OwnRootNode(), 1);
     raiderNode->bonus = 999;
+  }
+  ~IslandWorld() {
+    DestroyRootGoals();
+    ReleaseAiNodeTrees();
+    for (int32_t i = 0; i < GetThingCount(); ++i)
+      DestroyThingObject(ThingListAt(i).thing, kDestroyFreeSlot);
+    CommandQueueShutdown();
+    MapCellsShutdown();
+    ThingStoreShutdown();
   }
   AiNode* raiderNode = nullptr;
 };

@@ -332,6 +332,165 @@ TEST_F(RaidGoalsTest, AnAttackIsJudgedInPassOneOnceTheTurnCounterHasPassed) {
   }
 }
 
+TEST_F(RaidGoalsTest, AMusterThatFailsSendsItsShipHome) {
+  struct Case {
+    const char* what;
+    bool shipOnMap;
+    bool site;
+    int32_t status;  // the muster's
+    bool homeOrder;
+  } cases[] = {
+      {"ship at sea, muster at a colony", true, true, kGoalActive, true},
+      {"ship at sea, any place will do", true, false, kGoalActive, true},
+      {"ship still in the colony", false, true, kGoalEnded, false},
+  };
+  for (const Case& c : cases) {
+    DestroyRootGoals();
+    ReleaseAiNodeTrees();
+    ClearThings();
+    builders::MakeColony(kHome, 0, 20, 20);
+    builders::MakeColony(kHome + 300, 0, 60, 20);
+    Ship* ship = ShipIn(510, kHome, 5);
+    if (c.shipOnMap) {
+      ship->container = kNoThing;
+      Place(510, 58, 22);
+    }
+    RebuildAiNodeTrees(0, 0);
+    ProbeGoal* root = AddProbeRoot();
+    const int16_t sizes[4] = {1, 0, 0, 0};
+    auto* muster = Attach(root, new MusterGoal(1, sizes, c.site ? Node(kHome) : nullptr,
+                                               Node(510)));
+    EXPECT_EQ(OwnUnitNode(510)->currentGoal, muster) << c.what;
+    auto* troop = static_cast<CommitRequest*>(FindChildGoal(muster, 2));
+    ASSERT_NE(troop, nullptr) << c.what;
+    troop->OfferUnit(nullptr);  // no unit came
+    EXPECT_EQ(muster->status, c.status) << c.what;
+    UnitOrder* home = Leg(muster, 4);
+    EXPECT_EQ(home != nullptr, c.homeOrder) << c.what;
+    if (!home) continue;
+    EXPECT_EQ(home->action, kActJoin);
+    // To the muster's colony, or else the nearest one.
+    EXPECT_EQ(home->target, Node(c.site ? kHome : kHome + 300)) << c.what;
+    SetGoalStatus(home, kGoalAchieved);
+    EXPECT_EQ(muster->status, kGoalEnded) << c.what;
+  }
+}
+
+TEST_F(RaidGoalsTest, ARaidRetargetsWhenItsTargetMayNoLongerBeAttacked) {
+  builders::MakeColony(kHome, 0, 20, 60);
+  Soldier(100, 20, 20);
+  builders::MakeColony(kEnemy, 1, 24, 20);
+  RebuildAiNodeTrees(0, 0);
+  Node(100)->bonus = 999;
+  ProbeGoal* root = AddProbeRoot();
+  auto* raid = Attach(root, new RaidGoal(1, Node(100)));
+  ASSERT_EQ(raid->target, Foreign(kEnemy));
+  PathFinderInit();
+  root->Think(2);
+  ASSERT_NE(FindChildGoal(raid, 2), nullptr);
+  // Peace with seat 1: in the next pass 1 the attack is called off and the raid goes home.
+  DipRelation(0, 1)->level = 5;
+  PathFinderInit();
+  root->Think(3);
+  EXPECT_NE(FindChildGoal(raid, 2), nullptr) << "only pass 1 looks again";
+  root->Think(1);
+  EXPECT_EQ(Legs(raid), (std::vector<std::pair<int32_t, int32_t>>{{3, kGoalWorking}}));
+  // Home: the raid is done.
+  SetGoalStatus(FindChildGoal(raid, 3), kGoalAchieved);
+  EXPECT_EQ(root->heard, (std::vector<std::pair<int32_t, int32_t>>{{1, kGoalAchieved}}));
+}
+
+TEST_F(RaidGoalsTest, AnAttackOnAUnitGivesUpWhenTheTargetIsFarOrGone) {
+  struct Case {
+    const char* what;
+    int32_t targetClass;
+    int32_t x;  // where the target is in pass 1; -1: destroyed; -2: inside a colony
+    int32_t status;
+  } cases[] = {
+      {"infantry 30 cells away", kClassInfantry, 50, kGoalWorking},
+      {"infantry 31 cells away", kClassInfantry, 51, kGoalEnded},
+      {"a carrier 40 cells away", kClassLeader, 60, kGoalWorking},
+      {"a carrier 41 cells away", kClassLeader, 61, kGoalEnded},
+      {"the target is gone", kClassInfantry, -1, kGoalEnded},
+      {"the target went into a colony", kClassInfantry, -2, kGoalEnded},
+  };
+  for (const Case& c : cases) {
+    DestroyRootGoals();
+    ReleaseAiNodeTrees();
+    ClearThings();
+    Soldier(100, 20, 20);
+    builders::MakeColony(kEnemy, 1, 60, 60);
+    builders::AddUnitOf(700, c.targetClass, kPlain, At(30), At(20), kNoThing, 1);
+    RebuildAiNodeTrees(0, 0);
+    ProbeGoal* root = AddProbeRoot();
+    auto* attack = Attach(root, new AttackGoal(1, Node(100), Foreign(700), 0, 0));
+    // A target that is gone is no longer registered (its object lives until the turn's end).
+    Thing* target = FindThing(700);
+    if (c.x >= 0)
+      Place(700, c.x, 20);
+    else if (c.x == -1)
+      UnregisterThing(700);
+    else
+      target->container = kEnemy;
+    PathFinderInit();
+    root->Think(1);
+    EXPECT_EQ(attack->status, c.status) << c.what;
+    if (c.x == -1) DestroyThingObject(target, kDestroyFreeSlot);
+  }
+}
+
+TEST_F(RaidGoalsTest, ARefusedAttackWaitsForTheNextTurnOnlyWithoutMovesLeft) {
+  // Infantry may not attack a carrier: the attack is refused.
+  for (int32_t moves : {100, 0}) {
+    DestroyRootGoals();
+    ReleaseAiNodeTrees();
+    ClearThings();
+    Soldier(100, 20, 20)->movesLeft = moves;
+    builders::AddUnitOf(700, kClassLeader, kPlain, At(22), At(20), kNoThing, 1);
+    RebuildAiNodeTrees(0, 0);
+    ProbeGoal* root = AddProbeRoot();
+    auto* attack = Attach(root, new AttackGoal(1, Node(100), Foreign(700), 0, 0));
+    UnitOrder* order = Leg(attack, 2);
+    ASSERT_NE(order, nullptr);
+    order->status = kGoalOrderIssued;
+    PathFinderInit();
+    attack->Think(2);
+    EXPECT_TRUE(QueuedKinds().empty()) << moves;
+    EXPECT_EQ(attack->attackTurn, 0);
+    EXPECT_EQ(order->status, moves ? kGoalOrderIssued : kGoalWaiting) << moves;
+  }
+}
+
+TEST_F(RaidGoalsTest, AnEscortTravelsToItsTargetInsteadOfAttacking) {
+  builders::MakeColony(kHome, 0, 20, 20);
+  Ship* ship = ShipIn(510, kHome, 5);
+  UnitIn(520, kClassInfantry, kHome);
+  builders::MakeColony(kEnemy, 1, 30, 20);
+  RebuildAiNodeTrees(0, 0);
+  (void)ship;
+  ProbeGoal* root = AddProbeRoot();
+  auto* escort = Attach(root, new EscortGoal);
+  escort->home = Node(kHome);
+  escort->target = Foreign(kEnemy);
+  const int16_t sizes[4] = {1, 0, 0, 0};
+  Attach(escort, new MusterGoal(1, sizes, Node(kHome), Node(510)));
+  Passes(1, 2);
+  auto* travel = dynamic_cast<TravelGoal*>(FindChildGoal(escort, 2));
+  ASSERT_NE(travel, nullptr);
+  EXPECT_EQ(travel->GetType(), 6) << "a journey, not an attack";
+  EXPECT_EQ(travel->unit, Node(510));
+  EXPECT_EQ(escort->home, nullptr);
+  EXPECT_EQ(FindThing(510)->container, kNoThing);
+  // A journey that fails sends the ship back to the nearest colony; back there, it is over.
+  SetGoalStatus(travel, kGoalEnded);
+  UnitOrder* back = Leg(escort, 3);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->action, kActReturnHome);
+  EXPECT_EQ(back->target, Node(kHome));
+  SetGoalStatus(back, kGoalAchieved);
+  EXPECT_EQ(root->heard, (std::vector<std::pair<int32_t, int32_t>>{{0, kGoalEnded}}));
+}
+
 // An invasion of 11 from a colony of level 0, where a troop ship carries 5 (2 infantry, 1
 // cavalry, 2 artillery): three musters. Ships 510 and 511 are free, 512 is busy; after four
 // passes two troops are complete and the third waits for a ship.
@@ -357,11 +516,12 @@ class InvasionTest : public RaidGoalsTest {
     EXPECT_EQ(musters[1]->unit, nullptr);
     Passes(1, 4);
   }
-  // The ships that sailed against the target, in id order.
+  // The ships whose attacks are under way, in id order.
   std::vector<ThingId> Sailing() const {
     std::vector<ThingId> out;
     for (AiGoal* c = invasion->FirstChild(); c; c = c->Next())
-      if (c->role == 2 && c->status != kGoalRemoved)
+      if (c->role == 2 && c->status != kGoalRemoved && c->status != kGoalEnded &&
+          c->status != kGoalAchieved)
         out.push_back(static_cast<AttackGoal*>(c)->unit->thingId);
     std::sort(out.begin(), out.end());
     return out;
@@ -397,6 +557,22 @@ TEST_F(InvasionTest, NoShipSailsBeforeEveryMusterIsHeld) {
     EXPECT_EQ(aboard, 5) << ship;
   }
   EXPECT_EQ(FindChildGoal(invasion, 1), nullptr) << "every muster was removed";
+}
+
+TEST_F(InvasionTest, OneShipsBattleLeavesTheOtherAttacksAlone) {
+  OwnUnitNode(512)->currentGoal = nullptr;
+  Passes(5, 8);
+  ASSERT_EQ(Sailing().size(), 3u);
+  auto* first = static_cast<AttackGoal*>(FindChildGoal(invasion, 2));
+  const ThingId done = first->unit->thingId;
+  // Its battle is over: that ship alone looks for a new target or, as here, goes home.
+  SetGoalStatus(first, kGoalAchieved);
+  std::vector<ThingId> others = {510, 511, 512};
+  others.erase(std::find(others.begin(), others.end(), done));
+  EXPECT_EQ(Sailing(), others);
+  auto* home = dynamic_cast<TravelGoal*>(FindChildGoal(invasion, 3));
+  ASSERT_NE(home, nullptr);
+  EXPECT_EQ(home->unit->thingId, done);
 }
 
 TEST_F(InvasionTest, AMusterThatGivesUpHoldsNoOneBack) {
