@@ -123,15 +123,6 @@ void RaidTroopSizes(int32_t strength, int16_t sizes[4]) {
   sizes[3] = 0;
 }
 
-// Whether the seat may attack anyone at all.
-bool SeatMayAttack() {
-  const int32_t seat = Seat();
-  if (FindPlayerFeature(seat, kFeatureNoAttacks) >= 0) return false;
-  if (DipMotherState(seat) == kMotherIndependent) return true;
-  const MotherCountryRelation* mother = DipMotherRelation(seat);
-  return mother && RelationLevel(mother) > kMotherAttackLevel;
-}
-
 // Takes the loaded ship of a finished muster out of its colony onto the map; null when the
 // muster has no ship.
 AiNode* TakeShipOut(AiGoal* musterGoal) {
@@ -712,4 +703,12 @@ int32_t ScoutVoyageGoal::Think(int32_t pass) {
   const Unit* carrier = UnitOfNode(target);
   if (!carrier || carrier->movesLeft <= 0) status = kGoalWaiting;
   return result;
+}
+
+bool SeatMayAttack() {
+  const int32_t seat = Seat();
+  if (FindPlayerFeature(seat, kFeatureNoAttacks) >= 0) return false;
+  if (DipMotherState(seat) == kMotherIndependent) return true;
+  const MotherCountryRelation* mother = DipMotherRelation(seat);
+  return mother && RelationLevel(mother) > kMotherAttackLevel;
 }

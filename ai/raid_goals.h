@@ -25,6 +25,9 @@ void PlanInvasion(InvasionGoal* invasion, int32_t totalStrength, AiNode* home);
 // A foreign colony or village drawn at random, weighted by strength, distance and attitude; null
 // when none qualifies.
 AiNode* PickRaidTarget(AiNode* unit, int32_t maximumDistance, int32_t maximumNativeDistance);
+// Whether the seat may start fights at all: it does not hold the peace feature and it is
+// independent or on good enough terms with its mother country.
+bool SeatMayAttack();
 // 1 while the seat may still attack the target.
 int32_t TargetStillValid(AiNode* target);
 // 1 when a free ship in the colony holds the strength; else 0 with the smallest ship level that

@@ -112,13 +112,6 @@ AiNode* UnitOf(const AiGoal* goal) {
   return g ? g->unit : nullptr;
 }
 
-// The seat may start fights: it does not hold the peace feature and it is independent or on
-// good enough terms with its mother country.
-bool MayAttack() {
-  if (HasFeature(kFeatureNoAttacks)) return false;
-  return DipMotherState(Seat()) == kMotherIndependent || MotherRelationLevel(Seat()) > 2;
-}
-
 // A hostile unit within reach of a colony's counter-attack: a soldier or ship of a seat at
 // odds with us that the colony outweighs.
 int32_t CounterTargetFilter(AiNode* node, void* arg) {
@@ -246,7 +239,7 @@ int32_t PlanDefenceAndOffence(StrategicPlanner* planner, const std::vector<AiNod
     }
   }
 
-  const bool mayAttack = MayAttack();
+  const bool mayAttack = SeatMayAttack();
   if (mayAttack) {
     for (AiNode* n : own) {
       if (!IsColony(n) || HasRaidOrMusterFrom(planner, n)) continue;
