@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "ai/raid_goals.h"
+#include "bench/ai_bench_world.h"
 #include "ai/root_goals.h"
 #include "ai/strategic_record.h"
 #include "ai/world_model.h"
@@ -29,20 +30,11 @@ void Island(int32_t cx, int32_t cy, int32_t r) {
 }
 
 // The villages on a continent of 190 x 236 cells; the raider on an island of 11 x 11 cells.
-class IslandWorld {
+class IslandWorld : public bench::AiBenchWorld {
  public:
   IslandWorld() {
-    ResetTypeTables();
-    ThingStoreInit();
-    MapCellsInit();
-    CommandQueueInit();
-    PathFinderInit();
     for (int32_t y = 0; y < kMapSide; ++y)
-      for (int32_t x = 0; x < kMapSide; ++x) {
-        SetCellTerrain(kSea, x, y);
-        SetCellSeen(0, x, y);
-      }
-    GetStrategicRecord().player = 0;
+      for (int32_t x = 0; x < kMapSide; ++x) SetCellTerrain(kSea, x, y);
     for (int32_t y = 10; y <= 245; ++y)
       for (int32_t x = 10; x <= 199; ++x) SetCellTerrain(kLand, x, y);
     Island(230, 128, 5);
@@ -66,15 +58,6 @@ class IslandWorld {
     RebuildAiNodeTrees(0, 0);
     raiderNode = FindNodeById(OwnRootNode(), 1);
     raiderNode->bonus = 999;
-  }
-  ~IslandWorld() {
-    DestroyRootGoals();
-    ReleaseAiNodeTrees();
-    for (int32_t i = 0; i < GetThingCount(); ++i)
-      DestroyThingObject(ThingListAt(i).thing, kDestroyFreeSlot);
-    CommandQueueShutdown();
-    MapCellsShutdown();
-    ThingStoreShutdown();
   }
   AiNode* raiderNode = nullptr;
 };
