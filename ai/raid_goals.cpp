@@ -413,8 +413,24 @@ void RaidGoal::OnChildStatus(AiGoal* child, int32_t newStatus) {
   }
 }
 
+namespace {
+// The children's Think, but only of those the goal had when the pass began: an attack that a
+// retarget attaches and that ends at once (no way to its target) retargets again, and its
+// successor waits for the next pass instead of looping within this one.
+int32_t ThinkChildrenPresent(AiGoal* goal, int32_t pass) {
+  AiGoal* last = nullptr;
+  for (AiGoal* c = goal->FirstChild(); c; c = c->Next()) last = c;
+  int32_t result = 0;
+  for (AiGoal* c = goal->FirstChild(); c; c = c->Next()) {
+    if (c->status != kGoalRemoved) result |= c->Think(pass);
+    if (c == last) break;
+  }
+  return result;
+}
+}  // namespace
+
 int32_t RaidGoal::Think(int32_t pass) {
-  int32_t result = AiGoal::Think(pass);
+  int32_t result = ThinkChildrenPresent(this, pass);
   if (IsFinished(status)) return result;
   if (!children) {
     SetGoalStatus(this, kGoalEnded);

@@ -147,7 +147,9 @@ void PlanTravel(TravelGoal* goal, AiNode* unit) {
     return;
   }
   bool far = false, blocked = false, aboard = false;
-  if (UnitClassOfNode(unit) != kClassLeader) {
+  // Carriers and ships sail: neither walks nor boards a carrier to get somewhere.
+  const int32_t unitClass = UnitClassOfNode(unit);
+  if (unitClass != kClassLeader && unitClass != kClassShip) {
     if (CarrierHolding(unit)) {
       aboard = true;
     } else {

@@ -30,6 +30,7 @@
 #include "rules/combat.h"
 #include "rules/diplomacy.h"
 #include "rules/routes.h"
+#include "rules/unit_movement.h"
 
 const AiNodeTag kBaseNodeTag{nullptr};
 const AiNodeTag kRootNodeTag{&kBaseNodeTag};
@@ -509,7 +510,11 @@ bool MoveOutOfContainer(AiNode* node, PackedCell cell) {
   UnlinkChildNode(parent, node);
   AddChildNode(OwnRootNode(), node);
   MoveIntoContainer(2, text, t->owner, kNoThing, node->thingId);
-  if (PackedX(cell) != -1) {
+  // A unit goes to the cell only when it can stand there: a ship taken out of a carrier beside
+  // land stays on the water next to it instead of being set onto the land cell.
+  auto* unit = dynamic_cast<Unit*>(t);
+  if (PackedX(cell) != -1 &&
+      !(unit && UnitCellCost(unit, PackedX(cell), PackedY(cell)) >= kImpassableCost)) {
     t->x = (PackedX(cell) * kWorldUnitsPerCell) << 16;
     t->y = (PackedY(cell) * kWorldUnitsPerCell) << 16;
   }

@@ -192,21 +192,12 @@ int32_t WritePathChunk(int32_t handle) {
   return n;
 }
 
-namespace {
-// A unit's route must be keyed by a unit of the seat its id was counted for.
-bool RouteKeyOwned(const RouteRecord& route) {
-  if (route.kind == kRouteFree) return true;
-  const Thing* keyed = FindThing(route.key);
-  return !keyed || keyed->kind != kKindUnit || IsIdOfOwnerRange(route.key, keyed->owner);
-}
-}  // namespace
-
 int32_t ReadPathChunk(int32_t handle) {
   int32_t n = 0;
   bool ok = true;
   for (int32_t i = 0; i < kRouteSlots; ++i) {
     n += LoadRoute(handle, &GetRouteTable()[i]);
-    ok = ok && ValidRoute(GetRouteTable()[i]) && RouteKeyOwned(GetRouteTable()[i]);
+    ok = ok && ValidRoute(GetRouteTable()[i]);
   }
   if (!ok) {
     ClearRouteTable();

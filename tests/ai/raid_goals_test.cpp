@@ -274,6 +274,32 @@ TEST_F(RaidGoalsTest, ARetargetLooksNoFurtherThan70CellsAndAtNativesOnlyUnderfoo
   }
 }
 
+// A ship alone raids a colony on the coast: its attack sails there (a ship neither walks nor
+// boards a carrier), and the first pass keeps that one attack. Before, the attack found no way,
+// ended at once and was retargeted to the same colony over and over within the pass.
+TEST_F(RaidGoalsTest, AShipAloneSailsToACoastalTarget) {
+  SeatTurns::UseSeaAndLowland();
+  Flood();
+  FillLand(22, 0, 80, 80);
+  builders::MakeColony(kHome, 0, 70, 70);
+  ShipAt(510, 21, 20);  // on the water beside the coast
+  builders::MakeColony(kEnemy, 1, 25, 20);
+  RebuildAiNodeTrees(0, 0);
+  Node(510)->bonus = 999;
+  ProbeGoal* root = AddProbeRoot();
+  auto* raid = Attach(root, new RaidGoal(1, Node(510)));
+  ASSERT_EQ(raid->target, Foreign(kEnemy));
+  auto* attack = static_cast<AttackGoal*>(FindChildGoal(raid, 2));
+  ASSERT_NE(attack, nullptr);
+  UnitOrder* sail = Leg(attack, 2);
+  ASSERT_NE(sail, nullptr) << "the ship sails to its target";
+  EXPECT_EQ(sail->unit, Node(510));
+  PathFinderInit();
+  root->Think(1);
+  EXPECT_EQ(Legs(raid), (std::vector<std::pair<int32_t, int32_t>>{{2, kGoalWorking}}));
+  EXPECT_EQ(FindChildGoal(raid, 2), attack);
+}
+
 TEST_F(RaidGoalsTest, ARetargetWithoutTargetOrHomeEndsTheRaid) {
   Soldier(100, 20, 20);
   builders::MakeColony(kEnemy, 1, 30, 20);

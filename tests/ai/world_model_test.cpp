@@ -418,6 +418,37 @@ TEST_F(UnitActionTest, MovesInAndOutOfContainers) {
   EXPECT_EQ(FindThing(102)->container, kNoThing);
 }
 
+// A carrier at sea beside land unloads at a land cell: the soldier goes ashore there, the
+// ship it also carries stays on the water beside the carrier.
+TEST_F(UnitActionTest, TakenOutOntoLandAShipStaysOnTheWater) {
+  constexpr int32_t kOnFoot = 0, kOnWater = 2;
+  std::memset(gMoveCostTable, 255, sizeof gMoveCostTable);
+  for (int32_t column = 8; column <= 12; ++column) gMoveCostTable[kOnFoot][column] = 10;
+  gMoveCostTable[kOnWater][0] = 5;
+  for (UnitType& row : gUnitTypes[kEuropeanTable])
+    if (row.unitClass == kClassShip || row.unitClass == kClassLeader) row.moveClass = kOnWater;
+  RebuildTypeIndexes();
+  Flood();
+  FillLand(21, 0, 60, 60);
+  Unit* carrier = builders::AddUnitOf(100, kClassLeader, kPlain, At(20), At(20), kNoThing, 0);
+  carrier->movesLeft = 100;
+  Ship* ship = ShipAt(110, 20, 20);
+  ship->container = 100;
+  UnitIn(120, kClassInfantry, 100);
+  RebuildAiNodeTrees(0, 0);
+  AiNode* node = FindNodeById(OwnRootNode(), 100);
+
+  EXPECT_EQ(MoveChildrenOut(node, PackCell(23, 20)), 2);
+  const Thing* soldier = FindThing(120);
+  EXPECT_EQ(soldier->container, kNoThing);
+  EXPECT_EQ(WorldInt(soldier->x) / kWorldUnitsPerCell, 23);
+  EXPECT_EQ(ship->container, kNoThing);
+  const int32_t shipX = WorldInt(ship->x) / kWorldUnitsPerCell;
+  const int32_t shipY = WorldInt(ship->y) / kWorldUnitsPerCell;
+  EXPECT_LT(shipX, 21) << "the ship stays off the land";
+  EXPECT_EQ(GetCellTerrain(shipX, shipY) & kTerrainClassMask, kTerrainOcean);
+}
+
 TEST_F(UnitActionTest, ResumeExplorer) {
   Unit* u = Soldier(100, 20, 20);
   Unit* stranger = Soldier(110, 20, 20, 1);

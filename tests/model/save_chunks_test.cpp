@@ -246,9 +246,9 @@ TEST_F(SaveChunksTest, AUnitOwnedByNoSeatIsRefused) {
   }
 }
 
-// The route table refuses more than 100 points and a route keyed by a unit that the key's
-// seat does not own, and is left empty then.
-TEST_F(SaveChunksTest, RoutesWithTooManyPointsOrAnotherSeatsUnitAreRefused) {
+// The route table refuses more than 100 points and is left empty then. A captured unit keeps
+// its id, counted for the seat that built it, and its route loads.
+TEST_F(SaveChunksTest, RoutesWithTooManyPointsAreRefusedAndACapturedUnitsRouteLoads) {
   AddUnit(0x01000001, 0, 0, kNoThing, 1);
   AddUnit(0x02000001, 0, 0, kNoThing, 3);  // counted for seat 2, owned by seat 3
   const struct {
@@ -261,7 +261,7 @@ TEST_F(SaveChunksTest, RoutesWithTooManyPointsOrAnotherSeatsUnitAreRefused) {
       {"no such unit", 0x04000007, 3, true},
       {"101 points", 0x01000001, 101, false},
       {"255 points", 0x01000001, 255, false},
-      {"another seat's unit", 0x02000001, 3, false},
+      {"a captured unit", 0x02000001, 3, true},
   };
   for (const auto& c : cases) {
     ClearRouteTable();

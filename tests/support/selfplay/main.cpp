@@ -5,7 +5,7 @@
 // tarvelon-selfplay --seed S --turns N [--seats K] [--natives 0|1] [--difficulty D] [--dir DIR]
 //                   [--slicing tick|still] [--idle-steps M] [--stop-after T] [--continue]
 //                   [--first-game SEED] [--language english|french|german] [--world-size W]
-//                   [--unit-pass-limit L]
+//                   [--unit-pass-limit L] [--trace-goals SEAT]
 //
 // The game: the template's first K European seats (1..5, default 5) and, with --natives 1 (the
 // default), its native seat, all of control type 3 with the template's names (none begins
@@ -20,6 +20,8 @@
 // and one row per reported seat appended to DIR/seats.csv (its columns: tests/support/selfplay/
 // seat_report.h; the header is written when the file is new). At the end "peak memory K kB".
 // --continue goes on with the game of the files in DIR and the counters of the last rows.
+// --trace-goals prints the seat's goals and units to the error output at the end of each of its
+// turns, for tuning the computer players.
 //
 // Exit 0 when the game ended or the requested turn or stop was reached; 2 when a turn's files
 // or model are unsound (the harness's checks); 3 when a gate fails: a computer seat's turn took
@@ -52,6 +54,7 @@ struct Options : GameRunOptions {
   int32_t difficulty = -1;  // the template's
   int32_t worldSize = 0;    // the template's
   int64_t unitPassLimit = kUnitPassLimit;
+  int32_t traceSeat = -1;
 };
 
 bool ParseArgs(int argc, char** argv, Options* o) {
@@ -68,6 +71,7 @@ bool ParseArgs(int argc, char** argv, Options* o) {
     else if (a == "--difficulty") o->difficulty = value;
     else if (a == "--world-size") o->worldSize = value;
     else if (a == "--unit-pass-limit") o->unitPassLimit = value;
+    else if (a == "--trace-goals") o->traceSeat = value;
     else return false;
   }
   return seed && turns && o->seed != 0 && o->turns >= 1 && o->seats >= 1 && o->seats <= kEuropeanSeats &&
@@ -134,6 +138,7 @@ int32_t ReportedSeats() { return CurrentGame()->seatCount - 1; }
 // the failed gate's reason, or empty.
 std::string PlayGame(const Options& o, bool files) {
   SeatReport report(ReportedSeats(), o.unitPassLimit);
+  report.TraceGoals(o.traceSeat);
   if (files && o.resume) {
     std::ifstream csv("seats.csv");
     std::string line;

@@ -1,6 +1,7 @@
 #include "tests/support/selfplay/seat_report.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -105,6 +106,46 @@ void ForEachGoal(AiGoal* goal, const std::function<void(AiGoal*)>& visit) {
   if (!goal) return;
   visit(goal);
   for (AiGoal* child = goal->FirstChild(); child; child = child->Next()) ForEachGoal(child, visit);
+}
+// One line per goal: type, role, status, priority, and the unit, target and cell it is about.
+void PrintGoal(AiGoal* goal, int32_t depth) {
+  std::string line(size_t(depth) * 2, ' ');
+  char buffer[160];
+  std::snprintf(buffer, sizeof buffer, "type %d role %d status %d prio %d", goal->GetType(), goal->role,
+                goal->status, goal->priority);
+  line += buffer;
+  auto node = [&](const char* name, const AiNode* n) {
+    if (!n) return;
+    const PackedCell c = NodeCell(n);
+    std::snprintf(buffer, sizeof buffer, " %s #%d@(%d,%d)", name, n->thingId, PackedX(c), PackedY(c));
+    line += buffer;
+  };
+  if (auto* g = dynamic_cast<UnitGoal*>(goal)) {
+    node("unit", g->unit);
+    node("target", g->target);
+    std::snprintf(buffer, sizeof buffer, " act %d cell (%d,%d)", g->action, PackedX(g->cell), PackedY(g->cell));
+    line += buffer;
+  }
+  if (auto* g = dynamic_cast<UnitRequest*>(goal)) {
+    std::snprintf(buffer, sizeof buffer, " class %d scope %d", g->unitClass, g->scope);
+    line += buffer;
+    node("site", g->site);
+  }
+  if (auto* g = dynamic_cast<FoundColonyGoal*>(goal)) {
+    std::snprintf(buffer, sizeof buffer, " site (%d,%d)", PackedX(g->siteCell), PackedY(g->siteCell));
+    line += buffer;
+  }
+  if (auto* g = dynamic_cast<ExpeditionGoal*>(goal)) {
+    std::snprintf(buffer, sizeof buffer, " state %d", g->counter);
+    line += buffer;
+    node("settler", g->settler);
+  }
+  if (auto* g = dynamic_cast<TargetGoal*>(goal)) {
+    node("home", g->home);
+    node("target", g->target);
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
+  for (AiGoal* child = goal->FirstChild(); child; child = child->Next()) PrintGoal(child, depth + 1);
 }
 }  // namespace
 
@@ -272,6 +313,21 @@ void SeatReport::NoteBattle(int32_t slot) {
 void SeatReport::AiTurnEnded(int32_t seat) {
   if (seat < 0 || seat >= seats_) return;
   TurnHealth& h = health_[size_t(seat)];
+  if (seat == traceSeat_) {
+    std::fprintf(stderr, "seat %d goals after turn %d (%d passes)\n", seat, turn_, AiPassNumber());
+    ListCursor cursor;
+    for (ListCursorStart(&cursor, &RootGoals()); cursor.cursor; ListCursorAdvance(&cursor))
+      PrintGoal(reinterpret_cast<AiGoal*>(ListCursorValue(&cursor)), 1);
+    const std::function<void(AiNode*, int32_t)> print = [&](AiNode* n, int32_t depth) {
+      const PackedCell c = NodeCell(n);
+      const auto* u = dynamic_cast<const Unit*>(n->thing);
+      std::fprintf(stderr, "%*snode #%d@(%d,%d) %s order %d%s\n", depth * 2, "", n->thingId,
+                   PackedX(c), PackedY(c), n->thing->GetTypeName(), u ? u->orders : -1,
+                   IsUnitNodeFree(n) ? " free" : "");
+      for (AiNode* child = n->firstChild; child; child = child->nextSibling) print(child, depth + 1);
+    };
+    for (AiNode* n = OwnRootNode()->firstChild; n; n = n->nextSibling) print(n, 1);
+  }
   const int32_t pass = AiPassNumber();
   h.passes = std::min(pass, int32_t(kAiLastPass));
   h.pass31 = pass >= kAiLastPass ? 1 : 0;

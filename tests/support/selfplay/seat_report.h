@@ -85,6 +85,9 @@ class SeatReport {
   void AfterStep();
   // Called by the computer player at the end of a seat's turn (its goals and trees are there).
   void AiTurnEnded(int32_t seat);
+  // Prints the seat's goal forest to stderr at the end of each of its turns (a tuning aid); -1
+  // prints none.
+  void TraceGoals(int32_t seat) { traceSeat_ = seat; }
 
   // The rows of the processed turn, from the saved game read back; also notes what the next
   // turn compares against.
@@ -94,6 +97,7 @@ class SeatReport {
   const std::string& GateFailure() const { return gateFailure_; }
 
  private:
+  int32_t traceSeat_ = -1;
   struct Known {
     int32_t owner = -1;
     bool village = false;
