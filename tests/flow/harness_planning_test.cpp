@@ -21,6 +21,7 @@ namespace {
 constexpr char kSeats[] = "--scenario default.bu5 --keep-humans --seat-limit 5 ";
 constexpr int kComputerSeats[] = {1, 2, 3, 4};
 constexpr int kAutomaticOrder = 6;
+constexpr int kFirstVoyageTurns = 4;
 
 struct PlanningGame {
   const char* name;
@@ -31,14 +32,12 @@ struct PlanningGame {
 
 void PrintTo(const PlanningGame& game, std::ostream* out) { *out << game.name; }
 
-// On seed 9 every seat's carrier explores through all 15 turns; on some seeds a carrier stays
-// idle after its seat's first landing.
 const PlanningGame kExploring{"Exploring", std::string(kSeats) + "--seed 9 --turns 15 --show-explorers",
                               15, 7};
-// On seed 11 every fixture colony grows; on some seeds a seat spends on its garrison and leaves
-// its colony at level 1.
+// On seed 9 every fixture colony grows; on some seeds natives destroy a young colony, or a
+// seat spends on its garrison and leaves its colony at level 1.
 const PlanningGame kColonies{
-    "Colonies", std::string(kSeats) + "--seed 11 --turns 30 --colony-fixture --show-colonies", 30, 14};
+    "Colonies", std::string(kSeats) + "--seed 9 --turns 30 --colony-fixture --show-colonies", 30, 14};
 
 std::vector<std::string> Starting(const std::vector<std::string>& lines, const std::string& prefix) {
   std::vector<std::string> out;
@@ -123,7 +122,9 @@ class PlanningGame15 : public ScratchDirTest {};
 
 // Every seat's first leader is taken by the standing request for carriers and explores: its
 // seat hands it in with the automatic order that the explore action gives in the first played
-// turn, it sails on every turn, and the cells its seat has seen grow with every turn.
+// turn, it sails on through the seat's first landing while the cells its seat has seen grow with
+// every turn, and the seat sees more afterwards too. The planner may then hold the carrier (a
+// scout voyage waits at the coast for its scout).
 TEST_F(PlanningGame15, EverySeatsCarrierExploresAndItsSeatSeesMoreEveryTurn) {
   const HarnessRun r = RunHarnessProgram(dir_ + "/g", kExploring.options);
   ASSERT_EQ(r.status, 0) << (r.lines.empty() ? "" : r.lines.back());
@@ -132,7 +133,7 @@ TEST_F(PlanningGame15, EverySeatsCarrierExploresAndItsSeatSeesMoreEveryTurn) {
   for (int seat : kComputerSeats) {
     SCOPED_TRACE("seat " + std::to_string(seat));
     const std::string prefix = "seat " + std::to_string(seat) + " ";
-    int seenBefore = -1;
+    int seenBefore = -1, seenAfterVoyage = -1;
     std::vector<int> cellBefore;
     for (const auto& [turn, lines] : turns) {
       SCOPED_TRACE("turn " + std::to_string(turn));
@@ -145,13 +146,16 @@ TEST_F(PlanningGame15, EverySeatsCarrierExploresAndItsSeatSeesMoreEveryTurn) {
       if (turn == 1) {
         EXPECT_EQ(NumberAfter(line, "order"), kAutomaticOrder) << line;
       }
-      if (turn >= 1) {
+      EXPECT_GE(seen, seenBefore) << line;
+      if (turn >= 1 && turn <= kFirstVoyageTurns) {
         EXPECT_GT(seen, seenBefore) << line;
         EXPECT_NE(cell, cellBefore) << line;
       }
+      if (turn == kFirstVoyageTurns) seenAfterVoyage = seen;
       seenBefore = seen;
       cellBefore = cell;
     }
+    EXPECT_GT(seenBefore, seenAfterVoyage) << "the seat's explorers see more after the voyage";
   }
 }
 

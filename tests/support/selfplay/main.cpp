@@ -39,6 +39,7 @@
 #include "flow/game_list.h"
 #include "flow/options.h"
 #include "flow/scenario_load.h"
+#include "flow/turn_files.h"
 #include "model/model_state.h"
 #include "tests/support/harness_game/game_run.h"
 #include "tests/support/selfplay/seat_report.h"
@@ -146,6 +147,9 @@ std::string PlayGame(const Options& o, bool files) {
       SeatRow row;
       if (ReadSeatCsvLine(line, &row)) report.Restore(row);
     }
+    // The report takes the colonies and units standing now from the saved game, so that those
+    // of the turns before are not counted again as new.
+    if (LoadGame() != 0) RunFail("the game file does not read back");
   }
   report.StartGame();
   gReport = &report;
