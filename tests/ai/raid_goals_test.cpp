@@ -60,6 +60,15 @@ class RaidGoalsTest : public PlanningTest {
     return out;
   }
   static AiNode* Foreign(ThingId id) { return FindNodeById(ForeignRootNode(), id); }
+  // The trees built, the unit made strong enough to take on any target, and a raid of the unit
+  // alone under a new probe root.
+  RaidGoal* LoneRaid(ThingId unit, ProbeGoal** rootOut = nullptr) {
+    RebuildAiNodeTrees(0, 0);
+    Node(unit)->bonus = 999;
+    ProbeGoal* root = AddProbeRoot();
+    if (rootOut) *rootOut = root;
+    return Attach(root, new RaidGoal(1, Node(unit)));
+  }
   // Planning passes with a path finder emptied before each.
   static void Passes(int32_t first, int32_t last) {
     for (int32_t pass = first; pass <= last; ++pass) {
@@ -257,10 +266,7 @@ TEST_F(RaidGoalsTest, ARetargetLooksNoFurtherThan70CellsAndAtNativesOnlyUnderfoo
       VillageAt(kEnemy, c.x, c.y, 5);
     else
       builders::MakeColony(kEnemy, 1, c.x, c.y);
-    RebuildAiNodeTrees(0, 0);
-    Node(100)->bonus = 999;
-    ProbeGoal* root = AddProbeRoot();
-    auto* raid = Attach(root, new RaidGoal(1, Node(100)));
+    RaidGoal* raid = LoneRaid(100);
     EXPECT_EQ(raid->home, Node(kHome)) << c.what;
     if (c.attacks) {
       EXPECT_EQ(Legs(raid), (std::vector<std::pair<int32_t, int32_t>>{{2, kGoalWorking}}))
@@ -284,10 +290,8 @@ TEST_F(RaidGoalsTest, AShipAloneSailsToACoastalTarget) {
   builders::MakeColony(kHome, 0, 70, 70);
   ShipAt(510, 21, 20);  // on the water beside the coast
   builders::MakeColony(kEnemy, 1, 25, 20);
-  RebuildAiNodeTrees(0, 0);
-  Node(510)->bonus = 999;
-  ProbeGoal* root = AddProbeRoot();
-  auto* raid = Attach(root, new RaidGoal(1, Node(510)));
+  ProbeGoal* root = nullptr;
+  RaidGoal* raid = LoneRaid(510, &root);
   ASSERT_EQ(raid->target, Foreign(kEnemy));
   auto* attack = static_cast<AttackGoal*>(FindChildGoal(raid, 2));
   ASSERT_NE(attack, nullptr);
@@ -406,10 +410,8 @@ TEST_F(RaidGoalsTest, ARaidRetargetsWhenItsTargetMayNoLongerBeAttacked) {
   builders::MakeColony(kHome, 0, 20, 60);
   Soldier(100, 20, 20);
   builders::MakeColony(kEnemy, 1, 24, 20);
-  RebuildAiNodeTrees(0, 0);
-  Node(100)->bonus = 999;
-  ProbeGoal* root = AddProbeRoot();
-  auto* raid = Attach(root, new RaidGoal(1, Node(100)));
+  ProbeGoal* root = nullptr;
+  RaidGoal* raid = LoneRaid(100, &root);
   ASSERT_EQ(raid->target, Foreign(kEnemy));
   PathFinderInit();
   root->Think(2);
