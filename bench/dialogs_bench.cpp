@@ -7,21 +7,16 @@
 
 #include <cstring>
 
-#include "bench/bench_screen.h"
+#include "bench/dialog_screen.h"
 #include "dialogs/diplomacy_dialog.h"
 #include "dialogs/message_lists.h"
 #include "dialogs/news_state.h"
 #include "dialogs/newspaper.h"
 #include "dialogs/trade_agreements.h"
 #include "dialogs/unit_list.h"
-#include "engine/datalib.h"
-#include "engine/font.h"
-#include "engine/sprite_file.h"
-#include "engine/strings.h"
 #include "engine/window.h"
 #include "mapview/map_screen.h"
 #include "model/colony.h"
-#include "model/host.h"
 #include "model/map_cells.h"
 #include "model/players.h"
 #include "model/thing_classes.h"
@@ -33,20 +28,8 @@
 #include "rules/shipments.h"
 
 namespace {
-class SeatZero : public ModelHost {
- public:
-  int32_t GetCurrentPlayer() override { return 0; }
-};
-
 void Setup() {
-  if (StartHeadlessScreen()) return;
-  ::setenv("U5DATA", TARVELON_GAME_DIR, 1);
-  DataLibraryInit();
-  StringsInit();
-  FontInit();
-  SpritesInit(0);
-  static SeatZero host;
-  SetModelHost(&host);
+  if (StartDialogScreen()) return;
   ThingStoreInit();
   MapCellsInit();
   PlayerRecord r{};

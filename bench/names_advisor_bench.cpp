@@ -6,17 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "bench/bench_screen.h"
+#include "bench/dialog_screen.h"
 #include "bench/full_world.h"
 #include "dialogs/advisor.h"
-#include "engine/datalib.h"
-#include "engine/font.h"
-#include "engine/sprite_file.h"
-#include "engine/strings.h"
 #include "engine/window.h"
 #include "flow/random.h"
 #include "model/flow_state_placeholder.h"
-#include "model/host.h"
 #include "model/players.h"
 #include "model/seat_checks.h"
 #include "model/turn_update.h"
@@ -26,21 +21,7 @@
 namespace {
 using bench::FullWorld;
 
-class SeatZero : public ModelHost {
- public:
-  int32_t GetCurrentPlayer() override { return 0; }
-};
-
-void Setup() {
-  if (StartHeadlessScreen()) return;
-  ::setenv("U5DATA", TARVELON_GAME_DIR, 1);
-  DataLibraryInit();
-  StringsInit();
-  FontInit();
-  SpritesInit(0);
-  static SeatZero host;
-  SetModelHost(&host);
-}
+void Setup() { StartDialogScreen(); }
 
 void SeatZeroRecord() {
   ResetPlayers();
