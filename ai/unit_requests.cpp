@@ -34,16 +34,20 @@ bool NodeAlive(const AiNode* node) {
   return node && node->thing && FindThing(node->thingId) == node->thing;
 }
 
-// A move that has not arrived: ends on a failed route or after the last move pass, and a move to
-// a cell (not NoCell) also when the unit stopped with points left right beside a destination it
-// may not enter (a carrier sent to a land cell of the coast): it is as near as it gets.
-int32_t EndStalledMove(UnitOrder* order, Unit* unit, PackedCell dest) {
+// A ship beside a colony's 2 x 2 cells stands within this many cells of the colony's cell.
+constexpr int32_t kBesideColony = 2;
+
+// A move that has not arrived: ends on a failed route or after the last move pass, and also
+// when the unit stopped with points left right beside a destination it may not enter (a carrier
+// sent to a land cell of the coast, within a cell of it; a ship sent into a colony whose cells
+// are all land, within a cell of its 2 x 2 cells): it is as near as it gets.
+int32_t EndStalledMove(UnitOrder* order, Unit* unit, PackedCell dest, int32_t beside) {
   if (unit->movesLeft <= 0) return 0;
   const int32_t state = PathRequestState(order->unit->thingId);
   const PackedCell at = NodeCell(order->unit);
   const bool blockedBeside =
       dest != NoCell && state == kPathFound && !unit->IsTravelling() &&
-      DistanceCells(PackedX(at), PackedY(at), PackedX(dest), PackedY(dest)) <= 1;
+      DistanceCells(PackedX(at), PackedY(at), PackedX(dest), PackedY(dest)) <= beside;
   if (state != kPathFailed && gThinkPass <= kLastMovePass && !blockedBeside) return 0;
   SetGoalStatus(order, kGoalEnded);
   return 1;
@@ -168,7 +172,8 @@ int32_t CheckOrderProgress(UnitOrder* order) {
           SetGoalStatus(order, kGoalEnded);
           changed = 1;
         } else {
-          changed = EndStalledMove(order, u, NoCell);
+          const bool ship = u->unitClass == kClassShip || u->unitClass == kClassLeader;
+          changed = EndStalledMove(order, u, ship ? NodeCell(target) : NoCell, kBesideColony);
         }
         break;
       }
@@ -179,7 +184,7 @@ int32_t CheckOrderProgress(UnitOrder* order) {
           SetGoalStatus(order, kGoalAchieved);
           changed = 1;
         } else {
-          changed = EndStalledMove(order, u, dest);
+          changed = EndStalledMove(order, u, dest, 1);
         }
         break;
       }

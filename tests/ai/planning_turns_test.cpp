@@ -93,4 +93,23 @@ TEST_F(PlanningTurnsTest, ACarrierSentOntoLandStopsBesideIt) {
   EXPECT_EQ(DistanceCells(PackedX(at), PackedY(at), 40, 55), 1);
 }
 
+TEST_F(PlanningTurnsTest, AShipSentIntoAColonyOnLandStopsBesideIt) {
+  // A ship enters a colony only from a cell of the colony's own 2 x 2 cells; when they are all
+  // land, the ship that stopped beside them is as near as it gets, and its order ends instead of
+  // holding the ship for ever.
+  Flood();
+  FillLand(40, 40, 70, 70);
+  SeeAll();
+  builders::MakeColony(500, 0, 40, 55);  // its 2 x 2 cells all land, on the coast
+  ShipAt(110, 34, 55);
+  RebuildAiNodeTrees(0, 0);
+  ProbeGoal* root = AddProbeRoot();
+  Attach(root, new UnitOrder(1, Node(110), kActJoin, Node(500)));
+  for (int32_t turn = 0; turn < 4 && root->heard.empty(); ++turn) PlayTurn();
+  EXPECT_EQ(root->heard, (std::vector<std::pair<int32_t, int32_t>>{{1, kGoalEnded}}));
+  EXPECT_EQ(FindThing(110)->container, kNoThing);
+  const PackedCell at = NodeCell(Node(110));
+  EXPECT_LE(DistanceCells(PackedX(at), PackedY(at), 40, 55), 2);
+}
+
 }  // namespace
