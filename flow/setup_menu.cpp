@@ -81,9 +81,9 @@ void AddRowLabel(WindowObject* w, StringId id, int x, int y, int width = 140) {
 
 NumberSpinner* AddSpinner(WindowObject* w, int32_t id, int x, int y, int32_t min, int32_t max, int32_t step,
                           int32_t page, int32_t value, SpinValidateFn validate, int32_t user, int32_t advice,
-                          const char* zeroText = nullptr) {
+                          const char* zeroText = nullptr, int width = 90) {
   auto* s = new (std::nothrow)
-      NumberSpinner(w, kRowStyle, kTextColour, x, y, 90, kButtonHeight, kSpinNoNegative, nullptr, user);
+      NumberSpinner(w, kRowStyle, kTextColour, x, y, width, kButtonHeight, kSpinNoNegative, nullptr, user);
   if (!s) return nullptr;
   WinSetId(s, id);
   WinSetAdviceTopic(s, advice);
@@ -480,8 +480,9 @@ void AddSeatPanel(Window* w, int x, int y) {
   y += 20;
   for (int32_t m = 0; m < kModifiers; ++m) {
     AddRowLabel(w, MakeStringId("SWB0") + uint32_t(m), x, y + m * kRowStep, 80);
+    // Narrow enough to end before the abilities' first column.
     if (NumberSpinner* s = AddSpinner(w, kModifierId + m, x + 80, y + m * kRowStep, 0, 100, 1, 10, (*SeatModifier(&seat, m)),
-                                      nullptr, m, 283 + m))
+                                      nullptr, m, 283 + m, nullptr, 60))
       s->validateFn = ValidateModifier;
   }
   if (Label* points = WinAddLabel(w, "", kRowStyle, kTextColour, x, y + kModifiers * kRowStep + 2, 140))
