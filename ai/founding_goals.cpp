@@ -25,13 +25,6 @@ constexpr int32_t kWatchWaiting = 2;
 
 int32_t Seat() { return GetStrategicRecord().player; }
 
-// The unit of a goal about one unit; null for any other goal (a tree read back from a damaged
-// state may hold a goal of another class in a role).
-AiNode* UnitOfGoal(const AiGoal* goal) {
-  const auto* g = dynamic_cast<const UnitGoal*>(goal);
-  return g ? g->unit : nullptr;
-}
-
 AiNode* TargetOfGoal(const AiGoal* goal) {
   const auto* g = dynamic_cast<const UnitGoal*>(goal);
   return g ? g->target : nullptr;

@@ -1,6 +1,11 @@
 // The goal classes' constructors and the unit orders' hold on their unit nodes.
 #include "ai/goal_classes.h"
 
+AiNode* UnitOfGoal(const AiGoal* goal) {
+  const auto* g = dynamic_cast<const UnitGoal*>(goal);
+  return g ? g->unit : nullptr;
+}
+
 UnitGoal::UnitGoal(int32_t role, AiNode* unit, int32_t action, AiNode* target)
     : AiGoal(role), unit(unit), action(action), target(target) {
   if (target) cell = NodeCell(target);

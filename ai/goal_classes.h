@@ -36,6 +36,10 @@ class UnitGoal : public AiGoal {
   PackedCell cell = 0;
 };
 
+// The unit of a goal about one unit; null for any other goal (a tree read back from a damaged
+// state may hold a goal of another class in a role).
+AiNode* UnitOfGoal(const AiGoal* goal);
+
 // Base with one node reference.
 class SiteGoal : public AiGoal {
  public:

@@ -20,10 +20,6 @@ AiNode* NeededNode(AiGoal* goal, AiStream* s, int32_t scope) {
   return ref.node;
 }
 
-AiUnitNode* AsUnitNode(AiNode* node) {
-  return IsKindOf(node, &kUnitNodeTag) ? static_cast<AiUnitNode*>(node) : nullptr;
-}
-
 void PutCount(AiStream* s, const CountGoal* g) { StreamPutInt(s, g->counter); }
 void GetCount(AiStream* s, CountGoal* g) { g->counter = StreamGetInt(s); }
 

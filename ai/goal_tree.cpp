@@ -103,11 +103,9 @@ void SetGoalStatus(AiGoal* goal, int32_t newStatus) {
     goal->Parent()->OnChildStatus(goal, newStatus);
 }
 
-namespace {
 bool IsFinished(int32_t status) {
   return status == kGoalEnded || status == kGoalAchieved || status == kGoalRemoved;
 }
-}  // namespace
 
 int32_t PruneGoal(AiGoal* goal) {
   int32_t result = 0;

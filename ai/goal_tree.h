@@ -97,6 +97,8 @@ AiGoal* DetachChild(AiGoal* goal, AiGoal* child);
 AiGoal* FindChildGoal(AiGoal* goal, int32_t role);
 // Sets the child Removed without telling anyone.
 void MarkRemoved(AiGoal* goal, AiGoal* child);
+// Ended, Achieved or Removed.
+bool IsFinished(int32_t status);
 // Changes the status; Ended and Achieved are told to the parent at once.
 void SetGoalStatus(AiGoal* goal, int32_t status);
 // Deletes the finished goals below the goal, depth first, turning AbortAsked ones into Ended

@@ -45,6 +45,10 @@ int32_t UnitClassOfNode(const AiNode* node) {
   return static_cast<const Unit*>(node->thing)->unitClass;
 }
 
+Unit* UnitOfNode(const AiNode* node) {
+  return UnitClassOfNode(node) >= 0 ? static_cast<Unit*>(node->thing) : nullptr;
+}
+
 int32_t RunPlanningPass(int32_t pass) {
   int32_t result = 0;
   if (pass == 1) result |= PruneRootGoals();

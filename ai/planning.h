@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class AiNode;
+class Unit;
 class UnitRequest;
 
 // One pass (1..31); nonzero when something changed. The turn driver stops after the first pass
@@ -21,3 +22,5 @@ int32_t AllocateUnits();
 int32_t OfferUnits(UnitRequest* request, int32_t count);
 // The unit class of a unit node's thing; -1 for anything else.
 int32_t UnitClassOfNode(const AiNode* node);
+// A unit node's unit; null for anything else.
+Unit* UnitOfNode(const AiNode* node);

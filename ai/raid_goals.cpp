@@ -71,28 +71,6 @@ constexpr int32_t kRoleScout = 1, kRoleCarrierOut = 2, kRoleLanding = 3, kRoleBo
 int32_t Seat() { return GetStrategicRecord().player; }
 bool IsNativeSeat() { return IsNativeComputerPlayer(&GetStrategicRecord()); }
 
-bool IsFinished(int32_t status) {
-  return status == kGoalEnded || status == kGoalAchieved || status == kGoalRemoved;
-}
-
-// Whether the node still stands for a thing of the game.
-bool NodeAlive(const AiNode* node) {
-  return node && node->thing && FindThing(node->thingId) == node->thing;
-}
-
-Unit* UnitOfNode(const AiNode* node) {
-  return UnitClassOfNode(node) >= 0 ? static_cast<Unit*>(node->thing) : nullptr;
-}
-
-AiNode* UnitOfGoal(const AiGoal* goal) {
-  const auto* g = dynamic_cast<const UnitGoal*>(goal);
-  return g ? g->unit : nullptr;
-}
-
-AiUnitNode* AsUnitNode(AiNode* node) {
-  return IsKindOf(node, &kUnitNodeTag) ? static_cast<AiUnitNode*>(node) : nullptr;
-}
-
 void SetCurrentGoal(AiNode* node, AiGoal* goal) {
   if (AiUnitNode* n = AsUnitNode(node)) n->currentGoal = goal;
 }

@@ -57,17 +57,6 @@ void EndCurrentGoal(AiNode* node) {
   if (AiGoal* g = static_cast<AiUnitNode*>(node)->currentGoal) SetGoalStatus(g, kGoalEnded);
 }
 
-bool NodeAlive(const AiNode* node) {
-  return node && node->thing && FindThing(node->thingId) == node->thing;
-}
-
-// The unit of a goal about one unit; null for any other goal (a tree read back from a damaged
-// state may hold a goal of another class in a role).
-AiNode* UnitOfGoal(const AiGoal* goal) {
-  const auto* g = dynamic_cast<const UnitGoal*>(goal);
-  return g ? g->unit : nullptr;
-}
-
 // The last leg of a journey: the goal's action into its target, or to its cell.
 UnitOrder* LandOrder(const UnitGoal* goal, AiNode* unit) {
   if (goal->target) return new UnitOrder(2, unit, goal->action, goal->target);

@@ -16,22 +16,9 @@ namespace {
 
 int32_t gThinkPass = 0;
 
-Unit* UnitOfNode(const AiNode* node) {
-  return UnitClassOfNode(node) >= 0 ? static_cast<Unit*>(node->thing) : nullptr;
-}
-
 bool IsExploring(int32_t action) {
   return action == kActExploreDiscover || action == kActExploreSettle ||
          action == kActExploreAround;
-}
-
-bool IsFinished(int32_t status) {
-  return status == kGoalEnded || status == kGoalAchieved || status == kGoalRemoved;
-}
-
-// Whether the node still stands for a thing of the game.
-bool NodeAlive(const AiNode* node) {
-  return node && node->thing && FindThing(node->thingId) == node->thing;
 }
 
 // A ship beside a colony's 2 x 2 cells stands within this many cells of the colony's cell.

@@ -59,9 +59,6 @@ constexpr int32_t kMaxContainerDepth = 16;
 
 int32_t CellOfWorld(int32_t fixed) { return WorldInt(fixed) / kWorldUnitsPerCell; }
 
-AiUnitNode* AsUnitNode(AiNode* node) {
-  return node && IsKindOf(node, &kUnitNodeTag) ? static_cast<AiUnitNode*>(node) : nullptr;
-}
 Unit* UnitOf(const AiNode* node) {
   return node && node->thing && node->thing->kind == kKindUnit ? static_cast<Unit*>(node->thing)
                                                                  : nullptr;
@@ -307,6 +304,14 @@ bool SubtreeHasKind(const AiNode* node, const AiNodeTag* tag) {
   for (const AiNode* c = node->firstChild; c; c = c->nextSibling)
     if (SubtreeHasKind(c, tag)) return true;
   return false;
+}
+
+AiUnitNode* AsUnitNode(AiNode* node) {
+  return node && IsKindOf(node, &kUnitNodeTag) ? static_cast<AiUnitNode*>(node) : nullptr;
+}
+
+bool NodeAlive(const AiNode* node) {
+  return node && node->thing && FindThing(node->thingId) == node->thing;
 }
 
 PackedCell NodeCell(const AiNode* node) {

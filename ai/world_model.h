@@ -143,6 +143,10 @@ AiNode* FindNodeByThing(AiNode* node, const Thing* thing);
 bool SubtreeHasKind(const AiNode* node, const AiNodeTag* tag);
 // The cell of the node's thing; NoCell for a node without one.
 PackedCell NodeCell(const AiNode* node);
+// Whether the node still stands for a thing of the game.
+bool NodeAlive(const AiNode* node);
+// The node as a unit node; null for any other node and for null.
+AiUnitNode* AsUnitNode(AiNode* node);
 int32_t TotalStrength(AiNode* node);
 // Sum over the rings i of (11 - i) x (friendly - hostile).
 int32_t RingScore(const AiNode* node);
