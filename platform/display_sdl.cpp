@@ -115,7 +115,7 @@ int SdlOpen() {
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   gScale = ChooseScale();
-  gWindow = SDL_CreateWindow("Tarvelon", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  gWindow = SDL_CreateWindow("Marvendal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kVgaWidth * gScale, kVgaHeight * gScale, SDL_WINDOW_RESIZABLE);
   if (gWindow) gRenderer = SDL_CreateRenderer(gWindow, -1, 0);
   if (gRenderer) {
