@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -120,3 +121,31 @@ TEST(StringFiles, NationLabelsAndNationNamesInSentencesAgree) {
 }
 
 }  // namespace
+
+// The continent has one name of its own, the same in every language: the newspaper's title
+// carries it, and no text, fact or closing line falls back on a generic "new world".
+TEST(StringFiles, TheContinentIsTarvelonInEveryLanguage) {
+  const struct {
+    const char* strings;
+    const char* facts;
+    std::vector<std::string> generic;
+  } languages[] = {{"ENGLISH.STR", "FACTENG.STR", {"new world"}},
+                   {"FRENCH.STR", "FACTFRE.STR", {"nouveau monde", "nouveau-monde"}},
+                   {"GERMAN.STR", "FACTGER.STR", {"neue welt", "neuen welt"}}};
+  auto lower = [](std::string s) {
+    for (char& c : s) c = char(std::tolower(uint8_t(c)));
+    return s;
+  };
+  for (const auto& language : languages) {
+    EXPECT_NE(ReadStringSource(language.strings)["NWC0"].find("Tarvelon"), std::string::npos)
+        << language.strings;
+    std::ifstream facts(SourceDir() + "/data/" + language.facts, std::ios::binary);
+    std::stringstream all;
+    all << facts.rdbuf();
+    std::vector<std::pair<std::string, std::string>> texts = {{language.facts, lower(all.str())}};
+    for (const auto& [id, text] : ReadStringSource(language.strings)) texts.push_back({id, lower(text)});
+    for (const auto& [where, text] : texts)
+      for (const std::string& word : language.generic)
+        EXPECT_EQ(text.find(word), std::string::npos) << language.strings << " " << where << ": " << word;
+  }
+}
