@@ -149,3 +149,16 @@ TEST(StringFiles, TheContinentIsTarvelonInEveryLanguage) {
         EXPECT_EQ(text.find(word), std::string::npos) << language.strings << " " << where << ": " << word;
   }
 }
+
+// The discovery articles name the explorer's nation by its adjective ("NW40" + nation), so the
+// adjective stands with a noun it fits: before "explorer" in English, after the feminine
+// "expédition" in French (the French adjectives are feminine). German names the country.
+TEST(StringFiles, TheDiscoveryArticlesUseTheNationsAdjectiveWithANoun) {
+  const auto english = ReadStringSource("ENGLISH.STR");
+  std::string line = english.at("MSG1");
+  line.replace(line.find("%[National]s"), 12, english.at("NW44"));
+  EXPECT_NE(line.find("the Seravian explorer"), std::string::npos) << line;
+  const auto french = ReadStringSource("FRENCH.STR");
+  for (const char* id : {"MSG1", "MSG4"})
+    EXPECT_NE(french.at(id).find("exp\xE9" "dition %[National]s"), std::string::npos) << id << ": " << french.at(id);
+}
