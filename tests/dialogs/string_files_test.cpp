@@ -131,7 +131,7 @@ TEST(StringFiles, TheContinentIsTarvelonInEveryLanguage) {
     std::vector<std::string> generic;
   } languages[] = {{"ENGLISH.STR", "FACTENG.STR", {"new world"}},
                    {"FRENCH.STR", "FACTFRE.STR", {"nouveau monde", "nouveau-monde"}},
-                   {"GERMAN.STR", "FACTGER.STR", {"neue welt", "neuen welt"}}};
+                   {"GERMAN.STR", "FACTGER.STR", {"neue welt", "neuen welt", "neue-welt"}}};
   auto lower = [](std::string s) {
     for (char& c : s) c = char(std::tolower(uint8_t(c)));
     return s;
