@@ -123,15 +123,15 @@ TEST(StringFiles, NationLabelsAndNationNamesInSentencesAgree) {
 }  // namespace
 
 // The continent has one name of its own, the same in every language: the newspaper's title
-// carries it, and no text, fact or closing line falls back on a generic "new world".
+// carries it, and no text, fact or closing line falls back on a generic "new world" or "new land".
 TEST(StringFiles, TheContinentIsTarvelonInEveryLanguage) {
   const struct {
     const char* strings;
     const char* facts;
     std::vector<std::string> generic;
-  } languages[] = {{"ENGLISH.STR", "FACTENG.STR", {"new world"}},
-                   {"FRENCH.STR", "FACTFRE.STR", {"nouveau monde", "nouveau-monde"}},
-                   {"GERMAN.STR", "FACTGER.STR", {"neue welt", "neuen welt", "neue-welt"}}};
+  } languages[] = {{"ENGLISH.STR", "FACTENG.STR", {"new world", "the new land"}},
+                   {"FRENCH.STR", "FACTFRE.STR", {"nouveau monde", "nouveau-monde", "terre nouvelle"}},
+                   {"GERMAN.STR", "FACTGER.STR", {"neue welt", "neuen welt", "neue-welt", "neue land", "neuen land"}}};
   auto lower = [](std::string s) {
     for (char& c : s) c = char(std::tolower(uint8_t(c)));
     return s;
