@@ -122,9 +122,10 @@ TEST(StringFiles, NationLabelsAndNationNamesInSentencesAgree) {
 
 }  // namespace
 
-// The continent has one name of its own, the same in every language: the newspaper's title
-// carries it, and no text, fact or closing line falls back on a generic "new world" or "new land".
-TEST(StringFiles, TheContinentIsTarvelonInEveryLanguage) {
+// The continent has the name the title screen gives the game, the same in every language: the
+// newspaper's title carries it, and no text, fact or closing line falls back on a generic "new
+// world" or "new land".
+TEST(StringFiles, TheContinentIsMarvendalInEveryLanguage) {
   const struct {
     const char* strings;
     const char* facts;
@@ -137,7 +138,7 @@ TEST(StringFiles, TheContinentIsTarvelonInEveryLanguage) {
     return s;
   };
   for (const auto& language : languages) {
-    EXPECT_NE(ReadStringSource(language.strings)["NWC0"].find("Tarvelon"), std::string::npos)
+    EXPECT_NE(ReadStringSource(language.strings)["NWC0"].find("Marvendal"), std::string::npos)
         << language.strings;
     std::ifstream facts(SourceDir() + "/data/" + language.facts, std::ios::binary);
     std::stringstream all;
