@@ -4,7 +4,7 @@
 // window's edges, and no text runs under a button or an edit field beside it, nor a button
 // under another. Each fault comes back as a line naming the text and where it is.
 #pragma once
-#include <cstring>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -51,14 +51,13 @@ inline std::string DescribeText(const std::string& where, WindowObject* o, const
 inline void CollectTextFaults(WindowObject* parent, const std::string& where, bool topLevel,
                               std::vector<std::string>* faults) {
   const int width = RectWidth(parent->rect), height = RectHeight(parent->rect);
-  const int margin = kTextEdgeMargin;
   std::vector<std::pair<Rect, std::string>> texts;
-  std::vector<std::pair<Rect, std::string>> buttons;
+  std::vector<std::pair<Rect, std::string>> controls;  // buttons and edit fields
   // Scrolled contents may run past their pane; only a window's own texts must lie inside it.
   auto within = [&](const Rect& t, const std::string& what) {
     if (!topLevel) return;
-    if (t.x1 < margin) faults->push_back("on the left edge: " + what);
-    if (t.x2 > width - margin) faults->push_back("past the right edge: " + what);
+    if (t.x1 < kTextEdgeMargin) faults->push_back("on the left edge: " + what);
+    if (t.x2 > width - kTextEdgeMargin) faults->push_back("past the right edge: " + what);
     if (t.y2 > height) faults->push_back("below the bottom: " + what);
   };
   for (WindowObject* c = parent->firstChild; c; c = c->nextSibling) {
@@ -85,16 +84,16 @@ inline void CollectTextFaults(WindowObject* parent, const std::string& where, bo
       else if (fit.bounds.x1 < r.x1 || fit.bounds.x2 > r.x2) faults->push_back("wider than its button: " + what + widths);
     }
     if (button) {
-      for (const auto& [other, name] : buttons)
-        if (Overlaps(r, other)) faults->push_back(DescribeText(where, c, button->label) + " overlaps the button " + name);
-      buttons.push_back({r, DescribeText(where, c, button->label)});
+      for (const auto& [other, name] : controls)
+        if (Overlaps(r, other)) faults->push_back(DescribeText(where, c, button->label) + " overlaps the control " + name);
+      controls.push_back({r, DescribeText(where, c, button->label)});
     }
-    if (auto* field = dynamic_cast<EditField*>(c)) buttons.push_back({r, DescribeText(where, c, field->buffer)});
+    if (auto* field = dynamic_cast<EditField*>(c)) controls.push_back({r, DescribeText(where, c, field->buffer)});
     CollectTextFaults(c, where, false, faults);
   }
   for (const auto& [text, what] : texts)
-    for (const auto& [button, name] : buttons)
-      if (Overlaps(text, button)) faults->push_back(what + " runs under the control " + name);
+    for (const auto& [control, name] : controls)
+      if (Overlaps(text, control)) faults->push_back(what + " runs under the control " + name);
 }
 
 // The faults of every text in the window.
