@@ -40,6 +40,8 @@ constexpr int kColour = 239;
 constexpr int32_t kShipNibble = 7;
 constexpr int32_t kStockLabelFirstId = 40;   // 40 + commodity
 constexpr int32_t kChangeLabelFirstId = 50;  // 50 + commodity
+// The commodity names before the stock figures, clear of the window's left edge.
+constexpr int kCommodityLabelX = 2, kCommodityLabelWidth = 60;
 
 int32_t PlayingSeat() { return Host().GetCurrentPlayer(); }
 bool Editor() { return Host().IsScenarioEditMode() != 0; }
@@ -205,7 +207,7 @@ int32_t ShowColonyPage(Window* panel, ThingId buildingId, int32_t y, int32_t wid
     Line(panel, ColonyText("CD21"), 139, half + 20, y, half - 20);
     y += 14;
     for (int32_t c = 0; c < kCommodityCount; ++c) {
-      Line(panel, DialogFormat("%6s:", CommodityName(c)), 147, 0, y, 60);
+      Line(panel, DialogFormat("%6s:", CommodityName(c)), 147, kCommodityLabelX, y, kCommodityLabelWidth);
       WinSetId(Line(panel, "", 19, half - 35, y, 40), kStockLabelFirstId + c);
       WinSetId(Line(panel, "", 19, half + 25, y, half - 45), kChangeLabelFirstId + c);
       y += 12;

@@ -534,8 +534,8 @@ void ShowTreatyWindow() {
   }
   const int by = kHeight - 25;
   AddButton(w, DialogText("OKOK"), 11, 10, by, 50, 16, OnTreatyOk, 1, 0, kTreatyOkId);
-  if (Button* cancel = AddButton(w, DialogText("CANC"), 11, 70, by, 50, 16, CloseButtonWindow, 0, 0)) w->cancelButton = cancel;
-  if (proposer && d.answer == kAnswerNew) AddButton(w, DialogText("DD90"), 11, 130, by, 50, 16, OnTreatyOk, 0, 0, kTreatyWithdrawId);
+  if (Button* cancel = AddButton(w, DialogText("CANC"), 11, 70, by, 58, 16, CloseButtonWindow, 0, 0)) w->cancelButton = cancel;
+  if (proposer && d.answer == kAnswerNew) AddButton(w, DialogText("DD90"), 11, 130, by, 58, 16, OnTreatyOk, 0, 0, kTreatyWithdrawId);
 }
 
 int32_t OnTreatyOk(Button*, int32_t confirm) {

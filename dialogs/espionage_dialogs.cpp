@@ -183,7 +183,7 @@ void ShowSpyMissionDialog(WindowObject* owner, int32_t seat) {
     PopupWindow* notice = WinNewPopup(240, 200, DialogText("SPD0"), nullptr, NoCloseFn(), 1);
     if (!notice) return;
     WinSetId(notice, kSpyNoticeId);
-    WinAddLabel(notice, DialogText("SPD1"), 11, kColour, 0, 30, 240);
+    WinAddLabel(notice, DialogText("SPD1"), 11, kColour, 10, 30, 220);
     return;
   }
   SideWindow* w = WinNewSideWindow(owner, 240, 200, DialogText("SPD0"), ReopenSpyReport, NoCloseFn());

@@ -593,11 +593,19 @@ void LandingCell(int32_t seat, int32_t* cx, int32_t* cy) {
   *cx = x;
   *cy = y;
 }
+// The tutorial's advisor speaks about the landing once its evaluation is closed: the modal
+// evaluation is read first, never hidden under the advisor's portrait window.
+int OnEvaluationClosed(Window*, int code) {
+  if (code == kCloseAsked && LiveSettings().scenario == 1) ShowAdvice(149);
+  return 0;
+}
+
+constexpr int kEvaluationMargin = 10;
 }  // namespace
 
 void OpenGameEvaluation() {
   const int32_t seat = Host().GetCurrentPlayer();
-  Window* w = WinNewWindow(160, 110, 400, 300, kEvaluationColour, 1, nullptr);
+  Window* w = WinNewWindow(160, 110, 400, 300, kEvaluationColour, 1, OnEvaluationClosed);
   if (!w) return;
   WinSetAdviceTopic(w, 96);
   WinMakeModal(w);
@@ -611,7 +619,7 @@ void OpenGameEvaluation() {
   if (nation != 5) {
     char line[300];
     xsprintf(line, GetString(MakeStringId("NWE2")), (x - y + 255) * 90 / 510);
-    WinAddLabel(w, line, 11, kNewsColour, 0, 40, 400);
+    WinAddLabel(w, line, 11, kNewsColour, kEvaluationMargin, 40, 400 - 2 * kEvaluationMargin);
     ty = 60;
   }
   const int32_t scenario = LiveSettings().scenario;
@@ -626,9 +634,6 @@ void OpenGameEvaluation() {
     addLabel(Text(TextId(b.first)) + Text(TextId(b.second)));
     addLabel(Text(TextId(variant3 ? b.variant3 : b.variant4)));
   }
-  if (scenario == 1) {
-    if (ty < 290)
-      WinAddFixedLabel(w, GetString(MakeStringId("NWE3")), 132, 52, 10, ty, 380, 290 - ty);
-    ShowAdvice(149);
-  }
+  if (scenario == 1 && ty < 290)
+    WinAddFixedLabel(w, GetString(MakeStringId("NWE3")), 132, 52, 10, ty, 380, 290 - ty);
 }

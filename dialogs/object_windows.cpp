@@ -199,7 +199,7 @@ void BuildOneUnit(Window* w, Unit* unit) {
   gUnitId = unit->GetId();
   WinSetAdviceTopic(w, ObjectAdviceTopic(unit));
   if (ship || leader) {
-    WinAddLabel(w, ColonyText("TM72"), 147, kColour, 0, y, 40);
+    WinAddLabel(w, ColonyText("TM72"), 147, kColour, 3, y, 40);
     EditField* name = WinAddEditField(w, unit->GetName(), 3, kColour, kColonyNameMax, 45, y, 120,
                                       NoEditCallback(), NoEditUser());
     if (name) {

@@ -31,6 +31,7 @@
 
 namespace {
 constexpr int kAskX = 200, kAskY = 300, kAskWidth = 240, kAskHeight = 100;
+constexpr int kAskMargin = 10;  // the question's text keeps clear of the window's edges
 constexpr int kAskColour = 215;
 constexpr int kTextColour = 239;
 constexpr int kQuestionStyle = 11;
@@ -70,7 +71,7 @@ Window* NewQuestion(int32_t id, int32_t help) {
 void Ask(int32_t id, int32_t help, StringId text, int32_t yesAction, int32_t yesHelp) {
   Window* w = NewQuestion(id, help);
   if (!w) return;
-  WinAddLabelId(w, text, kQuestionStyle, kTextColour, 0, 10, AutoWidth());
+  WinAddLabelId(w, text, kQuestionStyle, kTextColour, kAskMargin, 10, kAskWidth - 2 * kAskMargin);
   AddActionButton(w, MakeStringId("DD21"), kYesX, yesAction, yesHelp);
   AddActionButton(w, MakeStringId("CANC"), kNoX, kTurnCancel, 438);
 }

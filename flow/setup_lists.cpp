@@ -267,7 +267,9 @@ SetupListWindow* NewFileListWindow(FileList* files, int32_t count, StringId titl
 
 void SetupListLayout(SetupListWindow* w) {
   const int width = RectWidth(w->rect);
-  WinAddLabel(w, w->title.c_str(), kHeadingStyle, kTextColour, 0, 8, width);
+  // With the details box at the top right, the title is centred in the room left of it.
+  constexpr int kDetailsRoom = 104;
+  WinAddLabel(w, w->title.c_str(), kHeadingStyle, kTextColour, 0, 8, w->showSeats ? width - kDetailsRoom : width);
   auto* pane = new (std::nothrow) ScrollPane(w, 10, 35, width - 20, 160);
   if (pane) {
     WinScrollPaneSetLineHeight(pane, 16);
@@ -281,7 +283,7 @@ void SetupListLayout(SetupListWindow* w) {
       box->value = gShowDetails;
       WinSetId(box, kListDetailsId);
       WinSetAdviceTopic(box, 510);
-      WinAddLabelId(w, MakeStringId("dssf"), kRowStyle, kTextColour, width - 82, 8, 80);
+      WinAddLabelId(w, MakeStringId("dssf"), kRowStyle, kTextColour, width - 82, 8, 78);
     }
   }
   if (Button* ok = AddButton(w, Text(MakeStringId("OKOK")), x, 210, 100, OnListChoose, 0, w->adviceOk)) {
@@ -672,7 +674,8 @@ Window* EnterMapScreen() {
 }
 
 Window* BuildCustomScenarioScreen() {
-  Window* w = WinNewWindow(130, 220, 380, 255, kColour, 0, nullptr);
+  // The seat panel's last ability row ends at y 236; the buttons go below it.
+  Window* w = WinNewWindow(130, 205, 380, 270, kColour, 0, nullptr);
   if (!w) return nullptr;
   WinSetAdviceTopic(w, 264);
   char text[160];
@@ -683,8 +686,8 @@ Window* BuildCustomScenarioScreen() {
   if (LoadScenario("custom.bu5", &custom) == 0) SetupGame().seats[0] = custom.seats[0];
   AddSeatNameField(w, 10, 30);
   AddSeatPanel(w, 10, 52);
-  AddButton(w, Text(MakeStringId("SWa1")), 80, 228, 100, JoinNetworkGame, 0, 266);
-  w->cancelButton = AddButton(w, Text(MakeStringId("SWS5")), 200, 228, 100, OnSetupButton, 2, 299);
+  AddButton(w, Text(MakeStringId("SWa1")), 80, 243, 100, JoinNetworkGame, 0, 266);
+  w->cancelButton = AddButton(w, Text(MakeStringId("SWS5")), 200, 243, 100, OnSetupButton, 2, 299);
   return w;
 }
 

@@ -30,6 +30,7 @@ constexpr int kColour = 215;
 constexpr int kTextColour = 239;
 constexpr int kHeadingStyle = 139;
 constexpr int kRowStyle = 19;
+constexpr int kFrameTitleStyle = 11;  // the row font, centred in its frame
 constexpr int kSmallStyle = 97;
 constexpr int kButtonHeight = 18;
 constexpr int kMenuButtonHeight = 16;
@@ -261,9 +262,9 @@ Window* BuildScenarioScreen() {
   // Left frame: the choices.
   WinAddBox(w, Rect{5, 28, 105, 325}, kTextColour, kBoxDraw);
   if (gEditMode)
-    WinAddLabel(w, "Templates", kRowStyle, kTextColour, 5, 34, 100);
+    WinAddLabel(w, "Templates", kFrameTitleStyle, kTextColour, 5, 34, 100);
   else
-    WinAddLabelId(w, MakeStringId("SWS1"), kRowStyle, kTextColour, 5, 34, 100);
+    WinAddLabelId(w, MakeStringId("SWS1"), kFrameTitleStyle, kTextColour, 5, 34, 100);
   int y = 56;
   if (!gEditMode)
     for (int32_t n = 1; n <= 5; ++n, y += 22)

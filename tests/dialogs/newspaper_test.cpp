@@ -277,9 +277,11 @@ TEST_F(NewspaperTest, TheStartBriefingByNationAndLandingSide) {
     const std::vector<std::string> t = Texts(UiFront());
     for (const std::string& w : c.want) EXPECT_TRUE(Has(t, w)) << c.nation << " " << w << "\n" << UiDump(UiFront());
     EXPECT_EQ(Has(t, "NWE2"), c.nation != 5) << c.nation;
-    if (c.scenario == 1) {
-      EXPECT_EQ(LastAdviceTopic(), 149);
-    }
+    // The tutorial's advisor follows once the evaluation is closed, not over it.
+    const int32_t before = LastAdviceTopic();
+    if (c.scenario == 1) EXPECT_NE(before, 149);
+    UiFront()->Close();
+    EXPECT_EQ(LastAdviceTopic(), c.scenario == 1 ? 149 : before) << c.nation;
     WinResetAll();
     UnregisterThing(u->GetId());
     DestroyThingObject(u, kDestroyFreeSlot);

@@ -1,6 +1,7 @@
 // Every dialog, opened on a small fixture in each language, shows only texts that exist: no
-// "STRING NOT FOUND", no raw text reference, and no conversion without its argument. Each
-// dialog issue adds its windows to the table below, and its message ids to the other one.
+// "STRING NOT FOUND", no raw text reference, and no conversion without its argument, and every
+// text fits the box it is drawn in (tests/support/text_fit.h). Each dialog issue adds its
+// windows to the table below, and its message ids to the other one.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -41,10 +42,37 @@
 #include "model/neighbour_placeholders.h"
 #include "tests/dialogs/object_windows_fixture.h"
 #include "tests/support/dialog_fixture.h"
+#include "tests/support/text_fit.h"
 
 namespace {
 
 constexpr char kTextReferenceMark = '\x01';
+
+// Text faults still open: windows whose fixed layout lets a wrapped text run under the buttons
+// below it or past the window's bottom, the building panel's narrow unit-name column in German,
+// and the advisor's window for a topic without advice. Each needs its window laid out from
+// the measured texts; until then the check skips them (window, start of the fault line).
+const struct OpenTextFault {
+  const char* window;
+  const char* fault;
+} kOpenTextFaults[] = {
+    {"attack by a ship", ""},        {"attack on a colony", ""},       {"leader on leader", ""},
+    {"encounter", ""},               {"encounter on village ground", ""},
+    {"contract answer", ""},         {"contract answer without colonies", ""},
+    {"alert panel", "below the bottom"},  {"raided colony page", "below the bottom"},
+    {"building panel", ""},          {"new building panel", "a word breaks"},
+    {"production ticked", "a word breaks"}, {"founding dialog", ""},
+    {"site discovery, peak", ""},    {"advice", ""},
+};
+
+bool IsOpenTextFault(const std::string& window, const std::string& fault) {
+  for (const OpenTextFault& open : kOpenTextFaults) {
+    const bool sameWindow = window == open.window ||
+                            (std::string(open.window) == "advice" && window.rfind("advice ", 0) == 0);
+    if (sameWindow && fault.find(open.fault) != std::string::npos) return true;
+  }
+  return false;
+}
 
 struct DialogVariant {
   const char* name;
@@ -482,8 +510,11 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
     d.open();
     UiStep();
     ASSERT_NE(UiFront(), nullptr);
-    for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling))
+    for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling)) {
       Walk(w, d.name);
+      for (const std::string& fault : TextFaults(w, d.name))
+        if (!IsOpenTextFault(d.name, fault)) ADD_FAILURE() << fault;
+    }
   }
   AddObjectWindows(&dialogs);
   AddAdviceWindows(&dialogs);
@@ -494,8 +525,11 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
     d.open();
     UiStep();
     ASSERT_NE(UiFront(), nullptr);
-    for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling))
+    for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling)) {
       Walk(w, d.name);
+      for (const std::string& fault : TextFaults(w, d.name))
+        if (!IsOpenTextFault(d.name, fault)) ADD_FAILURE() << fault;
+    }
   }
   MessageWindow* messagesShown = nullptr;
   WinResetAll();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -120,3 +121,45 @@ TEST(StringFiles, NationLabelsAndNationNamesInSentencesAgree) {
 }
 
 }  // namespace
+
+// The continent has the name the title screen gives the game, the same in every language: the
+// newspaper's title carries it, and no text, fact or closing line falls back on a generic "new
+// world" or "new land".
+TEST(StringFiles, TheContinentIsMarvendalInEveryLanguage) {
+  const struct {
+    const char* strings;
+    const char* facts;
+    std::vector<std::string> generic;
+  } languages[] = {{"ENGLISH.STR", "FACTENG.STR", {"new world", "the new land"}},
+                   {"FRENCH.STR", "FACTFRE.STR", {"nouveau monde", "nouveau-monde", "terre nouvelle"}},
+                   {"GERMAN.STR", "FACTGER.STR", {"neue welt", "neuen welt", "neue-welt", "neue land", "neuen land"}}};
+  auto lower = [](std::string s) {
+    for (char& c : s) c = char(std::tolower(uint8_t(c)));
+    return s;
+  };
+  for (const auto& language : languages) {
+    EXPECT_NE(ReadStringSource(language.strings)["NWC0"].find("Marvendal"), std::string::npos)
+        << language.strings;
+    std::ifstream facts(SourceDir() + "/data/" + language.facts, std::ios::binary);
+    std::stringstream all;
+    all << facts.rdbuf();
+    std::vector<std::pair<std::string, std::string>> texts = {{language.facts, lower(all.str())}};
+    for (const auto& [id, text] : ReadStringSource(language.strings)) texts.push_back({id, lower(text)});
+    for (const auto& [where, text] : texts)
+      for (const std::string& word : language.generic)
+        EXPECT_EQ(text.find(word), std::string::npos) << language.strings << " " << where << ": " << word;
+  }
+}
+
+// The discovery articles name the explorer's nation by its adjective ("NW40" + nation), so the
+// adjective stands with a noun it fits: before "explorer" in English, after the feminine
+// "expédition" in French (the French adjectives are feminine). German names the country.
+TEST(StringFiles, TheDiscoveryArticlesUseTheNationsAdjectiveWithANoun) {
+  const auto english = ReadStringSource("ENGLISH.STR");
+  std::string line = english.at("MSG1");
+  line.replace(line.find("%[National]s"), 12, english.at("NW44"));
+  EXPECT_NE(line.find("the Seravian explorer"), std::string::npos) << line;
+  const auto french = ReadStringSource("FRENCH.STR");
+  for (const char* id : {"MSG1", "MSG4"})
+    EXPECT_NE(french.at(id).find("exp\xE9" "dition %[National]s"), std::string::npos) << id << ": " << french.at(id);
+}

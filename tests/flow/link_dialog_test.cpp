@@ -220,7 +220,7 @@ TEST_F(LinkDialogTest, TheSerialDialogImage) {
   SetOption(kOptIrq, 3);
   OpenSerialDialog();
   Draw();
-  EXPECT_EQ(SurfaceCrc(kBackSurface, "serial_dialog"), 2968847909u);
+  EXPECT_EQ(SurfaceCrc(kBackSurface, "serial_dialog"), 3272160239u);
 }
 
 // The modem dialog, driven by the mouse and keys, dials a modem that answers in this

@@ -205,7 +205,7 @@ TEST_F(ScoresTest, TheScoreSheetAndTheScoreWindowDrawHeadless) {
   for (const std::string& l : labels)
     if (l == "Ada" || l == "Brun" || l == "Cora") names.push_back(l);
   EXPECT_EQ(names, (std::vector<std::string>{"Ada", "Brun", "Cora"}));
-  EXPECT_EQ(Frame("score_window"), 2940911429u);
+  EXPECT_EQ(Frame("score_window"), 4287096848u);
 }
 
 TEST_F(ScoresTest, TheScoreButtonOpensTheFinalWindowOnlyOnceTheGameIsOver) {

@@ -1,8 +1,10 @@
 // The new-game panels: the player counts, the seat's point budget, the computer seats'
-// profiles, the read-back into SetupGame and the start buttons.
+// profiles, the read-back into SetupGame, the start buttons, and the texts of every set-up
+// screen in each language.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "flow/setup_menu.h"
 #include "flow/setup_screens.h"
 #include "flow/turn_process.h"
+#include "tests/support/text_fit.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -287,5 +290,56 @@ TEST_F(SetupMenuTest, TheMenuResetsTheChoicesAndEnablesByTheList) {
   w = GotoSetupScreen(2);
   EXPECT_TRUE(WinFindControl(w, 802)->IsEnabled());
 }
+
+// Every set-up screen, and the new-game menu on each of its panels, drawn in each language:
+// every text fits the box it is drawn in (tests/support/text_fit.h).
+class SetupTextFitTest : public SetupMenuTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    SetupMenuTest::SetUp();
+    table_.Load(GetParam());
+    SetStringTableOverride(&table_);
+  }
+  void TearDown() override {
+    SetStringTableOverride(nullptr);
+    SetupMenuTest::TearDown();
+  }
+  StringTable table_;
+};
+
+TEST_P(SetupTextFitTest, EveryScreenAndPanelShowsItsTextsWhole) {
+  struct Case {
+    std::string name;
+    std::function<void()> open;
+  };
+  std::vector<Case> cases;
+  // The screens that need no game or link to build.
+  for (int32_t screen : {2, 3, 4, 5, 6, 7, 10, 11, 17, 25})
+    cases.push_back({"screen " + std::to_string(screen), [screen] { GotoSetupScreen(screen); }});
+  for (int32_t choice : {1, 2, 3, 4, 5, kTemplateCustom, kOptionsTab, kSeatTab})
+    cases.push_back({"new-game menu, choice " + std::to_string(choice), [choice] {
+                       GotoSetupScreen(2);
+                       OnTemplateChoice(nullptr, kTemplateCustom);
+                       OnTemplateChoice(nullptr, choice);
+                     }});
+  cases.push_back({"scenario editor's menu", [] {
+                     SetScenarioEditMode(1);
+                     GotoSetupScreen(2);
+                     SetScenarioEditMode(0);
+                   }});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WinResetAll();
+    ForgetSetupWindow();
+    c.open();
+    WinProcessCloseRequests();
+    ASSERT_NE(WinFirstWindow(), nullptr);
+    for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling))
+      for (const std::string& fault : TextFaults(w, c.name)) ADD_FAILURE() << fault;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SetupTextFitTest,
+                         ::testing::Values("ENGLISH.STR", "FRENCH.STR", "GERMAN.STR"));
 
 }  // namespace

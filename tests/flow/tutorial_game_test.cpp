@@ -67,15 +67,24 @@ TEST_F(TutorialGame, TheFirstTurnOpensWithTheBriefingAndItsAnswerWithTheStartBri
   FrameGolden::FrameCrc("tutorial_briefing");
   EXPECT_TRUE(IsAdviceSeen(4));
 
-  // Answered through its button: the landing's evaluation with the tutorial's text, and the
-  // advisor's first portrait window over it.
+  // Answered through its button: the landing's evaluation in front with the tutorial's text;
+  // once it is closed, the advisor's first portrait window.
   Click(FindButton(IdText("AP0c").c_str()));
   Frames(2);
-  EXPECT_EQ(AdviceInFront(), 149);
+  EXPECT_EQ(AdviceInFront(), -1);
   EXPECT_TRUE(OnScreen(IdText("NWS1")));
+  EXPECT_TRUE(OnScreen(IdText("NWE3")));
+  EXPECT_FALSE(IsAdviceSeen(149));
+  FrameGolden::FrameCrc("tutorial_start_briefing");
+  Window* evaluation = nullptr;
+  for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling))
+    if (UiFindByText(w, IdText("NWS1"))) evaluation = w;
+  ASSERT_NE(evaluation, nullptr);
+  evaluation->Close();
+  Frames(2);
+  EXPECT_EQ(AdviceInFront(), 149);
   EXPECT_TRUE(OnScreen(Topic('A', 149)));
   EXPECT_TRUE(IsAdviceSeen(149));
-  FrameGolden::FrameCrc("tutorial_start_briefing");
 
   // Read and closed, neither comes back by itself.
   CloseAdviceWindows();

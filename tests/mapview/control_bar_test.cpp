@@ -8,7 +8,9 @@
 #include "engine/controls.h"
 #include "model/building.h"
 #include "model/unit_commands.h"
+#include "engine/strings.h"
 #include "tests/mapview/map_screen_fixture.h"
+#include "tests/support/text_fit.h"
 
 namespace {
 
@@ -70,6 +72,27 @@ TEST_F(ControlBarTest, WidthsAndButtonSetsPerKindOfGame) {
   }
   SetScenarioEditActive(0);
   SetRunningGameStatus(0);
+}
+
+// Every kind of bar, in each language, shows its button texts whole.
+TEST_F(ControlBarTest, EveryBarShowsItsTextsWholeInEachLanguage) {
+  for (const char* file : {"ENGLISH.STR", "FRENCH.STR", "GERMAN.STR"}) {
+    StringTable table;
+    table.Load(file);
+    SetStringTableOverride(&table);
+    for (int32_t editor : {0, 1})
+      for (int32_t scenario : {0, 1}) {
+        SCOPED_TRACE(std::string(file) + (editor ? " editor" : "") + (scenario ? " tutorial" : ""));
+        LiveSettings().scenario = scenario;
+        LiveSettings().timerBonus = 1;
+        SetScenarioEditActive(editor);
+        Enter();
+        for (const std::string& fault : TextFaults(WinFindWindow(kControlBarId), file)) ADD_FAILURE() << fault;
+        SetGameMode(0, 0);
+      }
+    SetStringTableOverride(nullptr);
+  }
+  SetScenarioEditActive(0);
 }
 
 TEST_F(ControlBarTest, ZoomButtonsFollowTheLevel) {
