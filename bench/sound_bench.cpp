@@ -1,6 +1,7 @@
 // The sound layer's hot paths: delta decoding (beside a plain copy of the same bytes), the
-// kit's mixer with eight voices, and one update pass over eight playing channels. Everything
-// runs on the silent driver and the virtual clock in a scratch directory.
+// kit's mixer with one and eight voices (its share of real time), and one update pass over
+// eight playing channels. Everything runs on the silent driver and the virtual clock in a
+// scratch directory.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -82,8 +83,10 @@ void Continue(int32_t driver, int32_t action, int32_t sample) {
 }
 }  // namespace
 
-// One second of output with eight looping voices (panned, resampled).
-static void BM_KitMixEightVoicesOneSecond(benchmark::State& state) {
+// One second of output with 1 or 8 looping voices (panned, resampled), mixed in 40 fills of
+// 25 ms; "per_second_of_audio" is the mixer's time over the second it makes (the share of
+// real time the mixer takes).
+static void BM_KitMixOneSecond(benchmark::State& state) {
   EnterScratchDir();
   gChunk.assign(32768, 0);
   for (size_t i = 0; i < gChunk.size(); ++i) gChunk[i] = uint8_t(i * 13);
@@ -96,7 +99,8 @@ static void BM_KitMixEightVoicesOneSecond(benchmark::State& state) {
     state.SkipWithError("driver did not start");
     return;
   }
-  for (int v = 0; v < 8; ++v) {
+  const int voices = int(state.range(0));
+  for (int v = 0; v < voices; ++v) {
     SosStartSample s{};
     s.lpSamplePtr = gChunk.data();
     s.dwSampleSize = uint32_t(gChunk.size());
@@ -107,16 +111,23 @@ static void BM_KitMixEightVoicesOneSecond(benchmark::State& state) {
     s.lpCallback = Continue;
     sosDIGIStartSample(driver, &s);
   }
+  double mixNs = 0;
   for (auto _ : state) {
-    for (int i = 0; i < 40; ++i) {  // 40 fills of 25 ms
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 40; ++i) {
       ClockAdvanceNs(25000000);
       init.lpFillHandler();
     }
+    auto t1 = std::chrono::steady_clock::now();
+    mixNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
   }
+  state.counters["voices"] = voices;
+  state.counters["per_second_of_audio"] =
+      state.iterations() ? mixNs / (double(state.iterations()) * 1e9) : 0;
   sosDIGIUnInitDriver(driver, 1, 1);
   sosDIGIUnInitSystem();
 }
-BENCHMARK(BM_KitMixEightVoicesOneSecond)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KitMixOneSecond)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 
 // One SndUpdate with eight playing looping channels (refills, fades, volume changes).
 static void BM_SndUpdateEightChannels(benchmark::State& state) {

@@ -14,9 +14,6 @@
 // The video state lives beside the decoders, which fill it.
 MovieVideoState MovieVideo;
 int32_t MovieRowTable[256];
-MovieDecoderCounts gMovieDecoderCounts;
-
-void ResetMovieDecoderCounts() { std::memset(&gMovieDecoderCounts, 0, sizeof gMovieDecoderCounts); }
 
 bool ChangeMapReader::Next(int* bit) {
   for (;;) {
@@ -120,10 +117,6 @@ struct Reader {
   }
 };
 
-void Count(MovieBlockKind kind, int op, int form) {
-  ++gMovieDecoderCounts.block[int(kind)][op][form];
-}
-
 // Copies a block of `lines` lines from `src` (byte offset `from`) to the current buffer at
 // `dst`, four bytes at a time, line by line from the top.
 bool CopyBlock(const MovieFrameBuffers& b, const uint8_t* src, uint32_t dst, int64_t from,
@@ -145,7 +138,7 @@ bool CopyBlock(const MovieFrameBuffers& b, const uint8_t* src, uint32_t dst, int
 // Paints one pattern, fill or raw block (opcodes 7 to 15) into blk; false when the stream
 // runs out or the opcode is not one of the pixel type.
 template <class Px>
-bool PaintBlock(MovieBlockKind kind, int op, Reader& in, typename Px::T* blk) {
+bool PaintBlock(int op, Reader& in, typename Px::T* blk) {
   using T = typename Px::T;
   constexpr uint32_t B = Px::kBytes;
   auto colours = [&](T* c, int n) {
@@ -162,12 +155,10 @@ bool PaintBlock(MovieBlockKind kind, int op, Reader& in, typename Px::T* blk) {
         const uint8_t* pat = in.Take(8);
         if (!pat) return false;
         Cells2<T>(blk, 0, 0, 8, 8, 1, 1, pat, c[0], c[1]);
-        Count(kind, 7, 0);
       } else {
         const uint8_t* pat = in.Take(2);
         if (!pat) return false;
         Cells2<T>(blk, 0, 0, 8, 8, 2, 2, pat, Px::Clear(c[0]), Px::Clear(c[1]));
-        Count(kind, 7, 1);
       }
       return true;
     }
@@ -180,7 +171,6 @@ bool PaintBlock(MovieBlockKind kind, int op, Reader& in, typename Px::T* blk) {
           if (!pat) return false;
           Cells2<T>(blk, kQuadX[q], kQuadY[q], 4, 4, 1, 1, pat, c[0], c[1]);
         }
-        Count(kind, 8, 0);
         return true;
       }
       const uint8_t* pat1 = in.Take(4);
@@ -191,11 +181,9 @@ bool PaintBlock(MovieBlockKind kind, int op, Reader& in, typename Px::T* blk) {
       if (!Px::Alt(c[2], c[3])) {
         Cells2<T>(blk, 0, 0, 4, 8, 1, 1, pat1, a0, a1);
         Cells2<T>(blk, 4, 0, 4, 8, 1, 1, pat2, c[2], c[3]);
-        Count(kind, 8, 1);
       } else {
         Cells2<T>(blk, 0, 0, 8, 4, 1, 1, pat1, a0, a1);
         Cells2<T>(blk, 0, 4, 8, 4, 1, 1, pat2, Px::Clear(c[2]), Px::Clear(c[3]));
-        Count(kind, 8, 2);
       }
       return true;
     }
@@ -210,7 +198,6 @@ bool PaintBlock(MovieBlockKind kind, int op, Reader& in, typename Px::T* blk) {
       const uint8_t* pat = in.Take(kBytesOf[form]);
       if (!pat) return false;
       Cells4<T>(blk, 0, 0, 8, 8, kCellW[form], kCellH[form], pat, c);
-      Count(kind, 9, form);
       return true;
     }
     case 10: {
@@ -222,7 +209,6 @@ bool PaintBlock(MovieBlockKind kind, int op, Reader& in, typename Px::T* blk) {
           if (!pat) return false;
           Cells4<T>(blk, kQuadX[q], kQuadY[q], 4, 4, 1, 1, pat, c);
         }
-        Count(kind, 10, 0);
         return true;
       }
       c[0] = Px::Clear(c[0]);
@@ -234,12 +220,10 @@ bool PaintBlock(MovieBlockKind kind, int op, Reader& in, typename Px::T* blk) {
       if (!Px::Alt(d[0], d[1])) {
         Cells4<T>(blk, 0, 0, 4, 8, 1, 1, pat1, c);
         Cells4<T>(blk, 4, 0, 4, 8, 1, 1, pat2, d);
-        Count(kind, 10, 1);
       } else {
         d[0] = Px::Clear(d[0]);
         Cells4<T>(blk, 0, 0, 8, 4, 1, 1, pat1, c);
         Cells4<T>(blk, 0, 4, 8, 4, 1, 1, pat2, d);
-        Count(kind, 10, 2);
       }
       return true;
     }
@@ -247,7 +231,6 @@ bool PaintBlock(MovieBlockKind kind, int op, Reader& in, typename Px::T* blk) {
       const uint8_t* p = in.Take(64 * B);
       if (!p) return false;
       for (int i = 0; i < 64; ++i) blk[i] = Px::Read(p + i * B);
-      Count(kind, 11, 0);
       return true;
     }
     case 12: {
@@ -258,27 +241,23 @@ bool PaintBlock(MovieBlockKind kind, int op, Reader& in, typename Px::T* blk) {
         int x0 = 2 * (k % 4), y0 = 2 * (k / 4);
         blk[y0 * 8 + x0] = blk[y0 * 8 + x0 + 1] = blk[y0 * 8 + 8 + x0] = blk[y0 * 8 + 9 + x0] = col;
       }
-      Count(kind, 12, 0);
       return true;
     }
     case 13: {
       if (!colours(c, 4)) return false;
       for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) blk[y * 8 + x] = c[(y / 4) * 2 + x / 4];
-      Count(kind, 13, 0);
       return true;
     }
     case 14: {
       if (!colours(c, 1)) return false;
       for (int i = 0; i < 64; ++i) blk[i] = c[0];
-      Count(kind, 14, 0);
       return true;
     }
     case 15: {
       if (B != 1 || !colours(c, 2)) return false;
       for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) blk[y * 8 + x] = c[(y + x) & 1];
-      Count(kind, 15, 0);
       return true;
     }
     default: return false;
@@ -298,9 +277,8 @@ bool DecodeBlock(MovieBlockKind kind, const MovieFrameBuffers& b, uint32_t dst, 
   const uint8_t* src = b.current;
   switch (op) {
     case 0:
-      Count(kind, 0, 0);
       return CopyBlock(b, b.other, dst, dst, lines, width);
-    case 1: Count(kind, 1, 0); return true;
+    case 1: return true;
     case 2:
     case 3:
     case 4: {
@@ -309,11 +287,9 @@ bool DecodeBlock(MovieBlockKind kind, const MovieFrameBuffers& b, uint32_t dst, 
       if (op == 4) {
         MovieMotionB(*p, &dx, &dy);
         src = b.other;
-        Count(kind, 4, 0);
       } else {
         MovieMotionA(*p, &dx, &dy);
         if (op == 3) dx = -dx, dy = -dy;
-        Count(kind, op, *p < 56 ? 0 : 1);
       }
       break;
     }
@@ -325,12 +301,11 @@ bool DecodeBlock(MovieBlockKind kind, const MovieFrameBuffers& b, uint32_t dst, 
       dx = int8_t(p[0]);
       dy = int8_t(p[1]);
       if (op == 5) src = b.other;
-      Count(kind, op, 0);
       break;
     }
     default: {
       typename Px::T blk[64];
-      if (!PaintBlock<Px>(kind, op, main, blk)) return false;
+      if (!PaintBlock<Px>(op, main, blk)) return false;
       uint8_t* d = b.current + dst;
       if (!half) {
         for (int y = 0; y < 8; ++y) Px::Store(d + uint64_t(y) * b.rowBytes, blk + 8 * y);
@@ -394,7 +369,6 @@ bool BlockFrame(MovieBlockKind kind, MovieBytes map, MovieBytes data, uint32_t l
       if (kind != MovieBlockKind::k16) {
         if (lo == 6) {
           skip = uint32_t(hi) + 1;
-          ++gMovieDecoderCounts.skipRuns;
           continue;
         }
         if (hi == 6) return false;
@@ -422,8 +396,6 @@ bool OffsetFrame(const MovieBytes* changes, MovieBytes entries, MovieBytes raw, 
   if ((uint64_t(left) + width) * 8 * bpp > v.RowBytes ||
       (uint64_t(top) + height) * 8 * fields > v.BufferLines)
     return false;
-  int changed = changes ? 1 : 0;
-  ++gMovieDecoderCounts.offsetFields[fields > 1 ? 1 : 0];
   MovieFrameBuffers b = Buffers();
   uint32_t blockWidth = 8 * bpp;
   uint64_t lineStep = fields * v.RowBytes;
@@ -450,7 +422,6 @@ bool OffsetFrame(const MovieBytes* changes, MovieBytes entries, MovieBytes raw, 
               std::memcpy(b.current + dst + y * lineStep, raw.data + rawPos + y * blockWidth,
                           blockWidth);
             rawPos += blockWidth * 8;
-            ++gMovieDecoderCounts.offset[changed][bpp - 1][0];
             continue;
           }
           if (pass == 0) continue;
@@ -469,7 +440,6 @@ bool OffsetFrame(const MovieBytes* changes, MovieBytes entries, MovieBytes raw, 
               std::memcpy(d + u, &t, 4);
             }
           }
-          ++gMovieDecoderCounts.offset[changed][bpp - 1][current ? 1 : 2];
         }
   }
   return true;

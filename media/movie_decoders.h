@@ -76,17 +76,3 @@ bool DecodeMovieBlock(MovieBlockKind kind, const MovieFrameBuffers& b, uint32_t 
 // The motion tables: Table A (opcodes 2 and 3) and Table B (opcode 4).
 void MovieMotionA(uint8_t b, int* dx, int* dy);
 void MovieMotionB(uint8_t b, int* dx, int* dy);
-
-// Counts of what the decoders met, for tests that show a movie uses every coding.
-// block[kind][opcode][form]: the form is the layout of opcodes 7 to 10 (7: 0 lines, 1 squares;
-// 8 and 10: 0 quadrants, 1 left and right halves, 2 top and bottom halves; 9: 0 pixels,
-// 1 squares, 2 cells 2 wide, 3 cells 2 tall) and the range of Table A for opcodes 2 and 3
-// (0 below byte 56, 1 from 56 on). offset[changed][sixteen][entry kind: raw, current, other].
-struct MovieDecoderCounts {
-  uint32_t block[3][16][4];
-  uint32_t skipRuns;
-  uint32_t offset[2][2][3];
-  uint32_t offsetFields[2];  // offset frames with FieldCount 1, and above 1
-};
-extern MovieDecoderCounts gMovieDecoderCounts;
-void ResetMovieDecoderCounts();

@@ -41,14 +41,7 @@ int MoviePollKeys() {
   return 0;
 }
 
-namespace {
-bool gMoviesMissing = false;
-}  // namespace
-
-void SetMoviesMissingForTest(bool missing) { gMoviesMissing = missing; }
-
 int PlayMovieFile(const char* name) {
-  if (gMoviesMissing) return -1;
   std::string path = name;
   if (!FileExists(path.c_str())) {
     path = DataPath + name;

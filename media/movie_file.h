@@ -6,8 +6,6 @@
 // The player's result code, or -1 when the file is missing (the screen is then untouched).
 // Only Esc ends a movie early (1), and the quit flag does the same.
 int PlayMovieFile(const char* name);
-// Tests of the screens around the movies: every movie then counts as missing.
-void SetMoviesMissingForTest(bool missing);
 
 // The routines the game hands to the player.
 void* MovieAlloc(uint32_t size);

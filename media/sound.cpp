@@ -84,21 +84,23 @@ int HexValue(char ch) {
 }
 
 // Reads a value from text[p, end): "0x" and hexadecimal digits, else a decimal number with
-// leading blanks and a sign; -1 when neither reads. Nothing past `end` is looked at.
-int32_t ReadConfigValue(const char* text, size_t p, size_t end) {
+// leading blanks and a sign; false when neither reads. Nothing past `end` is looked at.
+bool ReadConfigValue(const char* text, size_t p, size_t end, int32_t* value) {
   if (p + 2 < end && text[p] == '0' && text[p + 1] == 'x' && IsHexDigit(text[p + 2])) {
     uint32_t v = 0;
     for (size_t i = p + 2; i < end && IsHexDigit(text[i]); ++i) v = v * 16 + uint32_t(HexValue(text[i]));
-    return int32_t(v);
+    *value = int32_t(v);
+    return true;
   }
   size_t i = p;
   while (i < end && text[i] == ' ') ++i;
   bool negative = false;
   if (i < end && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  if (i >= end || text[i] < '0' || text[i] > '9') return -1;
+  if (i >= end || text[i] < '0' || text[i] > '9') return false;
   uint32_t v = 0;
   for (; i < end && text[i] >= '0' && text[i] <= '9'; ++i) v = v * 10 + uint32_t(text[i] - '0');
-  return negative ? int32_t(0u - v) : int32_t(v);
+  *value = negative ? int32_t(0u - v) : int32_t(v);
+  return true;
 }
 
 bool IsStereo(const SoundChannel* c) { return c->mode == kSndModeStereo; }
@@ -170,7 +172,9 @@ int SndReadConfig(const char* fileName) {
       p += len;
       // The character after the key (meant to be "="); never past the end of the text.
       if (p < end) ++p;
-      values[k] = p <= lineEnd ? ReadConfigValue(text, p, lineEnd) : -1;
+      // A value that does not read leaves the one an earlier line gave (the setup program's
+      // own line stays good whatever a hand-written line after it holds).
+      if (p <= lineEnd) ReadConfigValue(text, p, lineEnd, &values[k]);
     }
     p = lineEnd;
     while (p < end && !IsLineByte(uint8_t(text[p]))) ++p;

@@ -15,6 +15,7 @@ bool gVirtual = false;
 uint64_t gVirtualNs = 0;
 bool gHaveOrigin = false;
 bool gTickOnRead = false;
+uint64_t gStepOnRead = 0;
 uint64_t gOriginNs = 0;
 
 constexpr uint64_t kMaxClockRate = 1000;
@@ -47,7 +48,7 @@ uint64_t ClockCoarseNs() {
 }
 
 uint64_t ClockNowNs() {
-  if (gVirtual) return gVirtualNs;
+  if (gVirtual) return gVirtualNs += gStepOnRead;
   uint64_t raw = RawMonotonicNs();
   if (!gHaveOrigin) {
     gOriginNs = raw;
@@ -64,6 +65,7 @@ void ClockUseVirtual(uint64_t startNs) {
 bool ClockIsVirtual() { return gVirtual; }
 
 void ClockSetTickOnRead(bool on) { gTickOnRead = on; }
+void ClockSetStepOnRead(uint64_t ns) { gStepOnRead = ns; }
 bool ClockTickOnRead() { return gVirtual && gTickOnRead; }
 
 void ClockAdvanceNs(uint64_t ns) {

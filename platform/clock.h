@@ -21,6 +21,11 @@ bool ClockIsVirtual();
 void ClockSetTickOnRead(bool on);
 bool ClockTickOnRead();
 
+// The virtual clock's step on reading: while nonzero, every precise reading (ClockNowNs) first
+// moves the virtual clock that many nanoseconds further, as if each reading took that long,
+// so that time passes between any two calls that read it. Does nothing on the real clock.
+void ClockSetStepOnRead(uint64_t ns);
+
 // Moves the virtual clock forward; does nothing on the real clock.
 void ClockAdvanceNs(uint64_t ns);
 inline void ClockAdvanceMs(uint64_t ms) { ClockAdvanceNs(ms * 1000000ull); }

@@ -12,7 +12,8 @@
 // When a voice uses up a chunk its callback gets action 0 and may hand over the next chunk;
 // without one the sample ends, its handle is freed and the callback gets action 2. For each
 // voice the mixer notes how many of its bytes had been mixed at each ring position, so the
-// played count follows the device's position in the ring.
+// played count follows the device's position in the ring; each fill drops the notes the
+// device has passed, so a voice that plays for hours keeps no more than a ring's worth.
 #include "platform/soundkit.h"
 
 #include <algorithm>
@@ -20,7 +21,6 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <utility>
 
 #include "platform/backend.h"
 #include "platform/clock.h"
@@ -64,7 +64,6 @@ struct TimerEvent {
 TimerEvent gEvents[kMaxEvents];
 bool gTimerUp = false;
 bool gRegisterFails = false;
-std::vector<SosStartSample> gStarts;  // the start records passed, for tests
 bool gPumping = false;
 
 // ---------------------------------------------------------------- driver files
@@ -363,6 +362,12 @@ uint64_t VoiceBytesMixed(const Voice& v) {
   return v.bytesBefore + inChunk;
 }
 
+// Drops the marks the device has passed, keeping the last one behind it: the marks a voice
+// keeps then span no more than the ring's unplayed frames.
+void DropPassedMarks(Voice& v, uint64_t consumed) {
+  while (v.marks.size() > 1 && v.marks[1].ring <= consumed) v.marks.pop_front();
+}
+
 // The driver's fill handler: takes what the device played and mixes into the free ring.
 void KitFill() {
   if (!gKit.running || gKit.mixing) return;
@@ -371,6 +376,7 @@ void KitFill() {
   KitDeviceLock();
   ConsumeLocked();
   uint64_t base = r.mixed;
+  uint64_t consumed = r.consumed;
   uint32_t count = uint32_t(r.capacity - (r.mixed - r.consumed));
   KitDeviceUnlock();
   if (count > 0) {
@@ -378,6 +384,7 @@ void KitFill() {
     for (int h = 0; h < kSosVoiceCount; ++h) {
       Voice& v = gKit.voices[h];
       if (!v.active) continue;
+      DropPassedMarks(v, consumed);
       if (v.marks.empty()) v.marks.push_back({base, VoiceBytesMixed(v)});
       MixVoice(h, count, base);
       if (v.active) v.marks.push_back({base + count, VoiceBytesMixed(v)});
@@ -529,7 +536,6 @@ int32_t sosDIGIStartSample(int32_t handle, SosStartSample* sample) {
   SosTimerPump();
   if (!gKit.running || handle != kDriverHandle || !sample) return -1;
   if (InjectedFailure(SosCall::DIGIStartSample)) return -1;
-  gStarts.push_back(*sample);
   for (int h = 0; h < kSosVoiceCount; ++h) {
     Voice& v = gKit.voices[h];
     if (v.active) continue;
@@ -605,9 +611,8 @@ uint32_t KitSamplePlayed(int32_t handle, int32_t sample) {
   if (!ValidSample(handle, sample)) return 0;
   Voice& v = gKit.voices[sample];
   uint64_t consumed = ConsumedNow();
-  // Drop the marks the device has passed, keeping the last one behind it; between two marks
-  // the count grows evenly with the frames played.
-  while (v.marks.size() > 1 && v.marks[1].ring <= consumed) v.marks.pop_front();
+  // Between two marks the count grows evenly with the frames played.
+  DropPassedMarks(v, consumed);
   if (v.marks.empty()) return 0;
   if (v.marks.size() == 1 || consumed <= v.marks[0].ring) return uint32_t(v.marks[0].bytes);
   const PlayMark& a = v.marks[0];
@@ -729,7 +734,4 @@ void SosTestReset() {
   gRegisterFails = false;
   gDevices = kDefaultDevices;
   gCapsOverride.clear();
-  gStarts.clear();
 }
-
-std::vector<SosStartSample> SosTestTakeStarts() { return std::exchange(gStarts, {}); }

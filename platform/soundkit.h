@@ -197,8 +197,5 @@ void SosTestSetCaps(uint32_t deviceId, const SosCapabilities& caps);
 void SosCaptureOutput(bool on);
 std::vector<int16_t> SosTakeCapturedOutput();
 
-// The start records of the samples started since the last call (or the reset).
-std::vector<SosStartSample> SosTestTakeStarts();
-
 // Puts every control back to its default.
 void SosTestReset();

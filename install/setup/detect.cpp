@@ -602,8 +602,9 @@ void digi_test_sound(int32_t digi_id, int digi_port, int digi_irq, int digi_dma)
     if (choice == 1) Config_channels_reversed = !Config_channels_reversed;
   }
   wclose(tw);
-  std::free(sample);
+  // The driver mixes from the sample until it stops: stop it before the memory goes.
   digi_close();
+  std::free(sample);
 }
 
 }  // namespace setup

@@ -3,6 +3,7 @@
 // end gives the terminal back before its message and leaves no closing screen.
 #include "install/setup/setup.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -138,6 +139,21 @@ int OpenWindow(int x, int y, int w, int h, int fg, int bg, int border, int shado
   std::printf("%s", message);
   std::fflush(stdout);
   std::exit(1);
+}
+
+// The debug channel: the log file the game's own default channel writes, in the program's
+// directory. While the program's screen is up nothing else may write to the terminal, so what
+// libraries print on the error output (the audio library's complaints about a device it cannot
+// open) goes there; without the file it goes nowhere.
+constexpr char kDebugLog[] = "u5.dbg";
+
+void SendErrorOutputToDebugLog() {
+  int fd = open(kDebugLog, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  std::fflush(stderr);
+  dup2(fd, STDERR_FILENO);
+  close(fd);
 }
 
 void ChangeToProgramDirectory(const char* programPath) {
@@ -296,6 +312,7 @@ int SetupMain(int argc, char** argv) {
   key_init();
   winit();
   ChangeToProgramDirectory(argc > 0 ? argv[0] : nullptr);
+  SendErrorOutputToDebugLog();
   if (!file_exists("HMIDET.386") || !file_exists("HMIDRV.386")) EarlyEnd(Lang(no_drivers_str));
   if (int code = sosDIGIDetectInit(""); code != 0) {
     char message[256];

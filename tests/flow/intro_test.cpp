@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "media/movie_file.h"
 #include "engine/crc32.h"
 #include "engine/cursor.h"
 #include "engine/objects.h"
@@ -53,12 +52,11 @@ class ModeTest : public WindowFixture {
  protected:
   void SetUp() override {
     WindowFixture::SetUp();
-    SetMoviesMissingForTest(true);  // the logo pictures, as without the movies
+    DataPath = GameDirWithoutMovies() + "/";  // the logo pictures, as without the movies
     gQuitFlag = 0;
     ASSERT_EQ(PlayersInit(), 0);
   }
   void TearDown() override {
-    SetMoviesMissingForTest(false);
     gQuitFlag = 0;
     gGameMode = GameModeCallbacks{};
     WindowFixture::TearDown();
@@ -108,7 +106,7 @@ TEST_F(IntroTest, AKeySkipsALogoAtOnce) {
 }
 
 TEST_F(IntroTest, APlayedLogoMovieIsFollowedOnTheNextFrame) {
-  SetMoviesMissingForTest(false);  // this one plays its movie
+  // This one plays its movie, found in the current directory.
   std::filesystem::copy_file(GameDir() + "/testcard.mve", "jxlogo.mve");
   SetGameMode(1, 0);
   Frame();

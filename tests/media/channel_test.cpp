@@ -8,6 +8,7 @@
 #include "engine/memory.h"
 #include "platform/dpmi.h"
 #include "tests/media/sound_fixture.h"
+#include "tests/support/heap_use.h"
 #include "tools/writers/delta_encoder.h"
 
 namespace {
@@ -101,6 +102,22 @@ TEST_F(Channels, EndlessLoopRestartsSeamlesslyUntilStopped) {
   std::vector<int16_t> pass = DeltaDecode(codes, 1);
   ASSERT_GT(played.size(), pass.size() * 4);
   for (size_t i = 0; i < pass.size() * 4; ++i) ASSERT_EQ(played[i], pass[i % pass.size()]) << i;
+}
+
+// A looping ambience chains its buffers into one voice for its whole life: an hour of it on the
+// simulated clock leaves the heap where the first minute left it.
+TEST_F(Channels, AnHourOfALoopKeepsTheMemoryBounded) {
+  StartWithCard();
+  SosCaptureOutput(false);
+  WriteBytes("ever.MCP", Codes(5000, 7));
+  SoundChannel* c = Play("ever", kSndModeMono, -1);
+  ASSERT_NE(c, nullptr);
+  Run(60 * 1000, 25);
+  size_t firstMinute = HeapBytesInUse();
+  Run(59 * 60 * 1000, 25);
+  EXPECT_TRUE(SndIsPlaying(c));
+  EXPECT_LE(HeapBytesInUse(), firstMinute + 4096) << "after the first minute: " << firstMinute;
+  SndStop(c);
 }
 
 TEST_F(Channels, RingOutputEqualsTheFileAcrossRefillsLoopsAndLatePumps) {

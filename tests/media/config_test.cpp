@@ -1,5 +1,6 @@
 // The sound layer's reader of "tarvelon.cfg": five keys, read from the character after the
-// key, hexadecimal after "0x" or decimal, -1 for anything else or a missing key.
+// key, hexadecimal after "0x" or decimal; -1 for a missing key or one no line gives a readable
+// value.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -52,6 +53,10 @@ TEST_F(SoundConfig, Lines) {
       {"DigiDma=", {-1, -1, -1, -1, -1}},
       {"DigiDma\n4\nDigiIrq=2", {-1, -1, 2, -1, -1}},     // no value on the key's line
       {"DigiIrq=9\nDigiIrq=10\n", {-1, -1, 10, -1, -1}},  // the last line wins
+      // ...that reads: a later line without a readable value keeps the good one.
+      {"DigiDeviceID=0xe018\r\nDigiPort=0x220\r\nDigiDeviceID=card\r\n",
+       {0xE018, 0x220, -1, -1, -1}},
+      {"DigiDeviceID=0xe018\r\nDigiDeviceID=\r\nDigiDeviceID", {0xE018, -1, -1, -1, -1}},
       {"", {-1, -1, -1, -1, -1}},
   };
   for (const Case& k : cases) EXPECT_EQ(Read(k.text), k.want) << k.text;

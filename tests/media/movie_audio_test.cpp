@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "tests/media/movie_fixture.h"
 #include "tests/media/sound_fixture.h"
+#include "tests/support/heap_use.h"
 
 namespace {
 
@@ -238,6 +239,34 @@ TEST_F(MovieAudioTest, NoDriverMakesNoKitCall) {
   EXPECT_NEAR(double(ClockNowNs() - start) / 1e9, 10 * period, 1.5 * period);
   EXPECT_EQ(MovieStartRecord().lpSamplePtr, nullptr);
   SosTestFailCall(SosCall::DIGIStartSample, 0);
+}
+
+// A movie whose sound runs for an hour on the simulated clock: a piece of a tenth of a second
+// queued and a frame step each tenth, the driver's timer between. The heap stays where the
+// first minute left it.
+TEST_F(MovieAudioTest, AnHourOfSoundKeepsTheMemoryBounded) {
+  StartWithCard();
+  SosCaptureOutput(false);
+  const uint32_t piece = 2 * 2205;  // 16-bit mono
+  ASSERT_EQ(SetupMovieAudio(4 * piece, false, 22050, true, false), 1);
+  std::vector<uint8_t> data(piece);
+  for (uint32_t i = 0; i < piece; ++i) data[i] = uint8_t(i * 7);
+  ASSERT_TRUE(QueueMovieAudio(data.data(), piece, piece));
+  auto play = [&](int minutes) {
+    for (int step = 0; step < minutes * 600; ++step) {
+      ASSERT_TRUE(QueueMovieAudio(data.data(), piece, piece));
+      MovieAudioStep();
+      for (int i = 0; i < 4; ++i) {
+        AdvanceClockMs(25);
+        SosTimerPump();
+      }
+    }
+  };
+  play(1);
+  size_t firstMinute = HeapBytesInUse();
+  play(59);
+  EXPECT_LE(HeapBytesInUse(), firstMinute + 4096) << "after the first minute: " << firstMinute;
+  StopMovieSample();
 }
 
 TEST_F(MovieAudioTest, RefusedStartIsTriedAgainAndFullQueueDrops) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "media/movie_decoders.h"
@@ -281,13 +283,36 @@ class FrameBuilder {
 
 // Codes a frame painted by the builder for `script` in forced mode and writes it with a show
 // record that loads the palette; `frames` gets the frame.
+// What a coverage movie's frames hold, as its maker coded them: the block codings (opcode,
+// form) of its block frames, whether an 8-bit opcode map holds a skip run, and its offset
+// entries by frame (0 offset, 1 changed-offset) and kind (0 raw, 1 from the current buffer,
+// 2 from the other).
+struct MovieCodings {
+  std::set<std::pair<int, int>> blocks;
+  bool skipRuns = false;
+  uint32_t offsetEntries[2][3] = {};
+  void AddEntries(int changed, const uint8_t* entries, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      uint32_t e = uint32_t(entries[2 * i] | entries[2 * i + 1] << 8);
+      ++offsetEntries[changed][e == 0 ? 0 : e < 0x8000 ? 1 : 2];
+    }
+  }
+};
+
 inline void AddForcedFrame(MovieVideoEncoder& enc, FrameBuilder& fb, MovieWriter& w,
                            MovieRegion r, bool swap, std::vector<MovieBlockChoice> script,
-                           std::vector<std::vector<uint8_t>>* frames) {
+                           std::vector<std::vector<uint8_t>>* frames, MovieCodings* codings,
+                           bool sixteen) {
   std::vector<uint8_t> frame = fb.Build(enc, r, swap, script);
   MovieBlockFrameCode code;
   std::string error;
   EXPECT_TRUE(enc.BlocksForced(frame, r, swap, script, &code, &error)) << error;
+  if (codings) {
+    for (const MovieBlockChoice& c : script) codings->blocks.insert({c.op, c.form});
+    // In an 8-bit map a low half of 6 is a skip run (no 8-bit block has opcode 6).
+    for (uint8_t m : code.map)
+      if (!sixteen && (m & 15) == 6) codings->skipRuns = true;
+  }
   EXPECT_TRUE(enc.Current() == frame) << "frame " << frames->size();
   frames->push_back(frame);
   w.BeginChunk();
@@ -298,7 +323,8 @@ inline void AddForcedFrame(MovieVideoEncoder& enc, FrameBuilder& fb, MovieWriter
 
 // "cov8": every 8-bit block opcode and layout, skip runs (one across a row's end), an odd
 // region width, a region away from (0, 0), frames with and without the swap bit.
-inline std::vector<uint8_t> Cov8Movie(std::vector<std::vector<uint8_t>>* frames) {
+inline std::vector<uint8_t> Cov8Movie(std::vector<std::vector<uint8_t>>* frames,
+                                      MovieCodings* codings = nullptr) {
   const uint16_t cols = 16, rows = 8;
   MovieVideoEncoder enc(cols, rows);
   FrameBuilder fb(false, 8);
@@ -318,7 +344,7 @@ inline std::vector<uint8_t> Cov8Movie(std::vector<std::vector<uint8_t>>* frames)
     for (size_t k = 0; k < n; ++k) script.push_back(all[(turn++ * 7) % all.size()]);
     if (p == 3)  // a skip run over the end of the first block row
       for (size_t k = 10; k < 22; ++k) script[k] = {1, 0, -1, 0};
-    AddForcedFrame(enc, fb, w, plan.r, plan.swap, script, frames);
+    AddForcedFrame(enc, fb, w, plan.r, plan.swap, script, frames, codings, false);
   }
   EndTestMovie(w);
   return w.Bytes();
@@ -329,7 +355,7 @@ inline std::vector<uint8_t> Cov8Movie(std::vector<std::vector<uint8_t>>* frames)
 // maps with zero words, 8-bit on mode 101h or 16-bit on mode 110h; `frames` gets the frames
 // shown through the show hook (the offset frames: the changed-block display does not use it).
 inline std::vector<uint8_t> CovOffMovie(std::vector<std::vector<uint8_t>>* frames,
-                                        bool sixteen = false) {
+                                        bool sixteen = false, MovieCodings* codings = nullptr) {
   const uint16_t cols = 12, rows = 6;
   MovieWriter w;
   w.BeginChunk();
@@ -345,10 +371,15 @@ inline std::vector<uint8_t> CovOffMovie(std::vector<std::vector<uint8_t>>* frame
   for (size_t f = 0; f < source.size(); ++f) {
     w.BeginChunk();
     if (f % 2 == 0) {
-      WriteMovieOffsetFrame(w, all, f % 4 == 2, enc.Offsets(source[f], all, f % 4 == 2));
+      std::vector<uint8_t> data = enc.Offsets(source[f], all, f % 4 == 2);
+      // The frame's data starts with an entry for each block of each field.
+      if (codings) codings->AddEntries(0, data.data(), size_t(2) * cols * rows);
+      WriteMovieOffsetFrame(w, all, f % 4 == 2, data);
       frames->push_back(enc.Current());
     } else {
-      WriteMovieChangedOffsetFrame(w, all, false, enc.ChangedOffsets(source[f], all, false));
+      MovieChangedOffsetCode code = enc.ChangedOffsets(source[f], all, false);
+      if (codings) codings->AddEntries(1, code.entries.data(), code.entries.size() / 2);
+      WriteMovieChangedOffsetFrame(w, all, false, code);
     }
     w.ShowFrame(0, 256);
     w.EndOfChunk();
@@ -360,7 +391,8 @@ inline std::vector<uint8_t> CovOffMovie(std::vector<std::vector<uint8_t>>* frame
 
 // "cov16": every 16-bit block opcode in every flag form, with the secondary stream, on mode
 // 110h.
-inline std::vector<uint8_t> Cov16Movie(std::vector<std::vector<uint8_t>>* frames) {
+inline std::vector<uint8_t> Cov16Movie(std::vector<std::vector<uint8_t>>* frames,
+                                       MovieCodings* codings = nullptr) {
   const uint16_t cols = 16, rows = 8;
   MovieVideoEncoder enc(cols, rows, 1, true);
   FrameBuilder fb(true, 16);
@@ -381,7 +413,7 @@ inline std::vector<uint8_t> Cov16Movie(std::vector<std::vector<uint8_t>>* frames
     size_t n = size_t(plan.r.width / 2) * 2 * plan.r.height;
     std::vector<MovieBlockChoice> script;
     for (size_t k = 0; k < n; ++k) script.push_back(all[(turn++ * 7) % all.size()]);
-    AddForcedFrame(enc, fb, w, plan.r, plan.swap, script, frames);
+    AddForcedFrame(enc, fb, w, plan.r, plan.swap, script, frames, codings, true);
   }
   EndTestMovie(w);
   return w.Bytes();

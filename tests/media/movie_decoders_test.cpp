@@ -231,7 +231,6 @@ TEST_F(Decoders, MapPairsAndSkipRuns) {
   };
   for (const auto& c : cases) {
     Init(6, 2);
-    ResetMovieDecoderCounts();
     ASSERT_TRUE(DecodeBlockFrame({c.map.data(), uint32_t(c.map.size())},
                                  {c.data.data(), uint32_t(c.data.size())}, 0, 0, c.width, 2))
         << c.what;

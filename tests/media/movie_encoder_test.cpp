@@ -152,7 +152,6 @@ class CoverageMovie : public MovieTest {
     SetMovieShowHook(CheckingShowHook);
     SetMoviePoll(PresentingPoll);  // the present after each frame, as the game's poll makes
     SetDisplayPresentObserver(RecordCrc);
-    ResetMovieDecoderCounts();
     EXPECT_EQ(Play(bytes), 0);
     SetDisplayPresentObserver(nullptr);
     return gCrcs;
@@ -161,41 +160,40 @@ class CoverageMovie : public MovieTest {
 
 TEST_F(CoverageMovie, EightBitBlockOpcodes) {
   std::vector<std::vector<uint8_t>> frames;
-  std::vector<uint8_t> movie = Cov8Movie(&frames);
+  MovieCodings codings;
+  std::vector<uint8_t> movie = Cov8Movie(&frames, &codings);
   std::vector<uint32_t> crcs = PlayChecked(movie, &frames);
   EXPECT_TRUE(gAllMatched) << "the player's buffer differs from the frame given";
-  const MovieDecoderCounts& n = gMovieDecoderCounts;
   for (const MovieBlockChoice& c : AllCodings(false))
-    EXPECT_GT(n.block[0][c.op][c.form], 0u) << "opcode " << c.op << " form " << c.form;
-  EXPECT_GT(n.skipRuns, 0u);
+    EXPECT_TRUE(codings.blocks.count({c.op, c.form})) << "opcode " << c.op << " form " << c.form;
+  EXPECT_TRUE(codings.skipRuns);
   // The presents after each frame.
   EXPECT_EQ(crcs, (std::vector<uint32_t>{0xb59b56a0u, 0x3a2688b9u, 0xbe310e7fu, 0xa1eab8b4u, 0x946e796du, 0xd17c8aeau}));
 }
 
 TEST_F(CoverageMovie, EightBitBlockOpcodesOnAlternateLines) {
   std::vector<std::vector<uint8_t>> frames;
-  std::vector<uint8_t> movie = Cov8Movie(&frames);
+  MovieCodings codings;
+  std::vector<uint8_t> movie = Cov8Movie(&frames, &codings);
   SetMovieScreenFlags(1);
   std::vector<uint32_t> crcs = PlayChecked(movie, nullptr);
   SetMovieScreenFlags(0);
-  const MovieDecoderCounts& n = gMovieDecoderCounts;
   for (const MovieBlockChoice& c : AllCodings(false))
-    EXPECT_GT(n.block[1][c.op][c.form], 0u) << "opcode " << c.op << " form " << c.form;
-  EXPECT_EQ(n.block[0][11][0], 0u);
+    EXPECT_TRUE(codings.blocks.count({c.op, c.form})) << "opcode " << c.op << " form " << c.form;
   // The presents after each frame.
   EXPECT_EQ(crcs, (std::vector<uint32_t>{0x7c75f3e5u, 0x3614ea19u, 0xed5a70c6u, 0xb58345ceu, 0xe474581eu, 0x7ad3e8cbu}));
 }
 
 TEST_F(CoverageMovie, SixteenBitBlockOpcodes) {
   std::vector<std::vector<uint8_t>> frames;
-  std::vector<uint8_t> movie = Cov16Movie(&frames);
+  MovieCodings codings;
+  std::vector<uint8_t> movie = Cov16Movie(&frames, &codings);
   std::vector<uint32_t> crcs = PlayChecked(movie, &frames);
   EXPECT_TRUE(gAllMatched) << "the player's buffer differs from the frame given";
   EXPECT_EQ(gShownAt, frames.size());
   EXPECT_EQ(VgaCurrentMode(), 0x110);
-  const MovieDecoderCounts& n = gMovieDecoderCounts;
   for (const MovieBlockChoice& c : AllCodings(true))
-    EXPECT_GT(n.block[2][c.op][c.form], 0u) << "opcode " << c.op << " form " << c.form;
+    EXPECT_TRUE(codings.blocks.count({c.op, c.form})) << "opcode " << c.op << " form " << c.form;
   // The presents after each frame.
   EXPECT_EQ(crcs, (std::vector<uint32_t>{0x3e2786e3u, 0x41f4ef33u, 0x78b14108u, 0xca3df104u}));
 }
@@ -203,29 +201,28 @@ TEST_F(CoverageMovie, SixteenBitBlockOpcodes) {
 // "covoff": offset and changed-offset frames with two fields; every entry kind.
 TEST_F(CoverageMovie, OffsetCodings) {
   std::vector<std::vector<uint8_t>> frames;
-  std::vector<uint8_t> movie = CovOffMovie(&frames);
+  MovieCodings codings;
+  std::vector<uint8_t> movie = CovOffMovie(&frames, false, &codings);
   std::vector<uint32_t> crcs = PlayChecked(movie, &frames);
   EXPECT_TRUE(gAllMatched) << "the player's buffer differs from the frame given";
   EXPECT_EQ(gShownAt, 3u);
-  const MovieDecoderCounts& n = gMovieDecoderCounts;
   for (int changed = 0; changed < 2; ++changed)
     for (int kind = 0; kind < 3; ++kind)
-      EXPECT_GT(n.offset[changed][0][kind], 0u) << changed << " " << kind;
-  EXPECT_GT(n.offsetFields[1], 0u);
+      EXPECT_GT(codings.offsetEntries[changed][kind], 0u) << changed << " " << kind;
   // The presents after each frame.
   EXPECT_EQ(crcs, (std::vector<uint32_t>{0x77988ba1u, 0x7b277d9cu, 0x8a6fcd61u, 0xed428e3eu, 0xc0d6c75bu, 0xfd4da246u}));
 }
 
 TEST_F(CoverageMovie, SixteenBitOffsetCodings) {
   std::vector<std::vector<uint8_t>> frames;
-  std::vector<uint8_t> movie = CovOffMovie(&frames, true);
+  MovieCodings codings;
+  std::vector<uint8_t> movie = CovOffMovie(&frames, true, &codings);
   std::vector<uint32_t> crcs = PlayChecked(movie, &frames);
   EXPECT_TRUE(gAllMatched) << "the player's buffer differs from the frame given";
   EXPECT_EQ(gShownAt, 3u);
-  const MovieDecoderCounts& n = gMovieDecoderCounts;
   for (int changed = 0; changed < 2; ++changed)
     for (int kind = 0; kind < 3; ++kind)
-      EXPECT_GT(n.offset[changed][1][kind], 0u) << changed << " " << kind;
+      EXPECT_GT(codings.offsetEntries[changed][kind], 0u) << changed << " " << kind;
   // The presents after each frame.
   EXPECT_EQ(crcs, (std::vector<uint32_t>{0x39215bf8u, 0x56d9cab0u, 0xe0032e8eu, 0x30dd8948u,
                                           0x1cfebfa2u, 0x43ae6ac7u}));

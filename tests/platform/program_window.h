@@ -25,7 +25,6 @@
 #include "flow/setup_screens.h"
 #include "mapview/map_screen.h"
 #include "mapview/map_view.h"
-#include "media/movie_file.h"
 #include "model/map_cells.h"
 #include "model/thing_store.h"
 #include "model/unit.h"
@@ -62,7 +61,6 @@ class ProgramWindowTest : public XvfbTest {
     if (started_) Shutdown();
     SetSubsystemTable(nullptr, 0);
     SetConsoleSink(nullptr);
-    SetMoviesMissingForTest(false);
     ::unsetenv("U5DATA");
     gQuitFlag = 0;
 #if defined(__SANITIZE_ADDRESS__)
@@ -80,14 +78,13 @@ class ProgramWindowTest : public XvfbTest {
     EXPECT_TRUE(StartXvfb(xvfb));
     setenv("SDL_RENDER_DRIVER", "software", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ::setenv("U5DATA", GameDir().c_str(), 1);
+    ::setenv("U5DATA", GameDirWithoutMovies().c_str(), 1);  // the logo pictures play
     // The X and SDL libraries keep a few allocations of their own until the process ends.
 #if defined(__SANITIZE_ADDRESS__)
     __lsan_disable();
     lsanOff_ = true;
 #endif
     UseTestClock();
-    SetMoviesMissingForTest(true);
     PlatformSetBackend(Backend::Sdl);
     gRows.clear();
     for (const SubsystemEntry& row : kSubsystemTable)

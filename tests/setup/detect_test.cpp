@@ -11,6 +11,7 @@
 #include "install/setup/config.h"
 #include "install/setup/detect.h"
 #include "install/setup/setup.h"
+#include "platform/clock.h"
 #include "platform/ports.h"
 #include "platform/soundkit.h"
 #include "tests/setup/setup_harness.h"
@@ -59,8 +60,24 @@ std::string Settings() {
 
 bool OnScreen(const std::string& text) { return ScreenText().find(text) != std::string::npos; }
 
+// A test sample of `frames` 16-bit frames of one loud value.
+std::string LoudSample(size_t frames) {
+  std::string bytes;
+  for (size_t i = 0; i < frames; ++i) bytes += std::string("\x00\x20", 2);
+  return bytes;
+}
+
 class SoundCard : public SetupProgram {
  protected:
+  void SetUp() override {
+    SetupProgram::SetUp();
+    WriteFile("testdigi.raw", LoudSample(32));
+    SosCaptureOutput(true);
+  }
+  void TearDown() override {
+    SosCaptureOutput(false);
+    SetupProgram::TearDown();
+  }
   std::function<void()> Log(std::function<std::string()> f) {
     return [this, f] { AppendLine(dir_ + "/log", f()); };
   }
@@ -69,7 +86,8 @@ class SoundCard : public SetupProgram {
   // Runs the program; the log lines that the script's checks wrote.
   std::vector<std::string> RunLog() {
     std::remove((dir_ + "/log").c_str());
-    EXPECT_EXIT(std::exit(RunSetup()), ExitedWithCode(0), "");
+    // The program's error output (a sanitizer's report among it) goes to its debug log.
+    EXPECT_EXIT(std::exit(RunSetup()), ExitedWithCode(0), "") << ReadFile(dir_ + "/u5.dbg");
     return ReadLines(dir_ + "/log");
   }
   // Leaves the program without saving.
@@ -278,13 +296,20 @@ TEST_F(SoundCard, FailingCapabilitiesShowTheDriverErrorAndReturnToTheCards) {
 
 constexpr char kSb16[] = "DigiDeviceID=0xe018\r\nDigiPort=0x220\r\nDigiIrq=5\r\nDigiDma=5\r\n";
 
-std::string Starts() {
+// What the driver played since the last call, as runs of equal frames "left,right*count",
+// silence left out: the pan, volume and length of each sample the test played.
+std::string Played() {
+  std::vector<int16_t> frames = SosTakeCapturedOutput();
   std::string out;
-  for (const SosStartSample& s : SosTestTakeStarts()) {
-    char buf[80];
-    std::snprintf(buf, sizeof buf, "%x/%u/%x/%x/%u ", s.wSamplePanLocation, s.wChannel,
-                  s.wSampleFlags, s.wVolume, s.dwSampleSize);
-    out += buf;
+  for (size_t i = 0; i + 1 < frames.size();) {
+    int16_t l = frames[i], r = frames[i + 1];
+    size_t n = 0;
+    while (i + 1 < frames.size() && frames[i] == l && frames[i + 1] == r) {
+      ++n;
+      i += 2;
+    }
+    if (l == 0 && r == 0) continue;
+    out += std::to_string(l) + "," + std::to_string(r) + "*" + std::to_string(n) + " ";
   }
   return out;
 }
@@ -294,21 +319,21 @@ bool TestDone() { return OnScreen("Done testing sound samples."); }
 TEST_F(SoundCard, TestPlaysCentreLeftRightAndReverses) {
   Card(kSb16);
   script.Down().Down().Enter()
-      .Until(TestDone).Check(Log(Starts))
+      .Until(TestDone).Check(Log(Played))
       .Down().Enter()  // Reverse channels
-      .Until(TestDone).Check(Log(Starts))
+      .Until(TestDone).Check(Log(Played))
       .Down().Down().Enter()  // Play sound samples again
-      .Until(TestDone).Check(Log(Starts))
+      .Until(TestDone).Check(Log(Played))
       .Enter()  // Accept
       .Check(LogSettings())
       .Check(Log([] { return std::to_string(OnScreen("(Channels reversed)")); }))
       .Check(Log([] { return std::to_string(Digi_initialized); }));
   Leave();
-  EXPECT_EQ(RunLog(), (std::vector<std::string>{
-                          "7fff/2/380/7fff/64 0/2/380/7fff/64 ffff/2/380/7fff/64 ",
-                          "7fff/2/380/7fff/64 ffff/2/380/7fff/64 0/2/380/7fff/64 ",
-                          "7fff/2/380/7fff/64 ffff/2/380/7fff/64 0/2/380/7fff/64 ",
-                          "e018 220 5 5 c1", "1", "0"}));
+  // Full volume; the centre a hair right of the middle (7FFFh), then full left and right.
+  EXPECT_EQ(RunLog(), (std::vector<std::string>{"8192,8191*32 8192,0*32 0,8192*32 ",
+                                                "8192,8191*32 0,8192*32 8192,0*32 ",
+                                                "8192,8191*32 0,8192*32 8192,0*32 ",
+                                                "e018 220 5 5 c1", "1", "0"}));
 }
 
 TEST_F(SoundCard, TestShowsItsLinesInTurn) {
@@ -329,12 +354,41 @@ TEST_F(SoundCard, TestShowsItsLinesInTurn) {
 
 TEST_F(SoundCard, EscWhilePlayingEndsTheTestAtOnce) {
   Card(kSb16);
-  WriteFile("testdigi.raw", std::string(22050 * 2, '\0'));
+  WriteFile("testdigi.raw", LoudSample(22050));  // a second
   script.Down().Down().Enter().Esc()
-      .Check(Log(Starts))
+      .Check(Log([] {
+        // A part of the centre sample, nothing of the others.
+        std::string played = Played();
+        size_t count = played.rfind('*') == std::string::npos
+                           ? 0
+                           : std::stoul(played.substr(played.rfind('*') + 1));
+        return played.substr(0, played.find('*')) + " " + std::to_string(count > 0) +
+               std::to_string(count < 22050);
+      }))
       .Check(Log([] { return std::to_string(Digi_initialized) + std::to_string(TestDone()); }))
       .Esc();
-  EXPECT_EQ(RunLog(), (std::vector<std::string>{"7fff/2/380/7fff/44100 ", "00"}));
+  EXPECT_EQ(RunLog(), (std::vector<std::string>{"8192,8191 11", "00"}));
+}
+
+// On a clock that moves on at every reading, as a real one does, the driver's timer owes a
+// mix whenever the program next calls the kit. Esc during a long sample ends the test with the
+// driver stopped before the sample's memory goes; a mix from freed memory would end the child
+// with the sanitizers' report. The clock moves 5 ms a reading, from the Esc key to the end of
+// the test only (at more than a timer period a reading, every interrupt's own readings would
+// owe further interrupts without end).
+TEST_F(SoundCard, EscWithTimePassingStopsTheDriverBeforeTheSampleGoes) {
+  Card(kSb16);
+  WriteFile("testdigi.raw", LoudSample(22050 * 10));
+  SosCaptureOutput(false);
+  script.Down().Down().Enter()
+      .Until([] { return OnScreen("Testing center channel..."); })
+      .Key("\x1b")
+      .Check([] { ClockSetStepOnRead(5'000'000); })
+      .Key("").Key("").Key("").Key("")
+      .Check([] { ClockSetStepOnRead(0); })
+      .Check(Log([] { return std::to_string(Digi_initialized) + std::to_string(TestDone()); }))
+      .Esc();
+  EXPECT_EQ(RunLog(), (std::vector<std::string>{"00"}));
 }
 
 TEST_F(SoundCard, TestFailures) {
@@ -361,16 +415,14 @@ TEST_F(SoundCard, TestFailures) {
         .Check(Log([&c] { return std::to_string(OnScreen(c.shown)); }))
         .Enter()
         .Check(Log([] { return std::to_string(dgi_initialized) + std::to_string(Digi_initialized); }))
-        .Check(Log(Starts));
+        .Check(Log(Played));
     if (*c.config) {
       // The failure was once: a second test with the same settings plays.
-      script.Enter().Until(TestDone).Check(Log([] {
-        return std::to_string(SosTestTakeStarts().size());
-      })).Enter();
+      script.Enter().Until(TestDone).Check(Log(Played)).Enter();
     }
     script.Esc();
     std::vector<std::string> expected = {"1", "00", ""};
-    if (*c.config) expected.push_back("3");
+    if (*c.config) expected.push_back("8192,8191*32 8192,0*32 0,8192*32 ");
     EXPECT_EQ(RunLog(), expected);
   }
 }
@@ -380,7 +432,7 @@ TEST_F(SoundCard, NoSampleDoesNothing) {
   std::remove((dir_ + "/testdigi.raw").c_str());
   script.Enter()  // the missing-sample box
       .Down().Down().Enter()
-      .Check(Log([] { return Starts() + std::to_string(dgi_initialized) + MenuNow(); }))
+      .Check(Log([] { return Played() + std::to_string(dgi_initialized) + MenuNow(); }))
       .Esc();
   EXPECT_EQ(RunLog(), (std::vector<std::string>{"0-"}));
 }
@@ -410,14 +462,14 @@ TEST_F(SoundCard, CrystalLakeIsPlayedAsTheSoundSystemInItsOtherMode) {
         .Check(Log([] {
           char buf[8];
           std::snprintf(buf, sizeof buf, "%02x", PortCodecMode());
-          return std::string(buf) + Starts().substr(0, 4);
+          return std::string(buf) + " " + Played().substr(0, 12);
         }))
         .Enter()
         .Esc();
     char before[8], after[8];
     std::snprintf(before, sizeof before, "%02x", c.modeBefore | 0x80);
     std::snprintf(after, sizeof after, "%02x", c.modeAtEnd);
-    EXPECT_EQ(RunLog(), (std::vector<std::string>{std::string(before) + "7fff"}));
+    EXPECT_EQ(RunLog(), (std::vector<std::string>{std::string(before) + " 8192,8191*32"}));
     EXPECT_EQ(ReadFile(end), after);
   }
 }

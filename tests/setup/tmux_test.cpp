@@ -4,9 +4,11 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "tests/setup/setup_harness.h"
 #include "tests/support/harness.h"
@@ -144,6 +146,33 @@ TEST_F(SetupInTmux, DetectTestAndSave) {
   EXPECT_EQ(setup_test::ReadFile(dir_ + "/tarvelon.cfg"),
             "EnhanceVideo=317\r\nDigiDeviceID=0xe018\r\nDigiPort=0x220\r\nDigiIrq=5\r\n"
             "DigiDma=5\r\nStereoReverse=0\r\nLanguage=0\r\n");
+}
+
+// The audio library complains on the error output about a device it cannot open (here a card
+// that is not there: eight lines, enough to scroll a terminal's screen). Those lines go to the
+// debug log: after the sound test the main menu looks exactly as it did before it, and the log
+// holds what the library said.
+TEST_F(SetupInTmux, SoundTestLeavesNoStrayLinesOnTheScreen) {
+  setup_test::WriteFile(dir_ + "/tarvelon.cfg",
+                        "DigiDeviceID=0xe018\r\nDigiPort=0x220\r\nDigiIrq=5\r\nDigiDma=5\r\n");
+  const std::string audio = "U5BACKEND=sdl SDL_AUDIODRIVER=alsa AUDIODEV=sysdefault:9";
+  ASSERT_TRUE(tmux.Start(dir_, audio + " ./setup", 80, 25));
+  ASSERT_TRUE(tmux.WaitFor("Attempts to automatically determine"));
+  tmux.Send("t", true);
+  ASSERT_TRUE(tmux.WaitFor("Test the current digital sound card")) << tmux.Capture();
+  std::string before = tmux.Capture();
+  tmux.Send("Enter");
+  // The device does not open: the driver's box, which Enter closes.
+  ASSERT_TRUE(tmux.WaitFor("HMI Sound Driver: Device Not Responding")) << tmux.Capture();
+  tmux.Send("Enter");
+  std::string after;
+  for (int i = 0; i < 300 && (after = tmux.Capture()) != before; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(after, before);
+  tmux.Send("Escape");
+  EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.LastStatus() << tmux.Capture(false, true);
+  EXPECT_NE(setup_test::ReadFile(dir_ + "/u5.dbg").find("Unknown PCM sysdefault:9"),
+            std::string::npos);
 }
 
 TEST_F(SetupInTmux, ReadmePagesAndSearch) {

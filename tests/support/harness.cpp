@@ -55,6 +55,19 @@ std::string GameDir() {
 
 void UseGameDataPath() { DataPath = GameDir() + "/"; }
 
+std::string GameDirWithoutMovies() {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::absolute("no-movies");
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  for (const fs::directory_entry& e : fs::directory_iterator(fs::absolute(GameDir()))) {
+    fs::path name = e.path().filename();
+    if (name.extension() == ".mve" || fs::exists(dir / name, ec)) continue;
+    fs::create_symlink(e.path(), dir / name, ec);
+  }
+  return dir.string();
+}
+
 std::string SourceDir() {
 #ifdef TARVELON_SOURCE_DIR
   return TARVELON_SOURCE_DIR;

@@ -39,5 +39,8 @@ std::string GameDir();
 // Points the data directory (DataPath) at the generated game directory, which holds the
 // sound driver's file, so the sound layer's tick starts without a card.
 void UseGameDataPath();
+// A directory "no-movies" in the current directory that shows every file of the game directory
+// but its movies (*.mve), as a game installed without them; its absolute path.
+std::string GameDirWithoutMovies();
 // Path of the source tree.
 std::string SourceDir();

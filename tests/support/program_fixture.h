@@ -15,7 +15,6 @@
 #include "flow/frame.h"
 #include "flow/setup_screens.h"
 #include "model/host.h"
-#include "media/movie_file.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
@@ -33,8 +32,7 @@ class ProgramFixture : public ScratchDirTest {
   // movies.
   void Start(uint8_t shift) {
     UseTestClock();
-    SetMoviesMissingForTest(true);
-    ::setenv("U5DATA", GameDir().c_str(), 1);
+    ::setenv("U5DATA", GameDirWithoutMovies().c_str(), 1);
     SetConsoleSink(&console_);
     KbdSetShiftFlags(shift);
     char program[] = "tarvelon";
@@ -45,7 +43,6 @@ class ProgramFixture : public ScratchDirTest {
   }
   void TearDown() override {
     if (started_) Shutdown();
-    SetMoviesMissingForTest(false);
     SetConsoleSink(nullptr);
     ::unsetenv("U5DATA");
     gQuitFlag = 0;
