@@ -230,7 +230,9 @@ int32_t ComputerRules() {
   if (p.step == 1 && D < 200 && p.largest && p.largest != p.self &&
       ProposeColonyTransfer(p.largest))
     return 1;
-  if (req[kClassShip] == 0 && p.ordered[kClassShip] == 0 && p.shipCapacity < p.militaryTotal) {
+  // A ship for the troops, unless no ship could leave the colony.
+  if (req[kClassShip] == 0 && p.ordered[kClassShip] == 0 && p.shipCapacity < p.militaryTotal &&
+      ColonyLaunchesShips(p.colony)) {
     req[kClassShip] = 1;
     lv[kClassShip][0] = 0;
   }

@@ -666,7 +666,10 @@ void ScoutVoyageGoal::OnChildStatus(AiGoal* child, int32_t newStatus) {
                                       static_cast<AiNode*>(nullptr)));
       break;
     case kRoleExplore:
-      child->status = kGoalActive;
+      // The order ends when the carrier has no movement left: it explores on from the next
+      // turn. Set Active again at once, it would be issued and end again in every pass of
+      // this one.
+      child->status = kGoalWaiting;
       break;
     default:
       break;

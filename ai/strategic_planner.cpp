@@ -177,7 +177,8 @@ void PlanFromMap(StrategicPlanner* planner) {
   }
 }
 
-// Daughter colonies, scout voyages from the first colony, and raids by idle ships.
+// Daughter colonies, scout voyages from the first colony, and raids by idle ships. A colony
+// that no ship can leave sends out no daughter colony: its troop's ship could never sail.
 int32_t PlanExpansion(StrategicPlanner* planner, const std::vector<AiNode*>& own, bool native) {
   int32_t changed = 0;
   int32_t colonies = 0;
@@ -194,7 +195,8 @@ int32_t PlanExpansion(StrategicPlanner* planner, const std::vector<AiNode*>& own
   for (AiNode* n : own) {
     if (!IsColony(n)) continue;
     if (!FindChildGoal(planner, kRoleDaughter) && onMap < kMaxColoniesOnMap && colonies < limit &&
-        n->score > kDaughterScore && n->Level() >= daughterLevel) {
+        n->score > kDaughterScore && n->Level() >= daughterLevel &&
+        ColonyLaunchesShips(n->thing)) {
       AttachChild(planner, new DaughterColonyGoal(kRoleDaughter, n));
       changed = 1;
     }

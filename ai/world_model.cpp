@@ -423,6 +423,11 @@ bool IsUnitNodeFree(const AiNode* node) {
   return u && !u->currentGoal;
 }
 
+bool ColonyLaunchesShips(const Thing* colony) {
+  const UnitType* row = UnitTypeRow(FindUnitType(kClassShip, 1));
+  return colony && row && HasSpotToSetOut(row->moveClass, WorldInt(colony->x), WorldInt(colony->y));
+}
+
 bool IsUnitNodeMoving(AiNode* node) {
   AiUnitNode* n = AsUnitNode(node);
   Unit* unit = UnitOf(node);

@@ -175,6 +175,9 @@ Unit* FindOtherUnitOfClass0(int32_t seat, ThingId id);
 
 // Unit operations (unit nodes of the own tree).
 bool IsUnitNodeFree(const AiNode* node);
+// Whether a ship built in the colony could leave it: the model sets a ship out of a colony
+// only onto water right beside the colony's position.
+bool ColonyLaunchesShips(const Thing* colony);
 // Whether the unit is still carrying out its goal's action; the explore kinds give an idle unit
 // with movement points left up to 16 frames before they say no.
 bool IsUnitNodeMoving(AiNode* node);

@@ -449,24 +449,16 @@ bool IsStraightPathClear(Unit* unit) {
 
 ThingId FindAcceptingColony(Unit* unit) { return FindHostileColony(unit, 0, 0); }
 
-int32_t NudgeToFreeSpot(Thing* thing) {
-  const int32_t moveClass = thing->kind == kKindUnit ? thing->GetMoveClass() : 1;
-  struct Candidate {
-    int32_t dx, dy;
-  };
-  Candidate counting[18];
+namespace {
+// The offsets, in world units, around a position at which a thing set out onto the map may
+// stand, nearest ring first; each one's cell is passable for the move class.
+struct SpotCandidate {
+  int32_t dx, dy;
+};
+constexpr int32_t kSpotCandidates = 18;
+int32_t SpotCandidates(int32_t moveClass, int32_t wx, int32_t wy,
+                       SpotCandidate out[kSpotCandidates]) {
   int32_t counted = 0;
-  const int32_t wx = WorldInt(thing->x), wy = WorldInt(thing->y);
-  auto take = [&](const Candidate& c) {
-    thing->x = WithInteger(thing->x, wx + c.dx);
-    thing->y = WithInteger(thing->y, wy + c.dy);
-    if (thing->kind == kKindUnit) {
-      auto* unit = static_cast<Unit*>(thing);
-      unit->targetX = int16_t(wx + c.dx);
-      unit->targetY = int16_t(wy + c.dy);
-    }
-    return 1;
-  };
   for (int32_t ring : {75, 150})
     for (int32_t ox = -ring; ox <= ring; ox += ring)
       for (int32_t oy = -ring; oy <= ring; oy += ring) {
@@ -474,12 +466,39 @@ int32_t NudgeToFreeSpot(Thing* thing) {
         if (px < 0 || py < 0) continue;
         const int32_t cx = px / kWorldUnitsPerCell, cy = py / kWorldUnitsPerCell;
         if (!IsOnMap(cx, cy) || ClassCost(moveClass, cx, cy) >= kImpassable) continue;
-        const Candidate c{ox, oy};
-        counting[counted++] = c;
-        if (FindThingNear(px, py, 10) == kNoThing || (ox == 150 && oy == 150)) return take(c);
+        out[counted++] = {ox, oy};
       }
+  return counted;
+}
+}  // namespace
+
+int32_t NudgeToFreeSpot(Thing* thing) {
+  const int32_t moveClass = thing->kind == kKindUnit ? thing->GetMoveClass() : 1;
+  const int32_t wx = WorldInt(thing->x), wy = WorldInt(thing->y);
+  SpotCandidate candidates[kSpotCandidates];
+  const int32_t counted = SpotCandidates(moveClass, wx, wy, candidates);
   if (counted == 0) return 0;
-  return take(counting[0]);
+  SpotCandidate chosen = candidates[0];
+  for (int32_t i = 0; i < counted; ++i) {
+    const SpotCandidate& c = candidates[i];
+    if (FindThingNear(wx + c.dx, wy + c.dy, 10) == kNoThing || (c.dx == 150 && c.dy == 150)) {
+      chosen = c;
+      break;
+    }
+  }
+  thing->x = WithInteger(thing->x, wx + chosen.dx);
+  thing->y = WithInteger(thing->y, wy + chosen.dy);
+  if (thing->kind == kKindUnit) {
+    auto* unit = static_cast<Unit*>(thing);
+    unit->targetX = int16_t(wx + chosen.dx);
+    unit->targetY = int16_t(wy + chosen.dy);
+  }
+  return 1;
+}
+
+bool HasSpotToSetOut(int32_t moveClass, int32_t worldX, int32_t worldY) {
+  SpotCandidate candidates[kSpotCandidates];
+  return SpotCandidates(moveClass, worldX, worldY, candidates) > 0;
 }
 
 int32_t Unit::AdvanceAlongRoute(int32_t budget) {

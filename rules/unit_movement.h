@@ -31,6 +31,9 @@ int32_t ClampMovesToCarrier(ThingId unitId);
 // Moves a thing that is put onto the map to a free passable spot near where it stands.
 // 1 when it has a spot, 0 when no passable spot was found.
 int32_t NudgeToFreeSpot(Thing* thing);
+// Whether a thing of the move class put onto the map at the world position (integer world
+// units) would find a passable spot there: a ship finds none in a colony far from the water.
+bool HasSpotToSetOut(int32_t moveClass, int32_t worldX, int32_t worldY);
 
 // The cost per world unit of a cell for the unit; 200 and above is impassable.
 int32_t UnitCellCost(Unit* unit, int32_t cellX, int32_t cellY);

@@ -12,7 +12,24 @@
 #include "model/command_record.h"
 #include "model/players.h"
 #include "rules/agreements.h"
+#include "rules/routes.h"
 #include "tests/ai/world_model_fixture.h"
+
+// While it lives, the ships' move class (2) may enter only the open sea; the table is put back
+// at the end.
+class ShipsSailOnlyOnTheSea {
+ public:
+  ShipsSailOnlyOnTheSea() {
+    std::memcpy(saved_, gMoveCostTable[kShipMoveClass], sizeof saved_);
+    std::memset(gMoveCostTable[kShipMoveClass], 255, sizeof saved_);
+    gMoveCostTable[kShipMoveClass][GetMoveCostColumn(0, 0, kTerrainOcean)] = 5;
+  }
+  ~ShipsSailOnlyOnTheSea() { std::memcpy(gMoveCostTable[kShipMoveClass], saved_, sizeof saved_); }
+
+ private:
+  static constexpr int32_t kShipMoveClass = 2;
+  uint8_t saved_[kMoveCostColumns];
+};
 
 class ColonyPlannerTest : public WorldModelTest {
  protected:

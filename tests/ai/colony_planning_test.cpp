@@ -188,6 +188,32 @@ TEST_F(ColonyPlanningTest, AtTheMilitaryCapRequestsAreClearedAndWeakUnitsDisband
   EXPECT_EQ(removed, 2);
 }
 
+TEST_F(ColonyPlanningTest, AColonyThatNoShipCanLeaveAsksNoShipForItsTroops) {
+  // Its troops (an infantry unit, no ship) would want a ship; one built in a colony far from the
+  // water could never leave it.
+  Flood();
+  FillLand(kSite - kSeen, kSite - kSeen, kSite + kSeen, kSite + kSeen);
+  ShipsSailOnlyOnTheSea ships;
+  struct Case {
+    const char* what;
+    int32_t cell;
+    int32_t ships;
+  } cases[] = {
+      {"inland", kSite, 0},
+      {"on the coast", kSite + kSeen, 1},
+  };
+  for (const Case& c : cases) {
+    ClearThings();
+    Colony* colony = MakeColony(2, {1000, 0, 0, 1000}, 0, kColonyId, c.cell);
+    UnitIn(500, kClassInfantry, kColonyId);
+    int32_t requests[kUnitClassCount] = {};
+    int32_t levels[kUnitClassCount][kRequestLevels] = {};
+    Plan(colony, 1, nullptr, requests, levels);
+    EXPECT_EQ(requests[kClassShip], c.ships) << c.what;
+    EndColonyPlan();
+  }
+}
+
 TEST_F(ColonyPlanningTest, TheQuickTreatyLimitGrowsWithTheDifficulty) {
   const int32_t expected[5] = {50, 100, 150, 200, 250};
   for (int32_t difficulty = 0; difficulty < 5; ++difficulty)

@@ -694,7 +694,6 @@ TEST_F(RaidGoalsTest, AScoutVoyageTakesTheScoutAlongTheCoastToNewLand) {
   EXPECT_EQ(board->target, Node(110));
   FindThing(101)->container = 110;
   step(5);
-  EXPECT_EQ(voyage->phase, 1);
   EXPECT_EQ(Leg(voyage, 5)->action, kActExploreDiscover);
   EXPECT_EQ(Leg(voyage, 5)->unit, Node(110));
   EXPECT_EQ(Leg(voyage, 2), nullptr) << "the carrier's first order was removed";
@@ -707,6 +706,32 @@ TEST_F(RaidGoalsTest, AScoutVoyageTakesTheScoutAlongTheCoastToNewLand) {
   step(7);
   EXPECT_EQ(root->heard, (std::vector<std::pair<int32_t, int32_t>>{{3, kGoalAchieved}}));
   EXPECT_EQ(voyage->cell, FindSeenLandNear(PackCell(149, 155)));
+}
+
+TEST_F(RaidGoalsTest, AScoutingCarrierOutOfMovesLeavesTheRestOfTheTurnsPassesAlone) {
+  // Its explore order ends once the carrier has no movement left; the voyage takes it up in the
+  // next turn (a goal read back Waiting is Active), not again in every pass of this one.
+  Flood();
+  FillLand(10, 10, 60, 40);
+  SeeAll();
+  CarrierAt(110, 62, 30, 0);
+  UnitIn(101, kClassExplorer, 110);
+  RebuildAiNodeTrees(0, 0);
+  ProbeGoal* root = AddProbeRoot();
+  auto* voyage = Attach(root, new ScoutVoyageGoal);
+  voyage->role = 3;
+  voyage->target = Node(110);
+  voyage->unit = Node(101);
+  voyage->cell = PackCell(60, 30);
+  UnitOrder* explore = Attach(voyage, new UnitOrder(5, Node(110), kActExploreDiscover,
+                                                    static_cast<AiNode*>(nullptr)));
+  std::vector<int32_t> changed;
+  for (int32_t pass = 1; pass <= 8; ++pass) {
+    PathFinderInit();
+    changed.push_back(root->Think(pass));
+  }
+  EXPECT_EQ(changed, (std::vector<int32_t>{1, 1, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(explore->status, kGoalWaiting);
 }
 
 TEST_F(RaidGoalsTest, NoScoutVoyageWithoutCoastOrCarrier) {

@@ -362,6 +362,34 @@ TEST_F(StrategicPlannerTest, DaughterColoniesStopAtTheLimits) {
   }
 }
 
+TEST_F(StrategicPlannerTest, NoDaughterColonyFromAColonyThatNoShipCanLeave) {
+  // A ship is set out of a colony only onto water right beside the colony's corner; the troop
+  // of a daughter colony sails in a ship built in the mother colony.
+  SeeAll();
+  Flood();
+  FillLand(10, 10, 60, 60);
+  ShipsSailOnlyOnTheSea ships;
+  struct Case {
+    const char* what;
+    int32_t x;
+    int32_t daughters;
+  } cases[] = {
+      {"inland", 30, 0},
+      {"on the coast", 60, 1},
+  };
+  for (const Case& c : cases) {
+    DestroyRootGoals();
+    ReleaseAiNodeTrees();
+    ClearThings();
+    ColonyAt(1000, 0, c.x, 30, 4);
+    RebuildAiNodeTrees(0, 0);
+    Node(1000)->score = 50;
+    StrategicPlanner* planner = NewPlanner();
+    planner->Think(1);
+    EXPECT_EQ(CountRole(planner, 6), c.daughters) << c.what;
+  }
+}
+
 TEST_F(StrategicPlannerTest, OneDaughterColonyAtATime) {
   SeeAll();
   PlaceColonies(1000, 0, 3, 20, 4);

@@ -302,6 +302,18 @@ TEST_F(MovementTest, NudgeWithNoFreeSpotTakesTheFirstPassableOne) {
   EXPECT_EQ(WorldInt(w->x), Centre(100));
 }
 
+TEST_F(MovementTest, ASpotToSetOutIsOneThatNudgeWouldFind) {
+  // Open land, one passable cell in the ring of 75, and walled in.
+  Draw(89, 89, {"###", "##.", "###"});
+  for (int32_t y = 88; y <= 92; ++y)
+    for (int32_t x = 88; x <= 92; ++x)
+      if (!(x == 91 && y == 90) && (x < 89 || x > 91 || y < 89 || y > 91)) SetCellTerrain(6, x, y);
+  Draw(97, 97, {"#######", "#######", "#######", "#######", "#######", "#######", "#######"});
+  EXPECT_TRUE(HasSpotToSetOut(0, Centre(50), Centre(50)));
+  EXPECT_TRUE(HasSpotToSetOut(0, Centre(90), Centre(90)));
+  EXPECT_FALSE(HasSpotToSetOut(0, Centre(100), Centre(100)));
+}
+
 TEST_F(MovementTest, LeavingAColonyWithNoFreeSpotIsRefused) {
   Draw(97, 97, {"#######", "#######", "#######", "#######", "#######", "#######", "#######"});
   Colony* c = AddColony(600, 0, Centre(100), Centre(100));

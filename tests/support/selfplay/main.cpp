@@ -5,7 +5,7 @@
 // tarvelon-selfplay --seed S --turns N [--seats K] [--natives 0|1] [--difficulty D] [--dir DIR]
 //                   [--slicing tick|still] [--idle-steps M] [--stop-after T] [--continue]
 //                   [--first-game SEED] [--language english|french|german] [--world-size W]
-//                   [--unit-pass-limit L] [--trace-goals SEAT]
+//                   [--unit-pass-limit L] [--trace-goals SEAT] [--keep-winning-score]
 //
 // The game: the template's first K European seats (1..5, default 5) and, with --natives 1 (the
 // default), its native seat, all of control type 3 with the template's names (none begins
@@ -14,7 +14,9 @@
 // The game's elimination test ends a game without a living human seat from turn 8 on, so one
 // more seat, the last, is a human seat, "Observer": it gets the scenario's arrivals like any
 // seat and hands in nothing, and it is left out of every report. --world-size plays on a world
-// of that side instead of the template's.
+// of that side instead of the template's. The game has no winning score unless
+// --keep-winning-score keeps the scenario's, so that the game ends by its own rules (give
+// --turns the scenario's turn limit for the whole of its rules).
 //
 // After every turn: the line "turn T crc XXXXXXXX" on the output and appended to DIR/crc.txt,
 // and one row per reported seat appended to DIR/seats.csv (its columns: tests/support/selfplay/
@@ -56,6 +58,7 @@ struct Options : GameRunOptions {
   int32_t worldSize = 0;    // the template's
   int64_t unitPassLimit = kUnitPassLimit;
   int32_t traceSeat = -1;
+  bool keepWinningScore = false;
 };
 
 bool ParseArgs(int argc, char** argv, Options* o) {
@@ -65,6 +68,10 @@ bool ParseArgs(int argc, char** argv, Options* o) {
     if (a == "--seed") seed = true;
     if (a == "--turns") turns = true;
     if (ParseGameRunOption(argc, argv, &i, o)) continue;
+    if (a == "--keep-winning-score") {
+      o->keepWinningScore = true;
+      continue;
+    }
     if (i + 1 >= argc) return false;
     const int value = std::atoi(argv[++i]);
     if (a == "--seats") o->seats = value;
@@ -114,6 +121,7 @@ GameInfo MakeGame(const Options& o) {
   if (o.difficulty >= 0) info.settings.difficulty = int16_t(o.difficulty);
   if (o.worldSize > 0) info.settings.worldSize = o.worldSize;
   FinishNewGame(&info, o);
+  if (o.keepWinningScore) info.settings.winningScore = loaded.settings.winningScore;
   return info;
 }
 
