@@ -306,6 +306,7 @@ TEST_F(GameFileTest, AScenarioChunkOutsideTheTemplateRangesIsRefused) {
     r.textCount = 1;
     std::strcpy(r.blocks[0].name, "Harbour Bay");
     r.game.seatCount = 2;
+    r.game.seats[1].playerId = 1;
     r.europeanCount = 2;
     r.nativeCount = 1;
     for (ScenarioShip* s : {&r.european[0], &r.european[1], &r.native[0]}) {
@@ -327,6 +328,8 @@ TEST_F(GameFileTest, AScenarioChunkOutsideTheTemplateRangesIsRefused) {
       {"eleven European arrivals", [](ScenarioRecord& r) { r.europeanCount = 11; }},
       {"a negative native count", [](ScenarioRecord& r) { r.nativeCount = -1; }},
       {"eight seats", [](ScenarioRecord& r) { r.game.seatCount = 8; }},
+      {"a second seat with id 0", [](ScenarioRecord& r) { r.game.seats[1].playerId = 0; }},
+      {"world size 257", [](ScenarioRecord& r) { r.game.settings.worldSize = 257; }},
       {"three leaders", [](ScenarioRecord& r) { r.european[1].leaderCount = 3; }},
       {"eight explorers", [](ScenarioRecord& r) { r.native[0].explorerCount = 8; }},
       {"four settlers", [](ScenarioRecord& r) { r.european[0].settlerCount = 4; }},
