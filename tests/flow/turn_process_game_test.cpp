@@ -35,6 +35,7 @@
 #include "model/thing_store.h"
 #include "model/turn_update.h"
 #include "model/unit_commands.h"
+#include "tests/support/game_records.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -55,12 +56,7 @@ class ProcessGame : public ScratchDirTest {
     InstallMapModelHost();
     ModelInit();
     ResetGameModel();
-    GameInfo info{};
-    std::snprintf(info.name, sizeof info.name, "Process");
-    info.gameId = kGameId;
-    info.version = GetSaveVersion();
-    info.seatCount = kSeats;
-    info.settings.gameType = kGameTypeNetwork;
+    GameInfo info = ComputerGameRecord(kGameId, "Process", kSeats);
     info.settings.startingSeed = 321;
     info.settings.worldSize = 96;
     info.settings.landSeeds = 6;
@@ -69,14 +65,6 @@ class ProcessGame : public ScratchDirTest {
     info.settings.nativeDisposition = 1;
     info.settings.movement = 1;
     info.settings.difficulty = 1;
-    for (int32_t i = 0; i < kSeats; ++i) {
-      PlayerSeat& s = info.seats[i];
-      std::snprintf(s.name, sizeof s.name, "Seat %d", i + 1);
-      s.playerId = uint8_t(i);
-      s.nation = uint8_t(i);
-      s.type = kSeatComputer;
-      s.turnStatus = kTurnWaiting;
-    }
     MergeListedGame(&info);
     SetCurrentGame(FindListedGame(kGameId));
     SetMyStatus(kNodeProcessingState, "test", kGameId, 0, 0);
