@@ -3,31 +3,18 @@
 // left behind.
 #include "tests/support/turn_fuzz.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 
-#include "engine/datalib.h"
 #include "engine/handle_file.h"
-#include "engine/strings.h"
-#include "flow/battle_phase.h"
 #include "flow/game_file.h"
 #include "flow/game_info.h"
 #include "flow/game_list.h"
-#include "flow/node_status.h"
-#include "flow/options.h"
-#include "flow/random.h"
 #include "flow/turn_files.h"
 #include "flow/turn_process.h"
-#include "mapview/map_host.h"
-#include "model/model.h"
 #include "model/model_state.h"
-#include "model/players.h"
-#include "model/turn_update.h"
-#include "tests/support/game_records.h"
-#include "tests/support/harness.h"
+#include "tests/support/small_game.h"
 
 namespace {
 constexpr uint32_t kFuzzGameId = 0x46555A5A;
@@ -60,27 +47,7 @@ struct FuzzGame {
   GameInfo record{};       // the list's record then
 
   FuzzGame() {
-    setenv("U5DATA", GameDir().c_str(), 1);
-    OptionsInit();
-    DataLibraryInit();
-    StringsInit();
-    PlayersInit();
-    SeedRandom(&gMainRandom, 1);
-    InstallMapModelHost();
-    ModelInit();
-    ResetGameModel();
-    GameInfo info = ComputerGameRecord(kFuzzGameId, "Fuzz", kSeats);
-    info.settings.startingSeed = 77;
-    info.settings.worldSize = 64;
-    info.settings.landSeeds = 6;
-    info.settings.waterSeeds = 3;
-    info.settings.nativeTribes = 3;
-    info.settings.nativeDisposition = 1;
-    info.settings.movement = 1;
-    info.settings.difficulty = 1;
-    MergeListedGame(&info);
-    SetCurrentGame(FindListedGame(kFuzzGameId));
-    SetMyStatus(kNodeProcessingState, "fuzz", kFuzzGameId, 0, 0);
+    ListSmallComputerGame(kFuzzGameId, "Fuzz", kSeats, 64, 77, 3);
     ProcessTurn();
     // The first seat plays its next turn and hands it in, so the turn file carries commands.
     ProcessPlayerTurn(0);
