@@ -31,6 +31,7 @@ namespace {
 constexpr int32_t kCopyPiece = 4096;
 constexpr int32_t kCrcPiece = 512;
 constexpr uint32_t kIdAttempts = 1000000;
+constexpr int32_t kRecordIdOffset = 35;  // the game id in a game record
 
 // The one block buffer of reading and writing: i32 turn, i32 seat, i32 length, the commands and
 // the spare byte.
@@ -96,7 +97,7 @@ bool ReadRecord(int32_t handle, GameInfo* info) {
   uint8_t raw[kGameInfoSize];
   if (ReadBytes(handle, raw, kGameInfoSize) != kGameInfoSize) return false;
   if (CheckGameInfoBytes(raw, kGameInfoSize, info)) return true;
-  Log("Game record refused: game %08X carries a seat or setting out of range", GetLe32(raw + 35));
+  Log("Game record refused: game %08X carries a seat or setting out of range", GetLe32(raw + kRecordIdOffset));
   return false;
 }
 
