@@ -400,10 +400,8 @@ int32_t RouteCostToCell(AiNode* unitNode, PackedCell from, PackedCell to) {
   while (state != kPathFound && state != kPathFailed && PathSearchStep())
     state = PathRequestState(kCostQueryKey);
   if (state != kPathFound) return kNoRouteCost;
-  const int32_t cost = RouteCost(moveClass, kCostQueryKey);
-  // The found route was queued under the query's key; taking it back sends nothing.
-  IssueRouteClear(u->owner, kCostQueryKey);
-  return cost;
+  // The query's key names no unit: the found route stays with the path finder and is never sent.
+  return RouteCost(moveClass, kCostQueryKey);
 }
 
 Unit* FindOtherUnitOfClass0(int32_t seat, ThingId id) {

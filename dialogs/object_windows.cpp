@@ -1,6 +1,5 @@
 #include "dialogs/object_windows.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -328,15 +327,6 @@ void BuildOneUnit(Window* w, Unit* unit) {
 }
 
 }  // namespace
-
-std::string DialogFormat(const char* format, ...) {
-  char buffer[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  return buffer;
-}
 
 void SetWindowHeight(Window* window, int32_t height) {
   Rect r = window->rect;

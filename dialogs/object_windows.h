@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/compose.h"
+
 class Thing;
 class Unit;
 class Window;
@@ -53,8 +55,16 @@ struct UnitWindowMemory {
   int16_t x, y;
 };
 UnitWindowMemory GetUnitWindowMemory();
-// Helpers the object windows share: printf into a string, and a window's new height.
-std::string DialogFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Helpers the object windows share: a line composed into a string, and a window's new
+// height. The line goes through the checked composition (engine/compose.h), since its format
+// is often a language-file text: a conversion without a fitting argument prints 0 or nothing.
+constexpr int32_t kDialogFormatSize = 512;  // the longest line, terminator included
+template <typename... A>
+std::string DialogFormat(const char* format, A... args) {
+  char line[kDialogFormatSize];
+  xsprintf(line, format, args...);
+  return line;
+}
 void SetWindowHeight(Window* window, int32_t height);
 
 // Back to the state of a fresh program.

@@ -38,6 +38,9 @@ constexpr int kScreenColour = 215, kScreenTextColour = 239, kScreenStyle = 11;
 // The temporary names of a game fetch, beside the game's files.
 constexpr char kTempGame[] = ".GTM";
 constexpr char kTempTurn[] = ".TTM";
+// Where the game's old files wait while the fetched ones are put in their place.
+constexpr char kAsideGame[] = ".GBK";
+constexpr char kAsideTurn[] = ".TBK";
 
 // Sending side.
 int gSendHandle = -1;
@@ -72,6 +75,39 @@ void Delete(const std::string& name) { std::remove(DosResolve(name.c_str()).c_st
 
 bool MoveInto(const std::string& temporary, const std::string& target) {
   return std::rename(DosResolve(temporary.c_str()).c_str(), DosResolve(target.c_str()).c_str()) == 0;
+}
+
+// Puts the fetched game and turn files in place of the game's two files, both or neither:
+// each old file first steps aside under its backup name, and when any move fails every move
+// made is undone in reverse order, so the old pair is back. The fetched files are left under
+// their temporary names for the caller to delete.
+bool ReplaceGameFiles(const std::string& game, const std::string& turn, uint32_t id) {
+  struct Move {
+    std::string from, to;
+  };
+  const std::string sources[2] = {game, turn};
+  const std::string targets[2] = {NameOf(ChunkTagName(kExtGame), id), NameOf(ChunkTagName(kExtTurn), id)};
+  const std::string asides[2] = {NameOf(kAsideGame, id), NameOf(kAsideTurn, id)};
+  Move done[4];
+  int32_t count = 0;
+  bool ok = true;
+  for (int32_t i = 0; i < 2 && ok; ++i) {
+    if (FileExists(targets[i].c_str())) {
+      Delete(asides[i]);
+      ok = MoveInto(targets[i], asides[i]);
+      if (ok) done[count++] = {targets[i], asides[i]};
+    }
+    if (ok) ok = MoveInto(sources[i], targets[i]);
+    if (ok) done[count++] = {sources[i], targets[i]};
+  }
+  if (!ok)
+    while (count > 0) {
+      const Move& m = done[--count];
+      MoveInto(m.to, m.from);
+    }
+  else
+    for (const std::string& aside : asides) Delete(aside);
+  return ok;
 }
 
 void Log(const char* format, uint32_t a, int32_t b = 0) {
@@ -168,7 +204,7 @@ void GameTurnArrived(int32_t failed) {
   const uint32_t id = gFetchId;
   const std::string game = NameOf(kTempGame, id), turn = NameOf(kTempTurn, id);
   bool ok = !failed && TurnFileIsOfGame(turn, id);
-  if (ok) ok = MoveInto(game, NameOf(ChunkTagName(kExtGame), id)) && MoveInto(turn, NameOf(ChunkTagName(kExtTurn), id));
+  if (ok) ok = ReplaceGameFiles(game, turn, id);
   if (!ok && !failed) {
     Log("Received game files of %08X refused", id);
     BackOff();

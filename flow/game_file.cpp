@@ -169,6 +169,9 @@ Step ReadOneChunk(int32_t handle) {
   if (Is(tag, kTagSettings)) {
     uint8_t block[kGameSettingsSize] = {};
     if (!ReadBlock(handle, length, block, kGameSettingsSize)) return Step::kRefuse;
+    GameSettings settings;
+    UnpackGameSettings(block, &settings);
+    if (!CheckGameSettings(settings)) return Step::kRefuse;
     SetGameSettings(block);
     return Step::kGoOn;
   }

@@ -21,6 +21,11 @@ void GetName(const uint8_t* in, char* name, int32_t size) {
 }
 }  // namespace
 
+bool CheckGameSettings(const GameSettings& s) {
+  return s.humanPlayers <= kMaxSideCount && s.computerPlayers <= kMaxSideCount && s.worldSize >= 0 &&
+         s.worldSize <= kMaxWorldSize;
+}
+
 void PackPlayerSeat(const PlayerSeat& s, uint8_t out[kPlayerSeatSize]) {
   PutName(out, s.name, kSeatNameSize);
   PutLe32(out + 31, uint32_t(s.password));

@@ -24,6 +24,10 @@ constexpr int32_t kSeatAbilities = 8;
 constexpr int32_t kGameInfoSettingsOffset = 53;
 constexpr int32_t kGameInfoSeatCountOffset = 109;
 constexpr int32_t kGameInfoSeatsOffset = 113;
+// The settings' world size: the side of the used square in cells, 0 for the whole map.
+constexpr int32_t kMaxWorldSize = 256;
+// The most human or the most computer seats a game's settings may name.
+constexpr int32_t kMaxSideCount = 6;
 // The game type of a game with several human seats (kGameTypeLocal: one).
 constexpr int32_t kGameTypeNetwork = 4;
 
@@ -75,6 +79,10 @@ struct GameInfo {
   int32_t seatCount;  // 0..7
   PlayerSeat seats[kGameInfoSeats];
 };
+
+// The settings a record or a saved game may carry: at most 6 human and 6 computer seats and a
+// world size of 0 to 256.
+bool CheckGameSettings(const GameSettings& settings);
 
 void PackPlayerSeat(const PlayerSeat& seat, uint8_t out[kPlayerSeatSize]);
 // Every name comes back terminated within its field.

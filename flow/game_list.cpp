@@ -26,7 +26,6 @@
 namespace {
 
 constexpr int32_t kMaxNation = 8;
-constexpr int32_t kMaxSideCount = 6;
 constexpr int32_t kSendQueueLimit = 40;  // percent of the send queue
 constexpr uint32_t kMsgGameInfo = 0, kMsgGameInfoRequest = 1, kMsgGameRemoved = 2;
 constexpr int32_t kSeatScreen = 11;
@@ -63,7 +62,7 @@ bool Terminated(const uint8_t* field, int32_t size) { return std::memchr(field, 
 
 bool CheckGameInfo(const GameInfo& g) {
   if (g.seatCount < 0 || g.seatCount > kGameInfoSeats) return false;
-  if (g.settings.humanPlayers > kMaxSideCount || g.settings.computerPlayers > kMaxSideCount) return false;
+  if (!CheckGameSettings(g.settings)) return false;
   for (int32_t i = 0; i < g.seatCount; ++i)
     if (g.seats[i].playerId != i || g.seats[i].nation > kMaxNation) return false;
   return true;

@@ -16,8 +16,8 @@ constexpr int32_t kGameTypeOneHuman = 3;
 constexpr int32_t kGameTypeEditorGame = 5;
 
 // The one check of every record from outside (message 0, the "TGAM" of a file from a peer or
-// an e-mail): seat count 0..7, human and computer counts at most 6, each used seat's player
-// id equal to its index and its nation 0..8. The raw form also wants the name and each used
+// an e-mail, a scenario's record): seat count 0..7, the settings of CheckGameSettings, each used
+// seat's player id equal to its index and its nation 0..8. The raw form also wants the name and each used
 // seat name terminated within its field. True when it passes; out receives the record.
 bool CheckGameInfo(const GameInfo& info);
 bool CheckGameInfoBytes(const uint8_t* data, int32_t length, GameInfo* out);

@@ -173,8 +173,8 @@ int IpxCanSend(IpxLink* link, int32_t node) {
 }
 
 int IpxSend(IpxLink* link, int32_t node, uint32_t type, int32_t sequence, const void* data, int32_t length) {
-  if (length > kIpxMaxData) return 0;
-  if (length < 0 || !link || !link->open || !IpxCanSend(link, node)) return 1;
+  // A packet longer than a datagram is not sent, and so not reported as sent.
+  if (length < 0 || length > kIpxMaxData || !link || !link->open || !IpxCanSend(link, node)) return 1;
   uint8_t* b = Block(link, 0);
   uint8_t* header = b + kHeaderOffset;
   if (node == -1)

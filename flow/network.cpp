@@ -23,6 +23,13 @@
 #include "platform/keyboard.h"
 
 namespace {
+// The number after a sequence number: it wraps from the largest back to 1, since 0 marks a
+// message that is not sequenced.
+int32_t NextSequence(int32_t sequence) {
+  const int32_t next = int32_t(uint32_t(sequence) + 1u);
+  return next == 0 ? 1 : next;
+}
+
 constexpr int32_t kIpxResendInterval = 4;
 constexpr int32_t kIpxResendLimit = 200;
 constexpr int32_t kSerialMinInterval = 10;
@@ -264,7 +271,7 @@ int NetLayer::Transmit(int32_t node, uint32_t type, const void* data, int32_t le
       bytes = slot.data;
       length = slot.lastLen;
     } else {
-      sequence = ++slot.txSeq;
+      sequence = slot.txSeq = NextSequence(slot.txSeq);
       slot.lastType = type;
       slot.lastLen = length;
       if (length > 0) std::memcpy(slot.data, bytes, size_t(length));
@@ -321,8 +328,8 @@ int NetLayer::Receive(const NetDeliverFn& deliver, int32_t node, uint32_t type, 
     deliver(node, type, data, length);
   } else {
     bool deliverIt = true;
-    if (sequence == slot.rxSeq + 1)
-      ++slot.rxSeq;
+    if (sequence == NextSequence(slot.rxSeq))
+      slot.rxSeq = sequence;
     else if (sequence == slot.rxSeq)
       deliverIt = false;
     else

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/byte_order.h"
+#include "flow/game_list.h"
 
 namespace {
 ScenarioRecord gScenario{};
@@ -114,7 +115,7 @@ bool IsValidScenarioRecord(const ScenarioRecord& r) {
   if (!InRange(r.textCount, 0, kScenarioTextBlocks) ||
       !InRange(r.europeanCount, 0, kScenarioArrivals) ||
       !InRange(r.nativeCount, 0, kScenarioArrivals) ||
-      !InRange(r.game.seatCount, 0, kGameInfoSeats))
+      !CheckGameInfo(r.game))
     return false;
   for (const ScenarioTextBlock& b : r.blocks)
     if (std::memchr(b.name, 0, kScenarioNameSize) == nullptr) return false;

@@ -1,5 +1,6 @@
 #include "flow/turn_files.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -30,6 +31,7 @@ namespace {
 constexpr int32_t kCopyPiece = 4096;
 constexpr int32_t kCrcPiece = 512;
 constexpr uint32_t kIdAttempts = 1000000;
+constexpr int32_t kRecordIdOffset = 35;  // the game id in a game record
 
 // The one block buffer of reading and writing: i32 turn, i32 seat, i32 length, the commands and
 // the spare byte.
@@ -73,7 +75,7 @@ bool ReadBlock(int32_t handle, int32_t length) {
   char why[160];
   const uint8_t* commands = gBlock + kCommandBlockHeader;
   if (ValidateCommandBlock(commands, inner, seat, why, sizeof why) != kBlockValid) {
-    Log("Turn file block refused: seat %u: %s", uint32_t(seat));
+    Log("Turn file block refused: seat %u", uint32_t(seat));
     DebugWriteLine(why);
     return false;
   }
@@ -89,12 +91,14 @@ bool ReadBlock(int32_t handle, int32_t length) {
 int32_t BlockTurn() { return GetLeS32(gBlock); }
 int32_t BlockSeat() { return GetLeS32(gBlock + 4); }
 
-// Reads a "TGAM" body; false for a short read or a seat count outside 0..7.
+// Reads a "TGAM" body and checks it as the game list checks every record from outside; false,
+// with a note in the debug log, for a short read or a record the check refuses.
 bool ReadRecord(int32_t handle, GameInfo* info) {
   uint8_t raw[kGameInfoSize];
   if (ReadBytes(handle, raw, kGameInfoSize) != kGameInfoSize) return false;
-  UnpackGameInfo(raw, info);
-  return info->seatCount >= 0 && info->seatCount <= kGameInfoSeats;
+  if (CheckGameInfoBytes(raw, kGameInfoSize, info)) return true;
+  Log("Game record refused: game %08X carries a seat or setting out of range", GetLe32(raw + kRecordIdOffset));
+  return false;
 }
 
 void ReplaceModelRecord(const GameInfo& info, int32_t commandsOnly) {
@@ -164,14 +168,13 @@ bool CopyOneFile(const std::string& source, const std::string& target, uint32_t 
     } else if (TagIs(tag, kTagGameInfo) && length == kGameInfoSize) {
       GameInfo info;
       uint8_t raw[kGameInfoSize];
-      ok = ReadBytes(in, raw, kGameInfoSize) == kGameInfoSize;
-      UnpackGameInfo(raw, &info);
+      ok = ReadBytes(in, raw, kGameInfoSize) == kGameInfoSize && CheckGameInfoBytes(raw, kGameInfoSize, &info);
       std::memset(info.name, 0, sizeof info.name);
       std::snprintf(info.name, sizeof info.name, "%.30s", name ? name : "");
       info.gameId = targetId;
       PackGameInfo(info, raw);
       ok = ok && WriteBytes(out, raw, kGameInfoSize) == kGameInfoSize;
-      if (ok && info.seatCount >= 0 && info.seatCount <= kGameInfoSeats) AddListedGame(&info);
+      if (ok) AddListedGame(&info);
     } else {
       for (int32_t left = length; ok && left > 0;) {
         const int32_t n = left < kCopyPiece ? left : kCopyPiece;
@@ -226,8 +229,12 @@ int32_t SaveGame() {
 }
 
 int32_t CopyGameFiles(uint32_t sourceId, uint32_t targetId, const char* name) {
-  for (int32_t ext : {kExtGame, kExtTurn})
-    if (!CopyOneFile(GameFile(ext, sourceId), GameFile(ext, targetId), targetId, name)) break;
+  // A turn file that cannot be copied takes the copied game file with it.
+  if (CopyOneFile(GameFile(kExtGame, sourceId), GameFile(kExtGame, targetId), targetId, name) &&
+      !CopyOneFile(GameFile(kExtTurn, sourceId), GameFile(kExtTurn, targetId), targetId, name)) {
+    DeleteFile(GameFile(kExtGame, targetId));
+    RemoveListedGame(targetId);
+  }
   return 0;
 }
 
@@ -383,7 +390,11 @@ int32_t MergeTurnFile(const char* path) {
     for (;;) {
       const int32_t length = ReadChunkHeader(handle, tag);
       if (TagIs(tag, kTagGameInfo)) {
-        if (length != kGameInfoSize || !ReadRecord(handle, &received)) break;
+        if (length != kGameInfoSize || !ReadRecord(handle, &received)) {
+          FileClose(handle);
+          SetCurrentPlayer(playing);
+          return kMergeRefused;
+        }
         if (received.gameId != GetSaveSerial()) {
           FileClose(handle);
           return 1;
@@ -506,7 +517,8 @@ int32_t ReadGameInfo(const char* path, GameInfo* out) {
     }
     if (index >= 2 && length == 0) break;  // also what the end of the file gives
     const int32_t at = FileTell(handle);
-    if (at < 0 || FileSeek(handle, at + length) < 0) break;
+    const int64_t next = int64_t(at) + length;
+    if (at < 0 || next > INT32_MAX || FileSeek(handle, int32_t(next)) < 0) break;
   }
   FileClose(handle);
   return result;

@@ -23,7 +23,9 @@ int32_t LoadGame();
 int32_t SaveGame();
 uint32_t LastSavedCrc();
 // Copies the current game's files under a new id and name (the ".GU5", then the ".TU5"); a
-// short read or write deletes the partial target and leaves the turn file uncopied. 0.
+// short read or write, or a game record the game list's check refuses, deletes the partial
+// target and leaves the turn file uncopied; a turn file that cannot be copied takes the copied
+// game file (and its list entry) with it. 0.
 int32_t CopyGameFiles(uint32_t sourceId, uint32_t targetId, const char* name);
 // A fresh nonzero game id that no listed game has.
 uint32_t NewGameId();
@@ -31,9 +33,10 @@ uint32_t NewGameId();
 // Writes the current game's turn file through a temporary file: 0 written (or nothing to write
 // in the scenario editor), 1 not written (the previous file stays).
 int32_t WriteTurnFile();
-// 0 read, 1 missing or malformed (a bad block, or a block that did not fit the queue), 2 a
-// command block of 50,000 bytes or more. With commandsOnly 0 the model is reset to the file's
-// record; else only the queue is replaced.
+// 0 read, 1 missing or malformed (a game record the game list's check refuses, a bad block, or
+// a block that did not fit the queue), 2 a command block of 50,000 bytes or more. With
+// commandsOnly 0 the model is reset to the file's record; else only the queue is replaced. A
+// refused record changes nothing.
 int32_t ReadTurnFile(uint32_t id, int32_t commandsOnly);
 // 1 when the name does not begin with a hexadecimal id, else ReadTurnFile(id, 0).
 int32_t ReadTurnFileByName(const char* name);
@@ -43,7 +46,9 @@ int32_t AppendCommands();
 // 0 otherwise; 1 as well, with nothing changed, for a file of another game. A file of the same
 // game and turn with another game CRC is refused (kMergeRefused, the local files unchanged)
 // and taken as a disagreement between machines: the files are copied into "CRC" and the game
-// list notes the conflict for the player. Blocks count only behind the file's game record.
+// list notes the conflict for the player. A file whose game record the game list's check
+// refuses is refused too (kMergeRefused), with nothing changed. Blocks count only behind the
+// file's game record.
 constexpr int32_t kMergeRefused = 2;
 int32_t MergeTurnFile(const char* path);
 // 1 when the current game's turn file exists.
@@ -62,7 +67,8 @@ int32_t IsBeforePreviousTurn(const uint8_t* command);
 // 1 when the queue holds a command of the seat stamped with the turn.
 int32_t HasSeatCommandsForTurn(int32_t seat, int32_t turn);
 
-// 1 and the record of a plain file (a scenario or a game-state file) in out, or 0.
+// 1 and the record of a plain file (a scenario or a game-state file) in out, or 0 (also for a
+// record the game list's check refuses).
 int32_t ReadGameInfo(const char* path, GameInfo* out);
 // The CRC-32 of a whole plain file by its handle, the position kept; 0 for a scrambled handle.
 uint32_t FileCrc(int32_t handle);

@@ -318,7 +318,19 @@ int32_t IssueTrainingSettings(int32_t /*phase*/, char* /*text*/, int32_t player,
   return 0;
 }
 
+bool TrainingSettingsFieldsFit(const uint8_t* record) {
+  const uint8_t* settings = record + kSettingsOffset;
+  for (int32_t i = 0; i <= kShipModeOffset; ++i)
+    if (settings[i] > kMaxTrainingMode) return false;
+  for (int32_t at = kGroupAOffset; at <= kLastAmountOffset; at += kValueBytes) {
+    const int32_t amount = GetLeS32(settings + at);
+    if (amount < 0 || amount > kMaxTrainingAmount) return false;
+  }
+  return true;
+}
+
 int32_t OnTrainingSettings(int32_t /*phase*/, uint8_t* record) {
+  if (!TrainingSettingsFieldsFit(record)) return -1;
   Building* b = BuildingById(GetLeS32(record + kTargetOffset));
   auto* training = dynamic_cast<TrainingBuilding*>(b);
   if (!training || training->owner != CommandPlayerOf(record)) return -1;

@@ -30,6 +30,11 @@ constexpr int32_t kAbandonColonySize = 8;
 constexpr int32_t kTrainingSettingsSize = 43;
 constexpr int32_t kColonyFlagCommandSize = 9;
 constexpr int32_t kTrainingBytes = 35;
+// The training settings a seat may send: each mode one of the training window's three (0 to
+// 2, 2 off), each amount 0 up to the highest threshold of a training level.
+constexpr uint8_t kMaxTrainingMode = 2;
+constexpr int32_t kMaxTrainingAmount = 999999;
+bool TrainingSettingsFieldsFit(const uint8_t* record);
 
 // A colony whose population is above this cannot be abandoned.
 constexpr int32_t kMaxAbandonPopulation = 40;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "model/command_record.h"
+#include "model/colony_commands.h"
 #include "model/colony_founding.h"
 #include "model/command_table.h"
 #include "model/commodity_lot.h"
@@ -50,7 +51,8 @@ constexpr KindFields kFieldChecks[] = {
     {kCmdBuildUnit, BuildUnitFieldsFit},       {kCmdUnitState, UnitStateFieldsFit},
     {kCmdSetIdCounter, SetIdCounterFieldsFit}, {kCmdUpdateLot, UpdateLotFieldsFit},
     {kCmdCreateLot, CreateLotFieldsFit},       {kCmdSetTurnTime, SetTurnTimeFieldsFit},
-    {kCmdBuildShip, BuildShipFieldsFit},
+    {kCmdBuildShip, BuildShipFieldsFit},       {kCmdSetMapView, SetMapViewFieldsFit},
+    {kCmdTrainingSettings, TrainingSettingsFieldsFit},
 };
 
 bool FieldsFit(int32_t kind, const uint8_t* record) {

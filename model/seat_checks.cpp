@@ -263,7 +263,7 @@ int32_t FindCoastalStart(int32_t* x, int32_t* y, int32_t direction, int32_t nati
     if ((t & kTerrainClassMask) == kClassWater || (t & kVariantMask) == kVariantHigh) break;
   }
   int32_t w = LiveSettings().worldSize;
-  if (w <= 0) w = kFullWorld;
+  if (w <= 0 || w > kFullWorld) w = kFullWorld;
   const int32_t a = (kFullWorld - w * 59 / 100) * 2;
   const int32_t b = w * 10 / kFullWorld;
   const bool onSide = native ? cx + cy < a - b : cx + cy > a + b;

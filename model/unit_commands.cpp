@@ -505,8 +505,13 @@ int32_t OnRenameUnit(int32_t /*phase*/, uint8_t* record) {
   return 1;
 }
 
+bool SetMapViewFieldsFit(const uint8_t* record) {
+  const int32_t zoom = GetLeS32(record + kValueOffset);
+  return zoom >= kMapZoomUnset && zoom <= kMaxMapZoom;
+}
+
 int32_t OnSetMapView(int32_t phase, uint8_t* record) {
-  if (phase != kPhaseApply) return -1;
+  if (phase != kPhaseApply || !SetMapViewFieldsFit(record)) return -1;
   PlayerRecord* player = FindPlayer(CommandPlayerOf(record));
   if (!player) return 0;
   player->mapZoom = GetLeS32(record + kValueOffset);

@@ -93,10 +93,15 @@ int32_t OnShipAttributes(int32_t phase, uint8_t* record);
 // The checks of the handlers that need only the record (the block validator runs them too):
 // a unit state's container other than the unit, point on the map and waypoint within the
 // route; an id counter of a seat within kLowestIdCounter .. kHighestIdCounter; a turn time of
-// a seat, not negative.
+// a seat, not negative; a map view's zoom -1 (never set) or up to kMaxMapZoom (the map
+// screen takes 0 as its nearest level 1). The view point is not checked: the map screen refuses
+// to scroll to a point off the map.
 bool UnitStateFieldsFit(const uint8_t* record);
 bool SetIdCounterFieldsFit(const uint8_t* record);
 bool SetTurnTimeFieldsFit(const uint8_t* record);
+bool SetMapViewFieldsFit(const uint8_t* record);
+constexpr int32_t kMapZoomUnset = -1;
+constexpr int32_t kMaxMapZoom = 8;
 
 // The seconds of turn time a seat 0..6 used in the current turn (set by command 34); 0 for
 // any other value.

@@ -40,11 +40,13 @@ bool FindPart(const std::string& dir, const std::string& part, std::string* foun
 }
 
 // Appends the parts of `name` ('/'-separated) to `path`, each found without regard to case.
-std::string Walk(std::string path, const std::string& name) {
+// A confined walk stays below `path`: a part ".." ends it with nothing.
+std::string Walk(std::string path, const std::string& name, bool confined = false) {
   size_t pos = 0;
   while (pos <= name.size()) {
     size_t slash = name.find('/', pos);
     std::string part = name.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+    if (confined && part == "..") return {};
     if (!part.empty() && part != ".") {
       std::string dir = path.empty() ? "." : path;
       if (!IsDir(dir)) return {};
@@ -70,7 +72,7 @@ std::string Resolve(const char* dosName) {
   }
   std::string path = root;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return Walk(path, name);
+  return Walk(path, name, true);
 }
 }  // namespace
 

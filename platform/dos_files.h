@@ -1,7 +1,8 @@
 // The DOS machine's own files (its start-up files and the drivers' settings files) on this
 // machine: drive "c:" is the directory that the environment variable U5DOSROOT names.
 // Backslashes count as '/', and each part of a name is found without regard to case. Without
-// the variable there are no such files.
+// the variable there are no such files, and a name with a part ".." names none: every file
+// these functions give lies inside that directory.
 #pragma once
 #include <cstdio>
 #include <string>

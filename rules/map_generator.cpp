@@ -91,7 +91,7 @@ void Progress(const char (&id)[5]) { SetProgressText(ModelString(MakeStringId(id
 
 int32_t WorldSide() {
   const int32_t n = LiveSettings().worldSize;
-  return n <= 0 ? kMapSide : n;
+  return n <= 0 || n > kMapSide ? kMapSide : n;
 }
 
 void DrawOceanBorder() {

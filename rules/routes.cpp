@@ -9,16 +9,24 @@
 
 #include "engine/byte_order.h"
 #include "model/command_queue.h"
+#include "model/command_record.h"
 #include "model/command_table.h"
 #include "model/host.h"
 #include "model/int_sqrt.h"
 #include "model/map_cells.h"
+#include "model/players.h"
 #include "model/thing_store.h"
 #include "model/type_tables.h"
 #include "model/unit.h"
 #include "rules/diplomacy.h"
 
 namespace {
+// Whether the key names a unit or ship of the seat.
+bool IsSeatUnitKey(ThingId key, int32_t seat) {
+  const Thing* keyed = FindThing(key);
+  return keyed && keyed->kind == kKindUnit && keyed->owner == seat;
+}
+
 constexpr int32_t kImpassable = 200;
 constexpr int32_t kUnseenCost = 4;
 constexpr int32_t kWindowMargin = 10;
@@ -211,6 +219,11 @@ int32_t Trace(PathFinder& f) {
   route.target = f.target;
   route.goalX = uint8_t(f.originX);
   route.goalY = uint8_t(f.originY);
+  if (f.kind == kRouteOfUnit && !IsSeatUnitKey(f.key, f.owner)) {
+    f.traced = route;  // a cost query: nothing to install or send
+    r.state = kPathFound;
+    return 1;
+  }
   if (f.kind == kRouteOfUnit) {
     if (Unit* unit = FindUnit(f.key)) {
       unit->SetOrder(kOrderFollowRoute);
@@ -300,6 +313,8 @@ void PathFinderInit() {
   f.ringCurrent = 0;
   f.originX = f.originY = kNoWindow;
   for (PathRequestSlot& r : f.requests) r.key = kNoThing;
+  f.traced = RouteRecord{};
+  f.traced.key = kNoThing;
 }
 
 int32_t PathRequest(int32_t kind, int32_t allowUnseen, int32_t freshSearch, int32_t owner,
@@ -404,6 +419,7 @@ int32_t RouteCost(int32_t moveClass, ThingId key) {
       route = &r;
       break;
     }
+  if (!route && gFinder.traced.kind != kRouteFree && gFinder.traced.key == key) route = &gFinder.traced;
   if (!route) return -1;
   const int32_t count = route->count > kRoutePoints ? kRoutePoints : route->count;
   int64_t sum = 0;
@@ -476,14 +492,41 @@ int32_t IssueRouteClear(int32_t player, ThingId key) {
   return -1;
 }
 
+namespace {
+// Whether the seat may fill one more free slot: the free slots beyond it must cover what every
+// other seat of the game still lacks of its reserve. A slot belongs to the seat whose unit its
+// key names; slots whose key names no unit belong to nobody.
+bool SeatMayTakeSlot(int32_t seat) {
+  int32_t held[kSeatCount] = {};
+  int32_t free = 0;
+  for (const RouteRecord& r : gRoutes) {
+    if (r.kind == kRouteFree) {
+      ++free;
+      continue;
+    }
+    const Thing* keyed = FindThing(r.key);
+    if (keyed && keyed->kind == kKindUnit && keyed->owner < kSeatCount)
+      ++held[keyed->owner];
+  }
+  int32_t owed = 0;
+  const int32_t seats = GetPlayerCount() < kSeatCount ? GetPlayerCount() : kSeatCount;
+  for (int32_t s = 0; s < seats; ++s)
+    if (s != seat && held[s] < kRouteSeatReserve) owed += kRouteSeatReserve - held[s];
+  const bool withinReserve = seat >= 0 && seat < kSeatCount && held[seat] < kRouteSeatReserve;
+  return free > owed || (withinReserve && free > 0);
+}
+}  // namespace
+
 int32_t OnRoute(int32_t phase, uint8_t* record) {
   if (phase != 1 || !record) return 0;
   RouteRecord route;
   ReadRouteRecord(record + kCommandHeaderSize, &route);
-  if (route.count > kRoutePoints) return 0;
-  // A record never touches the route of another seat's unit.
-  Thing* keyed = FindThing(route.key);
-  if (keyed && keyed->kind == kKindUnit && keyed->owner != record[1]) return 0;
+  const int32_t seat = CommandPlayerOf(record);
+  if (route.count > kRoutePoints || route.kind > kRouteOfUnit) return -1;
+  // A record touches only routes of its own seat's units; clearing a key that names nothing
+  // frees at most a slot left behind by a unit that is gone.
+  if (!IsSeatUnitKey(route.key, seat) && (route.count > 0 || FindThing(route.key))) return -1;
+  if (route.count > 0 && route.kind != kRouteOfUnit) return -1;
   for (RouteRecord& r : gRoutes) {
     if (r.kind == kRouteFree || r.key != route.key) continue;
     if (route.kind == kRouteOfUnit)
@@ -492,12 +535,16 @@ int32_t OnRoute(int32_t phase, uint8_t* record) {
     break;
   }
   if (route.count == 0) return 1;
+  RouteRecord* slot = nullptr;
   for (RouteRecord& r : gRoutes)
     if (r.kind == kRouteFree) {
-      r = route;
-      return 1;
+      slot = &r;
+      break;
     }
-  return 0;
+  if (!slot) return 0;
+  if (!SeatMayTakeSlot(seat)) return -1;
+  *slot = route;
+  return 1;
 }
 
 void ClearStaleRoutes() {

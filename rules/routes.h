@@ -9,7 +9,8 @@
 // PathSearchStep call does at most one request set-up, six flood waves or one trace. The flood
 // grows a square window of the map (at most 254 cells) from the goal outward with the costs of
 // the movement-cost table; the trace walks from the start down the cost gradient and records
-// the bends. A found route is issued as command 27.
+// the bends. A found route of a unit is issued as command 27; one whose key names no unit of
+// the request's owner (a cost query) stays with the finder for RouteCost and never travels.
 #pragma once
 #include <cstdint>
 
@@ -83,6 +84,9 @@ struct PathFinder {
   int32_t owner, kind;
   ThingId key, target;
   int32_t windowLeft, windowTop;
+  // The last route found for a key that names no unit of the request's owner (a cost query):
+  // kept here for RouteCost, never issued.
+  RouteRecord traced;
 };
 
 // The model's one finder (for tests and the benchmarks to look into).
@@ -113,7 +117,8 @@ int32_t PathIdleStep();
 // The movement-cost column of a step (dx, dy) onto a cell with this terrain byte; -1 for
 // terrain that has no column.
 int32_t GetMoveCostColumn(int32_t dx, int32_t dy, int32_t terrain);
-// The cost of the stored route with the key, -1 when there is none.
+// The cost of the stored route with the key, else of the finder's last cost-query route with
+// the key; -1 when there is neither.
 int32_t RouteCost(int32_t moveClass, ThingId key);
 // Tolls along the stored route with the key: the colonies and villages of other seats (owners
 // 0..6) whose radius the route crosses, in the order first met, each take their toll
@@ -129,8 +134,12 @@ int32_t ScanRouteEncounters(int32_t amounts[7], ThingId things[7], int32_t playe
 int32_t IssueRoute(int32_t phase, char* text, int32_t player, const RouteRecord* route);
 // Issues a clearing record for the key. Returns -1.
 int32_t IssueRouteClear(int32_t player, ThingId key);
-// The handler of command 27, acting in phase 1: 1 done, 0 refused or no free slot.
+// The handler of command 27, acting in phase 1: 1 done, 0 in phase 2 or when no slot is free,
+// -1 refused. A route with points must be keyed to a unit or ship of the record's seat (a
+// clearing record also to a key that names nothing), and a seat takes a free slot only while
+// every other seat in the game still finds its reserve of kRouteSeatReserve slots free.
 int32_t OnRoute(int32_t phase, uint8_t* record);
+constexpr int32_t kRouteSeatReserve = 4;
 // Reads and writes the 212-byte body of command 27.
 void ReadRouteRecord(const uint8_t* body, RouteRecord* route);
 void WriteRouteRecord(const RouteRecord& route, uint8_t* body);

@@ -653,10 +653,9 @@ int32_t Unit::RouteCostTo(Thing* other) {
     if (state == kPathFound || state == kPathFailed) break;
     if (PathSearchStep() == 0) break;
   }
-  const int32_t cost = PathRequestState(key) == kPathFound ? RouteCost(moveClass, key) : -1;
-  // The route was only asked for its cost: it never stays in the table nor travels.
-  if (FindRoute(kRouteOfUnit, key)) IssueRouteClear(owner, key);
-  return cost;
+  // The fresh key names no unit, so the found route stays with the path finder: it never
+  // enters the table nor travels.
+  return PathRequestState(key) == kPathFound ? RouteCost(moveClass, key) : -1;
 }
 
 int32_t Unit::CallRouteCostTo(Thing* other) { return RouteCostTo(other); }

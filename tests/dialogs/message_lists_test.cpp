@@ -238,6 +238,23 @@ TEST_F(MessageListsTest, MalformedBodiesAreRefusedAndLeaveNothingBehind) {
     EXPECT_EQ(Read(std::vector<uint8_t>(body.begin(), body.begin() + long(n))), -1) << n;
 }
 
+// A stored text is saved with a 16-bit length: one of exactly the longest length goes whole,
+// one a byte longer is cut to that length, and either reads back.
+TEST_F(MessageListsTest, ATextOfTheLongestLengthIsKeptAndOneByteMoreIsCut) {
+  Seats(1);
+  const std::string longest(0xFFFF, 'a'), longer(0x10000, 'b');
+  const char* texts[] = {longest.c_str(), longer.c_str()};
+  PostMessageArgs(GetPlayerMessageList(0), 5001, nullptr, 0, texts, 2);
+  const std::vector<uint8_t> body = SavedChunk(WriteMessageLists);
+  ClearAllMessages();
+  ASSERT_EQ(Read(body), int32_t(body.size()));
+  const std::vector<Seen> back = Contents(GetPlayerMessageList(0));
+  ASSERT_EQ(back.size(), 1u);
+  ASSERT_EQ(back[0].texts.size(), 2u);
+  EXPECT_EQ(back[0].texts[0], longest);
+  EXPECT_EQ(back[0].texts[1], std::string(0xFFFF, 'b'));
+}
+
 TEST_F(MessageListsTest, RandomDamageNeverReadsPastTheBody) {
   FillGoldenState();
   const std::vector<uint8_t> golden = Bytes(GoldenHex());

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+
 #include "dialogs/advisor.h"
 #include "engine/byte_order.h"
 #include "model/thing_store.h"
@@ -13,6 +16,26 @@
 namespace {
 
 using ObjectWindowsTest = ObjectWindowTest;
+
+// Language texts whose conversions do not match the arguments: each conversion without a
+// fitting argument prints 0 (numbers) or nothing (texts), and nothing is read past them.
+TEST(DialogFormat, ALanguageTextNeverReadsPastItsArguments) {
+  const struct Case {
+    const char* format;
+    std::string line;
+  } cases[] = {
+      {"%d/%d", DialogFormat("%d/%d", 3, 4)},
+      {"a text where a number was passed", DialogFormat("%s of %d", 5)},
+      {"more conversions than arguments", DialogFormat("%d %d %d", 1)},
+      {"a number where a text was passed", DialogFormat("%d:%s", "abc", "def")},
+  };
+  const char* wanted[] = {"3/4", " of 0", "1 0 0", "0:def"};
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].line, wanted[i]) << cases[i].format;
+  // The longest line is kept whole; a byte more is cut.
+  const std::string longest(kDialogFormatSize - 1, 'x');
+  EXPECT_EQ(DialogFormat("%s", longest.c_str()), longest);
+  EXPECT_EQ(DialogFormat("%s!", longest.c_str()), longest);
+}
 
 TEST_F(ObjectWindowsTest, EveryKindOfObjectHasItsAdviceTopic) {
   Colony* own = AddColonyAt(kColonyId, 0, 50, 50, 1);

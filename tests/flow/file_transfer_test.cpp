@@ -309,6 +309,22 @@ TEST_F(FetchTest, ACompleteFetchTakesTheFilesAndRebuildsTheRecord) {
   EXPECT_EQ(g->crc, 0x7777u);
 }
 
+TEST_F(FetchTest, AGameFetchWhoseTurnFileCannotBeMovedKeepsTheOldPair) {
+  // The turn file cannot step aside (its backup name is a folder with a file in it) after the
+  // new game file is already in place: both old files must come back.
+  std::filesystem::create_directories("0000ABCD.TBK/held");
+  GameInfo theirs = local_;
+  theirs.turn = 4;
+  ASSERT_EQ(RequestGameFiles(peerNode_, kGame), 0);
+  Serve(Pattern(1500, 5));
+  Serve(StoredTurnFile(theirs));
+  EXPECT_EQ(FileBytes(GameFileName(kGame, ".GU5")), gameBefore_);
+  EXPECT_EQ(FileBytes(GameFileName(kGame, ".TU5")), turnBefore_);
+  EXPECT_GE(TransferBackoff(), 1);
+  std::filesystem::remove_all("0000ABCD.TBK");
+  EXPECT_EQ(OtherFiles(), std::vector<std::string>{});
+}
+
 TEST_F(FetchTest, AFetchedTurnFileOfAnotherGameCrcIsRefused) {
   GameInfo theirs = local_;
   theirs.crc = 0x9999;  // same turn, another saved game

@@ -306,6 +306,7 @@ TEST_F(GameFileTest, AScenarioChunkOutsideTheTemplateRangesIsRefused) {
     r.textCount = 1;
     std::strcpy(r.blocks[0].name, "Harbour Bay");
     r.game.seatCount = 2;
+    r.game.seats[1].playerId = 1;
     r.europeanCount = 2;
     r.nativeCount = 1;
     for (ScenarioShip* s : {&r.european[0], &r.european[1], &r.native[0]}) {
@@ -327,6 +328,8 @@ TEST_F(GameFileTest, AScenarioChunkOutsideTheTemplateRangesIsRefused) {
       {"eleven European arrivals", [](ScenarioRecord& r) { r.europeanCount = 11; }},
       {"a negative native count", [](ScenarioRecord& r) { r.nativeCount = -1; }},
       {"eight seats", [](ScenarioRecord& r) { r.game.seatCount = 8; }},
+      {"a second seat with id 0", [](ScenarioRecord& r) { r.game.seats[1].playerId = 0; }},
+      {"world size 257", [](ScenarioRecord& r) { r.game.settings.worldSize = 257; }},
       {"three leaders", [](ScenarioRecord& r) { r.european[1].leaderCount = 3; }},
       {"eight explorers", [](ScenarioRecord& r) { r.native[0].explorerCount = 8; }},
       {"four settlers", [](ScenarioRecord& r) { r.european[0].settlerCount = 4; }},
@@ -396,6 +399,13 @@ TEST_F(GameFileTest, DamagedFilesAreRefused) {
   r.id = 7;
   EncodePlayerRecord(r, player.data());
   const Bytes full = Join({{"U5  ", {}}, {"TURN", Value(2)}, {"DONE", {}}});
+  auto settings = [](int32_t worldSize) {
+    GameSettings s{};
+    s.worldSize = worldSize;
+    Bytes b(kGameSettingsSize);
+    PackGameSettings(s, b.data());
+    return b;
+  };
   struct Case {
     const char* name;
     Bytes file;
@@ -412,11 +422,17 @@ TEST_F(GameFileTest, DamagedFilesAreRefused) {
       {"PLYR of no seat", Join({{"U5  ", {}}, {"PLYR", player}, {"DONE", {}}})},
       {"overread section", Join({{"U5  ", {}}, {"PLTM", Bytes(31)}, {"DONE", {}}})},
       {"bad battle count", Join({{"U5  ", {}}, {"BATL", {0, 0, 0, 21}}, {"DONE", {}}})},
+      {"world size 257", Join({{"U5  ", {}}, {"GSET", settings(kMaxWorldSize + 1)}, {"DONE", {}}})},
+      {"world size 544,498,021", Join({{"U5  ", {}}, {"GSET", settings(544498021)}, {"DONE", {}}})},
   };
   for (const Case& c : cases) {
     WriteFile("bad.gu5", c.file);
     EXPECT_EQ(Load("bad.gu5"), 1) << c.name;
+    EXPECT_LE(LiveSettings().worldSize, kMaxWorldSize) << c.name;
   }
+  WriteFile("edge.gu5", Join({{"U5  ", {}}, {"GSET", settings(kMaxWorldSize)}, {"DONE", {}}}));
+  EXPECT_EQ(Load("edge.gu5"), 0);
+  EXPECT_EQ(LiveSettings().worldSize, kMaxWorldSize);
   // A negative length on a block chunk.
   Bytes negative = Join({{"U5  ", {}}, {"WMAP", {}}, {"DONE", {}}});
   PutLe32(negative.data() + 12, 0xffffffffu);

@@ -79,6 +79,18 @@ TEST_F(IpxNet, A40BytePacketGivesAnEmptyMessage) {
   EXPECT_TRUE(node->Messages(1, kTest)[0].empty());
 }
 
+TEST_F(IpxNet, APacketOfTheLargestLengthGoesAndOneByteMoreIsRefused) {
+  TestNode other(&bus);
+  ASSERT_EQ(other.layer.Open(kNetIpx), kNetIpx);
+  const NetAddr there = other.Addr();
+  std::vector<uint8_t> data(kIpxMaxData + 1, 0x33);
+  ASSERT_EQ(node->layer.Send(kNetBroadcast, kTest, data.data(), kIpxMaxData), 0);
+  EXPECT_EQ(bus.Waiting(there), 1u);
+  IpxLink* link = node->layer.Session()->ipx;
+  EXPECT_EQ(IpxSend(link, -1, kTest, 0, data.data(), kIpxMaxData + 1), 1);
+  EXPECT_EQ(bus.Waiting(there), 1u);
+}
+
 TEST_F(IpxNet, AFullPeerTableTakesNoNewAddressUnlessANodeIsLostOrLeft) {
   for (uint16_t i = 0; i < 9; ++i) Inject(LoopbackAddr(uint16_t(41000 + i)), kTest, 0, "n");
   node->layer.Poll();

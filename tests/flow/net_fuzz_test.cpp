@@ -4,6 +4,7 @@
 // build; a crash or a sanitizer report fails the test.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "tests/flow/net_fixture.h"
@@ -79,5 +80,33 @@ TEST(NetFuzz, FixedCorpusAndSeededDatagramsRunWithoutHarm) {
     heard += node > 0 && GetNodeStatus(node).name[0] != 0;
   }
   EXPECT_GT(heard, 0);  // status messages got through the door and into the table
+}
+// Sequence numbers from the whole 32-bit range, the largest and the smallest above all, and
+// the numbers around what each sender sent last: the layer's counting must never overflow.
+TEST(NetFuzz, SequenceNumbersOfTheWholeRangeRunWithoutHarm) {
+  UseTestClock(1000000000ull);
+  PlayersInit();
+  const int32_t edges[] = {INT32_MAX, INT32_MIN, INT32_MAX - 1, INT32_MIN + 1, -1, 0, 1, 2};
+  for (uint16_t port = 42000; port < 42004; ++port)
+    for (int32_t seq : edges) {
+      std::vector<uint8_t> d = Claimed(port, 17, seq, 4, 0x11);
+      NetFuzzDatagram(d.data(), d.size());
+    }
+  uint64_t seed = 59;
+  int32_t last[6] = {};
+  for (int i = 0; i < 20000; ++i) {
+    const uint64_t r = Next(seed);
+    const int32_t peer = int32_t(r % 6);
+    int32_t seq;
+    switch ((r >> 8) % 4) {
+      case 0: seq = edges[(r >> 16) % 8]; break;
+      case 1: seq = int32_t(uint32_t(r >> 32)); break;
+      default: seq = int32_t(uint32_t(last[peer]) + uint32_t((r >> 16) % 3)); break;
+    }
+    last[peer] = seq;
+    const uint32_t type = (r >> 24) % 5 == 0 ? kNetAck : 17;
+    std::vector<uint8_t> d = Claimed(uint16_t(42100 + peer), type, seq, (r >> 40) % 20, uint8_t(r >> 48));
+    NetFuzzDatagram(d.data(), d.size());
+  }
 }
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "tests/flow/net_fixture.h"
 #include "platform/keyboard.h"
 
@@ -57,6 +59,12 @@ const ReceiveCase kReceiveCases[] = {
     {"length 537", 1, 4, 7, 1, 3, kApp, 5, 537, false, false, -1, 4, 1, 1, 0},
     {"joined from the wire", 1, 4, 7, 1, 3, kNetNodeJoined, 5, 0, false, false, -1, 4, 1, 1, 0},
     {"resend from the wire", 1, 4, 7, 1, 3, kNetResend, 5, 0, false, false, -1, 4, 1, 1, 0},
+    // Any machine may send the largest number: what follows it wraps, skipping 0.
+    {"largest after a start", 1, 4, 7, 1, 3, kApp, 0x7FFFFFFF, 4, true, false, 0x7FFFFFFF, 0x7FFFFFFF, 1, 1, 0},
+    {"any after the largest", 1, 0x7FFFFFFF, 7, 1, 3, kApp, 6, 4, true, false, 6, 6, 1, 1, 0},
+    {"repeat of the largest", 1, 0x7FFFFFFF, 7, 1, 3, kApp, 0x7FFFFFFF, 4, false, false, 0x7FFFFFFF, 0x7FFFFFFF, 1, 1, 0},
+    {"the largest next in order", 1, 0x7FFFFFFE, 7, 1, 3, kApp, 0x7FFFFFFF, 4, true, false, 0x7FFFFFFF, 0x7FFFFFFF, 1, 1, 0},
+    {"next after -1 is 1", 1, -1, 7, 1, 3, kApp, 1, 4, true, false, 1, 1, 1, 1, 0},
 };
 
 TEST_F(SerialNet, ReceiveCases) {

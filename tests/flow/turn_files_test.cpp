@@ -21,6 +21,9 @@
 #include "flow/game_info.h"
 #include "flow/game_list.h"
 #include "model/command_queue.h"
+#include "model/command_record.h"
+#include "model/command_table.h"
+#include "rules/routes.h"
 #include "model/model_state.h"
 #include "model/players.h"
 #include "model/turn_update.h"
@@ -293,6 +296,7 @@ TEST_F(TurnFilesTest, DamagedTurnFilesAreRefusedWithoutQueueingTheBadBlock) {
       {"a chunk shorter than a block header", {{"GAM ", {}}, {"TGAM", Record(info)}, {"CMD ", Bytes(8, 0)}}, 1},
       {"a block of 50,000 bytes", {{"GAM ", {}}, {"TGAM", Record(info)}, {"CMD ", huge}}, 2},
       {"a record of another length", {{"GAM ", {}}, {"TGAM", Bytes(518, 0)}}, 1},
+      {"a 10-byte record", {{"GAM ", {}}, {"TGAM", Bytes(10, 0)}}, 1},
       {"a seat count of 9", {{"GAM ", {}}, {"TGAM", badSeats}}, 1},
       {"an unlisted tag", {{"GAM ", {}}, {"TGAM", Record(info)}, {"WHAT", {}}}, 1},
       {"no \"GAM \" first", {{"U5  ", {}}, {"TGAM", Record(info)}}, 1},
@@ -307,6 +311,120 @@ TEST_F(TurnFilesTest, DamagedTurnFilesAreRefusedWithoutQueueingTheBadBlock) {
     EXPECT_EQ(ReadTurnFile(kGameId, 1), c.result);
     for (const InQueue& q : QueueContents()) EXPECT_EQ(q.seat, 1) << "only the good block";
   }
+}
+
+// Game records the game list's check refuses, each at the first value past a limit, against
+// every reader of a record: each refuses the file and changes nothing.
+TEST_F(TurnFilesTest, EveryReaderRefusesAGameRecordTheGameListRefuses) {
+  const GameInfo good = Current();
+  const struct Case {
+    const char* what;
+    void (*spoil)(GameInfo&);
+  } cases[] = {
+      {"a second seat with id 0", [](GameInfo& g) { g.seats[1].playerId = 0; }},
+      {"a seat id of 9", [](GameInfo& g) { g.seats[2].playerId = 9; }},
+      {"nation 99", [](GameInfo& g) { g.seats[0].nation = 99; }},
+      {"nation 9", [](GameInfo& g) { g.seats[1].nation = 9; }},
+      {"world size 544,498,021", [](GameInfo& g) { g.settings.worldSize = 544498021; }},
+      {"world size 257", [](GameInfo& g) { g.settings.worldSize = kMaxWorldSize + 1; }},
+      {"world size -1", [](GameInfo& g) { g.settings.worldSize = -1; }},
+      {"7 human seats", [](GameInfo& g) { g.settings.humanPlayers = kMaxSideCount + 1; }},
+  };
+  constexpr uint32_t kCopy = 0x00C0FFEE;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameInfo bad = good;
+    c.spoil(bad);
+    const Bytes badFile = Received(bad, {Block(kTurn, 1, {Cmd(1, kTurn)})});
+    // The local turn file and the game as they stand.
+    ResetGameModel();
+    ApplyGameInfo(&good, 1);
+    ClearCommandQueue();
+    Queue(Cmd(0, kTurn, 6));
+    ASSERT_EQ(WriteTurnFile(), 0);
+    const Bytes local = StoredBytes(TurnFile());
+
+    WriteAll("IN.MU5", badFile, true);
+    EXPECT_EQ(MergeTurnFile("IN.MU5"), kMergeRefused);
+    EXPECT_EQ(StoredBytes(TurnFile()), local);
+    EXPECT_EQ(QueueContents(), (std::vector<InQueue>{{0, kTurn, 14}}));
+
+    GameInfo out{};
+    EXPECT_FALSE(ReadTurnFileRecord("IN.MU5", &out));
+    WriteAll("SCEN.SU5", Join({{"U5  ", {}}, {"TGAM", Record(bad)}, {"DONE", {}}}), false);
+    EXPECT_EQ(ReadGameInfo("SCEN.SU5", &out), 0);
+
+    for (int32_t commandsOnly : {0, 1}) {
+      WriteAll(TurnFile(), badFile, true);
+      EXPECT_EQ(ReadTurnFile(kGameId, commandsOnly), 1);
+      EXPECT_EQ(GetPlayerCount(), 3);
+      EXPECT_EQ(FindPlayer(0)->nation, 0);
+      EXPECT_EQ(LiveSettings().worldSize, good.settings.worldSize);
+      EXPECT_EQ(QueueContents(), (std::vector<InQueue>{{0, kTurn, 14}}));
+    }
+
+    EXPECT_EQ(CopyGameFiles(kGameId, kCopy, "Copy"), 0);
+    EXPECT_FALSE(std::filesystem::exists(Name(kCopy, ".TU5")));
+    EXPECT_EQ(FindListedGame(kCopy), nullptr);
+    WriteAll(TurnFile(), local, true);
+  }
+  // At the limits the same readers take the record.
+  GameInfo edge = good;
+  edge.settings.worldSize = kMaxWorldSize;
+  edge.settings.humanPlayers = kMaxSideCount;
+  edge.seats[2].nation = 8;
+  GameInfo out{};
+  WriteAll(TurnFile(), Received(edge, {}), true);
+  EXPECT_TRUE(ReadTurnFileRecord(TurnFile().c_str(), &out));
+  EXPECT_EQ(ReadTurnFile(kGameId, 0), 0);
+  EXPECT_EQ(LiveSettings().worldSize, kMaxWorldSize);
+  edge.settings.worldSize = 0;
+  WriteAll("SCEN.SU5", Join({{"U5  ", {}}, {"TGAM", Record(edge)}, {"DONE", {}}}), false);
+  EXPECT_EQ(ReadGameInfo("SCEN.SU5", &out), 1);
+}
+
+// A seat's turn file full of route records, keyed to ids that name nothing and to every one of
+// its own units: another seat's route still finds its slot when the turn is replayed.
+TEST_F(TurnFilesTest, ForgedRouteRecordsLeaveAnotherSeatsRouteItsSlot) {
+  auto route = [](int32_t seat, ThingId key) {
+    Bytes r(kRouteCommandSize, 0);
+    SetCommandHeader(r.data(), kCmdRoute, seat);
+    PutLe16(r.data() + 2, uint16_t(kTurn));
+    RouteRecord rec{};
+    rec.count = 2;
+    rec.kind = kRouteOfUnit;
+    rec.key = key;
+    rec.target = kNoThing;
+    WriteRouteRecord(rec, r.data() + kCommandHeaderSize);
+    return r;
+  };
+  std::vector<Bytes> forged;
+  for (int32_t i = 0; i < kRouteSlots; ++i) forged.push_back(route(1, 0x10000 + i));  // name nothing
+  for (int32_t i = 0; i < kRouteSlots; ++i) {
+    AddUnitOf(0x20000 + i, 0, 0, Cell(10 + i % 40), Cell(10 + i / 40), kNoThing, 1);
+    forged.push_back(route(1, 0x20000 + i));
+  }
+  AddUnitOf(0x30000, 0, 0, Cell(60), Cell(60), kNoThing, 2);
+  const std::vector<Bytes> blocks = {Block(kTurn, 1, std::vector<Bytes>(forged.begin(), forged.begin() + 150)),
+                                     Block(kTurn, 1, std::vector<Bytes>(forged.begin() + 150, forged.end())),
+                                     Block(kTurn, 2, {route(2, 0x30000)})};
+  WriteAll(TurnFile(), Received(Current(), blocks), true);
+  ClearRouteTable();
+  ASSERT_EQ(ReadTurnFile(kGameId, 1), 0);
+  RunCommands(kPhaseApply);
+  EXPECT_NE(FindRoute(kRouteOfUnit, 0x30000), nullptr);
+  for (int32_t i = 0; i < kRouteSlots; ++i) EXPECT_EQ(FindRoute(kRouteOfUnit, 0x10000 + i), nullptr);
+  int32_t ofSeat1 = 0;
+  for (int32_t i = 0; i < kRouteSlots; ++i) ofSeat1 += FindRoute(kRouteOfUnit, 0x20000 + i) != nullptr;
+  EXPECT_EQ(ofSeat1, kRouteSlots - 2 * kRouteSeatReserve);
+}
+
+TEST_F(TurnFilesTest, AChunkLengthThatWouldRunPastTheLargestPositionEndsTheSearch) {
+  Bytes file = Join({{"U5  ", {}}, {"SNUM", Bytes(4, 1)}, {"WMAP", Bytes(16, 7)}, {"TGAM", Record(Current())}});
+  PutLe32(file.data() + 8 + 12 + 4, 0x7FFFFFFF);  // the "WMAP" length
+  WriteAll("HUGE.SU5", file, false);
+  GameInfo out{};
+  EXPECT_EQ(ReadGameInfo("HUGE.SU5", &out), 0);
 }
 
 TEST_F(TurnFilesTest, ABlockThatDoesNotFitTheQueueFailsTheRead) {

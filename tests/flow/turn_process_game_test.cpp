@@ -36,6 +36,7 @@
 #include "model/turn_update.h"
 #include "model/unit_commands.h"
 #include "tests/support/harness.h"
+#include "tests/support/small_game.h"
 
 namespace {
 constexpr uint32_t kGameId = 0x50524F43;
@@ -46,40 +47,7 @@ class ProcessGame : public ScratchDirTest {
   void SetUp() override {
     ScratchDirTest::SetUp();
     UseTestClock(1000000000ull);
-    setenv("U5DATA", GameDir().c_str(), 1);
-    OptionsInit();
-    ASSERT_EQ(DataLibraryInit(), 0);
-    StringsInit();
-    PlayersInit();
-    SeedRandom(&gMainRandom, 1);
-    InstallMapModelHost();
-    ModelInit();
-    ResetGameModel();
-    GameInfo info{};
-    std::snprintf(info.name, sizeof info.name, "Process");
-    info.gameId = kGameId;
-    info.version = GetSaveVersion();
-    info.seatCount = kSeats;
-    info.settings.gameType = kGameTypeNetwork;
-    info.settings.startingSeed = 321;
-    info.settings.worldSize = 96;
-    info.settings.landSeeds = 6;
-    info.settings.waterSeeds = 3;
-    info.settings.nativeTribes = 4;
-    info.settings.nativeDisposition = 1;
-    info.settings.movement = 1;
-    info.settings.difficulty = 1;
-    for (int32_t i = 0; i < kSeats; ++i) {
-      PlayerSeat& s = info.seats[i];
-      std::snprintf(s.name, sizeof s.name, "Seat %d", i + 1);
-      s.playerId = uint8_t(i);
-      s.nation = uint8_t(i);
-      s.type = kSeatComputer;
-      s.turnStatus = kTurnWaiting;
-    }
-    MergeListedGame(&info);
-    SetCurrentGame(FindListedGame(kGameId));
-    SetMyStatus(kNodeProcessingState, "test", kGameId, 0, 0);
+    ASSERT_EQ(ListSmallComputerGame(kGameId, "Process", kSeats, 96, 321, 4), 0);
     newGame_ = ProcessTurn();
     ASSERT_EQ(CurrentGame()->turn, 1);
   }

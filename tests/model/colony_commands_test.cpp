@@ -360,11 +360,19 @@ TEST_F(AbandonTest, AnInconsistentQueueChangesNothing) {
 TEST_F(ColonyCommandsTest, TrainingSettingsReplaceTheQueuedOnes) {
   Colony* colony = MakeColony(2);
   auto* training = Add<TrainingBuilding>(kKindBuilding, IdOf(0, 30), 0, 0, 0, colony->GetId());
+  // Two sets of settings a seat may send: modes 0..2, amounts within the training levels.
   uint8_t first[kTrainingBytes] = {};
   uint8_t second[kTrainingBytes] = {};
-  for (int32_t i = 0; i < kTrainingBytes; ++i) {
-    first[i] = uint8_t(i);
-    second[i] = uint8_t(100 + i);
+  TrainingBuilding values;
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    for (int32_t i = 0; i < TrainingBuilding::kTrainingModes; ++i) values.modes[i] = uint8_t((i + pass) % 3);
+    values.shipMode = uint8_t(pass);
+    for (int32_t i = 0; i < TrainingBuilding::kGroupSize; ++i) {
+      values.groupA[i] = 100 * (i + 1) + pass;
+      values.groupB[i] = 1000 * (i + 1) + pass;
+    }
+    values.lastAmount = 999999 - pass;
+    EncodeTrainingSettings(values, pass == 0 ? first : second);
   }
   IssueTrainingSettings(kPhaseApply, nullptr, 0, training->GetId(), first);
   IssueTrainingSettings(kPhaseTurnUpdate, nullptr, 0, training->GetId(), second);
@@ -378,7 +386,7 @@ TEST_F(ColonyCommandsTest, TrainingSettingsReplaceTheQueuedOnes) {
   PutLe32(record + 4, uint32_t(training->GetId()));
   OnTrainingSettings(kPhaseApply, record);
   EncodeTrainingSettings(*training, stored);
-  EXPECT_EQ(stored[0], 100);
+  EXPECT_EQ(std::vector<uint8_t>(stored, stored + kTrainingBytes), std::vector<uint8_t>(second, second + kTrainingBytes));
 }
 
 TEST_F(ColonyCommandsTest, ExportAndAutomaticFlagsFollowTheLastCommand) {

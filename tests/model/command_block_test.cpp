@@ -213,6 +213,18 @@ TEST(CommandBlock, RefusesFieldValuesNoSeatSends) {
       {"lot owner the natives", kCmdUpdateLot, 16, 1, 10, kBlockBadField},
       {"turn time 0", kCmdSetTurnTime, 4, 4, 0, kBlockValid},
       {"turn time -1", kCmdSetTurnTime, 4, 4, 0xffffffffu, kBlockBadField},
+      {"map zoom never set", kCmdSetMapView, 4, 4, 0xffffffffu, kBlockValid},
+      {"map zoom -2", kCmdSetMapView, 4, 4, 0xfffffffeu, kBlockBadField},
+      {"map zoom 8", kCmdSetMapView, 4, 4, 8, kBlockValid},
+      {"map zoom 9", kCmdSetMapView, 4, 4, 9, kBlockBadField},
+      {"map view point off the map", kCmdSetMapView, 8, 2, 0x8000, kBlockValid},
+      {"training mode 2", kCmdTrainingSettings, 8, 1, 2, kBlockValid},
+      {"training mode 3", kCmdTrainingSettings, 13, 1, 3, kBlockBadField},
+      {"ship training mode 3", kCmdTrainingSettings, 14, 1, 3, kBlockBadField},
+      {"training amount 999,999", kCmdTrainingSettings, 15, 4, 999999, kBlockValid},
+      {"training amount 1,000,000", kCmdTrainingSettings, 15, 4, 1000000, kBlockBadField},
+      {"last training amount 1,000,000", kCmdTrainingSettings, 39, 4, 1000000, kBlockBadField},
+      {"training amount -1", kCmdTrainingSettings, 27, 4, 0xffffffffu, kBlockBadField},
   };
   for (const Case& c : cases) {
     Block block;

@@ -178,6 +178,24 @@ TEST_F(CombatTest, AnAttackMakesAPendingBattleWithFavouredLevels) {
   EXPECT_EQ(std::string(b.b.title), TextRef("AT22", {TextRef("ATHD", {"Grey Gull"}), TextRefOf(kNameBase + 1)}));
 }
 
+// The range of a record is its base / 20 + 500 world units: a target exactly that far is
+// fought, one unit farther is not.
+TEST_F(CombatTest, ATargetExactlyAtTheRangeLimitIsFoughtAndOneUnitFartherIsNot) {
+  const struct Case {
+    int32_t rangeBase, distance;
+    bool fought;
+  } cases[] = {{0, 500, true}, {0, 501, false}, {2000, 600, true}, {2000, 601, false}};
+  ThingId id = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.distance);
+    ClearBattleRecords();
+    Unit* a = Soldier(id++, 0, 1000);
+    Unit* t = Soldier(id++, 1, 1000 + c.distance);
+    Attack(0, a->GetId(), t->GetId(), 2, c.rangeBase);
+    EXPECT_EQ(Pending().size(), c.fought ? 1u : 0u);
+  }
+}
+
 TEST_F(CombatTest, AttacksWithinOneOwnerOrOutOfRangeMakeNoBattle) {
   Unit* a = Soldier(10, 0, 1000);
   Unit* own = Soldier(11, 0, 1100);

@@ -74,6 +74,22 @@ TEST_F(MapGenTest, SplitWatersKeepsAnEnclosedLakeInland) {
   EXPECT_EQ(GetCellTerrain(10, 10), kClassOcean);
 }
 
+// The river count takes the world size as the side of the used square: a size above the map's
+// side counts as the whole map.
+TEST_F(MapGenTest, TheRiverCountTakesAWorldSizeAboveTheMapAsTheWholeMap) {
+  for (const int32_t size : {255, 256, 257, 544498021, 0}) {
+    SCOPED_TRACE(size);
+    LiveSettings().worldSize = size;
+    Fill(0, 0, 255, 255, kClassLowland);
+    GetMapGen().state = kGenSplitWaters;
+    GetMapGen().layerLevel = 0;
+    for (int32_t calls = 0; GetMapGen().state == kGenSplitWaters && calls < 100; ++calls)
+      MapGenSplitWaters();
+    EXPECT_EQ(GetMapGen().riversLeft, (size == 255 ? 255 : 256) * 85 / 256);
+  }
+  LiveSettings() = LiveGameSettings{};
+}
+
 TEST_F(MapGenTest, ARiverFlowsDownTheSlopeAndMarksTheSideCellOfADiagonalStep) {
   for (int32_t y = 0; y < 256; ++y)
     for (int32_t x = 0; x < 256; ++x) SetCellHeight(std::max(0, 250 - x), x, y);
@@ -136,7 +152,8 @@ TEST_F(MapGenTest, WorldSizeNarrowsTheLandToTheLowerRight) {
     int32_t size;
     int32_t oceanTo;  // rows and columns 0..oceanTo are ocean
   };
-  for (const Case c : {Case{100, 155}, Case{0, 6}, Case{-5, 6}, Case{256, 6}}) {
+  for (const Case c : {Case{100, 155}, Case{0, 6}, Case{-5, 6}, Case{256, 6}, Case{257, 6},
+                       Case{544498021, 6}}) {
     LiveSettings().worldSize = c.size;
     LiveSettings().waterSeeds = 0;
     LiveSettings().landSeeds = 0;

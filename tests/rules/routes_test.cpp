@@ -39,6 +39,7 @@ class RouteGoldenTest : public RouteTest, public ::testing::WithParamInterface<G
 TEST_P(RouteGoldenTest, GivesFixedRouteBytes) {
   const GoldenCase& c = GetParam();
   Draw(19, 29, kWallMap);
+  AddWalker(900, c.sx, c.sy);  // the key names a unit of seat 0, so the route is installed
   ASSERT_EQ(PathRequest(kRouteOfUnit, c.allowUnseen, c.fresh, 0, 900, kNoThing, c.moveClass, c.sx,
                         c.sy, c.gx, c.gy),
             1);
@@ -111,6 +112,8 @@ TEST_F(RouteTest, RequestAtTheMapEdgeFailsAndHeadsStraight) {
 
 TEST_F(RouteTest, SecondRequestToTheSameGoalReusesTheFlood) {
   Draw(19, 29, kWallMap);
+  // Units of seat 0 own the keys, so the found routes are installed.
+  for (ThingId key : {903, 904, 905}) AddWalker(key, 24, 31);
   ASSERT_EQ(PathRequest(kRouteOfUnit, 0, 0, 0, 903, kNoThing, kFoot, 24, 31, 36, 31), 1);
   RunUntilSettled(903);
   ASSERT_EQ(PathRequestState(903), kPathFound);
@@ -181,6 +184,7 @@ TEST_F(RouteTest, UnseenCellsCostTenStraightAndTwelveDiagonal) {
 TEST_F(RouteTest, HostileCellsAreNeverEnteredButTheStartIsFreed) {
   // A hostile band across the whole window but for the start cell.
   for (int32_t y = 0; y < kMapSide; ++y) GetCellRef(70, y)[kCellFlags] |= kCellHostile;
+  AddWalker(910, 65, 70);
   ASSERT_EQ(PathRequest(kRouteOfUnit, 0, 1, 0, 909, kNoThing, kFoot, 70, 70, 75, 70), 1);
   RunUntilSettled(909);
   EXPECT_EQ(PathRequestState(909), kPathFound);
@@ -196,6 +200,7 @@ TEST_F(RouteTest, LongRouteIsCutAtAHundredPoints) {
   std::string row;
   for (int32_t i = 0; i < 160; ++i) row += (i % 2) ? ',' : '.';
   Draw(40, 120, {std::string(160, '#'), row, std::string(160, '#')});
+  AddWalker(911, 40, 121);
   ASSERT_EQ(PathRequest(kRouteOfUnit, 0, 1, 0, 911, kNoThing, kFoot, 40, 121, 199, 121), 1);
   RunUntilSettled(911);
   EXPECT_EQ(PathRequestState(911), kPathFound);
@@ -307,12 +312,12 @@ TEST_F(RouteTest, ClearingAStoredRouteSendsAClearingRecord) {
 TEST_F(RouteTest, RouteRecordsThatMustNotBeStored) {
   AddWalker(930, 10, 10, 0);
   AddWalker(931, 12, 10, 1);
-  auto record = [](int32_t player, ThingId key, int32_t count) {
+  auto record = [](int32_t player, ThingId key, int32_t count, uint8_t kind = kRouteOfUnit) {
     std::vector<uint8_t> r(kRouteCommandSize, 0);
     SetCommandHeader(r.data(), kCmdRoute, player);
     RouteRecord route{};
     route.count = uint8_t(count);
-    route.kind = kRouteOfUnit;
+    route.kind = kind;
     route.key = key;
     route.target = kNoThing;
     WriteRouteRecord(route, r.data() + 4);
@@ -324,25 +329,40 @@ TEST_F(RouteTest, RouteRecordsThatMustNotBeStored) {
     ThingId key;
     int32_t count, result;
     bool stored;
+    uint8_t kind = kRouteOfUnit;
   };
   const Case cases[] = {
       {"own unit", 0, 930, 3, 1, true},
-      {"cost query key", 0, 5555, 3, 1, true},
-      {"another seat's unit", 0, 931, 3, 0, false},
-      {"count above 100", 0, 930, 101, 0, false},
-      {"count 255", 1, 931, 255, 0, false},
+      {"own unit, 100 points", 0, 930, kRoutePoints, 1, true},
+      {"a key that names nothing", 0, 5555, 3, -1, false},
+      {"another seat's unit", 0, 931, 3, -1, false},
+      {"count 101", 0, 930, kRoutePoints + 1, -1, false},
+      {"count 255", 1, 931, 255, -1, false},
+      {"a free kind with points", 0, 930, 3, -1, false, kRouteFree},
+      {"kind 2", 0, 930, 3, -1, false, 2},
+      {"clearing a key that names nothing", 0, 5555, 0, 1, false, kRouteFree},
+      {"clearing another seat's unit", 0, 931, 0, -1, false, kRouteFree},
   };
   for (const Case& c : cases) {
     ClearRouteTable();
-    std::vector<uint8_t> r = record(c.player, c.key, c.count);
+    std::vector<uint8_t> r = record(c.player, c.key, c.count, c.kind);
     EXPECT_EQ(OnRoute(1, r.data()), c.result) << c.name;
     EXPECT_EQ(FindRoute(kRouteOfUnit, c.key) != nullptr, c.stored) << c.name;
     EXPECT_EQ(OnRoute(2, r.data()), 0) << c.name;
   }
-  // A full table stores nothing more.
+  // A clearing record of another seat leaves that seat's route alone.
+  ClearRouteTable();
+  std::vector<uint8_t> theirs = record(1, 931, 2);
+  ASSERT_EQ(OnRoute(1, theirs.data()), 1);
+  std::vector<uint8_t> clear = record(0, 931, 0, kRouteFree);
+  EXPECT_EQ(OnRoute(1, clear.data()), -1);
+  EXPECT_NE(FindRoute(kRouteOfUnit, 931), nullptr);
+  // A full table stores nothing more (seat 1 takes its reserve last).
   ClearRouteTable();
   for (int32_t i = 0; i < kRouteSlots; ++i) {
-    std::vector<uint8_t> r = record(0, 6000 + i, 1);
+    const int32_t seat = i < kRouteSlots - kRouteSeatReserve ? 0 : 1;
+    AddWalker(6000 + i, 20 + i % 50, 20 + i / 50, seat);
+    std::vector<uint8_t> r = record(seat, 6000 + i, 1);
     ASSERT_EQ(OnRoute(1, r.data()), 1);
   }
   std::vector<uint8_t> extra = record(0, 930, 1);
@@ -351,6 +371,53 @@ TEST_F(RouteTest, RouteRecordsThatMustNotBeStored) {
   std::vector<uint8_t> again = record(0, 6000, 2);
   EXPECT_EQ(OnRoute(1, again.data()), 1);
   EXPECT_EQ(FindRoute(kRouteOfUnit, 6000)->count, 2);
+}
+
+TEST_F(RouteTest, OneSeatLeavesEveryOtherSeatItsReserveOfTheTable) {
+  AddSeat(2, 0, kPlayerHuman);  // seats 0 and 1 are the fixture's
+  auto route = [](int32_t player, ThingId key) {
+    std::vector<uint8_t> r(kRouteCommandSize, 0);
+    SetCommandHeader(r.data(), kCmdRoute, player);
+    RouteRecord rec{};
+    rec.count = 2;
+    rec.kind = kRouteOfUnit;
+    rec.key = key;
+    rec.target = kNoThing;
+    WriteRouteRecord(rec, r.data() + 4);
+    return r;
+  };
+  // Seat 1 routes as many of its units as it can: two other seats keep their reserve.
+  const int32_t mostOfOneSeat = kRouteSlots - 2 * kRouteSeatReserve;
+  for (int32_t i = 0; i < kRouteSlots; ++i) {
+    AddWalker(7000 + i, 20 + i % 50, 20 + i / 50, 1);
+    std::vector<uint8_t> r = route(1, 7000 + i);
+    EXPECT_EQ(OnRoute(1, r.data()), i < mostOfOneSeat ? 1 : -1) << i;
+  }
+  for (int32_t i = 0; i < kRouteSeatReserve; ++i) {
+    AddWalker(8000 + i, 80 + i, 80, 0);
+    AddWalker(8100 + i, 90 + i, 80, 2);
+    std::vector<uint8_t> first = route(0, 8000 + i), third = route(2, 8100 + i);
+    EXPECT_EQ(OnRoute(1, first.data()), 1) << i;
+    EXPECT_EQ(OnRoute(1, third.data()), 1) << i;
+  }
+  // The table is full now; one more of seat 0 finds no slot.
+  AddWalker(8010, 80, 90, 0);
+  std::vector<uint8_t> more = route(0, 8010);
+  EXPECT_EQ(OnRoute(1, more.data()), 0);
+}
+
+TEST_F(RouteTest, ACostQueryNeedsNoSlotOfTheTable) {
+  for (int32_t i = 0; i < kRouteSlots; ++i) {
+    RouteRecord& r = GetRouteTable()[i];
+    r.kind = kRouteOfUnit;
+    r.count = 1;
+    r.key = 9000 + i;
+  }
+  Unit* u = AddWalker(950, 22, 31, 0);
+  Unit* goal = AddWalker(951, 26, 31, 0);
+  EXPECT_GT(u->RouteCostTo(goal), 0);
+  EXPECT_TRUE(Queued().empty());
+  for (int32_t i = 0; i < kRouteSlots; ++i) EXPECT_EQ(GetRouteTable()[i].key, 9000 + i);
 }
 
 TEST_F(RouteTest, RandomRouteRecordsNeverBreakTheTable) {

@@ -76,6 +76,36 @@ TEST_F(CrystalLake, FoundDriverGivesTheCardAndDefaults) {
   EXPECT_EQ(dma, 3);
 }
 
+TEST_F(CrystalLake, PathsThatClimbAboveTheRootReadNothingThere) {
+  // Settings files beside the root and inside it: only the inside ones may ever be read.
+  WriteFile("OUTSIDE.INI", "[wss]\nPort=0x999\nIRQ=5\nPDRQ=0\n");
+  mkdir("root/cs", 0755);
+  Put("cs/INSIDE.INI", "[wss]\nPort=0x534\n");
+  struct Case {
+    const char* name;
+    const char* config;
+    int port;
+  };
+  const Case cases[] = {
+      {"driver in the root's parent", "DEVICE=C:\\..\\CSACMOD.SYS\n", 0x530},
+      {"up and back down", "DEVICE=C:\\CS\\..\\..\\CSACMOD.SYS\n", 0x530},
+      {"up inside the root", "DEVICE=C:\\CS\\..\\CS\\CSACMOD.SYS\n", 0x530},
+      {"plain folder inside", "DEVICE=C:\\CS\\CSACMOD.SYS\n", 0x534},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put("CONFIG.SYS", c.config);
+    int port = 0, irq = 0, dma = 0;
+    EXPECT_EQ(find_other_cards(&port, &irq, &dma), 0xE200);
+    EXPECT_EQ(port, c.port);
+    EXPECT_NE(irq, 5);
+  }
+  EXPECT_EQ(DosMachinePath("c:\\..\\OUTSIDE.INI"), "");
+  EXPECT_EQ(DosMachinePath("c:\\cs\\..\\..\\outside.ini"), "");
+  EXPECT_TRUE(DosMachineList("c:\\..\\", "*.ini").empty());
+  EXPECT_NE(DosMachinePath("c:\\cs\\inside.ini"), "");
+}
+
 TEST_F(CrystalLake, NoRootOrNoConfigGivesNothing) {
   int port = -5, irq = -5, dma = -5;
   EXPECT_EQ(find_other_cards(&port, &irq, &dma), 0);

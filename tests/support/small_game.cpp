@@ -1,0 +1,59 @@
+#include "tests/support/small_game.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/datalib.h"
+#include "engine/strings.h"
+#include "flow/battle_phase.h"
+#include "flow/game_file.h"
+#include "flow/game_info.h"
+#include "flow/game_list.h"
+#include "flow/node_status.h"
+#include "flow/options.h"
+#include "flow/random.h"
+#include "mapview/map_host.h"
+#include "model/model.h"
+#include "model/players.h"
+#include "model/turn_update.h"
+#include "tests/support/harness.h"
+
+int32_t ListSmallComputerGame(uint32_t id, const char* name, int32_t seats, int32_t worldSize,
+                              int32_t startingSeed, int32_t nativeTribes) {
+  setenv("U5DATA", GameDir().c_str(), 1);
+  OptionsInit();
+  const int32_t data = DataLibraryInit();
+  if (data != 0) return data;
+  StringsInit();
+  PlayersInit();
+  SeedRandom(&gMainRandom, 1);
+  InstallMapModelHost();
+  ModelInit();
+  ResetGameModel();
+  GameInfo info{};
+  std::snprintf(info.name, sizeof info.name, "%s", name);
+  info.gameId = id;
+  info.version = GetSaveVersion();
+  info.seatCount = seats;
+  info.settings.gameType = kGameTypeNetwork;
+  info.settings.startingSeed = startingSeed;
+  info.settings.worldSize = worldSize;
+  info.settings.landSeeds = 6;
+  info.settings.waterSeeds = 3;
+  info.settings.nativeTribes = nativeTribes;
+  info.settings.nativeDisposition = 1;
+  info.settings.movement = 1;
+  info.settings.difficulty = 1;
+  for (int32_t i = 0; i < seats; ++i) {
+    PlayerSeat& s = info.seats[i];
+    std::snprintf(s.name, sizeof s.name, "Seat %d", int(i + 1));
+    s.playerId = uint8_t(i);
+    s.nation = uint8_t(i);
+    s.type = kSeatComputer;
+    s.turnStatus = kTurnWaiting;
+  }
+  MergeListedGame(&info);
+  SetCurrentGame(FindListedGame(id));
+  SetMyStatus(kNodeProcessingState, name, id, 0, 0);
+  return 0;
+}
