@@ -93,7 +93,11 @@ void RefreshUnloadButton(Window* w, Unit* unit) {
 
 void Tick(Window* w) {
   Unit* unit = FindUnit(gUnitId);
-  if (!unit) return;
+  if (!unit) {
+    // The unit is gone (used up founding a colony, lost, disbanded): its window goes with it.
+    if (gLastUnit == gUnitId && gShared == w && gShown == Shown::kUnit) CloseObjectWindow();
+    return;
+  }
   if (gGauge) WinGaugeSetValue(gGauge, unit->movesLeft);
   RefreshFoundButton(w, unit);
   if (auto* fortify = static_cast<Button*>(WinFindControl(w, kFortifyButtonId)); fortify && unit->GetOrder() == 0) {

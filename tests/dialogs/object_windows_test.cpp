@@ -331,6 +331,25 @@ TEST_F(ObjectWindowsTest, TheEditorsDeleteRemovesTheUnitAndWhatItCarriesDepthFir
   EXPECT_EQ(left, std::vector<ThingId>{0x105});
 }
 
+// A settler used up by the colony it founded (the founding command destroys it) takes its
+// window along: its tick asks to close it, and the next close pass removes it. The window of
+// a living unit stays.
+TEST_F(ObjectWindowsTest, AUsedUpUnitsWindowCloses) {
+  Unit* settler = AddUnitOf(0x100, kClassSettler);
+  OpenUnitWindow(settler);
+  Frame();
+  ASSERT_NE(UnitWindow(), nullptr);
+  settler->Destroy();
+  Frame();
+  Frame();
+  EXPECT_EQ(UnitWindow(), nullptr);
+  EXPECT_EQ(ObjectWindow(), nullptr);
+  Frame();
+  OpenUnitWindow(AddUnitOf(0x101, kClassSettler));
+  Frame();
+  EXPECT_NE(UnitWindow(), nullptr);
+}
+
 TEST_F(ObjectWindowsTest, OneWindowAtATimeAndADeselectionClosesOnlyTheInformationWindow) {
   Colony* own = AddColonyAt(kColonyId, 0, 50, 50, 1);
   Building* farm = AddBuildingAt(0x200, own, kCropsType, 1, 54, 52);
