@@ -307,12 +307,13 @@ Window* BuildScenarioScreen() {
 Window* BuildMultiplayerScreen() {
   LoadScenario("multi.bu5", &gSetupGame);
   gComputerMaximum = kMaxPlayers;
-  Window* w = WinNewWindow(90, 115, 460, 360, kColour, 0, nullptr);
+  Window* w = WinNewWindow(90, 115, 460, 360, kColour, 0, NetworkHintTick);
   if (!w) return nullptr;
   WinSetAdviceTopic(w, 289);
   WinAddLabelId(w, MakeStringId("SWma"), kHeadingStyle, kTextColour, 0, 6, 460);
   AddNameEntryField(w, 20, 34, gSetupGame.name);
   AddScenarioOptionsPanel(w, 20, 58, 1);
+  AddNetworkHint(w, 20, 308, 420);
   AddButton(w, Text(MakeStringId("SWmb")), 130, 330, 90, CreateNetworkGame, 0, 265);
   w->cancelButton = AddButton(w, Text(MakeStringId("SWS5")), 240, 330, 90, OnSetupButton, 2, 299);
   return w;
