@@ -93,8 +93,9 @@ void RefreshUnloadButton(Window* w, Unit* unit) {
 
 void Tick(Window* w) {
   Unit* unit = FindUnit(gUnitId);
-  if (!unit) {
-    // The unit is gone (used up founding a colony, lost, disbanded): its window goes with it.
+  // A unit that is gone (lost, disbanded) or used up (a settler taken into the colony it
+  // founds, until the turn update removes it) takes its window along.
+  if (!unit || (unit->unitClass == kClassSettler && (unit->unitFlags & kUnitFounding))) {
     if (gLastUnit == gUnitId && gShared == w && gShown == Shown::kUnit) CloseObjectWindow();
     return;
   }
