@@ -92,7 +92,12 @@ void RefreshUnloadButton(Window* w, Unit* unit) {
 
 void Tick(Window* w) {
   Unit* unit = FindUnit(gUnitId);
-  if (!unit) return;
+  // A unit that is gone (lost, disbanded) or used up (a settler taken into the colony it
+  // founds, until the turn update removes it) takes its window along.
+  if (!unit || (unit->unitClass == kClassSettler && (unit->unitFlags & kUnitFounding))) {
+    if (gLastUnit == gUnitId && gShared == w && gShown == Shown::kUnit) CloseObjectWindow();
+    return;
+  }
   if (gGauge) WinGaugeSetValue(gGauge, unit->movesLeft);
   RefreshFoundButton(w, unit);
   if (auto* fortify = static_cast<Button*>(WinFindControl(w, kFortifyButtonId)); fortify && unit->GetOrder() == 0) {

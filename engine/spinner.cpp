@@ -1,6 +1,7 @@
 // The spinner is a label, so it is never enabled and its arrows are drawn in the disabled
-// face colour. Holding an arrow applies the step on every mouse event, and the input step
-// sends one every frame, so the value moves once per frame, the press included.
+// face colour, each with a small triangle in the text colour. Holding an arrow applies the
+// step on every mouse event, and the input step sends one every frame, so the value moves
+// once per frame, the press included.
 #include "engine/spinner.h"
 
 #include <algorithm>
@@ -14,6 +15,20 @@ constexpr int kTextInset = 14;
 constexpr int kArrowColour = 211;
 constexpr int kArrowDisabledColour = 215;
 constexpr int kPercentMax = 100;
+
+constexpr int kMarkRows = 3;
+
+// A small triangle in the middle of an arrow box, pointing up or down.
+void DrawArrowMark(int surface, const Rect& box, bool up, int colour, const Rect* clip) {
+  const int rows = std::clamp((RectHeight(box) - 2) / 2, 1, kMarkRows);
+  const int cx = box.x1 + (RectWidth(box) - 1) / 2;
+  const int top = box.y1 + (RectHeight(box) - rows) / 2;
+  for (int i = 0; i < rows; ++i) {
+    const int half = up ? i : rows - 1 - i;
+    const Rect row{int16_t(cx - half), int16_t(top + i), int16_t(cx + half + 1), int16_t(top + i + 1)};
+    FillRect(surface, &row, colour, clip);
+  }
+}
 
 int32_t SaturatingAdd(int32_t a, int32_t b) {
   int64_t s = int64_t(a) + b;
@@ -68,6 +83,8 @@ void NumberSpinner::Draw(int surface, Point origin, const Rect* clip) {
   Rect up = OffsetRect(upArrow, o.x, o.y), down = OffsetRect(downArrow, o.x, o.y);
   DrawBevelBox(surface, &up, face, repeat > 0, clip);
   DrawBevelBox(surface, &down, face, repeat < 0, clip);
+  DrawArrowMark(surface, up, true, colour, clip);
+  DrawArrowMark(surface, down, false, colour, clip);
   Rect area{r.x1, r.y1, int16_t(r.x2 - kTextInset), r.y2};
   int line = FontLineHeight(style);
   if (RectHeight(area) > line) area.y1 = int16_t(area.y1 + (RectHeight(area) - line) / 2);

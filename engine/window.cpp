@@ -42,6 +42,10 @@ Window* gFront = nullptr;
 Window* gModal = nullptr;
 WindowObject* gCapture = nullptr;
 WindowObject* gStatus = nullptr;
+// The status text last put on the tip line, and whether the line still holds it: the line
+// follows the text when the control changes it, and is cleared once the control is gone.
+std::string gStatusText;
+bool gStatusShown = false;
 Point gPrevious{-1, -1};
 DragState gDrag;
 int gDispatchDepth = 0;
@@ -831,13 +835,20 @@ int WinMouseEvent(int32_t kind, int32_t pointValue, int32_t buttons) {
       gCapture = next;
     }
     if (!gCapture) {
-      if (gStatus) ShowMapTip("");
+      if (gStatusShown) ShowMapTip("");
       gStatus = nullptr;
+      gStatusShown = false;
       if (!gModal && !deletedTaker) taken = 0;
     }
-    if (gCapture != gStatus) {
-      ShowMapTip(gCapture->GetStatusText());
-      gStatus = gCapture;
+    if (gCapture) {
+      const char* text = gCapture->GetStatusText();
+      if (!text) text = "";
+      if (gCapture != gStatus || gStatusText != text) {
+        ShowMapTip(text);
+        gStatus = gCapture;
+        gStatusText = text;
+        gStatusShown = true;
+      }
     }
     if (action == kMouseReleaseRight) WinShowAdvice(gCapture);
     if (action == kMousePressLeft) NotePress(gCapture);
@@ -912,6 +923,8 @@ void WinResetAll() {
   gCapture = nullptr;
   gPress = PressRecord{};
   gStatus = nullptr;
+  gStatusText.clear();
+  gStatusShown = false;
   gPrevious = Point{-1, -1};
   gDrag = DragState{};
 }

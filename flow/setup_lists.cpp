@@ -11,6 +11,7 @@
 #include "engine/compose.h"
 #include "engine/controls.h"
 #include "engine/dos_name.h"
+#include "engine/font.h"
 #include "engine/scroll_pane.h"
 #include "engine/strings.h"
 #include "flow/file_transfer.h"
@@ -38,6 +39,8 @@ constexpr int kHighlight = 52;
 constexpr int kHeadingStyle = 139;
 constexpr int kRowStyle = 19;
 constexpr int kButtonHeight = 18;
+constexpr int kListButtonsY = 210;
+constexpr int kSmallStyle = 97;
 constexpr int32_t kGameTypeEditor = 5, kGameTypeEmail = 2;
 constexpr int32_t kMaxGameSeats = 6;
 constexpr int32_t kTickEvery = 10;
@@ -286,19 +289,19 @@ void SetupListLayout(SetupListWindow* w) {
       WinAddLabelId(w, MakeStringId("dssf"), kRowStyle, kTextColour, width - 82, 8, 78);
     }
   }
-  if (Button* ok = AddButton(w, Text(MakeStringId("OKOK")), x, 210, 100, OnListChoose, 0, w->adviceOk)) {
+  if (Button* ok = AddButton(w, Text(MakeStringId("OKOK")), x, kListButtonsY, 100, OnListChoose, 0, w->adviceOk)) {
     WinSetId(ok, kListOkId);
     w->defaultButton = ok;
   }
   x += 105;
   if (w->deleteFn) {
-    if (Button* del = AddButton(w, Text(MakeStringId("SWDc")), x, 210, 75, OnListDelete, 0, w->adviceDelete))
+    if (Button* del = AddButton(w, Text(MakeStringId("SWDc")), x, kListButtonsY, 75, OnListDelete, 0, w->adviceDelete))
       WinSetId(del, kListDeleteId);
     x += 80;
   }
-  w->cancelButton = AddButton(w, Text(MakeStringId("SWS5")), x, 210, 75, OnListBack, 0, w->adviceBack);
+  w->cancelButton = AddButton(w, Text(MakeStringId("SWS5")), x, kListButtonsY, 75, OnListBack, 0, w->adviceBack);
   x += 80;
-  if (w->pbemButton) AddButton(w, Text(MakeStringId("PS03")), x, 210, 110, OpenPbemScreen, 0, 428);
+  if (w->pbemButton) AddButton(w, Text(MakeStringId("PS03")), x, kListButtonsY, 110, OpenPbemScreen, 0, 428);
   RefillSetupList(w);
 }
 
@@ -377,12 +380,40 @@ Window* BuildSavedScenarioList() {
                            kScenarioListAdvice);
 }
 
+namespace {
+const char* NetworkHintText() { return GetNetType() == kNetNone ? Text(MakeStringId("SWno")) : ""; }
+
+// A network game list with the hint below its buttons.
+Window* NetGameListWithHint(SetupListWindow* w) {
+  if (!w) return nullptr;
+  AddNetworkHint(w, 10, kListButtonsY + kButtonHeight + 2, RectWidth(w->rect) - 20);
+  w->closeFn = NetworkHintTick;
+  return w;
+}
+}  // namespace
+
+void AddNetworkHint(Window* w, int x, int y, int width) {
+  auto* line = new (std::nothrow)
+      FixedLabel(w, NetworkHintText(), kSmallStyle, kHighlight, x, y, width, FontLineHeight(kSmallStyle));
+  if (line) WinSetId(line, kNetworkHintId);
+}
+
+int NetworkHintTick(Window* w, int code) {
+  if (code != kCloseSkipped) return 0;
+  auto* line = dynamic_cast<Label*>(WinFindControl(w, kNetworkHintId));
+  const char* text = NetworkHintText();
+  if (line && line->labelText != text) WinSetLabelText(line, text);
+  return 0;
+}
+
 Window* BuildNewNetGameList() {
-  return NewGameListWindow(3, MakeStringId("SWmc"), OpenGameFromList, nullptr, kNewNetListAdvice, 1, 1);
+  return NetGameListWithHint(
+      NewGameListWindow(3, MakeStringId("SWmc"), OpenGameFromList, nullptr, kNewNetListAdvice, 1, 1));
 }
 
 Window* BuildNetGameList() {
-  return NewGameListWindow(2, MakeStringId("SWmd"), OpenGameFromList, ConfirmDeleteGame, kNetListAdvice, 1, 0);
+  return NetGameListWithHint(
+      NewGameListWindow(2, MakeStringId("SWmd"), OpenGameFromList, ConfirmDeleteGame, kNetListAdvice, 1, 0));
 }
 
 Window* ShowTemplateList() {

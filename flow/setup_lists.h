@@ -34,6 +34,7 @@ constexpr int32_t kListControlId = 8000;
 constexpr int32_t kListOkId = 8001;
 constexpr int32_t kListDeleteId = 8002;
 constexpr int32_t kListDetailsId = 8100;
+constexpr int32_t kNetworkHintId = 8101;
 constexpr int32_t kSeatScreenId = 4608;
 constexpr int32_t kSeatStatusLineId = 4609;
 constexpr int32_t kSeatButtonId = 4864;  // + seat
@@ -65,6 +66,11 @@ SetupListWindow* NewGameListWindow(int32_t filter, StringId title, ListChooseFn 
 SetupListWindow* NewFileListWindow(FileList* files, int32_t count, StringId title, ListChooseFn choose,
                                    ListChooseFn erase, const int32_t advice[4]);
 void SetupListLayout(SetupListWindow* window);
+// The network screens' hint: a line at (x, y) that tells the player how to open a network
+// while none is open, and is empty while one is. NetworkHintTick, as the window's close
+// callback, keeps it following the network from frame to frame.
+void AddNetworkHint(Window* window, int x, int y, int width);
+int NetworkHintTick(Window* window, int code);
 void RefillSetupList(SetupListWindow* window);
 // The files of a pattern (at most 100, sorted; names longer than 14 characters are left out).
 int32_t CollectFiles(const char* pattern, FileList* list);

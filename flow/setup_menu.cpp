@@ -308,12 +308,13 @@ Window* BuildScenarioScreen() {
 Window* BuildMultiplayerScreen() {
   LoadScenario("multi.bu5", &gSetupGame);
   gComputerMaximum = kMaxPlayers;
-  Window* w = WinNewWindow(90, 115, 460, 360, kColour, 0, nullptr);
+  Window* w = WinNewWindow(90, 115, 460, 360, kColour, 0, NetworkHintTick);
   if (!w) return nullptr;
   WinSetAdviceTopic(w, 289);
   WinAddLabelId(w, MakeStringId("SWma"), kHeadingStyle, kTextColour, 0, 6, 460);
   AddNameEntryField(w, 20, 34, gSetupGame.name);
   AddScenarioOptionsPanel(w, 20, 58, 1);
+  AddNetworkHint(w, 20, 308, 420);
   AddButton(w, Text(MakeStringId("SWmb")), 130, 330, 90, CreateNetworkGame, 0, 265);
   w->cancelButton = AddButton(w, Text(MakeStringId("SWS5")), 240, 330, 90, OnSetupButton, 2, 299);
   return w;
@@ -509,7 +510,12 @@ void AddSeatPanel(Window* w, int x, int y) {
 
 void ApplyScenarioPanel(Window* w) {
   GameInfo& g = gSetupGame;
-  g.seatCount = g.settings.humanPlayers + g.settings.computerPlayers;
+  GameSettings& s = g.settings;
+  int32_t v = 0;
+  // The player counts first, so that the seats follow the counts the panel shows.
+  if (ControlValue(w, kOptionRowId + 0, &v)) s.humanPlayers = uint8_t(v);
+  if (ControlValue(w, kOptionRowId + 1, &v)) s.computerPlayers = uint8_t(v);
+  g.seatCount = s.humanPlayers + s.computerPlayers;
   if (g.seatCount > kMaxSeats) g.seatCount = kMaxSeats;
   const int32_t key = GetTemplateNationKey(w);
   if (key != 0xffff) {
@@ -522,10 +528,6 @@ void ApplyScenarioPanel(Window* w) {
   }
   if (const char* name = GetNameEntryText(w)) CopyName(g.name, name);
   if (const char* name = GetSeatNameText(w)) CopyName(g.seats[0].name, name);
-  GameSettings& s = g.settings;
-  int32_t v = 0;
-  if (ControlValue(w, kOptionRowId + 0, &v)) s.humanPlayers = uint8_t(v);
-  if (ControlValue(w, kOptionRowId + 1, &v)) s.computerPlayers = uint8_t(v);
   if (ControlValue(w, kOptionRowId + 2, &v)) s.turnLimit = v;
   if (ControlValue(w, kOptionRowId + 3, &v)) s.winningScore = v;
   if (ControlValue(w, kOptionRowId + 4, &v)) s.nativeTribes = v;
@@ -604,7 +606,12 @@ int32_t CreateNetworkGame(Button*, int32_t) {
 int32_t LimitPlayerCounts(NumberSpinner* s, int32_t row) {
   Window* w = s ? s->GetWindow() : nullptr;
   auto* other = w ? dynamic_cast<NumberSpinner*>(WinFindControl(w, kOptionRowId + (row == 0 ? 1 : 0))) : nullptr;
-  if (!other) return 0;
+  if (!other) {
+    // Outside network play the human count has no row: it stays as the template gives it, and
+    // the computer count may take what is left of the six seats.
+    if (row != 1) return 0;
+    return s->value + gSetupGame.settings.humanPlayers <= kMaxPlayers ? 1 : 0;
+  }
   if (s->value + other->value > kMaxPlayers) {
     WinSpinSetValue(other, kMaxPlayers - s->value);
     s->value = kMaxPlayers - other->value;

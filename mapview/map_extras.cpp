@@ -97,6 +97,7 @@ DisplayObject* gCursor = nullptr;
 Point gCursorPoint{0, 0};
 bool gCursorPointNew = false;
 uint32_t gBlink = 0;
+std::string gCursorTip;  // the placement check's text on the tip line, "" when none
 DisplayObject* gTip = nullptr;
 bool gTipNull = true;
 bool gTipBuilt = false;  // the box shows gTipText (or no text)
@@ -185,19 +186,30 @@ void BuildingCell(Thing* t, int32_t* cx, int32_t* cy) {
   WorldToCell(cx, cy);
 }
 
+// Clears the tip line once no building place is being chosen, unless another text has
+// replaced the placement check's meanwhile.
+void DropCursorTip() {
+  if (gCursorTip.empty()) return;
+  if (gCursorTip == LastMapTip()) ShowMapTip("");
+  gCursorTip.clear();
+}
+
 void PlacementCursorProcess(DisplayObject* o) {
   Point pointer = gCursorPoint;
   const uint32_t seen = DrainMessages(o, &pointer);
   if (seen & (1u << kMsgCreated)) {
     o->kind = kPlacementCursorKind;
     gCursor = o;
+    gCursorTip.clear();
   }
   if (seen & (1u << kMsgDestroy)) {
     ClearObjectPrims(o);
     if (gCursor == o) gCursor = nullptr;
+    gCursorTip.clear();
     DestroyObject(o);
     return;
   }
+  if (!TargetClickArmed || UnitPlacementMode) DropCursorTip();
   if (seen & (1u << kMsgPointer)) {
     gCursorPoint = pointer;
     gCursorPointNew = true;
@@ -234,6 +246,7 @@ void PlacementCursorProcess(DisplayObject* o) {
   const SpriteId sprite = BuildingSpriteId(PlacementType, level, PlayerNation(seat));
   if (sprite && (allowed || !hidden)) AddObjectPrim(o, NewSprFrame(sprite, 0, 0, kShadeNone));
   ShowMapTip(text);
+  gCursorTip = text;
 }
 
 void RouteLinesProcess(DisplayObject* o) {

@@ -354,6 +354,37 @@ TEST_F(ObjectWindowsTest, TheEditorsDeleteRemovesTheUnitAndWhatItCarriesDepthFir
   EXPECT_EQ(left, std::vector<ThingId>{0x105});
 }
 
+// A unit used up takes its window along: its tick asks to close it, and the next close pass
+// removes it. A settler is used up as soon as the colony it founds stands (it waits inside
+// the colony for the turn update), and a unit that is destroyed is gone. The window of a
+// living unit stays.
+TEST_F(ObjectWindowsTest, AUsedUpUnitsWindowCloses) {
+  const struct {
+    const char* how;
+    void (*useUp)(Unit*);
+  } cases[] = {
+      {"founding", [](Unit* u) { u->unitFlags = uint8_t(u->unitFlags | kUnitFounding); }},
+      {"destroyed", [](Unit* u) { u->Destroy(); }},
+  };
+  ThingId id = 0x100;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    Unit* settler = AddUnitOf(++id, kClassSettler);
+    OpenUnitWindow(settler);
+    Frame();
+    ASSERT_NE(UnitWindow(), nullptr);
+    c.useUp(settler);
+    Frame();
+    Frame();
+    EXPECT_EQ(UnitWindow(), nullptr);
+    EXPECT_EQ(ObjectWindow(), nullptr);
+  }
+  OpenUnitWindow(AddUnitOf(++id, kClassSettler));
+  Frame();
+  Frame();
+  EXPECT_NE(UnitWindow(), nullptr);
+}
+
 TEST_F(ObjectWindowsTest, OneWindowAtATimeAndADeselectionClosesOnlyTheInformationWindow) {
   Colony* own = AddColonyAt(kColonyId, 0, 50, 50, 1);
   Building* farm = AddBuildingAt(0x200, own, kCropsType, 1, 54, 52);

@@ -82,6 +82,16 @@ TEST(StringFiles, TheComputerSeatsNameIsSysAndOneBlankBeforeTheName) {
   for (const char* file : kFiles) EXPECT_EQ(ReadStringSource(file)["MSCF"], "Sys. %s") << file;
 }
 
+// The unit list's third filter box lists the units of class 0 ('Aula', the leaders): its
+// label "MC55" names them, in the plural where the language has one.
+TEST(StringFiles, TheUnitListsLeaderBoxIsLabelledWithTheLeaders) {
+  for (const char* file : kFiles) {
+    const auto table = ReadStringSource(file);
+    const std::string leader = table.at("Aula"), label = table.at("MC55");
+    EXPECT_EQ(label.substr(0, leader.size()), leader) << file << ": \"" << label << "\"";
+  }
+}
+
 // A nation has one name: the labels ("NS01" + nation: set-up lists, status panel, scores) and
 // the names set in sentences ("SWN0" + nation: newspaper, combat, meeting room, game list) name
 // the same nations, the latter with the article a sentence needs. Nation 8 is only named inside

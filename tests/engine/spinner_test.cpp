@@ -102,6 +102,31 @@ TEST_F(Spinner, HoldingAnArrowStepsOncePerEventByTheShiftState) {
   }
 }
 
+// Each arrow box carries a mark in the text colour that points its way: its rows widen
+// downward in the upper box and narrow in the lower one.
+TEST_F(Spinner, EachArrowShowsWhichWayItSteps) {
+  NumberSpinner* s = Make();
+  WinInvalidateAll();
+  WinDrawAll(kBackSurface);
+  auto markWidths = [](int top, int bottom) {
+    std::vector<int> widths;
+    for (int y = top; y < bottom; ++y) {
+      uint8_t row[12];
+      GetRow(kBackSurface, row, y, 178, 12);
+      int n = 0;
+      for (uint8_t p : row) n += p == 239;
+      if (n) widths.push_back(n);
+    }
+    return widths;
+  };
+  const std::vector<int> up = markWidths(120, 130), down = markWidths(130, 140);
+  ASSERT_GE(up.size(), 2u);
+  ASSERT_GE(down.size(), 2u);
+  EXPECT_LT(up.front(), up.back()) << "points up";
+  EXPECT_GT(down.front(), down.back()) << "points down";
+  (void)s;
+}
+
 TEST_F(Spinner, LeavingTheHeldArrowStopsTheSteppingWhileTheButtonStaysDown) {
   NumberSpinner* s = Make();
   WinSpinSetMax(s, 100);

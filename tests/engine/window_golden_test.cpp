@@ -77,7 +77,7 @@ TEST_F(WindowGolden, ADialogOfEveryControl) {
   WinAddButton(w, "Accept", 11, 239, 240, 290, 80, 26, nullptr, 0);
   WinAddTextButton(w, "Cancel", 330, 294, 80, nullptr, 0);
   DrawAll();
-  EXPECT_EQ(SurfaceCrc(kBackSurface, "window_dialog"), 2753575282u);
+  EXPECT_EQ(SurfaceCrc(kBackSurface, "window_dialog"), 1125679488u);
 }
 
 TEST_F(WindowGolden, TheCheckMarkAndTheScrollArrowsSitInsideTheirBoxes) {

@@ -267,6 +267,31 @@ TEST_F(WindowManager, TheStatusLineShowsTheTextOfTheObjectUnderThePointer) {
   EXPECT_EQ(WinStatusObject(), nullptr);
 }
 
+// The line never keeps the text of a control or a state that is gone: it follows a text the
+// control changes under a still pointer, and it is cleared when the window under the pointer
+// closes. A tip that another part of the program shows meanwhile stays.
+TEST_F(WindowManager, TheStatusLineFollowsAChangedTextAndClearsWhenItsControlIsGone) {
+  Window* w = WinNewWindow(20, 20, 300, 200, 215, 1, nullptr);
+  Button* b = WinAddButton(w, "a", 0, 239, 10, 30, 50, 20, nullptr, 0);
+  WinSetText(b, "No room here");
+  DrawWindows();
+  UiMove(35, 55);
+  EXPECT_STREQ(LastMapTip(), "No room here");
+  WinSetText(b, "Found a colony here");
+  UiMove(35, 55);
+  EXPECT_STREQ(LastMapTip(), "Found a colony here");
+  ShowMapTip("A refusal of the moment");
+  UiMove(35, 55);
+  EXPECT_STREQ(LastMapTip(), "A refusal of the moment");
+  UiMove(28, 28);
+  EXPECT_STREQ(LastMapTip(), GetString(MakeStringId("Wn01")));
+  UiClick(28, 28);
+  WinProcessCloseRequests();
+  ASSERT_EQ(UiWindowCount(), 0);
+  UiMove(28, 28);
+  EXPECT_STREQ(LastMapTip(), "");
+}
+
 TEST_F(WindowManager, APressOnABackWindowBringsItToTheFront) {
   Window* back = WinNewWindow(20, 20, 200, 200, 215, 0, nullptr);
   Window* front = WinNewWindow(300, 20, 200, 200, 215, 0, nullptr);

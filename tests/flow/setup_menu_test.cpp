@@ -91,12 +91,27 @@ TEST_F(SetupMenuTest, PlayerCountsStayAtSixAtMost) {
     EXPECT_EQ(Spin(w, kOptionRowId + 0)->value, c.humansAfter) << c.humans << "," << c.computers;
     EXPECT_EQ(Spin(w, kOptionRowId + 1)->value, c.computersAfter) << c.humans << "," << c.computers;
   }
-  // Without the human spinner (a game at this machine) a change is refused.
-  SetupGame().settings.computerPlayers = 2;
-  Window* w = Panel(0);
-  ASSERT_EQ(Spin(w, kOptionRowId + 0), nullptr);
-  WinSpinSetValue(Spin(w, kOptionRowId + 1), 3);
-  EXPECT_EQ(Spin(w, kOptionRowId + 1)->value, 2);
+  // Without the human spinner (a game at this machine) the computers take what the template's
+  // humans leave of the six seats.
+  const Case alone[] = {
+      {1, 2, 5, 1, 5},
+      {1, 2, 6, 1, 2},  // refused: seven seats
+      {2, 2, 4, 2, 4},
+      {2, 2, 5, 2, 2},
+      {1, 3, 0, 1, 0},
+  };
+  for (const Case& c : alone) {
+    SetupGame().settings.humanPlayers = uint8_t(c.humans);
+    SetupGame().settings.computerPlayers = uint8_t(c.computers);
+    Window* w = Panel(0);
+    ASSERT_EQ(Spin(w, kOptionRowId + 0), nullptr);
+    WinSpinSetValue(Spin(w, kOptionRowId + 1), c.changedTo);
+    EXPECT_EQ(Spin(w, kOptionRowId + 1)->value, c.computersAfter) << c.humans << "," << c.computers;
+    ApplyScenarioPanel(w);
+    EXPECT_EQ(SetupGame().settings.humanPlayers, c.humansAfter);
+    EXPECT_EQ(SetupGame().settings.computerPlayers, c.computersAfter);
+    EXPECT_EQ(SetupGame().seatCount, c.humansAfter + c.computersAfter) << "the seats follow the panel";
+  }
 }
 
 TEST_F(SetupMenuTest, TheFortyPointBudget) {
@@ -159,8 +174,8 @@ TEST_F(SetupMenuTest, NationProfilesOfTheComputerSeats) {
 TEST_F(SetupMenuTest, ReadBackSwapsTheChosenNationToSeatZero) {
   // The default game has seats of nations 0 to 3, seat 0 the human.
   GameInfo& g = SetupGame();
-  g.settings.humanPlayers = 1;
-  g.settings.computerPlayers = 3;
+  g.settings.humanPlayers = 2;
+  g.settings.computerPlayers = 2;
   Window* w = WinNewWindow(0, 0, 460, 360, 215, 0, nullptr);
   AddTemplateNationChoice(w, 10, 10);
   AddScenarioOptionsPanel(w, 10, 40, 1);

@@ -178,6 +178,28 @@ TEST_F(MapExtrasTest, ARefusedPlaceBlinksAndTheTipTellsWhy) {
   TargetClickArmed = 0;
 }
 
+// Once the place is chosen (or the choice given up) the check's text leaves the tip line,
+// unless another text has taken the line meanwhile.
+TEST_F(MapExtrasTest, ThePlacementTextLeavesTheTipOnceNoPlaceIsBeingChosen) {
+  SeeAll(0);
+  SetBuildingRow(0, 3, 1, 1, 1);
+  Colony* colony = AddColony(0x300, 0, 40 * 128, 40 * 128);
+  SelectedColonyId = colony->GetId();
+  MapScrollToCell(40, 40);
+  PlacementType = 3;
+  for (bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced);
+    TargetClickArmed = 1;
+    PlacementCursorPointer(PointValue(Point{320, 240}));
+    RunObjectProcesses();
+    ASSERT_STRNE(LastMapTip(), "");
+    if (replaced) ShowMapTip("The farm stands");
+    TargetClickArmed = 0;
+    RunObjectProcesses();
+    EXPECT_STREQ(LastMapTip(), replaced ? "The farm stands" : "");
+  }
+}
+
 TEST_F(MapExtrasTest, RouteLinesOnlyWhileADragTargetIsSet) {
   SeeAll(0);
   Unit* u = AddUnitOf(0x100, 1, 1, 40 * 128 + 64, 40 * 128 + 64);

@@ -1,0 +1,123 @@
+// The set-up screens as a player meets them: the program on the headless backend, driven
+// through the mouse stand-in a frame per event. The network screens say how to open a network
+// while none is open; the spinners' arrows step once per frame held, the press included; the
+// computer players of a game at this machine can be chosen.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "engine/controls.h"
+#include "engine/spinner.h"
+#include "engine/window.h"
+#include "flow/network.h"
+#include "flow/node_status.h"
+#include "flow/setup_lists.h"
+#include "flow/setup_menu.h"
+#include "tests/support/program_fixture.h"
+
+namespace {
+
+constexpr int32_t kNewNetworkGameButton = 800;
+constexpr int32_t kJoinGameButton = 801;
+
+class SetupPlayer : public ProgramFixture {
+ protected:
+  void SetUp() override {
+    ProgramFixture::SetUp();
+    ::setenv("U5IPX", (std::string(::testing::TempDir()) + "/ipx-" + std::to_string(::getpid())).c_str(), 1);
+    Start(kShiftLeft);
+    ASSERT_TRUE(FramesUntil([] { return OnSetupScreen(2); }));
+  }
+  void TearDown() override {
+    NetClose();
+    ::unsetenv("U5IPX");
+    ProgramFixture::TearDown();
+  }
+  static void ClickControl(int32_t id) {
+    auto* b = dynamic_cast<Button*>(WinFindControl(CurrentSetupWindow(), id));
+    ASSERT_NE(b, nullptr) << id;
+    Click(b);
+  }
+  static std::string Hint() {
+    auto* line = dynamic_cast<Label*>(WinFindControl(CurrentSetupWindow(), kNetworkHintId));
+    return line ? line->labelText : "(no hint line)";
+  }
+  static NumberSpinner* Spinner(int32_t id) {
+    return dynamic_cast<NumberSpinner*>(WinFindControl(CurrentSetupWindow(), id));
+  }
+  // Presses the spinner's upper or lower arrow, holds it for `frames` frames (the press's own
+  // frame included) and releases it.
+  static void HoldArrow(NumberSpinner* s, bool up, int frames) {
+    const Point o = WinParentOrigin(s);
+    const Rect r = OffsetRect(up ? s->upArrow : s->downArrow, o.x, o.y);
+    MouseDrvMoveToPixel((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+    Frames(1);
+    MouseDrvSetButtons(1);
+    Frames(frames);
+    MouseDrvSetButtons(0);
+    Frames(1);
+  }
+};
+
+// The network opens only when the player picks a transport in Options, Network: until then
+// the screens of network play say so, and the line empties as soon as one is open.
+TEST_F(SetupPlayer, TheNetworkScreensSayHowToOpenANetwork) {
+  const std::string hint = IdText("SWno");
+  for (int32_t button : {kNewNetworkGameButton, kJoinGameButton}) {
+    SCOPED_TRACE(button);
+    GotoSetupScreen(2);
+    Frames(1);
+    ClickControl(button);
+    ASSERT_TRUE(FramesUntil([] { return OnSetupScreen(5) || OnSetupScreen(6); }));
+    EXPECT_EQ(Hint(), hint);
+    ASSERT_EQ(OnNetworkButton(nullptr, kNetIpx), 0);
+    ASSERT_EQ(GetNetType(), kNetIpx);
+    Frames(1);
+    EXPECT_EQ(Hint(), "");
+    NetOpen(kNetNone);
+    Frames(1);
+    EXPECT_EQ(Hint(), hint);
+  }
+}
+
+// A click as short as a frame steps once; an arrow held steps once a frame, the press's own
+// frame included, and the lower arrow steps down.
+TEST_F(SetupPlayer, ASpinnerArrowStepsOnceAFrameWhileHeld) {
+  ClickControl(kNewNetworkGameButton);
+  ASSERT_TRUE(FramesUntil([] { return OnSetupScreen(5); }));
+  NumberSpinner* turns = Spinner(kOptionRowId + 2);
+  ASSERT_NE(turns, nullptr);
+  const int32_t step = WinSpinGetStep(turns);
+  const int32_t start = turns->value;
+  HoldArrow(turns, true, 1);
+  EXPECT_EQ(turns->value, start + step);
+  HoldArrow(turns, true, 3);
+  EXPECT_EQ(turns->value, start + 4 * step);
+  HoldArrow(turns, false, 2);
+  EXPECT_EQ(turns->value, start + 2 * step);
+}
+
+// In a new game at this machine the human count has no row; the computer players' arrows
+// still move them, and the game's seats follow.
+TEST_F(SetupPlayer, TheComputerPlayersOfAGameAtThisMachineCanBeChosen) {
+  GotoSetupScreen(3);
+  ASSERT_TRUE(FramesUntil([] { return OnSetupScreen(3); }));
+  Click(FindButton(IdText("SWNa").c_str()));
+  ASSERT_TRUE(FramesUntil([] { return Spinner(kOptionRowId + 1) != nullptr; }));
+  EXPECT_EQ(Spinner(kOptionRowId + 0), nullptr);
+  const int32_t humans = SetupGame().settings.humanPlayers;
+  const int32_t before = Spinner(kOptionRowId + 1)->value;
+  ASSERT_GT(before, 1);
+  HoldArrow(Spinner(kOptionRowId + 1), false, 2);
+  EXPECT_EQ(Spinner(kOptionRowId + 1)->value, before - 2);
+  HoldArrow(Spinner(kOptionRowId + 1), true, 1);
+  EXPECT_EQ(Spinner(kOptionRowId + 1)->value, before - 1);
+  Click(FindButton(IdText("SWS3").c_str()));
+  ASSERT_TRUE(FramesUntil([] { return WinFindControl(CurrentSetupWindow(), kModifierId) != nullptr; }));
+  EXPECT_EQ(SetupGame().settings.computerPlayers, before - 1);
+  EXPECT_EQ(SetupGame().seatCount, humans + before - 1);
+}
+
+}  // namespace
