@@ -15,13 +15,13 @@
 #include "model/command_queue.h"
 #include "model/command_table.h"
 #include "model/map_cells.h"
-#include "model/neighbour_placeholders.h"
 #include "model/players.h"
 #include "rules/map_generator.h"
 #include "rules/map_sites.h"
 #include "rules/place_names.h"
 #include "tests/model/model_fixture.h"
 #include "tests/support/harness.h"
+#include "tests/support/posted_messages.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ class PlaceNamesTest : public ModelTest {
     ClearMapLabels();
     ResetPlayers();
     ClearPlayerEconomies();
-    PostedMessages().clear();
+    ClearPostedMessages();
     const char* names[] = {"Aldric", "Beatrix", "Corvin"};
     for (int32_t seat = 0; seat < 3; ++seat) {
       PlayerRecord r{};
