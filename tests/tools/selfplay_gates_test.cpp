@@ -46,6 +46,13 @@ std::vector<std::string> Starting(const std::vector<std::string>& lines, const c
   return out;
 }
 
+std::vector<std::string> Fields(const std::string& line) {
+  std::stringstream in(line);
+  std::vector<std::string> out;
+  for (std::string f; std::getline(in, f, ',');) out.push_back(f);
+  return out;
+}
+
 std::string Last(const HarnessRun& r) { return r.lines.empty() ? "" : r.lines.back(); }
 
 enum class Variant { kSecondProcess, kStillSlicing, kRestartAtFifteen, kAfterAnotherGame };
@@ -146,6 +153,19 @@ TEST_F(SelfplayLateGame, IsTheSameAloneAfterAnotherGameAndContinuedAfterBattles)
   }
   EXPECT_GT(battles, 0) << "battles before the stop";
   EXPECT_GT(proposed, 0) << "agreements before the stop";
+  // The native seat (the last row) has people and buildings at the end.
+  const std::vector<std::string> header = Fields(rows[0]), native = Fields(rows.back());
+  ASSERT_EQ(header.size(), native.size());
+  std::string nation;
+  long long population = 0, buildings = 0;
+  for (size_t k = 0; k < header.size(); ++k) {
+    if (header[k] == "nation") nation = native[k];
+    if (header[k] == "population") population = std::stoll(native[k]);
+    if (header[k].rfind("buildings_", 0) == 0) buildings += std::stoll(native[k]);
+  }
+  EXPECT_EQ(nation, "5");
+  EXPECT_GT(population, 0);
+  EXPECT_GT(buildings, 0);
 
   const HarnessRun after = Selfplay(Dir("after"), game + " --first-game 13");
   ASSERT_EQ(after.status, 0) << Last(after);
