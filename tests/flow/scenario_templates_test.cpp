@@ -47,7 +47,7 @@ const Things kIslandLanding = {"0:2@map", "6:3@0", "3:2@6", "5:1@6", "2:1@0", "l
 const Things kNativeLanding = {"0:1@map", "6:2@0", "3:1@6", "5:1@6", "2:1@0", "lot in 2: 50 0 0 40 60",
                                "1:1@0"};
 const Things kKeepersLanding = {"0:2@map", "6:3@0", "3:2@6", "5:2@6", "2:2@0", "lot in 2: 100 0 20 40 80",
-                                "2:1@0", "lot in 2: 0 0 0 30 60", "1:2@0", "1:1@0"};
+                                "2:1@0", "lot in 2: 40 0 0 30 60", "1:2@0", "1:1@0"};
 
 struct TemplateCase {
   const char* file;
@@ -66,10 +66,10 @@ const std::vector<TemplateCase>& Cases() {
   static const std::vector<TemplateCase> cases = {
       {"tutorial.bu5", 1, 1, 2, {0, 1}, 1, kLanding2, kNativeLanding, 1, 0x7983ca22},
       {"island.bu5", 2, 1, 4, {0, 2, 4, 1}, 0, kIslandLanding, kNativeLanding, 1, 0x3809d3bf},
-      {"natives.bu5", 3, 1, 4, {5, 0, 2, 4}, 0, kLanding2, kKeepersLanding, 1, 0xc0cb9ef9},
+      {"natives.bu5", 3, 1, 4, {5, 0, 2, 4}, 0, kLanding2, kKeepersLanding, 1, 0xb38e9ab4},
       {"survivor.bu5", 4, 1, 5, {0, 1, 2, 3, 4}, 0, kLanding1, kNativeLanding, 1, 0xf3e2fde4},
       {"raidvale.bu5", 5, 1, 4, {0, 1, 3, 4}, 0, kLanding2, kNativeLanding, 1, 0xe95e5995},
-      {"default.bu5", 0, 1, 6, {0, 1, 2, 3, 4, 5}, 0, kLanding2, kNativeLanding, 1, 0x4b895b88},
+      {"default.bu5", 0, 1, 6, {0, 1, 2, 3, 4, 5}, 0, kLanding2, kNativeLanding, 1, 0x2ec78b3c},
       {"multi.bu5", 0, 2, 4, {0, 2, 4, 1}, 1, kLanding3, kNativeLanding, 1, 0xe7c6f896},
       {"custom.bu5", 0, 1, 4, {0, 1, 2, 4}, 0, kLanding2, kNativeLanding, 1, 0x6c60d91f},
   };
