@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ai/ai_messages.h"
 #include "ai/ai_state.h"
 #include "ai/ai_stream.h"
 #include "ai/colony_planning.h"
@@ -69,6 +70,7 @@ void FinishTurn(int32_t seat) {
 }  // namespace
 
 void ConstructAiGlobals() {
+  RegisterAiMessageBuilder();
   ReleaseAiNodeTrees();
   ResetStrategicRecord(&GetStrategicRecord());
 }

@@ -29,7 +29,8 @@ constexpr int32_t kAiMoveCheckEvery = 10;
 constexpr int32_t kAiStuckLimit = 5;
 constexpr int32_t kAiStateCommandSize = 7512;
 
-// At program start: empties both node trees and resets the strategic record.
+// At program start: registers the remarks' message builder, empties both node trees and resets
+// the strategic record.
 void ConstructAiGlobals();
 // At game creation: empties the seven blocks and resets the strategic record.
 void InitAi();

@@ -52,3 +52,10 @@ int32_t FormatAiMessage(int32_t id, MessageView* view, int16_t width, const int3
   MsgAddTextItem(view, text.c_str(), width, 0);
   return 0;
 }
+
+void RegisterAiMessageBuilder() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  RegisterMessageBuilder(FormatAiMessage, kAiMessageFirst, kAiMessageLast);
+}

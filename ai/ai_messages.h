@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "dialogs/message_lists.h"
 #include "engine/strings.h"
-#include "model/neighbour_placeholders.h"
 
 constexpr int32_t kAiMessageFirst = 39000;
 constexpr int32_t kAiMessageLast = 40000;
@@ -16,5 +16,7 @@ constexpr int32_t kAiMessageFreeText = 39999;
 // without a text shows the general remark.
 int32_t FormatAiMessage(int32_t id, MessageView* view, int16_t width, const int32_t* ints,
                         int32_t intCount, const char* const* texts, int32_t textCount);
+// Registers the builder for the ids 39000 to 40000 with the message lists' builders, once.
+void RegisterAiMessageBuilder();
 // The string id of a remark's body; 0 for the free text of 39999.
 StringId AiMessageBody(int32_t id);

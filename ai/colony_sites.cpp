@@ -197,6 +197,8 @@ AiNode* FoundColonyForAi(AiNode* settler, PackedCell cell) {
   const int32_t seat = GetStrategicRecord().player;
   if (!settler) return nullptr;
   const int32_t x = PackedX(cell), y = PackedY(cell);
+  // A colony that cannot pay its city centre never grows: the settler keeps its cargo.
+  if (!FoundingStoreCanPayCentre(settler->thingId)) return nullptr;
   char name[kRandomNameSize] = {};
   RandomColonyName(name, seat);
   if (IssueFoundColony(1, nullptr, seat, settler->thingId, name, x, y) != 0) return nullptr;

@@ -48,5 +48,6 @@ int32_t FindBestColonySite(int32_t seat, PackedCell* out, PackedCell origin, int
 // with its coordinates in the outs; else 0.
 int32_t FindLargeLandNear(PackedCell cell, int32_t* outX, int32_t* outY);
 // Founds a colony with the settler at the cell for the computer player, with its city centre,
-// and reveals the cells within its future radius. The new colony's node, or null.
+// and reveals the cells within its future radius. The new colony's node, or null (also when
+// the store the settler would found with cannot pay the city centre).
 AiNode* FoundColonyForAi(AiNode* settler, PackedCell cell);

@@ -13,7 +13,7 @@
 #include "model/command_record.h"
 #include "model/command_table.h"
 #include "model/host.h"
-#include "model/neighbour_placeholders.h"
+#include "model/message_lists.h"
 #include "model/players.h"
 #include "rules/diplomacy.h"
 
@@ -64,13 +64,13 @@ void AnswerAndPropose(int32_t seat, int32_t other) {
   if (const Treaty* incoming = DipIncomingProposal(seat, other)) {
     const int32_t level = DipTreatyLevel(incoming);
     if (level > prev) {
-      PostMessageInts(seat, kMsgTreatyAccepted, {other, level});
+      PostSeatMessage(seat, kMsgTreatyAccepted, {other, level});
       Treaty answer = *incoming;
       answer.state = kTreatyAgreed;
       QueueTreaty(seat, &answer);
       regard += kAcceptRegardGain;
     } else {
-      PostMessageInts(seat, kMsgTreatyDeclined, {other, level});
+      PostSeatMessage(seat, kMsgTreatyDeclined, {other, level});
       regard = prev == kNoContact ? level * kRegardPerLevel
                                   : regard - (prev - level) * kRegardPerLevel;
     }

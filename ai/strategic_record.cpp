@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "ai/ai_stream.h"
-#include "model/neighbour_placeholders.h"
+#include "model/message_lists.h"
 #include "model/players.h"
 #include "rules/agreements.h"
 
@@ -34,7 +34,7 @@ constexpr int32_t kBattleTrustLoss = 5;
 
 int16_t Clamp(int32_t v) { return int16_t(std::clamp(v, 0, kAttitudeTop)); }
 
-int32_t IntAt(const PostedMessage& m, size_t i) { return i < m.ints.size() ? m.ints[i] : -1; }
+int32_t IntAt(const MessageRecord& m, size_t i) { return i < m.ints.size() ? m.ints[i] : -1; }
 
 StrategicRecord ResetRecord() {
   StrategicRecord r;
@@ -92,18 +92,18 @@ void UpdateAttitudes(StrategicRecord* r) {
               r->personality);
   const int32_t seats = std::min(GetPlayerCount(), kRecordSeats);
   auto isSeat = [&](int32_t s) { return s >= 0 && s < seats; };
-  // The news items are the posts without a seat; the player's list the posts to its seat.
-  for (const PostedMessage& m : PostedMessages()) {
-    if (m.seat != -1 || m.id != kNewsBattleReport || IntAt(m, 1) != r->player) continue;
-    const int32_t s = IntAt(m, 0);
+  for (const MessageRecord* m = GetNewsList()->head; m; m = MessageNext(m)) {
+    if (m->id != kNewsBattleReport || IntAt(*m, 1) != r->player) continue;
+    const int32_t s = IntAt(*m, 0);
     if (!isSeat(s)) continue;
     r->hostility[s] = Clamp(r->hostility[s] + r->personality[1] / 4);
     r->trust[s] = Clamp(r->trust[s] - kBattleTrustLoss);
   }
-  for (const PostedMessage& m : PostedMessages()) {
-    if (m.seat != r->player || m.id != kMsgAgreementAccepted || m.ints.empty()) continue;
+  const MessageList* own = GetPlayerMessageList(r->player);
+  for (const MessageRecord* m = own ? own->head : nullptr; m; m = MessageNext(m)) {
+    if (m->id != kMsgAgreementAccepted || m->ints.empty()) continue;
     TradeAgreement a;
-    if (!CopyAgreementOf(GetAgreementList(), m.ints[0], &a) || (a.flags & kAgreementDeliveredAgain))
+    if (!CopyAgreementOf(GetAgreementList(), m->ints[0], &a) || (a.flags & kAgreementDeliveredAgain))
       continue;
     const int32_t p = a.playerB;
     if (!isSeat(p)) continue;

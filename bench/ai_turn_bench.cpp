@@ -1,10 +1,11 @@
 // Whole computer turns on games the self-play tool plays and saves: one computer seat's turn,
 // from LoadAiStateForPlayer until the driver is idle, at turns 10, 50 and 150 of a game of the
 // default scenario (five European seats and the natives), with the unit passes and the command
-// bytes of the turn as counters; and one processed turn (every computer seat, the commands, the
-// end-of-turn update, the battles and the save) of a seven-seat game at turn 100 on the full
-// 256 x 256 map. The games are played once by the tool (tarvelon-selfplay beside the game) and
-// kept in the bench build's fixture directory; a later run reuses them.
+// bytes of the turn as counters; every computer seat's turn of turns 10 and 150 of that game;
+// and one processed turn (every computer seat, the commands, the end-of-turn update, the
+// battles and the save) of a seven-seat game at turn 100 on the full 256 x 256 map. The games
+// are played once by the tool (tarvelon-selfplay beside the game) and kept in the bench
+// build's fixture directory; a later run reuses them.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -19,6 +20,8 @@
 #include "flow/turn_process.h"
 #include "mapview/map_screen.h"
 #include "model/command_queue.h"
+#include "model/host.h"
+#include "model/players.h"
 #include "tests/support/harness_game/game_run.h"
 
 namespace fs = std::filesystem;
@@ -92,6 +95,31 @@ void BM_AiTurn(benchmark::State& state) {
   state.counters["command_bytes"] = benchmark::Counter(double(bytes) / double(turns));
 }
 BENCHMARK(BM_AiTurn)->Arg(10)->Arg(50)->Arg(150)->Unit(benchmark::kMillisecond);
+
+// Every computer seat's turn of one turn of the same game, early and late: what the computer
+// players take per turn, and whether it grows with the turn number.
+void BM_ComputerSeatsTurn(benchmark::State& state) {
+  StartOnce();
+  const int32_t turn = int32_t(state.range(0));
+  OpenCopy(SavedGame(kSeed, turn, "", ""), kSeed);
+  int64_t seats = 0, turns = 0;
+  for (auto _ : state) {
+    for (int32_t seat = 0; seat < GetPlayerCount(); ++seat) {
+      state.PauseTiming();
+      const bool computer = Host().IsComputerPlayer(seat) != 0;
+      if (computer && LoadPlayerTurn(seat) != 0) std::abort();
+      state.ResumeTiming();
+      if (!computer) continue;
+      LoadAiStateForPlayer(seat);
+      StartAiTurn(seat);
+      while (AiTurnState() != kAiIdle) MapStepUnits(0);
+      ++seats;
+    }
+    ++turns;
+  }
+  state.counters["seats"] = benchmark::Counter(double(seats) / double(turns));
+}
+BENCHMARK(BM_ComputerSeatsTurn)->Arg(10)->Arg(150)->Unit(benchmark::kMillisecond);
 
 void BM_SevenSeatTurnOnTheFullMap(benchmark::State& state) {
   StartOnce();

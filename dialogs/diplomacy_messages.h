@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "model/neighbour_placeholders.h"
+#include "dialogs/message_lists.h"
 
 // Composes the message and adds it to the view as one text item of the width; returns 0.
 // Missing integers count as 0 and missing texts as empty.

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "model/neighbour_placeholders.h"
+#include "dialogs/message_lists.h"
 
 class Button;
 

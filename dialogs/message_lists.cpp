@@ -1,4 +1,4 @@
-// Message records, the seven seat lists, the builder table and the "MESS" chunk.
+// The builder table, the turn's clearing of the lists and the "MESS" chunk.
 //
 // "MESS" body, little-endian:
 //   u16 version (6)
@@ -33,8 +33,6 @@ constexpr int32_t kMaxRecords = 0xFFFF;
 constexpr int32_t kMaxParameters = 0x7FFF;
 constexpr int32_t kMaxTextLength = 0xFFFF;
 
-MessageList gSeatLists[kMessageSeats];
-
 struct BuilderRow {
   MessageViewBuilder builder;
   int32_t lowest;
@@ -43,21 +41,6 @@ struct BuilderRow {
 BuilderRow* gBuilders = nullptr;
 int32_t gBuilderCount = 0;
 int32_t gBuilderCapacity = 0;
-
-void FreeMessageChain(MessageRecord* record) {
-  while (record) {
-    MessageRecord* next = record->next;
-    delete record;
-    record = next;
-  }
-}
-
-MessageRecord* NewRecord(int32_t id, std::vector<int32_t> ints) {
-  auto* r = new MessageRecord;
-  r->id = id;
-  r->ints = std::move(ints);
-  return r;
-}
 
 // ---- Writing ----
 
@@ -153,7 +136,9 @@ MessageRecord* ReadRecord(MessReader& in, uint16_t version) {
   std::vector<int32_t> ints(size_t(intCount), 0);
   for (int32_t& v : ints)
     if (!in.S32(&v)) return nullptr;
-  MessageRecord* r = NewRecord(id, std::move(ints));
+  auto* r = new MessageRecord;
+  r->id = id;
+  r->ints = std::move(ints);
   if (version >= kFirstVersionWithTexts) {
     int16_t textCount = 0;
     if (!in.S16(&textCount) || textCount < 0 || textCount * 2 > in.left()) {
@@ -211,61 +196,6 @@ int32_t SeatCountInForce() {
 }
 }  // namespace
 
-MessageList::~MessageList() { MessageListClear(this); }
-
-void MessageListAppend(MessageList* list, MessageRecord* record) {
-  if (!record) return;
-  if (!list) {
-    FreeMessageChain(record);
-    return;
-  }
-  record->next = nullptr;
-  if (list->tail)
-    list->tail->next = record;
-  else
-    list->head = record;
-  list->tail = record;
-}
-
-void MessageListClear(MessageList* list) {
-  if (!list) return;
-  FreeMessageChain(list->head);
-  list->head = list->tail = nullptr;
-}
-
-int32_t MessageListCount(const MessageList* list) {
-  int32_t n = 0;
-  if (list)
-    for (const MessageRecord* r = list->head; r; r = r->next) ++n;
-  return n;
-}
-
-MessageList* GetPlayerMessageList(int32_t seat) {
-  if (seat >= 0 && seat < kMessageSeats) return &gSeatLists[seat];
-  if (seat != kNativeVillageOwner) DebugWriteLine("message list asked for a seat without one");
-  return nullptr;
-}
-
-void PostMessage0(MessageList* list, int32_t id) { MessageListAppend(list, NewRecord(id, {})); }
-void PostMessage1(MessageList* list, int32_t id, int32_t a) {
-  MessageListAppend(list, NewRecord(id, {a}));
-}
-void PostMessage2(MessageList* list, int32_t id, int32_t a, int32_t b) {
-  MessageListAppend(list, NewRecord(id, {a, b}));
-}
-void PostMessage3(MessageList* list, int32_t id, int32_t a, int32_t b, int32_t c) {
-  MessageListAppend(list, NewRecord(id, {a, b, c}));
-}
-
-void PostMessageArgs(MessageList* list, int32_t id, const int32_t* ints, int32_t intCount,
-                     const char* const* texts, int32_t textCount) {
-  if (!list) return;
-  MessageRecord* r = NewRecord(id, {});
-  if (ints && intCount > 0) r->ints.assign(ints, ints + intCount);
-  for (int32_t i = 0; texts && i < textCount; ++i) r->texts.emplace_back(texts[i] ? texts[i] : "");
-  MessageListAppend(list, r);
-}
-
 void RegisterMessageBuilder(MessageViewBuilder builder, int32_t lowest, int32_t highest) {
   if (gBuilderCount == gBuilderCapacity) {
     auto* grown = new BuilderRow[size_t(gBuilderCapacity + kBuilderGrowth)];
@@ -297,12 +227,11 @@ void ShowMessage(const MessageRecord* record, MessageView* view, int16_t width) 
 }
 
 void ClearTurnMessages() {
-  for (MessageList& list : gSeatLists) MessageListClear(&list);
+  for (int32_t seat = 0; seat < kMessageSeats; ++seat) MessageListClear(GetPlayerMessageList(seat));
   NewsSnapshot(&GetNewsState(), 1);
 }
 
 void ClearAllMessages() {
-  for (MessageList& list : gSeatLists) MessageListClear(&list);
   ClearTurnMessages();
   NewsStateReset(&GetNewsState());
 }

@@ -29,7 +29,6 @@ int32_t CategoryValue(const PlayerEconomy& e, int32_t c) {
 }  // namespace
 
 NewsState& GetNewsState() { return Instance(); }
-MessageList* GetNewsList() { return &Instance().news; }
 
 void NewsStateReset(NewsState* state) {
   MessageListClear(&state->news);

@@ -1,4 +1,5 @@
-// The news state shared by every machine: the turn's news items, the seed of the newspaper,
+// The news state shared by every machine: the turn's news items (the news list of
+// model/message_lists.h), the seed of the newspaper,
 // the headline category and the leaders of the four score categories. Turn processing updates
 // it on every machine (drawing from the main generator), and the "MESS" chunk saves it, so the
 // newspaper reads the same everywhere.
@@ -27,7 +28,7 @@ struct NewsLeader {
 };
 
 struct NewsState {
-  MessageList news;
+  MessageList& news = *GetNewsList();
   uint16_t seed = kNewsResetSeed;
   int16_t headline = -1;
   int32_t lastSite[kNewsSiteTypes];
@@ -36,7 +37,6 @@ struct NewsState {
 };
 
 NewsState& GetNewsState();
-MessageList* GetNewsList();
 
 // Empty news list, headline -1, seed 10013, no last sites, no leaders.
 void NewsStateReset(NewsState* state);

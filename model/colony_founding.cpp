@@ -306,6 +306,18 @@ int32_t FinishFounding(uint8_t* record) {
 }
 }  // namespace
 
+bool FoundingStoreCanPayCentre(ThingId unitId) {
+  Unit* unit = FindUnit(unitId);
+  if (!unit) return false;
+  const Thing* lot = FindThing(LastCargoLot(unitId));
+  for (int32_t c = 0; c < kCommodityCount; ++c) {
+    const int32_t held = lot ? static_cast<const CommodityLot*>(lot)->amount[c]
+                             : c == kGoods ? 0 : UnitTypeCost(unit->owner, unit->unitClass, unit->level, c);
+    if (held < BuildingTypeCost(unit->owner, kCityCenterType, kFirstLevel, c)) return false;
+  }
+  return true;
+}
+
 ThingId IssueFoundColony(int32_t phase, char* text, int32_t player, ThingId unitId, char* name,
                          int32_t cellX, int32_t cellY) {
   Unit* unit = unitId == kNoThing ? nullptr : FindUnit(unitId);

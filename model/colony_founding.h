@@ -52,6 +52,10 @@ constexpr int32_t kNoSite = -1;
 // Like every head flag it lasts for the turn in which it is set.
 constexpr uint8_t kThingFoundingStore = 0x02;
 
+// Whether the store that the settler would found a colony with (its last cargo lot, or its unit
+// type's costs but goods when it carries none) holds the cost of its seat's city centre.
+bool FoundingStoreCanPayCentre(ThingId unitId);
+
 // Phase 1: 0 or 1 with a text. Posting: the id of the new colony, or -1 when the queue
 // refused the record. A name of 30 characters or more is cut to 29 in the caller's buffer.
 ThingId IssueFoundColony(int32_t phase, char* text, int32_t player, ThingId unitId, char* name,

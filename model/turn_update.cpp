@@ -20,7 +20,6 @@
 #include "model/model_state.h"
 #include "model/model_text.h"
 #include "flow/scenario_load.h"
-#include "model/neighbour_placeholders.h"
 #include "model/players.h"
 #include "model/seat_checks.h"
 #include "model/thing_store.h"

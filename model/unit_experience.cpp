@@ -6,7 +6,7 @@
 
 #include "flow/random.h"
 #include "model/colony.h"
-#include "model/neighbour_placeholders.h"
+#include "model/message_lists.h"
 #include "model/players.h"
 #include "model/thing_store.h"
 #include "model/type_tables.h"
@@ -48,7 +48,7 @@ void Unit::AddCombatExperience(int32_t won, int32_t amount) {
                            ExperienceGrade(experience);
     if (gained > 0) {
       ship->upgradePoints = uint8_t(std::min(255, ship->upgradePoints + gained));
-      PostMessageArgs(owner, kMsgShipUpgrade, {gained, GetId()}, {name});
+      PostSeatMessage(owner, kMsgShipUpgrade, {gained, GetId()}, {name});
     }
     experience = uint8_t(Saturated(experience + amount));
     return;
@@ -71,7 +71,7 @@ void Unit::AddCombatExperience(int32_t won, int32_t amount) {
     place = kPlaceColony;
   }
   if (place != kPlaceElsewhere) where = outer->GetName();
-  PostMessageArgs(owner, kMsgPromotion, {unitClass, place, level}, {where});
+  PostSeatMessage(owner, kMsgPromotion, {unitClass, place, level}, {where});
 }
 
 void Ship::AdjustShipLevel(int32_t won, int32_t enemy, int32_t own) {
@@ -87,7 +87,7 @@ void Ship::AdjustShipLevel(int32_t won, int32_t enemy, int32_t own) {
       r = DrawBelow(LevelDivisor(lvl));
     }
     shipLevel = int8_t(lvl);
-    if (lvl > start) PostMessageArgs(owner, kMsgShipRose, {lvl - start, lvl}, {name});
+    if (lvl > start) PostSeatMessage(owner, kMsgShipRose, {lvl - start, lvl}, {name});
     return;
   }
   int64_t t = LevelDivisor(start);
@@ -100,5 +100,5 @@ void Ship::AdjustShipLevel(int32_t won, int32_t enemy, int32_t own) {
     t = LevelDivisor(lvl) - int64_t(start - lvl) * ratio;
   }
   shipLevel = int8_t(lvl);
-  if (lvl < start) PostMessageArgs(owner, kMsgShipFell, {start - lvl, lvl}, {name});
+  if (lvl < start) PostSeatMessage(owner, kMsgShipFell, {start - lvl, lvl}, {name});
 }

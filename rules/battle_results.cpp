@@ -12,8 +12,8 @@
 #include "model/colony.h"
 #include "model/colony_orders.h"
 #include "model/commodity_lot.h"
+#include "model/message_lists.h"
 #include "model/model_text.h"
-#include "model/neighbour_placeholders.h"
 #include "model/players.h"
 #include "model/thing_store.h"
 #include "model/type_tables.h"
@@ -241,7 +241,7 @@ int32_t ClearColonyRaidFlags(int32_t player, int32_t messageId) {
     c->colonyFlags &= uint8_t(~kColonyRaided);
   }
   if (count > 0 && (messageId == kMsgRaidFlagsCleared || messageId == kMsgLiberatedAfterBattle))
-    PostMessageInts(player, messageId, {});
+    PostSeatMessage(player, messageId, {});
   return count;
 }
 
@@ -417,10 +417,10 @@ void ApplyBattleSpoils(int32_t index) {
   int32_t total = destroyed;
   for (int32_t v : loot) total += v;
   if (total <= 0) return;
-  PostMessageInts(a->owner, kMsgLoot,
+  PostSeatMessage(a->owner, kMsgLoot,
                   {26, loot[0], loot[1], loot[2], loot[3], loot[4], destroyed, a->GetType()},
                   {LootName(a)});
-  PostMessageInts(owner, kMsgLoot, {27, loot[0], loot[1], loot[2], loot[3], loot[4], destroyed},
+  PostSeatMessage(owner, kMsgLoot, {27, loot[0], loot[1], loot[2], loot[3], loot[4], destroyed},
                   {colony->GetName()});
   if (IsSeat(a->owner) && a->FindNearestOwnColony())
     for (int32_t c = 0; c < kCommodityCount; ++c)
@@ -435,13 +435,13 @@ void WriteBattleReport(int32_t index) {
   const bool colony = IsColony(t);
   const int32_t kind = b.a.attackKind;
   if (b.status != int32_t(kBattleCancelled))
-    PostNews(kNewsBattle, {pA, pB, b.status, colony ? 1 : 0, kind, b.a.outcomeFlags & kOutcomeBit},
+    PostNewsItem(kNewsBattle, {pA, pB, b.status, colony ? 1 : 0, kind, b.a.outcomeFlags & kOutcomeBit},
              {colony ? std::string(t->GetName()) : TextRef("blnk")});
   if (b.status == int32_t(kBattleCancelled)) {
     const std::vector<std::string> texts = {GetSideName(pA, a), GetSideName(pB, t)};
     const std::vector<int32_t> ints = {pA, b.b.thingId};
-    if (IsSeat(pA)) PostMessageArgs(pA, a ? 5013 : 5014, ints, texts);
-    if (IsSeat(pB)) PostMessageArgs(pB, t ? 5015 : 5016, ints, texts);
+    if (IsSeat(pA)) PostSeatMessage(pA, a ? 5013 : 5014, ints, texts);
+    if (IsSeat(pB)) PostSeatMessage(pB, t ? 5015 : 5016, ints, texts);
     FreeUnit(a);
     FreeUnit(t);
     return;
@@ -467,7 +467,7 @@ void WriteBattleReport(int32_t index) {
     return (c == 16 || c == 20) && pB == kNativeOwner ? TextRef("PVP2") : SideText(b.b.name);
   };
   auto post = [&](int32_t player, int32_t id, int32_t c, const std::string& enemy) {
-    PostMessageInts(player, id, {c}, {text1(c), enemy});
+    PostSeatMessage(player, id, {c}, {text1(c), enemy});
   };
   const std::string nameA = GetSideName(pA, a);
   const std::string nameB = toA == 33 ? GetSideAdjective(pB) : GetSideName(pB, t);
@@ -567,7 +567,7 @@ void ApplyMotherBattle(int32_t index) {
     const int32_t pB = b.b.player;
     Thing* t = LookupThing(b.b.thingId);
     if (b.status == int32_t(kBattleAWon)) {
-      PostMessageInts(pB, 5002, {1}, {SideText(b.b.name), SharedPlayerName(pB)});
+      PostSeatMessage(pB, 5002, {1}, {SideText(b.b.name), SharedPlayerName(pB)});
       const bool dead = ApplySideLosses(b.b);
       if (t && dead) {
         DestroyContents(b.b.thingId, pB, true);
@@ -577,7 +577,7 @@ void ApplyMotherBattle(int32_t index) {
       if (IsColony(t)) static_cast<Colony*>(t)->colonyFlags |= kColonyRaided;
     } else {
       ApplySideLosses(b.b);
-      PostMessageInts(pB, 5001, {31}, {SideText(b.b.name)});
+      PostSeatMessage(pB, 5001, {31}, {SideText(b.b.name)});
     }
     if (Thing* still = LookupThing(b.b.thingId))
       LearnAsShip(FindStrongestShipWith(still), b.status == int32_t(kBattleBWon), lossB + lossA / 2,
@@ -591,7 +591,7 @@ void ApplyMotherBattle(int32_t index) {
   const int32_t pA = b.a.player;
   const ThingId aId = b.a.thingId;
   if (b.status == int32_t(kBattleAWon)) {
-    PostMessageInts(pA, 5001, {32}, {SideText(b.a.name), SideText(b.b.name)});
+    PostSeatMessage(pA, 5001, {32}, {SideText(b.a.name), SideText(b.b.name)});
     if (Thing* t = LookupThing(b.b.thingId); IsColony(t) && IsSeat(pA)) {
       static_cast<Colony*>(t)->colonyFlags &= uint8_t(~kColonyRaided);
       PassContents(t, -1, pA);

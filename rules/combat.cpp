@@ -16,8 +16,8 @@
 #include "model/command_table.h"
 #include "model/host.h"
 #include "model/map_cells.h"
+#include "model/message_lists.h"
 #include "model/model_text.h"
-#include "model/neighbour_placeholders.h"
 #include "model/players.h"
 #include "model/thing_store.h"
 #include "model/type_tables.h"
@@ -323,7 +323,7 @@ int32_t CreateBattle(const uint8_t* record) {
   if (distance > range) {
     Release(x);
     Release(y);
-    PostMessageArgs(x->owner, kMsgOutOfRange, {x->GetType(), y->GetType()},
+    PostSeatMessage(x->owner, kMsgOutOfRange, {x->GetType(), y->GetType()},
                     {MessageName(x), SharedPlayerName(x->owner), MessageName(y),
                      SharedPlayerName(y->owner)});
     return 0;
@@ -385,8 +385,8 @@ int32_t FightUnitBattle(const uint8_t* record) {
   const std::vector<std::string> texts = {ThingName(x), ThingName(y)};
   const int32_t* ids = kDuelMessages[cy.state & 3][cx.state & 3];
   const int32_t xOwner = x->owner, yOwner = y->owner;
-  PostMessageArgs(xOwner, ids[0], ints, texts);
-  PostMessageArgs(yOwner, ids[1], ints, texts);
+  PostSeatMessage(xOwner, ids[0], ints, texts);
+  PostSeatMessage(yOwner, ids[1], ints, texts);
   const ThingId yId = y->GetId();
   ApplyDuelEffect(x, cx, yOwner);
   if (Thing* still = LookupThing(yId)) ApplyDuelEffect(still, cy, xOwner);

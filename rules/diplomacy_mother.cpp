@@ -10,9 +10,9 @@
 #include "model/command_table.h"
 #include "model/flow_state_placeholder.h"
 #include "model/host.h"
+#include "model/message_lists.h"
 #include "model/model_text.h"
 #include "model/model_state.h"
-#include "model/neighbour_placeholders.h"
 #include "model/players.h"
 #include "model/thing_store.h"
 #include "rules/battle_records.h"
@@ -165,8 +165,8 @@ void DipAddAnger(int32_t player, int32_t amount, int32_t /*unused*/) {
   const int32_t limit = 100 + 10 * Difficulty();
   if (m.anger > limit || (m.state == kMotherCommonwealth && m.anger > limit * 60 / 100)) {
     DipSetMotherState1(player);
-    PostMessageInts(player, kMsgIndependence, {});
-    PostNews(kNewsIndependence, {player});
+    PostSeatMessage(player, kMsgIndependence, {});
+    PostNewsItem(kNewsIndependence, {player});
   }
 }
 
@@ -192,7 +192,7 @@ void DipNewDemand(int32_t player, int32_t rate) {
   MotherCountryRelation& m = gMothers[player];
   if (m.state == kMotherCommonwealth) amount /= 5;
   const int16_t owed = Saturate(amount);
-  PostMessageInts(player, kMsgDemand, {owed, 0});
+  PostSeatMessage(player, kMsgDemand, {owed, 0});
   m.demands.push_back({0, owed});
 }
 
@@ -216,7 +216,7 @@ void DipMotherLevelStep(MotherCountryRelation* m) {
   if (target == m->level) return;
   DipSetLevel(m, target, 0);
   const int32_t player = FindMotherRecordIndex(m);
-  if (player >= 0) PostMessageInts(player, kMsgMotherLevel, {GetPlayerCount(), target});
+  if (player >= 0) PostSeatMessage(player, kMsgMotherLevel, {GetPlayerCount(), target});
 }
 
 int32_t DipNationRelationLevel(int32_t nationA, int32_t nationB) {
@@ -348,9 +348,9 @@ void DipUpdateTurn() {
       if (!present[i] || !present[j]) continue;
       const int32_t old = before[i][j];
       const int32_t now = DipNationRelationLevel(i, j);
-      if (old <= 1 && now > 1) PostNews(kNewsNationsRise, {i, j, now});
-      if (old > 1 && now <= 1) PostNews(kNewsNationsFall, {i, j});
-      if (old < 8 && now >= 8) PostNews(kNewsNationsBest, {i, j});
+      if (old <= 1 && now > 1) PostNewsItem(kNewsNationsRise, {i, j, now});
+      if (old > 1 && now <= 1) PostNewsItem(kNewsNationsFall, {i, j});
+      if (old < 8 && now >= 8) PostNewsItem(kNewsNationsBest, {i, j});
     }
 }
 

@@ -8,7 +8,7 @@
 #include "flow/game_file.h"
 #include "model/flow_state_placeholder.h"
 #include "model/map_cells.h"
-#include "model/neighbour_placeholders.h"
+#include "model/message_lists.h"
 #include "model/players.h"
 #include "model/thing_store.h"
 #include "rules/diplomacy.h"
@@ -71,10 +71,10 @@ bool ApplyTreaty(int32_t i, int32_t j, bool toMother, RelationRecord* p, Relatio
     MotherCountryRelation* mother = DipMotherRelation(i);
     if (mother->state == kMotherColony && level == kCommonwealthLevel) {
       DipSetMotherState2(i);
-      PostMessageInts(i, kMsgCommonwealth, {});
-      PostNews(kNewsCommonwealth, {i});
+      PostSeatMessage(i, kMsgCommonwealth, {});
+      PostNewsItem(kNewsCommonwealth, {i});
     }
-    if (level == 1) PostMessageInts(i, kMsgMotherHostile, {});
+    if (level == 1) PostSeatMessage(i, kMsgMotherHostile, {});
     if (!DipIsIndependent(i) && old < 3 && mother->flagWord == 0 && level > 3)
       mother->flagWord = 1;
     SetMotherAttitudeFromLevel(mother);
@@ -171,8 +171,8 @@ void DipFirstContact(int32_t a, int32_t b, int32_t reporter, int32_t placeId) {
   Thing* place = FindThing(placeId);
   const std::string name = place ? place->GetName() : "";
   const int32_t level = DipRelation(a, b)->level;
-  PostMessageInts(a, kMsgFirstContact, {b, level, reporter}, {name});
-  PostMessageInts(b, kMsgFirstContact, {a, level, reporter}, {name});
+  PostSeatMessage(a, kMsgFirstContact, {b, level, reporter}, {name});
+  PostSeatMessage(b, kMsgFirstContact, {a, level, reporter}, {name});
 }
 
 void DipProcessTurn() {
@@ -232,8 +232,8 @@ void DipProcessTurn() {
           if (DipDriftRelation(i, j, 1)) {
             const int32_t now = out->level;
             const int32_t rose = now > old ? 1 : 0;
-            PostMessageInts(i, kMsgDrift, {j, now, rose});
-            PostMessageInts(j, kMsgDrift, {i, now, rose});
+            PostSeatMessage(i, kMsgDrift, {j, now, rose});
+            PostSeatMessage(j, kMsgDrift, {i, now, rose});
           }
         }
       }
@@ -382,5 +382,4 @@ void RegisterMessageBuilders() {
   RegisterMessageBuilder(FormatEventMessage, 5000, 5100);
   RegisterMessageBuilder(DiscoveryView, 5101, 5200);
   RegisterMessageBuilder(FormatContractMessage, 37000, 37100);
-  RegisterMessageBuilder(FormatAiMessage, 39000, 40000);
 }

@@ -7,7 +7,7 @@
 #include "flow/random.h"
 #include "model/command_queue.h"
 #include "model/command_table.h"
-#include "model/neighbour_placeholders.h"
+#include "model/message_lists.h"
 #include "model/players.h"
 #include "model/thing_store.h"
 
@@ -41,7 +41,7 @@ void Succeed(SpyMission* m) {
   Thing* colony = FindThing(m->colony);
   if (!colony || colony->kind != kKindColony || colony->owner != m->target) return;
   if (m->kind == kSpyEspionage) {
-    PostMessageInts(m->owner, kMsgReport, {m->target, m->colony, m->code});
+    PostSeatMessage(m->owner, kMsgReport, {m->target, m->colony, m->code});
     return;
   }
   if (m->kind != kSpySabotage) return;
@@ -58,7 +58,7 @@ void Succeed(SpyMission* m) {
   }
   if (!victim) return;
   victim->Destroy();
-  PostMessageInts(m->owner, kMsgSabotage, {m->target, m->colony, m->code});
+  PostSeatMessage(m->owner, kMsgSabotage, {m->target, m->colony, m->code});
 }
 }  // namespace
 
@@ -87,13 +87,13 @@ int32_t StepSpyMission(SpyMission* m) {
   }
   if (m->state == kSpyDiscovered) {
     if (NextRandom(&gMainRandom) & 1)
-      PostMessageInts(m->target, kMsgDiscoveredNamed, {m->owner, m->kind, m->colony});
+      PostSeatMessage(m->target, kMsgDiscoveredNamed, {m->owner, m->kind, m->colony});
     else
-      PostMessageInts(m->target, kMsgDiscoveredQuiet, {});
-    PostMessageInts(m->owner, kMsgDiscoveredOwner, {m->colony, m->kind, m->code});
+      PostSeatMessage(m->target, kMsgDiscoveredQuiet, {});
+    PostSeatMessage(m->owner, kMsgDiscoveredOwner, {m->colony, m->kind, m->code});
   } else if (m->state == kSpyFailed) {
-    PostMessageInts(m->target, kMsgFailedTarget, {});
-    PostMessageInts(m->owner, kMsgFailedOwner, {m->colony, m->kind, m->code});
+    PostSeatMessage(m->target, kMsgFailedTarget, {});
+    PostSeatMessage(m->owner, kMsgFailedOwner, {m->colony, m->kind, m->code});
   }
   return 1;
 }

@@ -16,7 +16,7 @@
 #include "model/flow_state_placeholder.h"
 #include "model/host.h"
 #include "model/int_sqrt.h"
-#include "model/neighbour_placeholders.h"
+#include "model/message_lists.h"
 #include "model/players.h"
 #include "model/thing_store.h"
 #include "rules/battle_records.h"
@@ -198,7 +198,7 @@ void ChangeNativeAttitude(int32_t cellX, int32_t cellY, int32_t player, int32_t 
       v->villageFlags |= kVillageRegrowTwo;
     }
     const int32_t from = Band(old), to = Band(now);
-    if (from != to) PostMessageInts(player, kBandMessage[from][to], {from, to, v->GetId()});
+    if (from != to) PostSeatMessage(player, kBandMessage[from][to], {from, to, v->GetId()});
   }
 }
 

@@ -24,8 +24,8 @@
 #include "model/host.h"
 #include "model/int_sqrt.h"
 #include "model/map_cells.h"
+#include "model/message_lists.h"
 #include "model/model_text.h"
-#include "model/neighbour_placeholders.h"
 #include "model/players.h"
 #include "model/thing_store.h"
 #include "rules/map_generator.h"
@@ -146,13 +146,13 @@ int32_t OnNamePlace(int32_t phase, uint8_t* record) {
       const int32_t slot = FindPlayerFeature(seat, kFeatureExplorer);
       if (slot >= 0) e->featureValue[slot] += s->value / 10;
     }
-    PostMessageArgs(seat, kMsgPlaceNamed, {name});
-    PostMessage1(kNewsPlaceNamed, GetLeS32(record + kNamePlaceIndexOffset));
+    PostSeatMessage(seat, kMsgPlaceNamed, {}, {name});
+    PostNewsItem(kNewsPlaceNamed, {GetLeS32(record + kNamePlaceIndexOffset)});
   } else {
     const char* first = GetPlayerName(s->namer);
     char placeName[kSiteNameSize] = {};
     std::memcpy(placeName, s->name, kSiteNameSize - 1);
-    PostMessageArgs(seat, kMsgNameRefused, {name, first ? first : "", placeName});
+    PostSeatMessage(seat, kMsgNameRefused, {}, {name, first ? first : "", placeName});
   }
   return 0;
 }

@@ -221,6 +221,26 @@ TEST_F(FoundForAiTest, ARefusedFoundingQueuesNothing) {
   EXPECT_TRUE(Queued().empty());
 }
 
+// A settler founds with its cargo as the colony's store: cargo that cannot pay the city centre
+// (gold 50, wood 10 here) founds nothing, and the settler keeps it.
+TEST_F(FoundForAiTest, FoundsOnlyWithCargoThatPaysTheCentre) {
+  for (int32_t wood : {9, 10}) {
+    SCOPED_TRACE(wood);
+    DeleteAllThings();
+    ClearCommandQueue();
+    AiNode* settler = SettlerNode(kSite, kSite);
+    ASSERT_NE(settler, nullptr);
+    static_cast<CommodityLot*>(FindThing(501))->amount[kWood] = wood;
+    const bool founds = wood >= 10;
+    EXPECT_EQ(FoundColonyForAi(settler, PackCell(kSite, kSite)) != nullptr, founds);
+    EXPECT_EQ(Queued(kCmdFoundColony).size(), founds ? 1u : 0u);
+    EXPECT_EQ(Queued(kCmdPlaceBuilding).size(), founds ? 1u : 0u);
+    if (!founds) {
+      EXPECT_EQ(FindThing(501)->container, 500);
+    }
+  }
+}
+
 TEST_F(FoundForAiTest, AFoundingPlacesTheCentreAndRevealsTheRadius) {
   AiNode* settler = SettlerNode(kSite, kSite);
   ASSERT_NE(settler, nullptr);

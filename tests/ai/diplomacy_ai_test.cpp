@@ -136,7 +136,7 @@ TEST_F(DiplomacyAiTest, IncomingProposalIsAcceptedOrDeclined) {
   };
   for (const Case& c : cases) {
     ClearCommandQueue();
-    PostedMessages().clear();
+    ClearPostedMessages();
     RelationRecord* rel = Pair(3, 0, 0);  // no proposal of its own
     rel->prevLevel = int8_t(c.prev);
     rel->regard = int16_t(c.regard);

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "ai/ai_stream.h"
+#include "dialogs/message_lists.h"
+#include "dialogs/news_state.h"
 #include "engine/byte_order.h"
 #include "rules/agreements.h"
+#include "rules/trade_rules.h"
 #include "tests/rules/diplomacy_fixture.h"
 
 namespace {
@@ -152,7 +155,13 @@ TEST_F(StrategicRecordTest, AttitudesFollowBattlesAndAgreements) {
     record_.trust[2] = int16_t(c.trust2);
     record_.hostility[1] = 30;  // the player's own hostility does not decay
     for (const auto& a : c.agreements) AddAgreement(900, a[0], uint8_t(a[1]));
-    PostedMessages() = c.posts;
+    ClearPostedMessages();
+    for (const PostedMessage& m : c.posts) {
+      if (m.seat == -1)
+        PostNewsItem(m.id, m.ints);
+      else
+        PostSeatMessage(m.seat, m.id, m.ints);
+    }
     UpdateAttitudes(&record_);
     EXPECT_EQ(record_.hostility[2], c.hostility2After) << c.name;
     EXPECT_EQ(record_.trust[2], c.trust2After) << c.name;
@@ -160,6 +169,33 @@ TEST_F(StrategicRecordTest, AttitudesFollowBattlesAndAgreements) {
     EXPECT_EQ(record_.trust[3], c.trust3After) << c.name;
     EXPECT_EQ(record_.hostility[1], 30) << c.name;
   }
+}
+
+// Over two turns as turn processing runs them: a battle report in the news list changes the
+// attitudes in the turn it is reported and never again, and a pact accepted by seat 2 reaches
+// the player's list as the settled agreement's message and raises seat 2's trust once.
+TEST_F(StrategicRecordTest, ABattleAndAnAcceptedPactCountInTheirTurnOnly) {
+  TradeAgreement pact{};
+  pact.id = 900;
+  pact.type = kTradePlayerPact;
+  pact.playerA = 1;
+  pact.playerB = 2;
+  pact.flags = kAgreementAccepted;
+  ASSERT_EQ(InsertAgreement(GetAgreementList(), pact), 1);
+  UpdateAgreements(GetAgreementList());
+  PostNewsItem(kNewsBattle, {2, 1, 4, 0, 0, 1});
+  UpdateAttitudes(&record_);
+  // Nation 2: a battle adds 70 / 4 and takes 5 trust, the decay takes 40 / 10; the pact adds
+  // (100 - 40) x 10 / 100.
+  EXPECT_EQ(record_.hostility[2], 17 - 4);
+  EXPECT_EQ(record_.trust[2], 50 - 5 + 6);
+  EXPECT_EQ(record_.trust[3], 50);
+
+  ClearTurnMessages();
+  UpdateAgreements(GetAgreementList());
+  UpdateAttitudes(&record_);
+  EXPECT_EQ(record_.hostility[2], 17 - 4 - 4);
+  EXPECT_EQ(record_.trust[2], 50 - 5 + 6);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_messages.h"
 #include "dialogs/contract_messages.h"
 #include "dialogs/diplomacy_messages.h"
 #include "dialogs/event_messages.h"
@@ -149,6 +150,8 @@ TEST_F(DiplomacyMessagesTest, OutputAndPopulationReportsNameTheColony) {
 TEST_F(DiplomacyMessagesTest, BuildersAreRegisteredOnceForTheirRanges) {
   RegisterMessageBuilders();
   RegisterMessageBuilders();
+  RegisterAiMessageBuilder();
+  RegisterAiMessageBuilder();
   EXPECT_EQ(MessageBuilderCount(), 5);
   EXPECT_EQ(FindMessageBuilder(3000), FormatDiplomacyMessage);
   EXPECT_EQ(FindMessageBuilder(3022), FormatDiplomacyMessage);

@@ -39,10 +39,10 @@
 #include "dialogs/message_window.h"
 #include "dialogs/turn_menu.h"
 #include "engine/compose.h"
-#include "model/neighbour_placeholders.h"
 #include "tests/dialogs/object_windows_fixture.h"
 #include "tests/support/dialog_fixture.h"
 #include "tests/support/text_fit.h"
+#include "ai/ai_messages.h"
 
 namespace {
 

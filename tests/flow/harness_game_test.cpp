@@ -340,15 +340,32 @@ TEST_F(HarnessGame, AGameWithBattlesIsTheSameWhateverTheSlicingOrTheLanguage) {
 TEST_F(HarnessGame, AGameWithBattlesContinuedFromItsFilesGoesOnAsOnePlayedStraight) {
   const HarnessRun straight = RunHarness(Dir("straight"), kBattleGame);
   ASSERT_EQ(straight.status, 0) << (straight.lines.empty() ? "" : straight.lines.back());
-  const HarnessRun first = RunHarness(Dir("split"), std::string(kBattleGame) + " --stop-after 2");
-  ASSERT_EQ(first.status, 0);
-  const HarnessRun second = RunHarness(Dir("split"), std::string(kBattleGame) + " --continue");
-  ASSERT_EQ(second.status, 0) << (second.lines.empty() ? "" : second.lines.back());
-  std::vector<std::string> joined = TurnsAndBattles(first.lines);
-  const std::vector<std::string> rest = TurnsAndBattles(second.lines);
-  joined.insert(joined.end(), rest.begin(), rest.end());
-  EXPECT_EQ(joined, TurnsAndBattles(straight.lines));
-  EXPECT_FALSE(LinesStarting(rest, "battle ").empty()) << "the continued run fights battles too";
+  // Early, and late once battles have been fought and reported to the computer seats.
+  for (int stop : {2, 5}) {
+    SCOPED_TRACE(stop);
+    const std::string dir = Dir(("split" + std::to_string(stop)).c_str());
+    const HarnessRun first = RunHarness(dir, std::string(kBattleGame) + " --stop-after " + std::to_string(stop));
+    ASSERT_EQ(first.status, 0);
+    const HarnessRun second = RunHarness(dir, std::string(kBattleGame) + " --continue");
+    ASSERT_EQ(second.status, 0) << (second.lines.empty() ? "" : second.lines.back());
+    std::vector<std::string> joined = TurnsAndBattles(first.lines);
+    const std::vector<std::string> rest = TurnsAndBattles(second.lines);
+    joined.insert(joined.end(), rest.begin(), rest.end());
+    EXPECT_EQ(joined, TurnsAndBattles(straight.lines));
+    const bool late = stop > 2;
+    EXPECT_FALSE(LinesStarting(late ? first.lines : rest, "battle ").empty())
+        << (late ? "battles before the stop" : "the continued run fights battles too");
+  }
+}
+
+// A game with battles played after another one in the same process (whose battles were
+// reported too) saves the same games as when played alone.
+TEST_F(HarnessGame, AGameWithBattlesAfterAnotherGameInTheSameProcessIsTheSame) {
+  const HarnessRun alone = RunHarness(Dir("alone"), kBattleGame);
+  ASSERT_EQ(alone.status, 0) << (alone.lines.empty() ? "" : alone.lines.back());
+  const HarnessRun after = RunHarness(Dir("after"), std::string(kBattleGame) + " --first-game 9");
+  ASSERT_EQ(after.status, 0) << (after.lines.empty() ? "" : after.lines.back());
+  EXPECT_EQ(TurnsAndBattles(after.lines), TurnsAndBattles(alone.lines));
 }
 
 // The battle seed chain: the main generator is reseeded from the chain before each battle and

@@ -14,12 +14,12 @@
 #include "flow/scenario_record.h"
 #include "model/commodity_lot.h"
 #include "model/model_state.h"
-#include "model/neighbour_placeholders.h"
 #include "model/players.h"
 #include "model/turn_update.h"
 #include "model/unit.h"
 #include "tests/rules/world_fixture.h"
 #include "tests/support/harness.h"
+#include "tests/support/posted_messages.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -116,7 +116,7 @@ class ArrivalTest : public WorldTest {
     WorldTest::SetUp();
     ResetWorld();
     ResetPlayers();
-    PostedMessages().clear();
+    ClearPostedMessages();
     ClearScenarioRecord();
     AddSeat(0, 4, kPlayerHuman);
     AddSeat(1, 5, kPlayerComputer);
@@ -274,7 +274,7 @@ TEST_F(ArrivalTest, AnnouncementsTellSettlersFromOtherArrivals) {
   EXPECT_TRUE(Received(0).empty());  // announcing creates nothing
   std::vector<std::pair<int32_t, int32_t>> posts;
   for (const PostedMessage& m : PostedMessages()) posts.push_back({m.seat, m.id});
-  EXPECT_EQ(posts, (std::vector<std::pair<int32_t, int32_t>>{{0, 5104}, {1, 5105}, {0, 5105}}));
+  EXPECT_EQ(posts, (std::vector<std::pair<int32_t, int32_t>>{{0, 5104}, {0, 5105}, {1, 5105}}));
   EXPECT_EQ(FindPlayer(0)->viewX, 1000);
 }
 

@@ -20,13 +20,13 @@
 #include "flow/scenario_record.h"
 #include "model/commodity_lot.h"
 #include "model/model_state.h"
-#include "model/neighbour_placeholders.h"
 #include "model/players.h"
 #include "model/seat_checks.h"
 #include "model/type_tables.h"
 #include "model/unit.h"
 #include "tests/rules/world_fixture.h"
 #include "tests/support/harness.h"
+#include "tests/support/posted_messages.h"
 
 namespace {
 
@@ -44,10 +44,10 @@ const Things kLanding3 = {"0:2@map", "6:3@0", "3:2@6", "5:1@6", "2:1@0", "lot in
 const Things kIslandLanding = {"0:2@map", "6:3@0", "3:2@6", "5:1@6", "2:1@0", "lot in 2: 300 20 40 60 50",
                                "2:2@0", "lot in 2: 150 10 20 40 40", "1:2@0", "0:1@map", "2:1@0",
                                "lot in 2: 100 10 10 30 30", "1:1@0"};
-const Things kNativeLanding = {"0:1@map", "6:2@0", "3:1@6", "5:1@6", "2:1@0", "lot in 2: 50 0 0 20 60",
+const Things kNativeLanding = {"0:1@map", "6:2@0", "3:1@6", "5:1@6", "2:1@0", "lot in 2: 50 0 0 40 60",
                                "1:1@0"};
 const Things kKeepersLanding = {"0:2@map", "6:3@0", "3:2@6", "5:2@6", "2:2@0", "lot in 2: 100 0 20 40 80",
-                                "2:1@0", "lot in 2: 0 0 0 30 60", "1:2@0", "1:1@0"};
+                                "2:1@0", "lot in 2: 40 0 0 30 60", "1:2@0", "1:1@0"};
 
 struct TemplateCase {
   const char* file;
@@ -64,14 +64,14 @@ struct TemplateCase {
 
 const std::vector<TemplateCase>& Cases() {
   static const std::vector<TemplateCase> cases = {
-      {"tutorial.bu5", 1, 1, 2, {0, 1}, 1, kLanding2, kNativeLanding, 1, 0x27c07769},
-      {"island.bu5", 2, 1, 4, {0, 2, 4, 1}, 0, kIslandLanding, kNativeLanding, 1, 0x560c13c8},
-      {"natives.bu5", 3, 1, 4, {5, 0, 2, 4}, 0, kLanding2, kKeepersLanding, 1, 0x2e81038e},
-      {"survivor.bu5", 4, 1, 5, {0, 1, 2, 3, 4}, 0, kLanding1, kNativeLanding, 1, 0x60283214},
-      {"raidvale.bu5", 5, 1, 4, {0, 1, 3, 4}, 0, kLanding2, kNativeLanding, 1, 0x06b7c6db},
-      {"default.bu5", 0, 1, 6, {0, 1, 2, 3, 4, 5}, 0, kLanding2, kNativeLanding, 1, 0x496f873e},
-      {"multi.bu5", 0, 2, 4, {0, 2, 4, 1}, 1, kLanding3, kNativeLanding, 1, 0x14b0d349},
-      {"custom.bu5", 0, 1, 4, {0, 1, 2, 4}, 0, kLanding2, kNativeLanding, 1, 0xf647605b},
+      {"tutorial.bu5", 1, 1, 2, {0, 1}, 1, kLanding2, kNativeLanding, 1, 0x7983ca22},
+      {"island.bu5", 2, 1, 4, {0, 2, 4, 1}, 0, kIslandLanding, kNativeLanding, 1, 0x3809d3bf},
+      {"natives.bu5", 3, 1, 4, {5, 0, 2, 4}, 0, kLanding2, kKeepersLanding, 1, 0xb38e9ab4},
+      {"survivor.bu5", 4, 1, 5, {0, 1, 2, 3, 4}, 0, kLanding1, kNativeLanding, 1, 0xf3e2fde4},
+      {"raidvale.bu5", 5, 1, 4, {0, 1, 3, 4}, 0, kLanding2, kNativeLanding, 1, 0xe95e5995},
+      {"default.bu5", 0, 1, 6, {0, 1, 2, 3, 4, 5}, 0, kLanding2, kNativeLanding, 1, 0x2ec78b3c},
+      {"multi.bu5", 0, 2, 4, {0, 2, 4, 1}, 1, kLanding3, kNativeLanding, 1, 0xe7c6f896},
+      {"custom.bu5", 0, 1, 4, {0, 1, 2, 4}, 0, kLanding2, kNativeLanding, 1, 0x6c60d91f},
   };
   return cases;
 }
@@ -115,7 +115,7 @@ class ScenarioTemplatesTest : public WorldTest {
   void StartGame(const TemplateCase& c, GameInfo* info) {
     ResetWorld();
     ResetPlayers();
-    PostedMessages().clear();
+    ClearPostedMessages();
     ClearScenarioRecord();
     ASSERT_EQ(LoadScenario(c.file, info), 0);
     for (int32_t i = 0; i < info->seatCount; ++i) {
@@ -185,7 +185,7 @@ class ScenarioTemplatesTest : public WorldTest {
         EXPECT_TRUE(atStart) << seat;
       }
       // The announcements of the same arrivals: 5104 with settlers, none in the tutorial.
-      PostedMessages().clear();
+      ClearPostedMessages();
       for (int32_t seat = 0; seat < info.seatCount; ++seat) AnnounceScenarioShips(seat);
       size_t expected = 0;
       if (c.scenario != 1)

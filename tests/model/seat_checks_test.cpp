@@ -135,7 +135,6 @@ TEST_F(StartAreaTest, SpentBudgetStillGivesEverySeatAStart) {
 #include "model/host.h"
 #include "model/model_state.h"
 #include "model/model_text.h"
-#include "model/neighbour_placeholders.h"
 #include "model/thing_classes.h"
 #include "model/thing_store.h"
 #include "model/unit.h"

@@ -6,7 +6,6 @@
 
 #include "colony_fixture.h"
 #include "model/model_state.h"
-#include "model/neighbour_placeholders.h"
 #include "model/seat_checks.h"
 #include "model/unit.h"
 #include "tests/model/site_naming_helper.h"

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "flow/random.h"
-#include "model/neighbour_placeholders.h"
 #include "rules/battle_resolution.h"
 #include "tests/model/unit_fixture.h"
+#include "tests/support/posted_messages.h"
 
 namespace {
 // Small seeds start the shift registers with small numbers; spread them over 32 bits.
@@ -14,7 +14,7 @@ class BattleResolutionTest : public UnitModelTest {
   void SetUp() override {
     UnitModelTest::SetUp();
     for (int32_t seat : {2, 3}) AddSeat(seat, 1, kPlayerHuman);  // nation 1: no bonus
-    PostedMessages().clear();
+    ClearPostedMessages();
     SeedRandom(&gMainRandom, Spread(77));
   }
   static Combatant Side(int32_t player, int32_t level, int32_t strength, uint8_t plan = 0) {
@@ -170,7 +170,7 @@ TEST_F(ExperienceTest, ShipsGainAnUpgradePointForEachGradePassed) {
   };
   for (const Case& c : cases) {
     ResetThingStore();
-    PostedMessages().clear();
+    ClearPostedMessages();
     Ship* s = AddShip(10, 1, 640, 640);
     std::strcpy(s->name, "Silver Keel");
     s->experience = uint8_t(c.experience);
@@ -215,7 +215,7 @@ TEST_F(ExperienceTest, APromotionKeepsTheStrengthLeftAndNamesThePlace) {
   const Case cases[] = {{40, 1, "Grey Gull"}, {50, 2, "Edric Hale"}, {30, 3, "Eastwatch"}, {kNoThing, 4, " "}};
   ThingId id = 60;
   for (const Case& c : cases) {
-    PostedMessages().clear();
+    ClearPostedMessages();
     Unit* u = AddUnitOf(id++, kClassCavalry, 2, 640, 640, c.container);
     u->damage = 1;
     u->experience = 200;  // above every threshold: promoted for sure
@@ -263,7 +263,7 @@ TEST_F(ExperienceTest, AFallThatLeavesNoDivisorStopsWithoutADraw) {
     RandomState copy = gMainRandom;
     if (NextRandom(&copy) % 210 <= 200) continue;
     ResetThingStore();
-    PostedMessages().clear();
+    ClearPostedMessages();
     Ship* s = AddShip(10, 1, 640, 640);
     std::strcpy(s->name, "Grey Gull");
     s->shipLevel = 1;

@@ -14,7 +14,6 @@
 #include "flow/game_file.h"
 #include "flow/random.h"
 #include "model/model_state.h"
-#include "model/neighbour_placeholders.h"
 #include "model/turn_update.h"
 #include "rules/battle_records.h"
 #include "rules/battle_results.h"
@@ -23,6 +22,7 @@
 #include "tests/flow/new_game_tables.h"
 #include "tests/model/founding_fixture.h"
 #include "tests/rules/saved_game_fixture.h"
+#include "tests/support/posted_messages.h"
 
 namespace {
 class BattleResultsGolden : public SavedGameTest {
@@ -181,7 +181,7 @@ class BattleResultsGolden : public SavedGameTest {
     ClearTables();
     EXPECT_EQ(Load("fought.gu5"), 0);
     // A loaded record keeps its contents but not its status, which the battle phase holds.
-    PostedMessages().clear();
+    ClearPostedMessages();
     for (int32_t i = 0; i < int32_t(statuses_.size()); ++i) {
       SetBattleState(i, statuses_[size_t(i)]);
       ApplyBattle(nullptr, i);

@@ -21,7 +21,7 @@ TEST_F(BattleResultsTest, CancelledBattleFreesBothSidesAndReportsOnceToEach) {
   const Case cases[] = {{true, true, 5013, 5015}, {false, true, 5014, 5015},
                         {true, false, 5013, 5016}, {false, false, 5014, 5016}};
   for (const Case& c : cases) {
-    PostedMessages().clear();
+    ClearPostedMessages();
     Unit* a = Troop(IdOf(0, 10), 0, kClassInfantry, 1);
     Unit* b = Troop(IdOf(1, 10), 1, kClassInfantry, 1);
     a->unitFlags = b->unitFlags = kUnitEngaged;
@@ -54,7 +54,7 @@ TEST_F(BattleResultsTest, CancelledBattleFreesBothSidesAndReportsOnceToEach) {
 
 TEST_F(BattleResultsTest, WonCaptureOfAVillageFederatesOnlyWithTheFederationFeature) {
   for (bool federation : {false, true}) {
-    PostedMessages().clear();
+    ClearPostedMessages();
     DeleteAllThings();
     ClearPlayerEconomies();
     if (federation) AddPlayerFeature(0, kFeatureNativeFederation, 5);
@@ -138,7 +138,7 @@ TEST_F(BattleResultsTest, SpoilsFollowTheOutcomeOfTheAssault) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status * 100 + c.turns);
-    PostedMessages().clear();
+    ClearPostedMessages();
     DeleteAllThings();
     SeedRandom(&gMainRandom, 77);
     Colony* colony = MakeColony(IdOf(1, 100), 1, 20, 20);
@@ -198,7 +198,7 @@ TEST_F(BattleResultsTest, RaidedGoldIsDestroyedTenAtATimeAndLootGoesHome) {
   EXPECT_EQ(loot[0].ints[1], 0);
 
   // Goods taken travel to the attacker's nearest colony.
-  PostedMessages().clear();
+  ClearPostedMessages();
   StoreOf(colony)->amount[kMetal] = 3;
   ApplyBattleSpoils(0);
   int32_t shipped = 0;
@@ -300,7 +300,7 @@ TEST_F(BattleResultsTest, RepelledRaidTeachesTheStrongestShipAndGrantsTheBreakOn
   };
   const Case cases[] = {{{13, 0}, 0}, {{3, 0}, 1}, {{11, 13}, 0}};
   for (const Case& c : cases) {
-    PostedMessages().clear();
+    ClearPostedMessages();
     DeleteAllThings();
     ClearPlayerEconomies();
     PlayerEconomy* e = GetPlayerEconomy(1);
@@ -359,7 +359,7 @@ TEST_F(BattleResultsTest, ReportsFollowTheCaseTable) {
       {kBattleBWon, 2, 0, 0, foot, {0, 5002, 25}, {1, 5001, 23}},
   };
   for (const Case& c : cases) {
-    PostedMessages().clear();
+    ClearPostedMessages();
     BattleRecord r = Record(c.status, c.kind, leader, 0, c.target, 1);
     r.a.outcomeFlags = c.aFlag;
     r.b.outcomeFlags = c.bFlag;
@@ -368,20 +368,22 @@ TEST_F(BattleResultsTest, ReportsFollowTheCaseTable) {
     WriteBattleReport(0);
     const Posts& all = PostedMessages();
     ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(all[0].seat, -1);
-    EXPECT_EQ(all[0].id, kNewsBattle);
+    // One message in each side's list, then the news item.
+    const PostedMessage& news = all.back();
+    EXPECT_EQ(news.seat, -1);
+    EXPECT_EQ(news.id, kNewsBattle);
     const bool isColony = c.target == colony;
-    EXPECT_EQ(all[0].ints, (std::vector<int32_t>{0, 1, int32_t(c.status), isColony, c.kind, c.aFlag}));
-    EXPECT_EQ(all[0].texts[0], isColony ? std::string(colony->GetName()) : TextRef("blnk"));
+    EXPECT_EQ(news.ints, (std::vector<int32_t>{0, 1, int32_t(c.status), isColony, c.kind, c.aFlag}));
+    EXPECT_EQ(news.texts[0], isColony ? std::string(colony->GetName()) : TextRef("blnk"));
     // The newspaper reads it from the news list.
     const MessageRecord* item = GetNewsList()->tail;
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->id, kNewsBattle);
-    EXPECT_EQ(item->ints, all[0].ints);
-    EXPECT_EQ(item->texts, all[0].texts);
+    EXPECT_EQ(item->ints, news.ints);
+    EXPECT_EQ(item->texts, news.texts);
     for (int32_t k = 0; k < 2; ++k) {
       const Post& want = k == 0 ? c.first : c.second;
-      const PostedMessage& got = all[1 + k];
+      const PostedMessage& got = all[size_t(want.seat)];
       SCOPED_TRACE(want.kase);
       EXPECT_EQ(got.seat, want.seat);
       EXPECT_EQ(got.id, want.id);
@@ -394,14 +396,14 @@ TEST_F(BattleResultsTest, ReportsFollowTheCaseTable) {
     }
   }
   // A native defender of a stormed village is named by 'PVP2'; status 6 gets the news alone.
-  PostedMessages().clear();
+  ClearPostedMessages();
   BattleRecord r = Record(kBattleAWon, 2, leader, 0, village, kNativeOwner);
   PackBattle(r, GetBattleRecord(0));
   WriteBattleReport(0);
   ASSERT_EQ(PostsTo(0, 5001).size(), 1u);
   EXPECT_EQ(PostsTo(0, 5001)[0].ints, (std::vector<int32_t>{16}));
   EXPECT_EQ(PostsTo(0, 5001)[0].texts[0], TextRef("PVP2"));
-  PostedMessages().clear();
+  ClearPostedMessages();
   r = Record(kBattleUndecided, 2, leader, 0, colony, 1);
   PackBattle(r, GetBattleRecord(0));
   WriteBattleReport(0);

@@ -5,11 +5,11 @@
 
 #include "flow/random.h"
 #include "model/model_state.h"
-#include "model/neighbour_placeholders.h"
 #include "rules/battle_results.h"
 #include "rules/battle_setup.h"
 #include "rules/native_attacks.h"
 #include "tests/model/unit_fixture.h"
+#include "tests/support/posted_messages.h"
 
 namespace {
 uint32_t Spread(uint32_t seed) { return seed * 0x9E3779B9u; }

@@ -9,12 +9,12 @@
 #include "engine/byte_order.h"
 #include "flow/random.h"
 #include "model/command_table.h"
-#include "model/neighbour_placeholders.h"
 #include "model/unit_commands.h"
 #include "rules/battle_records.h"
 #include "rules/combat.h"
 #include "rules/text_refs.h"
 #include "tests/model/unit_fixture.h"
+#include "tests/support/posted_messages.h"
 
 namespace {
 // Small seeds start the shift registers with small numbers; spread them over 32 bits.
@@ -28,7 +28,7 @@ class CombatTest : public UnitModelTest {
     AddSeat(2, 5, kPlayerHuman);  // the nation that may capture villages
     AddSeat(3, 1, kPlayerHuman);
     ClearBattleRecords();
-    PostedMessages().clear();
+    ClearPostedMessages();
     SeedRandom(&gMainRandom, Spread(1));
   }
   Village* AddVillage(ThingId id, int32_t worldX, int32_t worldY, const char* name = "Reedmoor") {
@@ -209,7 +209,7 @@ TEST_F(CombatTest, AttacksWithinOneOwnerOrOutOfRangeMakeNoBattle) {
   EXPECT_EQ(a->unitFlags & kUnitEngaged, 0);
   EXPECT_EQ(a->GetOrder(), 0);
   ASSERT_EQ(PostedMessages().size(), 1u);
-  const PostedMessage& m = PostedMessages()[0];
+  const PostedMessage m = PostedMessages()[0];
   EXPECT_EQ(m.seat, 0);
   EXPECT_EQ(m.id, 5021);
   EXPECT_EQ(m.ints, (std::vector<int32_t>{kClassInfantry, kClassInfantry}));
@@ -382,7 +382,7 @@ TEST_F(DuelTest, MessagesAndEffectsFollowTheStates) {
   std::set<std::pair<int, int>> seen;
   for (uint32_t seed = 1; seed < 160; ++seed) {
     ResetThingStore();
-    PostedMessages().clear();
+    ClearPostedMessages();
     Unit* x = Soldier(10, 0, 1000, kClassLeader);
     x->level = 4;
     Soldier(11, 0, 1000, kClassInfantry, 10)->level = 3;

@@ -8,9 +8,9 @@
 #include "flow/random.h"
 #include "model/flow_state_placeholder.h"
 #include "model/model_state.h"
-#include "model/neighbour_placeholders.h"
 #include "rules/diplomacy.h"
 #include "tests/model/colony_fixture.h"
+#include "tests/support/posted_messages.h"
 
 class DiplomacyTest : public ColonyTest {
  protected:
@@ -23,7 +23,7 @@ class DiplomacyTest : public ColonyTest {
     SetTurnNumber(1);
     SeedRandom(&gMainRandom, 12345);
     DipNewGameQuiet();
-    PostedMessages().clear();
+    ClearPostedMessages();
   }
 
   // Resets every record without drawing (the nation values become equal).

@@ -67,7 +67,7 @@ class DiplomacyGolden : public DiplomacyTest {
     SetTurnNumber(1);
     SeedRandom(&gMainRandom, seed);
     DipNewGame();
-    PostedMessages().clear();
+    ClearPostedMessages();
   }
 
   void See(int32_t seer, int32_t seat) {

@@ -292,7 +292,7 @@ TEST_F(DiplomacyTest, AngerBreaksAwayAboveTheLimit) {
     ResetPlayers();
     AddSeat(0, 0);
     DipNewGameQuiet();
-    PostedMessages().clear();
+    ClearPostedMessages();
     DipMotherRelation(0)->state = c.state;
     DipAddAnger(0, c.anger - 1);
     DipAddAnger(0, 1);

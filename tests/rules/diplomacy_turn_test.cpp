@@ -70,7 +70,7 @@ TEST_F(DiplomacyTurnTest, RelationsDriftOneStepATurnThenClearTheReason) {
   Meet(0, 1, 3);
   DipRelation(0, 1)->reason = 1;
   for (int32_t turn = 1; turn <= 3; ++turn) {
-    PostedMessages().clear();
+    ClearPostedMessages();
     DipProcessTurn();
     EXPECT_EQ(DipRelation(0, 1)->level, 3 + turn);
     EXPECT_EQ(DipRelation(1, 0)->level, 3 + turn);
@@ -80,7 +80,7 @@ TEST_F(DiplomacyTurnTest, RelationsDriftOneStepATurnThenClearTheReason) {
     EXPECT_EQ(PostsTo(1, 3016)[0].ints, (std::vector<int32_t>{0, 3 + turn, 1}));
     EXPECT_EQ(DipRelation(0, 1)->reason, 1);
   }
-  PostedMessages().clear();
+  ClearPostedMessages();
   DipProcessTurn();
   EXPECT_EQ(DipRelation(0, 1)->level, 6);
   EXPECT_EQ(DipRelation(0, 1)->reason, 0);
@@ -305,7 +305,7 @@ TEST_F(EspionageTest, StepTransitionsAtEveryBoundary) {
 
 TEST_F(EspionageTest, DiscoveryAndFailureTellBothSides) {
   for (int32_t parity : {0, 1}) {
-    PostedMessages().clear();
+    ClearPostedMessages();
     SpyMission m = Mission(kSpyNew, kSpySabotage, 7);
     int32_t result = 0;
     EXPECT_EQ(Step(&m, 8, &result, parity), 2u);
@@ -319,7 +319,7 @@ TEST_F(EspionageTest, DiscoveryAndFailureTellBothSides) {
       EXPECT_TRUE(PostsTo(1, 3008).empty());
     }
   }
-  PostedMessages().clear();
+  ClearPostedMessages();
   SpyMission m = Mission(kSpyNew, kSpyEspionage, 3);
   int32_t result = 0;
   EXPECT_EQ(Step(&m, 2, &result), 1u);
@@ -367,7 +367,7 @@ TEST_F(EspionageTest, SabotageDestroysTheFirstMatchingThingInTheColony) {
       {16, IdOf(1, 22)},
   };
   for (const Case& c : cases) {
-    PostedMessages().clear();
+    ClearPostedMessages();
     const int32_t things = GetThingCount();
     SpyMission m = Mission(kSpyUnderWay, kSpySabotage, c.code);
     int32_t result = 0;

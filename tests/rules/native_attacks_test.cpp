@@ -236,7 +236,7 @@ TEST_F(NativeAttacksTest, EachBandChangeSendsItsMessage) {
   const Case cases[] = {{95, 125, 5028}, {110, 125, 5027}, {95, 105, 5025},
                         {125, 95, 5023}, {125, 110, 5026}, {110, 95, 5024}, {101, 119, 0}};
   for (const Case& c : cases) {
-    PostedMessages().clear();
+    ClearPostedMessages();
     DeleteAllThings();
     Village* v = MakeVillage(IdOf(6, 11), 50, 50);
     v->attitude[0] = uint8_t(c.from);

@@ -15,13 +15,13 @@
 #include "model/command_queue.h"
 #include "model/command_table.h"
 #include "model/map_cells.h"
-#include "model/neighbour_placeholders.h"
 #include "model/players.h"
 #include "rules/map_generator.h"
 #include "rules/map_sites.h"
 #include "rules/place_names.h"
 #include "tests/model/model_fixture.h"
 #include "tests/support/harness.h"
+#include "tests/support/posted_messages.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ class PlaceNamesTest : public ModelTest {
     ClearMapLabels();
     ResetPlayers();
     ClearPlayerEconomies();
-    PostedMessages().clear();
+    ClearPostedMessages();
     const char* names[] = {"Aldric", "Beatrix", "Corvin"};
     for (int32_t seat = 0; seat < 3; ++seat) {
       PlayerRecord r{};
@@ -102,17 +102,18 @@ TEST_F(PlaceNamesTest, TheFirstSeatProcessedNamesThePlaceAndTheOtherIsTold) {
   EXPECT_EQ(GetPlayerEconomy(0)->exploredLand, 240);
   EXPECT_EQ(GetPlayerEconomy(0)->featureValue[FindPlayerFeature(0, 4)], 7 + 24);
   EXPECT_EQ(GetPlayerEconomy(1)->exploredLand, 0);
+  // Seat 0's list, seat 1's list, then the news list.
   const auto& posted = PostedMessages();
   ASSERT_EQ(posted.size(), 3u);
   EXPECT_EQ(posted[0].seat, 0);
   EXPECT_EQ(posted[0].id, kMsgPlaceNamed);
   EXPECT_EQ(posted[0].texts, std::vector<std::string>{"Greyhorn"});
-  EXPECT_EQ(posted[1].seat, -1);
-  EXPECT_EQ(posted[1].id, kNewsPlaceNamed);
-  EXPECT_EQ(posted[1].value, site);
-  EXPECT_EQ(posted[2].seat, 1);
-  EXPECT_EQ(posted[2].id, kMsgNameRefused);
-  EXPECT_EQ(posted[2].texts, (std::vector<std::string>{"Mount Bleak", "Aldric", "Greyhorn"}));
+  EXPECT_EQ(posted[1].seat, 1);
+  EXPECT_EQ(posted[1].id, kMsgNameRefused);
+  EXPECT_EQ(posted[1].texts, (std::vector<std::string>{"Mount Bleak", "Aldric", "Greyhorn"}));
+  EXPECT_EQ(posted[2].seat, -1);
+  EXPECT_EQ(posted[2].id, kNewsPlaceNamed);
+  EXPECT_EQ(posted[2].value, site);
 }
 
 TEST_F(PlaceNamesTest, ASecondNameForTheSamePlaceReplacesTheQueuedOne) {

@@ -46,6 +46,13 @@ std::vector<std::string> Starting(const std::vector<std::string>& lines, const c
   return out;
 }
 
+std::vector<std::string> Fields(const std::string& line) {
+  std::stringstream in(line);
+  std::vector<std::string> out;
+  for (std::string f; std::getline(in, f, ',');) out.push_back(f);
+  return out;
+}
+
 std::string Last(const HarnessRun& r) { return r.lines.empty() ? "" : r.lines.back(); }
 
 enum class Variant { kSecondProcess, kStillSlicing, kRestartAtFifteen, kAfterAnotherGame };
@@ -118,6 +125,59 @@ INSTANTIATE_TEST_SUITE_P(
                       GateCase{"RestartAtFifteen", 4401, Variant::kRestartAtFifteen},
                       GateCase{"AfterAnotherGame", 4403, Variant::kAfterAnotherGame}),
     [](const ::testing::TestParamInfo<GateCase>& info) { return std::string(info.param.name); });
+
+// A game in which the seats fight from turn 10 and propose agreements from turn 20: the battle
+// reports and the agreements' answers move the computer players' attitudes, which their saved
+// states keep. Played alone, after another such game in the same process, and stopped late and
+// continued from its files, it saves the same game every turn.
+class SelfplayLateGame : public ScratchDirTest {
+ protected:
+  std::string Dir(const char* name) { return dir_ + "/" + name; }
+};
+
+TEST_F(SelfplayLateGame, IsTheSameAloneAfterAnotherGameAndContinuedAfterBattles) {
+  constexpr int kLateTurns = 40, kStop = 30;
+  const std::string game = "--seed 12 --turns " + std::to_string(kLateTurns) + " --seats 3 --natives 1";
+  const HarnessRun alone = Selfplay(Dir("alone"), game);
+  ASSERT_EQ(alone.status, 0) << Last(alone);
+  const std::vector<std::string> crcs = FileLines(Dir("alone") + "/crc.txt");
+  ASSERT_EQ(crcs.size(), size_t(kLateTurns));
+  int32_t battles = 0, proposed = 0;
+  const std::vector<std::string> rows = FileLines(Dir("alone") + "/seats.csv");
+  for (size_t i = 1; i < rows.size(); ++i) {
+    SeatRow row;
+    ASSERT_TRUE(ReadSeatCsvLine(rows[i], &row)) << rows[i];
+    if (row.turn > kStop) continue;
+    battles = std::max(battles, row.battlesWon + row.battlesLost);
+    proposed = std::max(proposed, row.agreementsProposed);
+  }
+  EXPECT_GT(battles, 0) << "battles before the stop";
+  EXPECT_GT(proposed, 0) << "agreements before the stop";
+  // The native seat (the last row) has people and buildings at the end.
+  const std::vector<std::string> header = Fields(rows[0]), native = Fields(rows.back());
+  ASSERT_EQ(header.size(), native.size());
+  std::string nation;
+  long long population = 0, buildings = 0;
+  for (size_t k = 0; k < header.size(); ++k) {
+    if (header[k] == "nation") nation = native[k];
+    if (header[k] == "population") population = std::stoll(native[k]);
+    if (header[k].rfind("buildings_", 0) == 0) buildings += std::stoll(native[k]);
+  }
+  EXPECT_EQ(nation, "5");
+  EXPECT_GT(population, 0);
+  EXPECT_GT(buildings, 0);
+
+  const HarnessRun after = Selfplay(Dir("after"), game + " --first-game 13");
+  ASSERT_EQ(after.status, 0) << Last(after);
+  EXPECT_EQ(FileLines(Dir("after") + "/crc.txt"), crcs);
+
+  const HarnessRun first = Selfplay(Dir("split"), game + " --stop-after " + std::to_string(kStop - 1));
+  ASSERT_EQ(first.status, 0) << Last(first);
+  ASSERT_EQ(FileLines(Dir("split") + "/crc.txt").size(), size_t(kStop));
+  const HarnessRun rest = Selfplay(Dir("split"), game + " --continue");
+  ASSERT_EQ(rest.status, 0) << Last(rest);
+  EXPECT_EQ(FileLines(Dir("split") + "/crc.txt"), crcs);
+}
 
 // The report: one row per reported seat and turn under the header, every row as long as the
 // header, the observer never among them, the turns in order and the computer seats played.

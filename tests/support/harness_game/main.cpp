@@ -120,9 +120,9 @@
 #include "model/command_table.h"
 #include "model/commodity_lot.h"
 #include "model/map_cells.h"
+#include "model/message_lists.h"
 #include "model/model.h"
 #include "model/model_state.h"
-#include "model/neighbour_placeholders.h"
 #include "model/players.h"
 #include "model/thing.h"
 #include "model/thing_store.h"
@@ -591,16 +591,22 @@ class BuildingOrderLog {
 class DiplomacyLog {
  public:
   void StartTurn() {
-    posted_ = PostedMessages().size();
+    for (int32_t seat = 0; seat < kMessageSeats; ++seat) seen_[seat] = MessageListCount(GetPlayerMessageList(seat));
     commandsShown_ = false;
   }
+  // The messages a seat's list gained since the last step (all of them when it was emptied).
   void Step() {
-    std::vector<PostedMessage>& posts = PostedMessages();
-    for (; posted_ < posts.size(); ++posted_) {
-      const PostedMessage& m = posts[posted_];
-      if (m.id != kMsgTreatyAccepted && m.id != kMsgTreatyDeclined) continue;
-      std::printf("message %d seat %d from %d level %d\n", m.id, m.seat,
-                  m.ints.size() > 0 ? m.ints[0] : -1, m.ints.size() > 1 ? m.ints[1] : -1);
+    for (int32_t seat = 0; seat < kMessageSeats; ++seat) {
+      const MessageList* list = GetPlayerMessageList(seat);
+      const int32_t count = MessageListCount(list);
+      if (count < seen_[seat]) seen_[seat] = 0;
+      int32_t i = 0;
+      for (const MessageRecord* m = list->head; m; m = MessageNext(m), ++i) {
+        if (i < seen_[seat] || (m->id != kMsgTreatyAccepted && m->id != kMsgTreatyDeclined)) continue;
+        std::printf("message %d seat %d from %d level %d\n", m->id, seat,
+                    m->ints.size() > 0 ? m->ints[0] : -1, m->ints.size() > 1 ? m->ints[1] : -1);
+      }
+      seen_[seat] = count;
     }
     if (commandsShown_ || ProcessPhase() < 4) return;
     commandsShown_ = true;
@@ -622,7 +628,7 @@ class DiplomacyLog {
   }
 
  private:
-  size_t posted_ = 0;
+  int32_t seen_[kMessageSeats] = {};
   bool commandsShown_ = false;
 };
 

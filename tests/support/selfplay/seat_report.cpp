@@ -38,6 +38,7 @@ namespace {
 constexpr int32_t kLandClass = 3;       // terrain classes 3 and above are land
 constexpr int32_t kLongSearchTurns = 10;
 constexpr int32_t kCoastSearchType = 7;
+constexpr int32_t kFoundColonyType = 9;
 constexpr int32_t kDaughterColonyType = 11;
 
 using ColumnSink = std::function<void(const std::string& name, int64_t value)>;
@@ -338,6 +339,12 @@ void SeatReport::AiTurnEnded(int32_t seat) {
       if (type >= 1 && type <= kReportGoalTypes) ++h.goalTypes[size_t(type - 1)];
       if (g->status >= 0 && g->status < kReportGoalStates) ++h.goalStates[size_t(g->status)];
       if (type == kDaughterColonyType && g->status != kGoalRemoved) h.daughterGoal = true;
+      // The colony a daughter goal's founding child founded (it is new in the turn it is founded).
+      if (type == kDaughterColonyType)
+        for (AiGoal* child = g->FirstChild(); child; child = child->Next())
+          if (child->GetType() == kFoundColonyType)
+            if (const AiNode* colony = static_cast<FoundColonyGoal*>(child)->colony)
+              h.daughterColonies.insert(colony->thingId);
       if (auto* request = dynamic_cast<UnitRequest*>(g))
         if (request->IsFixed() && request->status == kGoalActive && request->unitClass >= 0 &&
             request->unitClass < kReportUnitClasses)
@@ -389,7 +396,10 @@ std::vector<SeatRow> SeatReport::FinishTurn() {
         r.bestColonyLevel = std::max(r.bestColonyLevel, colony->GetLevel());
         if (const CommodityLot* store = colony->GetStore())
           for (int32_t c = 0; c < kReportCommodities; ++c) r.stock[size_t(c)] += store->amount[c];
-        if (before == colonies_.end()) ++foundedNow[size_t(owner)];
+        if (before == colonies_.end()) {
+          ++foundedNow[size_t(owner)];
+          if (health_[size_t(owner)].daughterColonies.count(e.id)) ++total_[size_t(owner)].daughtersCompleted;
+        }
       }
       if (before != colonies_.end() && before->second.owner != owner && owner < seats_) {
         Cumulative& c = total_[size_t(owner)];
@@ -440,11 +450,9 @@ std::vector<SeatRow> SeatReport::FinishTurn() {
     TurnHealth& h = health_[size_t(s)];
     c.founded += foundedNow[size_t(s)];
     if (c.firstColonyTurn < 0 && r.colonies > 0) c.firstColonyTurn = turn;
-    // A daughter colony starts when its goal appears and completes as a colony founded after
-    // the first one.
+    // A daughter colony starts when its goal appears and completes when the goal founds it.
     if (h.daughterGoal && !hadDaughterGoal_[size_t(s)]) ++c.daughtersStarted;
     if (health_[size_t(s)].passes > 0 || h.aiSteps > 0) hadDaughterGoal_[size_t(s)] = h.daughterGoal;
-    c.daughtersCompleted = std::max(0, c.founded - 1);
     // Carriers searching a coast: how long each has been at it without a break.
     std::map<int32_t, int32_t> since;
     for (int32_t id : h.coastSearchers) {

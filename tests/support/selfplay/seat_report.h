@@ -117,6 +117,7 @@ class SeatReport {
     std::array<int32_t, kReportUnitClasses> unmetFixed{};
     int64_t strength = 0;
     bool daughterGoal = false;
+    std::set<int32_t> daughterColonies;  // colonies founded by the seat's daughter goals
     std::set<int32_t> coastSearchers;  // carriers in a coast search at the turn's end
   };
 
