@@ -8,7 +8,6 @@
 
 #include "dialogs/advisor.h"
 #include "dialogs/ship_design.h"
-#include "dialogs/map_dialogs_placeholder.h"
 #include "dialogs/map_events.h"
 #include "dialogs/status_panel.h"
 #include "dialogs/unit_list.h"

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "dialogs/build_menu.h"
-#include "dialogs/map_dialogs_placeholder.h"
 #include "engine/draw_prims.h"
 #include "engine/pool.h"
 #include "engine/redraw.h"

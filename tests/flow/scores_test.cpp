@@ -13,7 +13,7 @@
 #include "engine/datalib.h"
 #include "engine/strings.h"
 #include "engine/window.h"
-#include "flow/game_flow_placeholder.h"
+#include "flow/turn_process.h"
 #include "model/flow_state_placeholder.h"
 #include "model/map_cells.h"
 #include "model/model_state.h"

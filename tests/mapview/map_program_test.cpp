@@ -20,7 +20,7 @@
 #include "engine/sprite.h"
 #include "engine/startup.h"
 #include "flow/frame.h"
-#include "flow/game_flow_placeholder.h"
+#include "flow/turn_process.h"
 #include "flow/random.h"
 #include "mapview/control_bar.h"
 #include "mapview/map_host.h"
