@@ -34,6 +34,10 @@ int32_t MapModelHost::GetCurrentPlayer() { return ::GetCurrentPlayer(); }
 int32_t MapModelHost::GetPlayingSeat() { return GetStoredPlayer(); }
 int32_t MapModelHost::GetProcessState() { return IsProcessingTurn(); }
 int32_t MapModelHost::IsScenarioEditMode() { return ::IsScenarioEditMode(); }
+void MapModelHost::RefreshRevealedBuilding(ThingId building, int32_t cellX, int32_t cellY, int32_t width,
+                                           int32_t height) {
+  RefreshRevealedBuildingObject(building, cellX, cellY, width, height);
+}
 
 void InstallMapModelHost() {
   static MapModelHost host;
