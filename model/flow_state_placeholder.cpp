@@ -1,4 +1,4 @@
-// Plain values until the game flow keeps them.
+// The settings block is written and read field by field; the flow state is plain values.
 #include "model/flow_state_placeholder.h"
 
 #include "engine/byte_order.h"
