@@ -25,7 +25,7 @@
 #include "flow/turn_process.h"
 #include "flow/scores.h"
 #include "mapview/ambience.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/host.h"
 #include "model/model_state.h"
 #include "model/players.h"

@@ -22,7 +22,7 @@
 #include "mapview/map_screen.h"
 #include "mapview/map_tiles.h"
 #include "mapview/map_view.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/building.h"
 #include "model/host.h"
 #include "model/seat_checks.h"

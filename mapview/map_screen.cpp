@@ -29,7 +29,7 @@
 #include "mapview/map_view.h"
 #include "mapview/minimap.h"
 #include "media/sound_calls.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/host.h"
 #include "model/model_state.h"
 #include "model/map_cells.h"

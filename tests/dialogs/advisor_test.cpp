@@ -15,7 +15,7 @@
 #include "engine/controls.h"
 #include "flow/frame.h"
 #include "flow/turn_process.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/model_state.h"
 #include "model/players.h"
 #include "model/seat_checks.h"

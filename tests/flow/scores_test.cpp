@@ -14,7 +14,7 @@
 #include "engine/strings.h"
 #include "engine/window.h"
 #include "flow/turn_process.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/map_cells.h"
 #include "model/model_state.h"
 #include "model/players.h"

@@ -39,7 +39,7 @@
 #include "model/colony_founding.h"
 #include "model/colony_orders.h"
 #include "model/command_table.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/map_cells.h"
 #include "model/players.h"
 #include "model/thing_classes.h"

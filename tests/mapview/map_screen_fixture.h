@@ -27,7 +27,7 @@
 #include "mapview/map_tiles.h"
 #include "mapview/map_view.h"
 #include "mapview/site_markers.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/model_state.h"
 #include "model/players.h"
 #include "model/command_record.h"

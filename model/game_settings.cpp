@@ -1,5 +1,5 @@
 // The settings block is written and read field by field; the flow state is plain values.
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 
 #include "engine/byte_order.h"
 #include "flow/game_info.h"
