@@ -13,7 +13,7 @@
 #include "model/building.h"
 #include "model/colony.h"
 #include "model/commodity_lot.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/host.h"
 #include "model/map_cells.h"
 #include "model/players.h"

@@ -13,7 +13,7 @@
 #include "bench/bench_screen.h"
 #include "engine/objects.h"
 #include "engine/redraw.h"
-#include "flow/game_flow_placeholder.h"
+#include "flow/turn_process.h"
 #include "mapview/control_bar.h"
 #include "mapview/map_screen.h"
 #include "mapview/map_sprites.h"

@@ -11,7 +11,7 @@
 #include "dialogs/advisor.h"
 #include "engine/window.h"
 #include "flow/random.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/players.h"
 #include "model/seat_checks.h"
 #include "model/turn_update.h"

@@ -11,7 +11,7 @@
 #include "engine/handle_file.h"
 #include "flow/game_file.h"
 #include "flow/random.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/model_state.h"
 #include "model/players.h"
 #include "model/turn_update.h"

@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "flow/random.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/map_cells.h"
 #include "rules/map_generator.h"
 #include "rules/map_sites.h"

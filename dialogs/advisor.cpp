@@ -22,10 +22,10 @@
 #include "engine/window.h"
 #include "engine/window_variants.h"
 #include "flow/frame.h"
-#include "flow/game_flow_placeholder.h"
+#include "flow/turn_process.h"
 #include "flow/scores.h"
 #include "mapview/ambience.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/host.h"
 #include "model/model_state.h"
 #include "model/players.h"
@@ -447,7 +447,7 @@ void PeriodicTips() {
 }
 
 int32_t ShowNextTip() {
-  if (RunningGameStatus() == 1) return 0;
+  if (GetGamePhase() == kGamePhaseOver) return 0;
   for (int32_t tip : kTips)
     if (!IsAdviceSeen(tip)) {
       ShowAdvice(tip);

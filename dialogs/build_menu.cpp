@@ -19,7 +19,7 @@
 #include "model/colony_founding.h"
 #include "model/colony_orders.h"
 #include "model/command_record.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/host.h"
 #include "model/players.h"
 #include "model/thing_store.h"

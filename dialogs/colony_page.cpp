@@ -7,7 +7,6 @@
 #include "dialogs/build_menu.h"
 #include "dialogs/building_panel.h"
 #include "dialogs/ship_design.h"
-#include "dialogs/map_dialogs_placeholder.h"
 #include "dialogs/object_windows.h"
 #include "dialogs/map_events.h"
 #include "dialogs/status_panel.h"

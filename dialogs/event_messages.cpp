@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "dialogs/ship_design.h"
-#include "dialogs/map_dialogs_placeholder.h"
 #include "dialogs/map_events.h"
 #include "dialogs/message_window.h"
 #include "engine/buttons.h"

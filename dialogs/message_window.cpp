@@ -8,7 +8,6 @@
 #include <new>
 
 #include "dialogs/advisor.h"
-#include "dialogs/map_dialogs_placeholder.h"
 #include "dialogs/newspaper.h"
 #include "engine/controls.h"
 #include "engine/font.h"

@@ -7,7 +7,6 @@
 
 #include "dialogs/advisor.h"
 #include "dialogs/ship_design.h"
-#include "dialogs/map_dialogs_placeholder.h"
 #include "dialogs/map_events.h"
 #include "dialogs/status_panel.h"
 #include "dialogs/unit_list.h"
@@ -20,7 +19,7 @@
 #include "model/colony_founding.h"
 #include "model/colony_orders.h"
 #include "model/command_record.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/host.h"
 #include "model/players.h"
 #include "model/thing_store.h"

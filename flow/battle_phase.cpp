@@ -18,7 +18,7 @@
 #include "flow/setup_screens.h"
 #include "flow/turn_process.h"
 #include "mapview/battle_screen.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "rules/battle_results.h"
 #include "rules/battle_setup.h"
 

@@ -16,7 +16,7 @@
 #include "flow/game_info.h"
 #include "flow/random.h"
 #include "media/sound.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/map_cells.h"
 #include "model/model_state.h"
 #include "model/players.h"

@@ -12,7 +12,7 @@
 #pragma once
 #include <cstdint>
 
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/players.h"
 
 constexpr int32_t kGameInfoSize = 519;

@@ -8,7 +8,7 @@
 #include "engine/strings.h"
 #include "engine/window.h"
 #include "engine/window_variants.h"
-#include "flow/game_flow_placeholder.h"
+#include "flow/turn_process.h"
 #include "flow/game_list.h"
 #include "flow/setup_lists.h"
 #include "model/model_state.h"

@@ -18,7 +18,7 @@
 #include "flow/setup_lists.h"
 #include "flow/setup_menu.h"
 #include "mapview/tactical_net.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 
 const SetupScreenBuilder SetupScreenTable[kSetupScreenCount] = {
     NoSetupScreen,          LeaveSetup,             BuildSetupMenu,          BuildScenarioScreen,

@@ -15,7 +15,7 @@
 #include "engine/startup.h"
 #include "engine/timebase.h"
 #include "flow/game_file.h"
-#include "flow/game_flow_placeholder.h"
+#include "flow/turn_process.h"
 #include "flow/game_info.h"
 #include "flow/game_list.h"
 #include "flow/scores.h"

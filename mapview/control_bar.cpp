@@ -5,7 +5,6 @@
 #include "dialogs/object_windows.h"
 #include "dialogs/advisor.h"
 #include "dialogs/diplomacy_dialog.h"
-#include "dialogs/map_dialogs_placeholder.h"
 #include "dialogs/map_events.h"
 #include "dialogs/status_panel.h"
 #include "dialogs/unit_list.h"
@@ -16,14 +15,14 @@
 #include "engine/strings.h"
 #include "engine/timebase.h"
 #include "engine/window.h"
-#include "flow/game_flow_placeholder.h"
+#include "flow/turn_process.h"
 #include "flow/scores.h"
 #include "flow/turn_files.h"
 #include "mapview/map_input.h"
 #include "mapview/map_screen.h"
 #include "mapview/map_tiles.h"
 #include "mapview/map_view.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/building.h"
 #include "model/host.h"
 #include "model/seat_checks.h"
@@ -96,7 +95,7 @@ void FocusUnit(Thing* unit) {
   DeselectAll(0);
   SetSelected(unit, 1);
   CenterMapOnObject(unit);
-  SetCurrentUnit(unit);
+  SetUnitWindowUnitId(unit->GetId());
   OpenUnitWindow(unit);
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "dialogs/build_menu.h"
-#include "dialogs/map_dialogs_placeholder.h"
+#include "dialogs/unit_orders.h"
 #include "engine/draw_prims.h"
 #include "engine/pool.h"
 #include "engine/redraw.h"
@@ -224,7 +224,13 @@ void PlacementCursorProcess(DisplayObject* o) {
   gCursorPointNew = false;
   int32_t wx = gCursorPoint.x, wy = gCursorPoint.y;
   MapScreenToWorld(&wx, &wy);
-  if (!UnitPlacementMode) {
+  if (TargetClickArmed && PlacementType == 0 && !UnitPlacementMode && !Editor()) {
+    // While a colony founding waits, the cursor marks its founding point, not the pointer.
+    int32_t cx = 0, cy = 0;
+    GetOrderTargetCell(&cx, &cy);
+    wx = cx * kCellWorldSize;
+    wy = cy * kCellWorldSize;
+  } else if (!UnitPlacementMode) {
     wx = wx / kCellWorldSize * kCellWorldSize;
     wy = wy / kCellWorldSize * kCellWorldSize;
   }

@@ -4,7 +4,7 @@
 #include "dialogs/build_menu.h"
 #include "dialogs/object_windows.h"
 #include "dialogs/unit_list.h"
-#include "flow/game_flow_placeholder.h"
+#include "flow/setup_menu.h"
 #include "flow/turn_process.h"
 #include "mapview/control_bar.h"
 #include "mapview/map_screen.h"
@@ -33,7 +33,11 @@ int32_t MapModelHost::TurnSecondsUsed() { return ::TurnSecondsUsed(); }
 int32_t MapModelHost::GetCurrentPlayer() { return ::GetCurrentPlayer(); }
 int32_t MapModelHost::GetPlayingSeat() { return GetStoredPlayer(); }
 int32_t MapModelHost::GetProcessState() { return IsProcessingTurn(); }
-int32_t MapModelHost::IsScenarioEditMode() { return ScenarioEditActive(); }
+int32_t MapModelHost::IsScenarioEditMode() { return ::IsScenarioEditMode(); }
+void MapModelHost::RefreshRevealedBuilding(ThingId building, int32_t cellX, int32_t cellY, int32_t width,
+                                           int32_t height) {
+  RefreshRevealedBuildingObject(building, cellX, cellY, width, height);
+}
 
 void InstallMapModelHost() {
   static MapModelHost host;

@@ -19,6 +19,8 @@ class MapModelHost : public ModelHost {
   int32_t GetPlayingSeat() override;
   int32_t GetProcessState() override;
   int32_t IsScenarioEditMode() override;
+  void RefreshRevealedBuilding(ThingId building, int32_t cellX, int32_t cellY, int32_t width,
+                               int32_t height) override;
   // The object windows: a deselected thing closes an open information window, a change of a
   // thing marks the unit window's cargo for a fresh look, and the editor palette's size is
   // the level of the buildings the editor places.

@@ -11,7 +11,6 @@
 #include "dialogs/unit_orders.h"
 #include "dialogs/advisor.h"
 #include "dialogs/diplomacy_dialog.h"
-#include "dialogs/map_dialogs_placeholder.h"
 #include "dialogs/trade_agreements.h"
 #include "dialogs/map_events.h"
 #include "dialogs/newspaper.h"
@@ -22,7 +21,7 @@
 #include "engine/cursor.h"
 #include "engine/redraw.h"
 #include "engine/window.h"
-#include "flow/game_flow_placeholder.h"
+#include "flow/turn_process.h"
 #include "dialogs/turn_menu.h"
 #include "flow/scores.h"
 #include "flow/options_dialog.h"
@@ -225,7 +224,7 @@ void DoubleClick(Point p) {
       SelectedBuildingId = t->GetId();
       ShowSelectedBuildingPanel();
     } else if (t->kind == kKindUnit) {
-      SetCurrentUnit(t);
+      SetUnitWindowUnitId(t->GetId());
       OpenUnitWindow(t);
     }
   } else {
@@ -407,7 +406,7 @@ int32_t MapTargetClick(Point p) {
   if (PlacementType == 0) {
     char name[32] = {};
     if (IssueFoundColony(kPhaseApply, text, seat, kNoThing, name, cx, cy) == kIssueAllowed) {
-      SetCurrentUnit(nullptr);
+      SetUnitWindowUnitId(kNoThing);
       FoundColonyDialog();
     }
   } else if (PlacementType <= 11) {

@@ -4,7 +4,6 @@
 
 #include "ai/ai_driver.h"
 #include "dialogs/advisor.h"
-#include "dialogs/map_dialogs_placeholder.h"
 #include "dialogs/map_events.h"
 #include "dialogs/message_window.h"
 #include "engine/objects.h"
@@ -15,7 +14,7 @@
 #include "engine/timebase.h"
 #include "engine/window.h"
 #include "flow/frame.h"
-#include "flow/game_flow_placeholder.h"
+#include "flow/turn_process.h"
 #include "flow/scores.h"
 #include "flow/game_list.h"
 #include "flow/intro.h"
@@ -30,8 +29,9 @@
 #include "mapview/map_view.h"
 #include "mapview/minimap.h"
 #include "media/sound_calls.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/host.h"
+#include "model/model_state.h"
 #include "model/map_cells.h"
 #include "model/players.h"
 #include "model/seat_checks.h"
@@ -92,7 +92,7 @@ bool PlayingSeatIsSys() {
 
 bool MapDrawing() { return gMapDrawing; }
 
-int32_t IsGameOver() { return RunningGameStatus() == 1 ? 1 : 0; }
+int32_t IsGameOver() { return GetGamePhase() == kGamePhaseOver ? 1 : 0; }
 
 int32_t RequestMapObjectScan() {
   SetMapScanRequest();

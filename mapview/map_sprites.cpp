@@ -5,6 +5,7 @@
 #include "engine/draw_prims.h"
 #include "engine/object_messages.h"
 #include "engine/pool.h"
+#include "engine/redraw.h"
 #include "mapview/map_extras.h"
 #include "mapview/map_screen.h"
 #include "mapview/map_tiles.h"
@@ -275,6 +276,20 @@ void SetMapScanRequest() { gScanRequest = true; }
 void SetMapMarkerRefreshFlag() { gMarkerRefresh = true; }
 bool MapScanRequested() { return gScanRequest; }
 bool MapMarkerRefreshRequested() { return gMarkerRefresh; }
+
+void RefreshRevealedBuildingObject(int32_t buildingId, int32_t cellX, int32_t cellY, int32_t width,
+                                   int32_t height) {
+  if (!MapDrawing()) return;
+  DisplayObject* o = FindThingObject(buildingId);
+  Thing* t = FindThing(buildingId);
+  if (!o && t && t->kind == kKindBuilding && IsCellSeen(Host().GetCurrentPlayer(), cellX, cellY) > 0) {
+    o = CreateBuildingSprite(buildingId);
+    if (o) t->viewFlags |= kViewShown;
+  }
+  if (!o) return;
+  o->terrainRefresh = Rect{int16_t(cellX), int16_t(cellY), int16_t(cellX + width), int16_t(cellY + height)};
+  RequestFixedRefresh();
+}
 
 void MapDecorationStep() {
   MapEmitterStep();

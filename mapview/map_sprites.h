@@ -38,6 +38,11 @@ int32_t UnitSpriteFacing(const DisplayObject* object);
 // The first live object other than a site object that shows the thing, or null.
 DisplayObject* FindThingObject(int32_t thingId);
 
+// A building whose footprint (cells: left, top, width, height) has just become seen: it gets
+// its map object now, when the playing seat sees its cell and it has none yet, and the terrain
+// under the footprint is redrawn on the next frame. Nothing while the map screen is not drawn.
+void RefreshRevealedBuildingObject(int32_t buildingId, int32_t cellX, int32_t cellY, int32_t width, int32_t height);
+
 // The decoration step of every map frame; the requests it answers.
 void MapDecorationStep();
 void SetMapScanRequest();

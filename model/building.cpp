@@ -11,7 +11,7 @@
 #include "engine/strings.h"
 #include "model/colony.h"
 #include "model/colony_orders.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/host.h"
 #include "model/map_cells.h"
 #include "model/model_text.h"

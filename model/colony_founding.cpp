@@ -24,7 +24,7 @@
 #include "model/command_queue.h"
 #include "model/command_table.h"
 #include "model/commodity_lot.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/host.h"
 #include "model/int_sqrt.h"
 #include "model/map_cells.h"

@@ -7,7 +7,7 @@
 // The program's code words are kept scrambled so that they do not show in the binary's text.
 #include "model/debug_switches.h"
 
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/host.h"
 #include "model/players.h"
 

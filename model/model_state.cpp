@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 
 namespace {
 struct ModelState {

@@ -1,12 +1,12 @@
 // The model's state record: the game name, the turn counter and turn number (two 16-bit
 // fields every writer keeps equal), the CRC-32 of the game file saved after the last turn
 // processing, the game phase (1 = over), the save serial (the game's id) and the save-format
-// version. The live game settings live beside it (model/flow_state_placeholder.h), the seats'
+// version. The live game settings live beside it (model/game_settings.h), the seats'
 // turn times with their command (model/unit_commands.h).
 #pragma once
 #include <cstdint>
 
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 
 constexpr int32_t kGameNameSize = 31;  // at most 30 characters and the terminator
 constexpr int32_t kGamePhaseOver = 1;

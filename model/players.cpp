@@ -11,7 +11,7 @@
 #include "model/command_queue.h"
 #include "model/command_record.h"
 #include "model/command_table.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/host.h"
 #include "model/model_text.h"
 

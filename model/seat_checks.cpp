@@ -16,7 +16,7 @@
 #include "flow/random.h"
 #include "model/colony.h"
 #include "model/commodity_lot.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/host.h"
 #include "model/int_sqrt.h"
 #include "model/map_cells.h"

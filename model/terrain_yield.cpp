@@ -10,7 +10,7 @@
 
 #include "model/building.h"
 #include "model/colony.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/map_cells.h"
 #include "model/players.h"
 #include "model/thing_store.h"

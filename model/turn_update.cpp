@@ -15,7 +15,7 @@
 #include "model/command_queue.h"
 #include "model/command_record.h"
 #include "model/commodity_lot.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/map_cells.h"
 #include "model/model_state.h"
 #include "model/model_text.h"

@@ -8,7 +8,7 @@
 #include "model/type_tables.h"
 
 #include "model/debug_switches.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/players.h"
 
 UnitType gUnitTypes[kTableCount][kUnitTypeRows];

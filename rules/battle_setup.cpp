@@ -7,7 +7,7 @@
 #include "engine/byte_order.h"
 #include "flow/random.h"
 #include "model/colony.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/map_cells.h"
 #include "model/model_state.h"
 #include "model/players.h"

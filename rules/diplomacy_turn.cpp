@@ -6,7 +6,7 @@
 #include "dialogs/message_lists.h"
 #include "dialogs/message_window.h"
 #include "flow/game_file.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/map_cells.h"
 #include "model/message_lists.h"
 #include "model/players.h"

@@ -21,7 +21,7 @@
 #include "model/colony_orders.h"
 #include "model/command_record.h"
 #include "model/debug_switches.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/host.h"
 #include "model/map_cells.h"
 #include "model/model_text.h"

@@ -13,7 +13,7 @@
 
 #include "flow/random.h"
 #include "model/debug_switches.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/int_sqrt.h"
 #include "model/map_cells.h"
 #include "model/players.h"

@@ -7,7 +7,7 @@
 #include "ai/world_model.h"
 #include "dialogs/diplomacy_dialog.h"
 #include "model/command_table.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/unit.h"
 #include "tests/ai/colony_planner_fixture.h"
 

@@ -14,9 +14,8 @@
 #include "engine/buttons.h"
 #include "engine/controls.h"
 #include "flow/frame.h"
-#include "flow/game_flow_placeholder.h"
 #include "flow/turn_process.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/model_state.h"
 #include "model/players.h"
 #include "model/seat_checks.h"
@@ -35,7 +34,7 @@ class AdvisorTest : public DialogFixture {
     ClearAdviceFlags();
     gForcedAdvice = 0;
     KbdSetShiftFlags(0);
-    SetRunningGameStatus(0);
+    SetGamePhase(0);
     SubmitTurnCallsForTest().clear();
     AddNamedSeat(0, "Anna");
     AddNamedSeat(1, "Boris", 1);
@@ -291,10 +290,10 @@ TEST_F(AdvisorTest, TipsComeEveryFifteenHundredFramesWhileOneWindowIsOpen) {
   ASSERT_NE(Advice(), nullptr) << "500 frames after the windows closed";
   EXPECT_EQ(AdviceWindowTopic(Advice()), 116);
   CloseAdvice();
-  SetRunningGameStatus(1);
+  SetGamePhase(kGamePhaseOver);
   for (int i = 0; i < 1500; ++i) PeriodicTips();
   EXPECT_EQ(Advice(), nullptr) << "no tips once the game is over";
-  SetRunningGameStatus(0);
+  SetGamePhase(0);
 }
 
 }  // namespace

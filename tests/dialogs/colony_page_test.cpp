@@ -6,7 +6,6 @@
 
 #include "ai/colony_planning.h"
 #include "dialogs/ship_design.h"
-#include "dialogs/map_dialogs_placeholder.h"
 #include "dialogs/status_panel.h"
 #include "engine/byte_order.h"
 #include "mapview/map_screen_hooks.h"
@@ -94,7 +93,6 @@ TEST_F(ColonyPageTest, OnlyALevel0ColonyCanBeAbandonedAndAbandoningReopensTheSta
   ShowBuildingPanel(0, hall);
   WindowObject* abandon = UiFindByText(BuildingPanelWindow(), "CD22");
   ASSERT_NE(abandon, nullptr);
-  MapDialogCalls().clear();
   UiClickOn(abandon);
   Frame();
   EXPECT_EQ(BuildingPanelWindow(), nullptr);

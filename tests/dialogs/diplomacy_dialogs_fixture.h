@@ -15,7 +15,7 @@
 #include "engine/scroll_pane.h"
 #include "engine/spinner.h"
 #include "model/command_table.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "rules/agreements.h"
 #include "rules/diplomacy.h"
 #include "rules/shipments.h"

@@ -10,7 +10,6 @@
 
 #include "dialogs/ship_design.h"
 #include "dialogs/event_messages.h"
-#include "dialogs/map_dialogs_placeholder.h"
 #include "mapview/map_view.h"
 #include "dialogs/message_window.h"
 #include "engine/buttons.h"

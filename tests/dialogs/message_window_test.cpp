@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "dialogs/advisor.h"
-#include "dialogs/map_dialogs_placeholder.h"
 #include "dialogs/newspaper.h"
 #include "engine/controls.h"
 #include "engine/scroll_pane.h"
@@ -21,7 +20,6 @@ class MessageWindowTest : public DialogFixture {
   void SetUp() override {
     DialogFixture::SetUp();
     AddNamedSeat(0, "Anna");
-    MapDialogCalls().clear();
   }
   static MessageList* Seat0() { return GetPlayerMessageList(0); }
   static std::vector<ViewItem> Shown() {
@@ -49,7 +47,6 @@ TEST_F(MessageWindowTest, LaterTurnsOpenOnTheSeatsMessagesAndThePaperOnlyForAPer
   for (const char* name : {"Anna", "Sys. Anna"}) {
     SCOPED_TRACE(name);
     WinResetAll();
-    MapDialogCalls().clear();
     AddNamedSeat(0, name);
     ClearAllMessages();
     PostMessage0(Seat0(), 77);  // no builder claims it

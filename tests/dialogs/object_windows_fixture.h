@@ -19,7 +19,7 @@
 #include "model/colony.h"
 #include "model/colony_orders.h"
 #include "model/commodity_lot.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/map_cells.h"
 #include "model/type_tables.h"
 #include "model/unit.h"

@@ -11,12 +11,12 @@
 #include "flow/file_transfer.h"
 #include "flow/frame.h"
 #include "flow/game_file.h"
-#include "flow/game_flow_placeholder.h"
+#include "flow/turn_process.h"
 #include "flow/game_info.h"
 #include "flow/game_list.h"
 #include "flow/options.h"
-#include "flow/turn_process.h"
 #include "engine/handle_file.h"
+#include "model/model_state.h"
 #include "model/unit.h"
 #include "tests/support/harness.h"
 #include "tests/support/dialog_fixture.h"
@@ -28,13 +28,13 @@ class TurnMenuTest : public DialogFixture {
   void SetUp() override {
     DialogFixture::SetUp();
     SubmitTurnCallsForTest().clear();
-    SetRunningGameStatus(0);
+    SetGamePhase(0);
     SetOption(kOptEndTurnPrompt, 1);
     AddNamedSeat(0, "Anna");
   }
   void TearDown() override {
     SetFileTransferBusyForTest(0);
-    SetRunningGameStatus(0);
+    SetGamePhase(0);
     DialogFixture::TearDown();
   }
   static std::vector<std::string> Calls() {
@@ -99,7 +99,7 @@ TEST_F(TurnMenuTest, SuspendAndLeaveGoBackToTheMenu) {
 }
 
 TEST_F(TurnMenuTest, AfterTheGameIsOverEveryActionReturnsToTheMenu) {
-  SetRunningGameStatus(1);
+  SetGamePhase(kGamePhaseOver);
   for (int32_t action = 0; action <= 8; ++action) {
     SetGameMode(0, 0);
     EXPECT_EQ(TurnMenuAction(nullptr, action), 1) << action;

@@ -14,7 +14,7 @@
 #include "dialogs/unit_list.h"
 #include "engine/scroll_pane.h"
 #include "flow/scores.h"
-#include "flow/game_flow_placeholder.h"
+#include "flow/turn_process.h"
 #include "mapview/map_screen.h"
 #include "mapview/map_screen_hooks.h"
 #include "model/building.h"
@@ -141,7 +141,7 @@ TEST_F(UnitListTest, EachStatusPanelButtonDoesItsAction) {
 }
 
 TEST_F(UnitListTest, AfterTheGameIsOverSomeButtonsAreDisabled) {
-  SetRunningGameStatus(1);
+  SetGamePhase(kGamePhaseOver);
   OpenStatusPanel();
   for (const char* id : {"MC42", "MC43", "A330", "MC44", "MC45", "MC46", "MC47", "A331", "A332"}) {
     WindowObject* b = UiFindByText(GetStatusPanel(), id);
@@ -149,7 +149,7 @@ TEST_F(UnitListTest, AfterTheGameIsOverSomeButtonsAreDisabled) {
     const bool off = std::string("MC43 A330 MC44 MC45 MC46").find(id) != std::string::npos;
     EXPECT_EQ(UiEnabled(b), !off) << id;
   }
-  SetRunningGameStatus(0);
+  SetGamePhase(0);
 }
 
 TEST_F(UnitListTest, TheFilterBoxesChooseTheKindsAndAreRemembered) {

@@ -17,7 +17,7 @@
 #include "flow/network.h"
 #include "flow/setup_screens.h"
 #include "mapview/battle_screen.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "tests/engine/golden.h"
 #include "tests/support/labelled_button.h"
 #include "tests/support/string_sources.h"

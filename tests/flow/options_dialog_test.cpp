@@ -14,7 +14,7 @@
 #include "flow/options.h"
 #include "flow/options_dialog.h"
 #include "mapview/map_tiles.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/host.h"
 #include "model/players.h"
 #include "tests/support/window_fixture.h"

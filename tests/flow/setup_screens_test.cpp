@@ -16,7 +16,7 @@
 #include "flow/scenario_load.h"
 #include "flow/scenario_record.h"
 #include "flow/setup_screens.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "tests/flow/net_fixture.h"
 #include "tests/support/window_fixture.h"
 

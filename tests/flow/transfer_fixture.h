@@ -19,7 +19,7 @@
 #include "flow/network.h"
 #include "flow/node_status.h"
 #include "flow/setup_screens.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/host.h"
 #include "platform/datagram.h"
 #include "tests/flow/net_fixture.h"

@@ -17,7 +17,7 @@
 #include "engine/crc32.h"
 #include "engine/handle_file.h"
 #include "flow/game_file.h"
-#include "flow/game_flow_placeholder.h"
+#include "flow/turn_process.h"
 #include "flow/game_info.h"
 #include "flow/game_list.h"
 #include "model/command_queue.h"

@@ -294,7 +294,7 @@ TEST_F(AmbienceTest, TheVictoryLoopFadesOnTheFirstCensusMoreThanThreeSecondsOn) 
 }
 
 TEST_F(AmbienceTest, AfterTheGameEndsTheAmbienceIsEndWithoutAnimals) {
-  SetRunningGameStatus(1);
+  SetGamePhase(kGamePhaseOver);
   SeedRandom(&gSecondRandom, 5);
   for (int i = 0; i < 60; ++i) {
     gSlowFrameCount = 9;

@@ -12,7 +12,7 @@
 #include "flow/options.h"
 #include "mapview/combat_actors.h"
 #include "engine/window.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/players.h"
 #include "platform/keyboard.h"
 #include "tests/mapview/battle_fixture.h"

@@ -58,8 +58,8 @@ TEST_F(ControlBarTest, WidthsAndButtonSetsPerKindOfGame) {
     SCOPED_TRACE(c.name);
     LiveSettings().scenario = c.scenario;
     LiveSettings().timerBonus = int16_t(c.timer);
-    SetScenarioEditActive(c.editor);
-    SetRunningGameStatus(c.over);
+    SetScenarioEditMode(c.editor);
+    SetGamePhase(c.over ? kGamePhaseOver : 0);
     Enter();
     EXPECT_EQ(BarWidth(), c.width);
     EXPECT_EQ(WinFindWindow(kControlBarId)->rect.x2, 640);
@@ -70,8 +70,8 @@ TEST_F(ControlBarTest, WidthsAndButtonSetsPerKindOfGame) {
     }
     SetGameMode(0, 0);
   }
-  SetScenarioEditActive(0);
-  SetRunningGameStatus(0);
+  SetScenarioEditMode(0);
+  SetGamePhase(0);
 }
 
 // Every kind of bar, in each language, shows its button texts whole.
@@ -193,7 +193,6 @@ TEST_F(ControlBarTest, NextUnitCheckDisablesOnceWithAdviceAndEnablesAgain) {
   Button* next = NextUnitButton();
   ASSERT_NE(next, nullptr);
   next->SetEnabled(1);
-  MapDialogCalls().clear();
   // Without a request nothing is checked.
   NextUnitCheck(bar, kCloseSkipped);
   EXPECT_TRUE(next->IsEnabled());

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "flow/game_flow_placeholder.h"
+#include "flow/turn_process.h"
 #include "model/map_cells.h"
 #include "model/players.h"
 #include "model/thing_classes.h"

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
+#include "dialogs/unit_orders.h"
 #include "engine/draw_prims.h"
 #include "engine/sequences.h"
 #include "engine/sprite_file.h"
@@ -198,6 +200,35 @@ TEST_F(MapExtrasTest, ThePlacementTextLeavesTheTipOnceNoPlaceIsBeingChosen) {
     RunObjectProcesses();
     EXPECT_STREQ(LastMapTip(), replaced ? "The farm stands" : "");
   }
+}
+
+TEST_F(MapExtrasTest, WhileAColonyFoundingWaitsTheCursorStaysOnItsCell) {
+  SeeAll(0);
+  MapScrollToCell(60, 60);
+  SetOrderTargetCell(42, 43);
+  struct Case {
+    int32_t editor, type;
+    bool onFoundingCell;  // else on the corner of the pointer's cell
+  };
+  for (const Case& c : {Case{0, 0, true}, Case{1, 0, false}, Case{0, 3, false}}) {
+    SCOPED_TRACE(std::to_string(c.editor) + "/" + std::to_string(c.type));
+    SetScenarioEditMode(c.editor);
+    PlacementType = c.type;
+    TargetClickArmed = 1;
+    for (const Point p : {Point{320, 240}, Point{150, 330}}) {
+      PlacementCursorPointer(PointValue(p));
+      RunObjectProcesses();
+      int32_t wx = p.x, wy = p.y;
+      MapScreenToWorld(&wx, &wy);
+      if (c.onFoundingCell) wx = 42 * 128, wy = 43 * 128;
+      const DisplayObject* cursor = PlacementCursorObject();
+      ASSERT_NE(cursor, nullptr);
+      EXPECT_EQ(cursor->x, wx / 128 * 128) << p.x;
+      EXPECT_EQ(cursor->y, wy / 128 * 128) << p.y;
+    }
+  }
+  TargetClickArmed = 0;
+  SetScenarioEditMode(0);
 }
 
 TEST_F(MapExtrasTest, RouteLinesOnlyWhileADragTargetIsSet) {

@@ -75,10 +75,10 @@ class MapInputTest : public MapScreenTest {
 
 struct KeyCase {
   int32_t ascii, scan;
-  const char* call;  // the dialog recorded, or the window the key opens
+  const char* call;  // the window the key opens
 };
 
-// The windows that keys open for real: whether the one named is open.
+// Whether the window that a key opens is open.
 bool KeyWindowOpen(const std::string& name) {
   if (name == "OpenStatusPanel") return GetStatusPanel() != nullptr;
   if (name == "OpenMiniMapWindow") return MapFindMinimap() != nullptr;
@@ -87,10 +87,6 @@ bool KeyWindowOpen(const std::string& name) {
   if (name == "DipOpenDialog") return FindOpenWindow(kDiplomacyWindowId) != nullptr;
   if (name == "OpenTradeDialog") return FindOpenWindow(kAgreementListId) != nullptr;
   return false;
-}
-bool IsRealKeyWindow(const std::string& name) {
-  return name == "OpenStatusPanel" || name == "OpenMiniMapWindow" || name == "ShowNewspaperAfterTurn1" ||
-         name == "ShowUnitList" || name == "DipOpenDialog" || name == "OpenTradeDialog";
 }
 void CloseKeyWindows() {
   for (Window* w : {GetStatusPanel(), static_cast<Window*>(CurrentNewsWindow()), GetUnitListWindow()})
@@ -153,18 +149,14 @@ TEST_F(MapInputTest, TheKeyTableAndItsFilters) {
   Enter();
   SetTurnCounter(5);  // the newspaper opens from the second turn on
   for (int mode = 0; mode < 3; ++mode) {
-    SetRunningGameStatus(mode == 1);
-    SetScenarioEditActive(mode == 2);
+    SetGamePhase(mode == 1 ? kGamePhaseOver : 0);
+    SetScenarioEditMode(mode == 2);
     for (const KeyCase& c : cases) {
       SCOPED_TRACE(std::string(c.call) + " mode " + std::to_string(mode));
-      MapDialogCalls().clear();
       CloseKeyWindows();
       SelectedColonyId = colony->GetId();  // the trade window's colony
       gGameMode.key(c.ascii, c.scan, 0);
-      if (IsRealKeyWindow(c.call))
-        EXPECT_EQ(KeyWindowOpen(c.call), mode == 0 || allowedKey(c.ascii, c.scan));
-      else
-        EXPECT_EQ(CountDialogCalls(c.call), mode == 0 || allowedKey(c.ascii, c.scan) ? 1 : 0);
+      EXPECT_EQ(KeyWindowOpen(c.call), mode == 0 || allowedKey(c.ascii, c.scan));
     }
     for (const KeyEffect& e : effects) {
       SCOPED_TRACE(std::string(e.name) + " mode " + std::to_string(mode));
@@ -181,8 +173,8 @@ TEST_F(MapInputTest, TheKeyTableAndItsFilters) {
     gGameMode.key(0, 0x41, 0);  // F7 in every mode
     EXPECT_EQ(ScoreButtonPresses(), scores + 1);
   }
-  SetRunningGameStatus(0);
-  SetScenarioEditActive(0);
+  SetGamePhase(0);
+  SetScenarioEditMode(0);
   EXPECT_TRUE(IsTurnClockRunning());
 }
 
@@ -409,6 +401,20 @@ TEST_F(MapInputTest, ATargetClickIsUsedUpEvenWhenThePlaceIsRefused) {
   GetOrderTargetCell(&cx, &cy);
   EXPECT_EQ(cx, (wx - 64) / 128);
   EXPECT_EQ(cy, (wy - 64) / 128);
+}
+
+TEST_F(MapInputTest, TheEditorsFoundingClickClearsTheCurrentUnitAndAsksForTheName) {
+  SetBuildingRow(0, kCityCenterType, 1, 1, 1);
+  SetScenarioEditMode(1);
+  Walker(0x100, 120, 120);
+  EnterAt(128, 128);
+  SetUnitWindowUnitId(0x100);
+  TargetClickArmed = 1;
+  PlacementType = 0;
+  Mouse(kMousePressLeft, Point{320, 240}, 1);
+  EXPECT_EQ(UnitWindowUnitId(), kNoThing) << "the colony is founded without a unit";
+  EXPECT_NE(WinFindWindow(kFoundColonyDialogId), nullptr);
+  SetScenarioEditMode(0);
 }
 
 TEST_F(MapInputTest, HoverColoursTellSeenHostileUnseenAndOffTheMap) {

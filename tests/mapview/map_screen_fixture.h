@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "ai/ai_driver.h"
-#include "dialogs/map_dialogs_placeholder.h"
 #include "engine/strings.h"
 #include "engine/objects.h"
 #include "engine/pool.h"
@@ -15,7 +14,8 @@
 #include "engine/screen.h"
 #include "engine/window.h"
 #include "flow/frame.h"
-#include "flow/game_flow_placeholder.h"
+#include "flow/setup_menu.h"
+#include "flow/turn_process.h"
 #include "mapview/control_bar.h"
 #include "mapview/ambience.h"
 #include "mapview/map_extras.h"
@@ -27,7 +27,8 @@
 #include "mapview/map_tiles.h"
 #include "mapview/map_view.h"
 #include "mapview/site_markers.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
+#include "model/model_state.h"
 #include "model/players.h"
 #include "model/command_record.h"
 #include "model/unit_commands.h"
@@ -54,11 +55,10 @@ class MapScreenTest : public UnitModelTest {
     WinResetAll();
     InstallMapModelHost();
     SetCurrentPlayer(0);
-    SetRunningGameStatus(0);
-    SetScenarioEditActive(0);
+    SetGamePhase(0);
+    SetScenarioEditMode(0);
     LiveSettings().scenario = 0;
     LiveSettings().timerBonus = 0;
-    MapDialogCalls().clear();
     ResetAiTurnCounts();
     ResetNextUnitCursor();
     KbdSetShiftFlags(0);

@@ -7,6 +7,7 @@
 #include "flow/scores.h"
 #include "model/model_state.h"
 #include "model/seat_checks.h"
+#include "rules/combat.h"
 #include "rules/unit_movement.h"
 #include "tests/mapview/map_screen_fixture.h"
 
@@ -154,7 +155,7 @@ TEST_F(MapScreenTest, AComputerSeatWithPathWorkLeftStepsNothing) {
 }
 
 TEST_F(MapScreenTest, AfterTheGameEndsEverythingIsSeenAndThePassDoesNothing) {
-  SetRunningGameStatus(1);
+  SetGamePhase(kGamePhaseOver);
   Unit* u = AddUnitOf(0x100, 1, 1, 40 * 128 + 64, 50 * 128 + 64);
   u->movesLeft = 1000;
   Enter();
@@ -163,7 +164,7 @@ TEST_F(MapScreenTest, AfterTheGameEndsEverythingIsSeenAndThePassDoesNothing) {
   EXPECT_GT(ScoreButtonPresses(), 0);
   EXPECT_EQ(MapStepUnits(1), 0);
   EXPECT_EQ(CountObjectsOfKind(kUnitSpriteKind), 0);
-  SetRunningGameStatus(0);
+  SetGamePhase(0);
 }
 
 TEST_F(MapScreenTest, RevealedCellsBecomeTheSpritesTerrainRefresh) {
@@ -186,6 +187,28 @@ TEST_F(MapScreenTest, RevealedCellsBecomeTheSpritesTerrainRefresh) {
     }
   }
   EXPECT_TRUE(refreshed);
+}
+
+TEST_F(MapScreenTest, ABuildingRevealedByAnAttackGetsItsObjectAndTerrainAtOnce) {
+  SetBuildingRow(0, 0, 1, 2, 3);
+  Colony* colony = AddColony(0x300, 1, 50 * 128, 50 * 128);
+  AddBuilding(0x310, colony, 0, 1, 50 * 128, 50 * 128);
+  Enter();
+  MapScrollToCell(50, 50);
+  Frame();
+  EXPECT_EQ(FindThingObject(0x310), nullptr) << "its cells are not seen yet";
+  RevealThingTo(0, colony);
+  DisplayObject* o = FindThingObject(0x310);
+  ASSERT_NE(o, nullptr) << "before any frame";
+  EXPECT_EQ(o->kind, kBuildingSpriteKind);
+  const Rect footprint = o->terrainRefresh;
+  EXPECT_EQ(footprint.x1, 50);
+  EXPECT_EQ(footprint.y1, 50);
+  EXPECT_EQ(footprint.x2, 52);
+  EXPECT_EQ(footprint.y2, 53);
+  Frame();
+  EXPECT_TRUE(RectIsEmpty(o->terrainRefresh)) << "the frame redrew the footprint's terrain";
+  EXPECT_EQ(CountObjectsOfKind(kBuildingSpriteKind), 1) << "the decoration step adds no second one";
 }
 
 TEST_F(MapScreenTest, ThePaletteCyclesThreeTimesASecondAtAnyFrameRate) {

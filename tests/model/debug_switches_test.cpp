@@ -3,7 +3,7 @@
 #include <string>
 
 #include "model/debug_switches.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/host.h"
 #include "model/players.h"
 

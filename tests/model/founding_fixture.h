@@ -9,7 +9,7 @@
 
 #include "engine/crc32.h"
 #include "flow/random.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/model_state.h"
 #include "model/players.h"
 #include "rules/battle_records.h"

@@ -6,7 +6,7 @@
 #include "engine/byte_order.h"
 #include "model/command_queue.h"
 #include "model/command_table.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/host.h"
 #include "model/model_text.h"
 #include "model/players.h"

@@ -7,7 +7,7 @@
 
 #include "colony_fixture.h"
 #include "flow/random.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/model_state.h"
 #include "model/unit_commands.h"
 #include "rules/battle_records.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "model/debug_switches.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/players.h"
 #include "model/thing.h"
 #include "model/type_tables.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "flow/random.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/model_state.h"
 #include "rules/diplomacy.h"
 #include "tests/model/colony_fixture.h"

@@ -5,7 +5,7 @@
 
 #include "flow/random.h"
 #include "model/colony.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/host.h"
 #include "model/map_cells.h"
 #include "model/players.h"

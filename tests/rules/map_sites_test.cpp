@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/map_cells.h"
 #include "model/type_tables.h"
 #include "rules/map_generator.h"

@@ -8,7 +8,7 @@
 #include "model/colony.h"
 #include "model/command_queue.h"
 #include "model/command_table.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/players.h"
 #include "model/seat_checks.h"
 #include "rules/combat.h"

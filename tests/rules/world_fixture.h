@@ -10,7 +10,7 @@
 #include "engine/strings.h"
 #include "flow/random.h"
 #include "model/command_queue.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/map_cells.h"
 #include "model/model.h"
 #include "model/thing_classes.h"

@@ -10,7 +10,7 @@
 
 #include "engine/datalib.h"
 #include "engine/strings.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "model/model.h"
 #include "rules/world_dump.h"
 

@@ -52,6 +52,10 @@
 //                              building, as a double click on the building does
 //   texts W                    log "text W TEXT" for every text shown in window W
 //   close W                    close window W, when it is open, as its close box does
+//   look                       log what the screen shows: "mode M" with the screen mode, then
+//                              front first "window ID" and "text ID TEXT" for each open window,
+//                              "seen N" with the number of map cells the playing seat has seen,
+//                              and "shown TEXT" for each text that a display object draws
 //   nonews                     close the turn's newspaper when it is open
 //   relation A B               log "relation A B LEVEL": seat A's relation level towards seat B
 //   messages                   log "message ID" for each message in the playing seat's list
@@ -106,6 +110,7 @@
 #include "model/building.h"
 #include "model/colony.h"
 #include "model/host.h"
+#include "model/map_cells.h"
 #include "model/model_state.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
@@ -114,6 +119,7 @@
 #include "rules/battle_records.h"
 #include "rules/diplomacy.h"
 #include "tests/support/labelled_button.h"
+#include "tests/support/gamedriver/object_texts.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -341,6 +347,21 @@ void LogTexts(int32_t windowId, WindowObject* root) {
   std::fflush(gLog);
 }
 
+void LogScreen() {
+  std::fprintf(gLog, "mode %d\n", int(GetGameMode()));
+  for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(WinNextSibling(w))) {
+    std::fprintf(gLog, "window %d\n", int(w->id));
+    LogTexts(w->id, w);
+  }
+  const int32_t seat = Host().GetCurrentPlayer();
+  int32_t seen = 0;
+  for (int32_t y = 0; seat >= 0 && y < kMapSide; ++y)
+    for (int32_t x = 0; x < kMapSide; ++x) seen += IsCellSeen(seat, x, y) > 0;
+  std::fprintf(gLog, "seen %d\n", int(seen));
+  for (const std::string& text : DisplayObjectTexts()) std::fprintf(gLog, "shown %s\n", text.c_str());
+  std::fflush(gLog);
+}
+
 // What a double click on the centre of the playing seat's first colony opens.
 bool OpenColonyPanel() {
   Colony* colony = FindFirstColony(Host().GetCurrentPlayer());
@@ -473,6 +494,8 @@ int RunStep(const std::string& line) {
       w->Close();
       Frames(1);
     }
+  } else if (verb == "look") {
+    LogScreen();
   } else if (verb == "nonews") {
     if (NewsWindow* news = CurrentNewsWindow()) {
       news->Close();

@@ -58,7 +58,7 @@
 #include "model/turn_update.h"
 #include "flow/pbem.h"
 #include "flow/setup_screens.h"
-#include "model/flow_state_placeholder.h"
+#include "model/game_settings.h"
 #include "flow/node_status.h"
 #include "flow/serial.h"
 #include "platform/backend.h"

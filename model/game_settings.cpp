@@ -1,5 +1,5 @@
-// Plain values until the game flow keeps them.
-#include "model/flow_state_placeholder.h"
+// The settings block is written and read field by field; the flow state is plain values.
+#include "model/game_settings.h"
 
 #include "engine/byte_order.h"
 #include "flow/game_info.h"

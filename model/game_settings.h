@@ -1,8 +1,7 @@
-// Game-flow state that the rules tables, the debug switches and the seat checks read: the live
-// game settings, the game type of the game description record and the set-up screen number.
-// The game flow owns this state; until it is built the values live here with the defaults of
-// a machine on which no game runs, and tests set them directly. Readers go through the
-// functions, so only this file changes when the flow takes over.
+// The game settings block and the game-flow state that the model reads below the flow: the
+// live game settings, the game type of the game description record and the set-up screen
+// number. The values start as on a machine on which no game runs; the set-up screens and the
+// game files set them.
 #pragma once
 #include <cstdint>
 
