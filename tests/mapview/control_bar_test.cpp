@@ -85,14 +85,14 @@ TEST_F(ControlBarTest, EveryBarShowsItsTextsWholeInEachLanguage) {
         SCOPED_TRACE(std::string(file) + (editor ? " editor" : "") + (scenario ? " tutorial" : ""));
         LiveSettings().scenario = scenario;
         LiveSettings().timerBonus = 1;
-        SetScenarioEditActive(editor);
+        SetScenarioEditMode(editor);
         Enter();
         for (const std::string& fault : TextFaults(WinFindWindow(kControlBarId), file)) ADD_FAILURE() << fault;
         SetGameMode(0, 0);
       }
     SetStringTableOverride(nullptr);
   }
-  SetScenarioEditActive(0);
+  SetScenarioEditMode(0);
 }
 
 TEST_F(ControlBarTest, ZoomButtonsFollowTheLevel) {
