@@ -392,9 +392,9 @@ int32_t Cascade() {
       BuildOrClear(kDefenceType))
     return 1;
   // 19: producers, until a pass builds nothing; it does not end the call. A plentiful
-  // commodity gets no new producer, but its producers below the colony's level are still
-  // upgraded: once the cells are used, their levels are what lifts the development that the
-  // expansion waits for, and a rich colony would otherwise stand still for good.
+  // commodity gets no new producer; but once no cell is free, its producers below the colony's
+  // level are upgraded: their levels are then all that can lift the development the expansion
+  // waits for, and a rich colony would otherwise stand still for good.
   static constexpr int32_t kProduced[4] = {kGold, kMetal, kGoods, kWood};
   const bool plenty[4] = {p.plenty[kGold], p.plenty[kMetal], p.plenty[kGoods], p.plenty[kWood]};
   for (int32_t pass = 0; pass < kMaxProducerPasses; ++pass) {
@@ -402,7 +402,8 @@ int32_t Cascade() {
     for (int32_t i = 0; i < 4; ++i) {
       if (kProduced[i] == kGold && !native) continue;
       const int32_t producer = ProducerOf(kProduced[i]);
-      if (plenty[i] ? AverageLevel(producer) < L && UpgradeBuildingType(producer, 0, 0)
+      if (plenty[i] ? p.freeCells == 0 && AverageLevel(producer) < L &&
+                          UpgradeBuildingType(producer, 0, 0)
                     : Build(producer) != 0) {
         built = true;
         break;

@@ -215,16 +215,19 @@ TEST_F(ColonyPlanningTest, AColonyThatNoShipCanLeaveAsksNoShipForItsTroops) {
 }
 
 TEST_F(ColonyPlanningTest, ARichColonyWithNoFreeCellUpgradesItsProducers) {
-  // Every commodity is plentiful and no cell is free, so no producer can be added: only the
+  // With every commodity plentiful and no cell free, no producer can be added: only the
   // upgrades of the level-1 producers can lift the development above the 176 that the
-  // expansion of a level-2 colony waits for.
+  // expansion of a level-2 colony waits for. With free cells the plentiful commodities' producers
+  // are left as they are.
   struct Case {
     const char* what;
     int32_t metal, wood;
+    bool freeCells;
     bool upgraded;  // the iron works and the lumber camp
   } cases[] = {
-      {"plentiful metal and wood", 3000, 3000, true},
-      {"metal and wood short", 50, 100, true},
+      {"plentiful metal and wood, no free cell", 3000, 3000, false, true},
+      {"plentiful metal and wood, free cells", 3000, 3000, true, false},
+      {"metal and wood short", 50, 100, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -232,12 +235,15 @@ TEST_F(ColonyPlanningTest, ARichColonyWithNoFreeCellUpgradesItsProducers) {
     CommandQueueInit();
     ClearThings();
     UnseeAll();
+    if (c.freeCells)
+      for (int32_t dy = -kSeen; dy <= kSeen; ++dy)
+        for (int32_t dx = -kSeen; dx <= kSeen; ++dx) See(0, kSite + dx, kSite + dy);
     Colony* colony = MakeColony(2, {50000, c.metal, 3000, c.wood, 3000});
     colony->population = 5000;
     AddBuilding(colony, 110, kMetalType, 1, kSite + 3, kSite);
     AddBuilding(colony, 111, kWoodType, 1, kSite + 5, kSite);
     BeginColonyPlan(colony);
-    ASSERT_EQ(GetColonyPlan().freeCells, 0);
+    ASSERT_EQ(GetColonyPlan().freeCells > 0, c.freeCells);
     const ColonyPlan& plan = GetColonyPlan();
     EXPECT_EQ(plan.budget[kMetal] > plan.development + 45, c.metal > 1000);
     EndColonyPlan();
