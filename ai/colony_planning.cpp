@@ -391,12 +391,20 @@ int32_t Cascade() {
   if (p.plenty[kWood] && p.plenty[kMetal] && p.countNew[kDefenceType] == 0 &&
       BuildOrClear(kDefenceType))
     return 1;
-  // 19: producers, until a pass builds nothing; it does not end the call.
+  // 19: producers, until a pass builds nothing; it does not end the call. A plentiful
+  // commodity gets no new producer; but once no cell is free, its producers below the colony's
+  // level are upgraded: their levels are then all that can lift the development the expansion
+  // waits for, and a rich colony would otherwise stand still for good.
+  static constexpr int32_t kProduced[4] = {kGold, kMetal, kGoods, kWood};
+  const bool plenty[4] = {p.plenty[kGold], p.plenty[kMetal], p.plenty[kGoods], p.plenty[kWood]};
   for (int32_t pass = 0; pass < kMaxProducerPasses; ++pass) {
     bool built = false;
-    for (int32_t c : {kGold, kMetal, kGoods, kWood}) {
-      if ((c == kGold && !native) || p.plenty[c]) continue;
-      if (Build(ProducerOf(c))) {
+    for (int32_t i = 0; i < 4; ++i) {
+      if (kProduced[i] == kGold && !native) continue;
+      const int32_t producer = ProducerOf(kProduced[i]);
+      if (plenty[i] ? p.freeCells == 0 && AverageLevel(producer) < L &&
+                          UpgradeBuildingType(producer, 0, 0)
+                    : Build(producer) != 0) {
         built = true;
         break;
       }

@@ -214,6 +214,47 @@ TEST_F(ColonyPlanningTest, AColonyThatNoShipCanLeaveAsksNoShipForItsTroops) {
   }
 }
 
+TEST_F(ColonyPlanningTest, ARichColonyWithNoFreeCellUpgradesItsProducers) {
+  // With every commodity plentiful and no cell free, no producer can be added: only the
+  // upgrades of the level-1 producers can lift the development above the 176 that the
+  // expansion of a level-2 colony waits for. With free cells the plentiful commodities' producers
+  // are left as they are.
+  struct Case {
+    const char* what;
+    int32_t metal, wood;
+    bool freeCells;
+    bool upgraded;  // the iron works and the lumber camp
+  } cases[] = {
+      {"plentiful metal and wood, no free cell", 3000, 3000, false, true},
+      {"plentiful metal and wood, free cells", 3000, 3000, true, false},
+      {"metal and wood short", 50, 100, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CommandQueueShutdown();
+    CommandQueueInit();
+    ClearThings();
+    UnseeAll();
+    if (c.freeCells)
+      for (int32_t dy = -kSeen; dy <= kSeen; ++dy)
+        for (int32_t dx = -kSeen; dx <= kSeen; ++dx) See(0, kSite + dx, kSite + dy);
+    Colony* colony = MakeColony(2, {50000, c.metal, 3000, c.wood, 3000});
+    colony->population = 5000;
+    AddBuilding(colony, 110, kMetalType, 1, kSite + 3, kSite);
+    AddBuilding(colony, 111, kWoodType, 1, kSite + 5, kSite);
+    BeginColonyPlan(colony);
+    ASSERT_EQ(GetColonyPlan().freeCells > 0, c.freeCells);
+    const ColonyPlan& plan = GetColonyPlan();
+    EXPECT_EQ(plan.budget[kMetal] > plan.development + 45, c.metal > 1000);
+    EndColonyPlan();
+    PlanAll(colony);
+    std::vector<ThingId> upgraded;
+    for (const Record& r : Queued(kCmdUpgradeBuilding)) upgraded.push_back(r.I32(4));
+    for (ThingId producer : {110, 111})
+      EXPECT_EQ(std::count(upgraded.begin(), upgraded.end(), producer) > 0, c.upgraded) << producer;
+  }
+}
+
 TEST_F(ColonyPlanningTest, TheQuickTreatyLimitGrowsWithTheDifficulty) {
   const int32_t expected[5] = {50, 100, 150, 200, 250};
   for (int32_t difficulty = 0; difficulty < 5; ++difficulty)

@@ -6,6 +6,9 @@
 #include <random>
 #include <string>
 
+#include "ai/goal_tree.h"
+#include "ai/world_model.h"
+#include "model/unit.h"
 #include "tests/support/selfplay/seat_report.h"
 
 namespace {
@@ -100,6 +103,31 @@ TEST(SeatReportCsv, RandomDamageNeverCrashes) {
       }
     }
   }
+}
+
+TEST(SeatReportIdle, AUnitIsIdleWithNoGoalAndNoOrderOfItsOwn) {
+  struct Case {
+    const char* what;
+    bool held;
+    int32_t order;
+    bool idle;
+  } cases[] = {
+      {"no goal and no order", false, kOrderNone, true},
+      {"an explorer exploring for the turn", false, kOrderAutomatic, false},
+      {"a ship on its route", false, kOrderFollowRoute, false},
+      {"held by a goal", true, kOrderNone, false},
+  };
+  for (const Case& c : cases) {
+    Unit unit;
+    unit.orders = uint8_t(c.order);
+    AiGoal goal;
+    AiUnitNode node;
+    node.thing = &unit;
+    node.currentGoal = c.held ? &goal : nullptr;
+    EXPECT_EQ(IsIdleUnitNode(&node), c.idle) << c.what;
+  }
+  AiNode colony;
+  EXPECT_FALSE(IsIdleUnitNode(&colony));
 }
 
 }  // namespace

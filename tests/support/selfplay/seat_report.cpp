@@ -298,6 +298,12 @@ void SeatReport::CountCommands() {
   }
 }
 
+bool IsIdleUnitNode(AiNode* node) {
+  if (!IsUnitNodeFree(node)) return false;
+  auto* unit = dynamic_cast<Unit*>(node->thing);
+  return !unit || unit->GetOrder() == kOrderNone;
+}
+
 void SeatReport::NoteBattle(int32_t slot) {
   BattleRecord battle{};
   const uint8_t* image = GetBattleRecord(slot);
@@ -356,7 +362,7 @@ void SeatReport::AiTurnEnded(int32_t seat) {
     });
   for (AiNode* n = OwnRootNode()->firstChild; n; n = n->nextSibling) {
     h.strength += TotalStrength(n);
-    if (IsUnitNodeFree(n)) ++h.idleUnits;
+    if (IsIdleUnitNode(n)) ++h.idleUnits;
   }
   // The state just queued leads the queue.
   uint8_t* buffer = nullptr;

@@ -68,6 +68,12 @@ std::string SeatCsvLine(const SeatRow& row);
 // last row of each seat lets a restarted run go on counting); false when the line is not one.
 bool ReadSeatCsvLine(const std::string& line, SeatRow* row);
 
+class AiNode;
+// An idle unit: no goal holds it and it carries out no order of its own. An explorer's
+// exploring and a ship's route are given for the turn and outlast the one-turn goal that gave
+// them, so such a unit is busy though no goal holds it any more at the end of the turn.
+bool IsIdleUnitNode(AiNode* node);
+
 // Collects the rows of the reported seats (0..seats-1) turn after turn.
 class SeatReport {
  public:
