@@ -269,7 +269,9 @@ TEST_F(Terrain, RaisedTexturesAreLiftedFromZoom4) {
     int32_t sx, sy;
     Corner(70, 70, &sx, &sy);
     EXPECT_NE(Pixel(kSurface, sx, sy - RaisedLift(zoom)), 0) << zoom;
-    if (zoom >= 4) EXPECT_EQ(Pixel(kSurface, sx, sy + 1), 0) << zoom;
+    if (zoom >= 4) {
+      EXPECT_EQ(Pixel(kSurface, sx, sy + 1), 0) << zoom;
+    }
   }
 }
 }  // namespace
