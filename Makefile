@@ -21,12 +21,10 @@ build-test: deps
 
 # The tests that play one game across several programs wait on each other in real time: they run
 # on their own after the rest, so that a machine busy with the other tests starves none of them.
-# One of them (two machines meeting and inviting) still misses a wait now and then; a failed one
-# runs once more.
 NET_GAME_TESTS := ^(MeetingRoomNet|NetworkGameNet|DiplomacyGameNet|NetGames)\.
 test: build-test golden-matrix
 	cd $(BUILD)/test && ctest -j $(JOBS) --output-on-failure --timeout 300 -E '$(NET_GAME_TESTS)' $(CTEST_ARGS)
-	cd $(BUILD)/test && ctest --output-on-failure --timeout 300 --repeat until-pass:2 -R '$(NET_GAME_TESTS)' $(CTEST_ARGS)
+	cd $(BUILD)/test && ctest --output-on-failure --timeout 300 -R '$(NET_GAME_TESTS)' $(CTEST_ARGS)
 
 # Where the whole-game harness program lies in the test build.
 harness-path:

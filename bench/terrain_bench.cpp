@@ -2,8 +2,7 @@
 // zoom, a 32-pixel scroll with its strip redraw, and a reveal of 11 x 11 cells, on the test
 // island with every cell seen and on a worst case (a checkerboard of the raised byte 20 and
 // the sea with random slopes, half the cells unseen in a 2 x 2 pattern). Also the checkpoint
-// call that finds nothing to do. With the build option TARVELON_MAP_COUNTERS the cells,
-// layers and pixels per iteration are reported too.
+// call that finds nothing to do.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -63,21 +62,10 @@ void View(int zoom) {
   MapScrollToCell(128, 124);
 }
 
-void ReportCounters(benchmark::State& state) {
-  TerrainCounters c = GetTerrainCounters();
-  if (state.iterations() == 0 || (c.cells == 0 && c.layers == 0)) return;
-  double n = double(state.iterations());
-  state.counters["cells"] = double(c.cells) / n;
-  state.counters["layers"] = double(c.layers) / n;
-  state.counters["pixels"] = double(c.pixels) / n;
-}
-
 void BM_FullRedraw(benchmark::State& state) {
   Setup(World(state.range(1)));
   View(int(state.range(0)));
-  ResetTerrainCounters();
   TimeAgainstFrameCopy(state, [] { MapRedrawRect(kBackgroundSurface, nullptr); });
-  ReportCounters(state);
 }
 BENCHMARK(BM_FullRedraw)->ArgsProduct({{1, 2, 3, 4, 5, 6, 7, 8}, {kIsland, kWorstCase}})->UseManualTime();
 
@@ -85,7 +73,6 @@ BENCHMARK(BM_FullRedraw)->ArgsProduct({{1, 2, 3, 4, 5, 6, 7, 8}, {kIsland, kWors
 void BM_ScrollStrips(benchmark::State& state) {
   Setup(World(state.range(1)));
   View(int(state.range(0)));
-  ResetTerrainCounters();
   const int steps[4][2] = {{32, 0}, {0, 32}, {-32, 0}, {0, -32}};
   TimeAgainstFrameCopy(state, [&steps] {
     for (const auto& s : steps) {
@@ -99,7 +86,6 @@ void BM_ScrollStrips(benchmark::State& state) {
       MapRedrawRect(kBackgroundSurface, &strip);
     }
   });
-  ReportCounters(state);
 }
 BENCHMARK(BM_ScrollStrips)->ArgsProduct({{3, 5, 7}, {kIsland, kWorstCase}})->UseManualTime();
 
@@ -109,9 +95,7 @@ void BM_Reveal(benchmark::State& state) {
   const int16_t* c = MapCentrePoint();
   int16_t cx = int16_t(c[0] / 128), cy = int16_t(c[1] / 128);
   const Rect cells = {int16_t(cx - 5), int16_t(cy - 5), int16_t(cx + 6), int16_t(cy + 6)};
-  ResetTerrainCounters();
   TimeAgainstFrameCopy(state, [&cells] { benchmark::DoNotOptimize(MapDrawRegion(kBackgroundSurface, nullptr, &cells)); });
-  ReportCounters(state);
 }
 BENCHMARK(BM_Reveal)->ArgsProduct({{5, 8}, {kIsland, kWorstCase}})->UseManualTime();
 

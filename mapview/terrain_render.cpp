@@ -42,13 +42,6 @@ Rect gClip = kScreenBounds;
 int gSeat = -1;
 bool gSeeAll = false;
 
-#ifdef TARVELON_MAP_COUNTERS
-TerrainCounters gCounters = {0, 0, 0};
-#define COUNT(field, n) (gCounters.field += (n))
-#else
-#define COUNT(field, n) ((void)0)
-#endif
-
 bool Seen(int x, int y) {
   if (!IsOnMap(x, y)) return false;
   if (gSeeAll) return true;
@@ -223,36 +216,20 @@ void MapDrawTileLayer(int surface, int x, int y, int texture, int blend, int fog
     written += DrawMaskedRun(out, px + 2 * first, last - first, ou, ow, tex, rampA, rampB,
                              blend == kFullTile ? nullptr : mask, side, bit, fog);
   }
-  COUNT(layers, 1);
-  COUNT(pixels, written);
   (void)written;
   Checkpoint("GRID");
 }
 
-void MapDrawCell(int surface, int x, int y) {
-  if (!IsOnMap(x, y)) return;
-  StartPass();
-  COUNT(cells, 1);
-  int fog = 0;
-  if (!gSeeAll) {
-    if (!Seen(x, y)) return;
-    for (int n = 0; n < 8; ++n)
-      if (!Seen(x + kNeighbourDx[n], y + kNeighbourDy[n])) fog |= 1 << n;
-  }
-  int zoom = MapZoomLevel();
-  int cellByte = GetCellTerrain(x, y);
-  int t = TerrainTexture(cellByte);
-  int lift = IsRaisedTexture(t) ? -RaisedLift(zoom) : 0;
-  MapDrawTileLayer(surface, x, y, t, kFullTile, fog, lift);
-  if (!RectIsEmpty(gLayerRect)) {
-    if (RectIsEmpty(gUnion))
-      gUnion = gLayerRect;
-    else
-      RectUnion(&gUnion, &gLayerRect);
-  }
-  if (y == 0) return;
-  auto byteAt = [x, y](int n) {
-    int nx = x + kNeighbourDx[n], ny = y + kNeighbourDy[n];
+int CellLayers(int x, int y, int zoom, TerrainLayer out[kMaxCellLayers]) {
+  if (!IsOnMap(x, y)) return 0;
+  const int cellByte = GetCellTerrain(x, y);
+  const int t = TerrainTexture(cellByte);
+  const int lift = IsRaisedTexture(t) ? -RaisedLift(zoom) : 0;
+  int n = 0;
+  out[n++] = TerrainLayer{t, kFullTile, lift};
+  if (y == 0) return n;
+  auto byteAt = [x, y](int k) {
+    int nx = x + kNeighbourDx[k], ny = y + kNeighbourDy[k];
     return IsOnMap(nx, ny) ? GetCellTerrain(nx, ny) : -1;
   };
   for (int s = 0; s < 4; ++s) {
@@ -264,11 +241,33 @@ void MapDrawCell(int surface, int x, int y) {
     if (byteAt((2 * s + 2) % 8) == nb) code |= 4;
     int t2 = TerrainTexture(nb);
     if (IsRaisedTexture(t2)) {
-      MapDrawTileLayer(surface, x, y, 0, code, fog, 0);
-      MapDrawTileLayer(surface, x, y, t2, code, fog, -RaisedLift(zoom));
+      out[n++] = TerrainLayer{0, code, 0};
+      out[n++] = TerrainLayer{t2, code, -RaisedLift(zoom)};
     } else {
-      MapDrawTileLayer(surface, x, y, t2, code, fog, lift);
+      out[n++] = TerrainLayer{t2, code, lift};
     }
+  }
+  return n;
+}
+
+void MapDrawCell(int surface, int x, int y) {
+  if (!IsOnMap(x, y)) return;
+  StartPass();
+  int fog = 0;
+  if (!gSeeAll) {
+    if (!Seen(x, y)) return;
+    for (int n = 0; n < 8; ++n)
+      if (!Seen(x + kNeighbourDx[n], y + kNeighbourDy[n])) fog |= 1 << n;
+  }
+  TerrainLayer layers[kMaxCellLayers];
+  const int count = CellLayers(x, y, MapZoomLevel(), layers);
+  for (int i = 0; i < count; ++i) {
+    MapDrawTileLayer(surface, x, y, layers[i].texture, layers[i].blend, fog, layers[i].lift);
+    if (i > 0 || RectIsEmpty(gLayerRect)) continue;
+    if (RectIsEmpty(gUnion))
+      gUnion = gLayerRect;
+    else
+      RectUnion(&gUnion, &gLayerRect);
   }
 }
 
@@ -308,18 +307,4 @@ int MapRedrawRect(int surface, const Rect* rect) {
   FillRect(surface, &r, kMapClearColour, nullptr);
   MapDrawRegion(surface, &r, nullptr);
   return 0;
-}
-
-TerrainCounters GetTerrainCounters() {
-#ifdef TARVELON_MAP_COUNTERS
-  return gCounters;
-#else
-  return TerrainCounters{0, 0, 0};
-#endif
-}
-
-void ResetTerrainCounters() {
-#ifdef TARVELON_MAP_COUNTERS
-  gCounters = TerrainCounters{0, 0, 0};
-#endif
 }

@@ -18,6 +18,15 @@ int MapRedrawRect(int surface, const Rect* rect);
 // until the next call.
 const Rect* MapDrawRegion(int surface, const Rect* clip, const Rect* cells);
 void MapDrawCell(int surface, int x, int y);
+// One layer of a cell: its texture, its blend code (kFullTile: no mask) and its lift.
+struct TerrainLayer {
+  int texture, blend, lift;
+};
+constexpr int kMaxCellLayers = 9;
+// The layers MapDrawCell paints for the cell at the zoom, base first: the cell's own texture,
+// then per side whose neighbour ranks higher a blend of the neighbour's texture (a raised one
+// over a blend of texture 0). Row 0 has its base alone; 0 off the map.
+int CellLayers(int x, int y, int zoom, TerrainLayer out[kMaxCellLayers]);
 // One layer of a cell: the texture through the cell's tile shape, masked by the blend code
 // (255: none), faded by the fog bits, lifted by lift pixels (negative: up).
 void MapDrawTileLayer(int surface, int x, int y, int texture, int blend, int fog, int lift);
@@ -30,10 +39,3 @@ int32_t MarkerShading(int x, int y);
 // The lift of raised textures at a zoom: 0 at 1..3, 1 << (zoom - 3) pixels at 4..8.
 int RaisedLift(int zoom);
 
-// Counters of the work done (cells visited, layers drawn, pixels written), kept only when the
-// build option TARVELON_MAP_COUNTERS is on; zero otherwise.
-struct TerrainCounters {
-  int64_t cells, layers, pixels;
-};
-TerrainCounters GetTerrainCounters();
-void ResetTerrainCounters();

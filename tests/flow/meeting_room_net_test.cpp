@@ -16,17 +16,25 @@ constexpr int32_t kNodeOffset = 387;
 
 class MeetingRoomNet : public DriverTest {
  protected:
-  // The steps that every driver takes first: the menu, the network, the name screen.
-  // An invitee does not wait for screen 18: the invitation may take it on to 20 at once.
-  std::string Opening(const std::string& name, int32_t fieldSteps, int32_t pointSteps, bool invitee = false) {
+  // The steps that every driver takes first: the menu, the network, the name screen, the room;
+  // in the room it writes the file InRoom(name).
+  std::string Opening(const std::string& name, int32_t fieldSteps, int32_t pointSteps) {
     // The other machine is seen first: its arrival rebuilds the menu, which would swallow a click.
     std::string s = "shift on\nwait screen 2 60\nshift off\nipx\nwait nodes 1 60\nframes 10\n";
     s += "press " + S("SWM7") + "\nwait screen 17 30\n";
     s += "type 1717 101 " + name + "\n";
     if (fieldSteps) s += "choose 1717 105 " + S(fieldSteps == 1 ? "SCBc" : "SCBd") + "\n";
     for (int32_t i = 0; i < pointSteps; ++i) s += "click 1717 103\n";
-    s += invitee ? "click 1717 104\n" : "click 1717 104\nwait screen 18 30\n";
+    s += "click 1717 104\nwait screen 18 30\ntouch " + InRoom(name) + "\n";
     return s;
+  }
+  std::string InRoom(const std::string& name) const { return dir_ + "/" + name + ".room"; }
+  // The inviter's steps up to the army screen. A machine whose name is typed answers presence
+  // requests while still on the name screen, so the partner may be listed before it stands in
+  // the room, where alone it takes an invitation: the inviter waits for it to be there.
+  std::string Invite(const std::string& partner) const {
+    return "wait file " + InRoom(partner) + " 60\nwait item 1718 80 60 " + partner + "\nchoose 1718 80 " + partner +
+           "\nclick 1718 82\nwait screen 21 60\n";
   }
 
   static std::vector<uint8_t> Bytes(const std::string& hex) {
@@ -47,10 +55,9 @@ class MeetingRoomNet : public DriverTest {
 
 TEST_F(MeetingRoomNet, TwoMachinesMeetInviteAndBeginTheSameBattle) {
   // A offers field 1 and 26 points, B field 2 and 27: the battle takes B's terms on both.
-  std::string a = Opening("Ann", 1, 1);
-  a += "wait item 1718 80 60 Bea\nchoose 1718 80 Bea\nclick 1718 82\nwait screen 21 60\n";
+  std::string a = Opening("Ann", 1, 1) + Invite("Bea");
   a += "click 1721 110\nclick 1721 111\nclick 1721 91\nwait battle 60\nframes 5\nquit\n";
-  std::string b = Opening("Bea", 2, 2, true);
+  std::string b = Opening("Bea", 2, 2);
   b += "wait screen 20 60\nclick 1720 83\nwait screen 22 30\n";
   b += "choose 1721 90 " + S("SCNf") + "\nclick 1721 123\nclick 1721 91\nwait battle 60\nframes 5\nquit\n";
   Start("A", a);
@@ -90,10 +97,9 @@ TEST_F(MeetingRoomNet, TwoMachinesMeetInviteAndBeginTheSameBattle) {
 TEST_F(MeetingRoomNet, APartnerKilledWhileTheArmyIsSetUpBringsTheInviterBackToTheRoom) {
   constexpr int kClockRate = 10;
   const std::string ready = dir_ + "/A.army";
-  std::string a = Opening("Ann", 0, 0);
-  a += "wait item 1718 80 60 Bea\nchoose 1718 80 Bea\nclick 1718 82\nwait screen 21 60\ntouch " + ready +
-       "\nwait screen 18 120\nquit\n";
-  std::string b = Opening("Bea", 0, 0, true);
+  std::string a = Opening("Ann", 0, 0) + Invite("Bea");
+  a += "touch " + ready + "\nwait screen 18 120\nquit\n";
+  std::string b = Opening("Bea", 0, 0);
   b += "wait screen 20 60\nclick 1720 83\nwait screen 22 30\nframes 100000\n";
   Start("A", a, kClockRate);
   Start("B", b, kClockRate);

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "dialogs/map_marker.h"
+#include "engine/surface.h"
 #include "mapview/map_tiles.h"
 #include "mapview/map_view.h"
+#include "mapview/terrain_render.h"
 #include "mapview/texture_file.h"
 #include "model/host.h"
 #include "model/map_cells.h"
@@ -99,6 +101,14 @@ class TerrainFixture : public GameDataScreenFixture {
   static uint8_t Pixel(int surface, int x, int y) {
     const Surface& s = gSurfaces[surface];
     return s.pixels[y * s.pitch + x];
+  }
+  // How many pixels of the surface hold the colour of undrawn map.
+  static int64_t ClearPixels(int surface = kBackgroundSurface) {
+    const Surface& s = gSurfaces[surface];
+    int64_t n = 0;
+    for (int y = 0; y < s.rect.y2 - s.rect.y1; ++y)
+      for (int x = 0; x < s.rect.x2 - s.rect.x1; ++x) n += s.pixels[y * s.pitch + x] == kMapClearColour;
+    return n;
   }
   SeatHost host_;
 };

@@ -68,10 +68,10 @@ TEST_F(Terrain, LayersPerCellFollowTheNeighbours) {
     SetCellTerrain(c.east, x + 1, y);
     SetCellTerrain(c.south, x, y + 1);
     SetCellTerrain(c.west, x - 1, y);
-    View(6, x, y + 1);
-    ResetTerrainCounters();
-    MapDrawCell(kSurface, x, y);
-    EXPECT_EQ(GetTerrainCounters().layers, c.layers) << c.what;
+    TerrainLayer layers[kMaxCellLayers];
+    EXPECT_EQ(CellLayers(x, y, 6, layers), c.layers) << c.what;
+    EXPECT_EQ(layers[0].texture, TerrainTexture(c.cell)) << c.what;
+    EXPECT_EQ(layers[0].blend, kFullTile) << c.what;
   }
 }
 
@@ -83,12 +83,15 @@ TEST_F(Terrain, RowAndColumn255AreNeverDrawn) {
     SetCellSeen(0, i, 255);
   }
   View(3, 250, 250);
-  ResetTerrainCounters();
+  const int64_t screen = int64_t(kScreenBounds.x2 - kScreenBounds.x1) * (kScreenBounds.y2 - kScreenBounds.y1);
   MapRedrawRect(kSurface, nullptr);
   const Rect cells = {240, 240, 256, 256};
   MapDrawRegion(kSurface, nullptr, &cells);
-  EXPECT_GT(GetTerrainCounters().cells, 0);
-  EXPECT_EQ(GetTerrainCounters().layers, 0);
+  EXPECT_EQ(ClearPixels(), screen);
+  // The same view draws cell 254 once it is seen.
+  SetCellSeen(0, 254, 254);
+  MapRedrawRect(kSurface, nullptr);
+  EXPECT_LT(ClearPixels(), screen);
 }
 
 TEST_F(Terrain, EveryCellSeenDrawsTheMapEdgesWithinTheCellArray) {
@@ -99,10 +102,6 @@ TEST_F(Terrain, EveryCellSeenDrawsTheMapEdgesWithinTheCellArray) {
       SetCellTerrain((x * 7 + y * 3) % 5 == 0 ? 44 : (x + y) % 3 ? 12 : 1, x, y);
       SetCellSeen(0, x, y);
     }
-  View(1, 128, 128);
-  ResetTerrainCounters();
-  MapRedrawRect(kSurface, nullptr);
-  EXPECT_EQ(GetTerrainCounters().cells, 255 * 255);
   for (auto [x, y] : {std::pair{0, 0}, std::pair{254, 0}, std::pair{0, 254}, std::pair{254, 254}}) {
     View(5, x, y);
     MapRedrawRect(kSurface, nullptr);
@@ -234,11 +233,16 @@ TEST_F(Terrain, ARegionDrawsItsCellsAndOneAroundAndReturnsTheirTiles) {
   StartTiny();
   Fill(12);
   View(5, 30, 30);
-  ResetTerrainCounters();
+  FillRect(kSurface, &kScreenBounds, 0, nullptr);
   const Rect cells = {30, 30, 32, 31};  // two cells
   Rect got = *MapDrawRegion(kSurface, nullptr, &cells);
-  EXPECT_EQ(GetTerrainCounters().cells, 4 * 3);
-  EXPECT_EQ(GetTerrainCounters().layers, 4 * 3);
+  for (int y = 28; y <= 32; ++y)
+    for (int x = 28; x <= 33; ++x) {
+      int32_t sx, sy;
+      Corner(x, y, &sx, &sy);
+      const bool drawn = x >= 29 && x <= 32 && y >= 29 && y <= 31;
+      EXPECT_EQ(Pixel(kSurface, sx, sy) != 0, drawn) << x << "," << y;
+    }
   int32_t left = 1 << 20, top = 1 << 20, right = -(1 << 20), bottom = -(1 << 20);
   for (int y = 29; y <= 31; ++y)
     for (int x = 29; x <= 32; ++x) {
@@ -265,7 +269,9 @@ TEST_F(Terrain, RaisedTexturesAreLiftedFromZoom4) {
     int32_t sx, sy;
     Corner(70, 70, &sx, &sy);
     EXPECT_NE(Pixel(kSurface, sx, sy - RaisedLift(zoom)), 0) << zoom;
-    if (zoom >= 4) EXPECT_EQ(Pixel(kSurface, sx, sy + 1), 0) << zoom;
+    if (zoom >= 4) {
+      EXPECT_EQ(Pixel(kSurface, sx, sy + 1), 0) << zoom;
+    }
   }
 }
 }  // namespace
