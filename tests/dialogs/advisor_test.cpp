@@ -267,7 +267,7 @@ TEST_F(AdvisorTest, TheHintLineBelongsToTheTopicsOfTheTable) {
                                              l->labelText >= "AP1d")
         ++lines;
     EXPECT_EQ(lines, *hint ? 1 : 0);
-    if (*hint) EXPECT_NE(UiFindByText(Advice(), hint), nullptr);
+    if (*hint) { EXPECT_NE(UiFindByText(Advice(), hint), nullptr); }
   }
 }
 

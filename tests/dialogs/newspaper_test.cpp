@@ -279,7 +279,7 @@ TEST_F(NewspaperTest, TheStartBriefingByNationAndLandingSide) {
     EXPECT_EQ(Has(t, "NWE2"), c.nation != 5) << c.nation;
     // The tutorial's advisor follows once the evaluation is closed, not over it.
     const int32_t before = LastAdviceTopic();
-    if (c.scenario == 1) EXPECT_NE(before, 149);
+    if (c.scenario == 1) { EXPECT_NE(before, 149); }
     UiFront()->Close();
     EXPECT_EQ(LastAdviceTopic(), c.scenario == 1 ? 149 : before) << c.nation;
     WinResetAll();

@@ -133,7 +133,7 @@ TEST_F(ShipDesignTest, OnlyOkLeavesAndANewShipGoesOutAsBuildShip) {
   ASSERT_NE(Win(), nullptr);
   for (WindowObject* c = Win()->firstChild; c; c = c->nextSibling) {
     auto* b = dynamic_cast<Button*>(c);
-    if (b) EXPECT_EQ(UiText(b), "OK") << "no close box, only OK";
+    if (b) { EXPECT_EQ(UiText(b), "OK") << "no close box, only OK"; }
   }
   UiEsc();
   UiStep();

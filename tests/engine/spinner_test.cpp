@@ -94,7 +94,7 @@ TEST_F(Spinner, HoldingAnArrowStepsOncePerEventByTheShiftState) {
     KbdSetShiftFlags(c.shift);
     UiPress(184, c.y);
     KbdSetShiftFlags(0);
-    if (c.start == 95) EXPECT_EQ(s->labelText, "100");  // from the first event on
+    if (c.start == 95) { EXPECT_EQ(s->labelText, "100"); }  // from the first event on
     UiHold(184, c.y, c.events - 1);
     EXPECT_EQ(WinSpinValue(s), c.expected) << int(c.shift) << " " << c.y;
     UiRelease(184, c.y);

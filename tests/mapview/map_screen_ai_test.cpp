@@ -52,7 +52,7 @@ TEST_F(MapScreenAiTest, AHandedOverSeatEndsItsTurnUnlessAltIsHeld) {
     EXPECT_EQ(FramesUntilIdle(), 3);  // one pass, the colony step, the finish
     EXPECT_EQ(SubmitTurnCallsForTest(), c.handedIn ? std::vector<int32_t>{1} : std::vector<int32_t>{});
     EXPECT_EQ(GetGameMode() == kMapScreenMode, !c.handedIn);
-    if (!c.handedIn) EXPECT_EQ(QueuedStates(), 1);
+    if (!c.handedIn) { EXPECT_EQ(QueuedStates(), 1); }
     EXPECT_EQ(RootGoals().head, nullptr);
     if (GetGameMode() == kMapScreenMode) SetGameMode(0, 0);
   }

@@ -74,7 +74,7 @@ TEST_P(MapSpriteData, EverySpriteTheMapNamesIsLoadedAtEveryZoom) {
     const int cell = 256 >> SpriteDetailLevel.level;  // a cell's width on the screen at this detail
     for (int type = 0; type <= 12; ++type) {
       int32_t w = 2, h = 2;
-      if (type < 12) ASSERT_TRUE(BuildingFootprint(type, &w, &h)) << type;
+      if (type < 12) { ASSERT_TRUE(BuildingFootprint(type, &w, &h)) << type; }
       for (int nation : {0, kNativeNation})
         for (int level = 1; level <= 4; ++level) {
           const Box b = Info(BuildingSpriteId(type, level, nation));

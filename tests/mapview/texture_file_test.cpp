@@ -54,7 +54,7 @@ TEST_F(TextureFile, RampsKeepUnseenLandAndMovingWater) {
     const uint8_t* ramp = TextureFileRamp(r);
     ASSERT_EQ(ramp[239], 239) << r;
     for (int c = 0; c < 256; ++c)
-      if (c != 239) ASSERT_NE(ramp[c], 239) << "ramp " << r << " colour " << c;
+      if (c != 239) { ASSERT_NE(ramp[c], 239) << "ramp " << r << " colour " << c; }
     for (int c = 240; c <= 245; ++c) {
       if (r >= 11 && r <= 21) {
         EXPECT_GE(ramp[c], 240) << "ramp " << r << " colour " << c;
@@ -62,7 +62,7 @@ TEST_F(TextureFile, RampsKeepUnseenLandAndMovingWater) {
       }
     }
     for (int c = 0; c < 256; ++c)
-      if (c < 240 || c > 245) ASSERT_FALSE(ramp[c] >= 240 && ramp[c] <= 245) << "ramp " << r << " colour " << c;
+      if (c < 240 || c > 245) { ASSERT_FALSE(ramp[c] >= 240 && ramp[c] <= 245) << "ramp " << r << " colour " << c; }
   }
   // Darker ramps darken: the sum of a ramp's colours grows with r.
   const uint8_t* pal = WorkingPalette();

@@ -28,8 +28,9 @@ class CombatWindowTest : public ProgramWindowTest {
     void Pointer(Point p, uint16_t buttons) { ProgramWindowTest::Pointer(p, buttons); }
     void Checkpoint(const char* name) {
       const std::string shot = std::string("combat_") + name;
-      if (shot != "combat_after_undo" && shot != "combat_turn_ended")
+      if (shot != "combat_after_undo" && shot != "combat_turn_ended") {
         EXPECT_EQ(WindowMismatches(shot.c_str()), 0u) << name;
+      }
     }
   };
 };
@@ -41,8 +42,9 @@ TEST_F(CombatWindowTest, ABattleAgainstTheComputerByClicks) {
   script.Play();
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_NE(BattleResult(), 0);
-  if (script.GaveUp())
+  if (script.GaveUp()) {
     EXPECT_EQ(BattleResult() & (kSide0Withdrew | kSide1Wins), kSide0Withdrew | kSide1Wins);
+  }
 }
 
 }  // namespace
