@@ -433,8 +433,7 @@ TEST_F(MapInputTest, TheEditorsTownHallStandsOnTheClickedCellAndIsDrawnAfterARel
   static constexpr int32_t kCellX = 130, kCellY = 126;
   TargetClickArmed = 1;
   PlacementType = 0;
-  // Left of the cell's middle, where the cell below the point and the cell below the point
-  // less half a cell differ.
+  // Above and left of the cell's middle: the point less half a cell lies in the neighbour cell.
   Mouse(kMousePressLeft, ScreenOf(kCellX * 128 + 20, kCellY * 128 + 20), 1);
   auto* dialog = static_cast<PopupWindow*>(WinFindWindow(kFoundColonyDialogId));
   ASSERT_NE(dialog, nullptr);
