@@ -404,6 +404,8 @@ int32_t MapTargetClick(Point p) {
   char text[512] = {};
   if (IssuePlaceBuilding(kPhaseApply, text, seat, colony, PlacementType, cx, cy, 0) != kIssueAllowed) return 1;
   if (PlacementType == 0) {
+    // The founding dialog founds the colony and its town hall at the order target cell.
+    SetOrderTargetCell(cx, cy);
     char name[32] = {};
     if (IssueFoundColony(kPhaseApply, text, seat, kNoThing, name, cx, cy) == kIssueAllowed) {
       SetUnitWindowUnitId(kNoThing);

@@ -22,17 +22,21 @@
 #include "flow/options.h"
 #include "flow/options_dialog.h"
 #include "flow/scores.h"
+#include "flow/game_file.h"
+#include "flow/turn_files.h"
 #include "model/command_queue.h"
 #include "model/host.h"
 #include "model/model_state.h"
 #include "model/players.h"
 #include "model/seat_checks.h"
+#include "model/turn_update.h"
 #include "dialogs/map_events.h"
 #include "dialogs/newspaper.h"
 #include "dialogs/status_panel.h"
 #include "dialogs/unit_list.h"
 #include "mapview/minimap.h"
 #include "tests/mapview/map_screen_fixture.h"
+#include "tests/support/dialog_harness.h"
 
 namespace {
 
@@ -414,6 +418,54 @@ TEST_F(MapInputTest, TheEditorsFoundingClickClearsTheCurrentUnitAndAsksForTheNam
   Mouse(kMousePressLeft, Point{320, 240}, 1);
   EXPECT_EQ(UnitWindowUnitId(), kNoThing) << "the colony is founded without a unit";
   EXPECT_NE(WinFindWindow(kFoundColonyDialogId), nullptr);
+  SetScenarioEditMode(0);
+}
+
+// The town hall that the editor's founding places stands on the clicked cell and has a drawn
+// map object, also once the scenario is saved, loaded again and the map screen re-entered.
+TEST_F(MapInputTest, TheEditorsTownHallStandsOnTheClickedCellAndIsDrawnAfterAReload) {
+  SetBuildingRow(0, kCityCenterType, 1, 1, 1);
+  SetScenarioEditMode(1);
+  LiveSettings().gameType = 5;  // a scenario under construction
+  SetVersion(kSaveVersion);
+  SetSaveSerial(0x00E0D170);
+  EnterAt(128, 128);
+  static constexpr int32_t kCellX = 130, kCellY = 126;
+  TargetClickArmed = 1;
+  PlacementType = 0;
+  // Above and left of the cell's middle: the point less half a cell lies in the neighbour cell.
+  Mouse(kMousePressLeft, ScreenOf(kCellX * 128 + 20, kCellY * 128 + 20), 1);
+  auto* dialog = static_cast<PopupWindow*>(WinFindWindow(kFoundColonyDialogId));
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_NE(dialog->defaultButton, nullptr);
+  UiClickOn(dialog->defaultButton);
+  const auto hallObject = []() -> const DisplayObject* {
+    for (int32_t i = 0; i < GetThingCount(); ++i) {
+      Thing* t = ThingListAt(i).thing;
+      if (!t || t->kind != kKindBuilding || t->GetType() != kCityCenterType) continue;
+      EXPECT_EQ(static_cast<Building*>(t)->CellX(), kCellX);
+      EXPECT_EQ(static_cast<Building*>(t)->CellY(), kCellY);
+      return FindThingObject(ThingListAt(i).id);
+    }
+    ADD_FAILURE() << "no town hall";
+    return nullptr;
+  };
+  for (const char* when : {"placed", "reloaded"}) {
+    SCOPED_TRACE(when);
+    Frame();
+    Frame();
+    const DisplayObject* hall = hallObject();
+    ASSERT_NE(hall, nullptr);
+    EXPECT_EQ(hall->kind, kBuildingSpriteKind);
+    EXPECT_EQ(hall->x, kCellX * 128);
+    EXPECT_EQ(hall->y, kCellY * 128);
+    EXPECT_NE(hall->prims, kNoPoolBlock) << "the object draws the town hall";
+    SetGameMode(0, 0);
+    ASSERT_EQ(SaveGame(), 0);
+    ResetGameModel();
+    ASSERT_EQ(LoadGame(), 0);
+    EnterAt(kCellX, kCellY);
+  }
   SetScenarioEditMode(0);
 }
 
