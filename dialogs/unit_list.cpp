@@ -60,11 +60,12 @@ int32_t CheckMove(Thing* thing, int32_t containerId, char* text) {
   return MoveIntoContainer(1, text, Seat(), containerId, thing->GetId());
 }
 
-// Moves the thing onto the map when allowed; the refusal goes to the map tip when asked.
-void UnloadThing(Thing* thing, bool showRefusal) {
+// Moves the thing onto the map when allowed; a refusal goes to the map tip, so a unit that
+// stays aboard says why.
+void UnloadThing(Thing* thing) {
   char text[kIssueTextSize];
   if (CheckMove(thing, -1, text)) {
-    if (showRefusal) ShowMapTip(text);
+    ShowMapTip(text);
     return;
   }
   MoveIntoContainer(2, text, Seat(), -1, thing->GetId());
@@ -117,7 +118,7 @@ void UnitNode::SetFocus(int on) {
 
 void UnitNode::DropOutside(Point, Point) {
   if (!parentNode || !GetThing()) return;
-  UnloadThing(GetThing(), true);
+  UnloadThing(GetThing());
 }
 
 int UnitNode::AdoptNode(TreeNode* node) {
@@ -205,7 +206,7 @@ void UnitTree::DropOutside(Point, Point) {
   }
   if (auto* d = dynamic_cast<UnitNode*>(dragNode); d && !d->focus) nodes.push_back(d);
   for (UnitNode* n : nodes)
-    if (n->parentNode && n->GetThing()) UnloadThing(n->GetThing(), true);
+    if (n->parentNode && n->GetThing()) UnloadThing(n->GetThing());
   gRebuild = 1;
 }
 
@@ -390,7 +391,7 @@ int32_t UnloadSelectedUnits(Button*, int32_t) {
   if (!tree) return 0;
   while (auto* n = dynamic_cast<UnitNode*>(WinTreeListNthMarked(tree, 0))) {
     n->SetFocus(0);
-    if (n->GetThing()) UnloadThing(n->GetThing(), false);
+    if (n->GetThing()) UnloadThing(n->GetThing());
   }
   return 0;
 }

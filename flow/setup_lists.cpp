@@ -729,7 +729,8 @@ int32_t JoinNetworkGame(Button*, int32_t) {
   seat.turnStatus = kTurnWaiting;
   seat.playerId = 0;
   if (!IsNationFree(seat.nation)) {
-    GotoSetupScreen(10);
+    // The form is built again from the template; the name the player typed stays in it.
+    SetSeatNameText(GotoSetupScreen(10), seat.name);
     ShowMessageBox(Text(MakeStringId("SWP2")));
     return 0;
   }

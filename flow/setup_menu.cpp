@@ -373,6 +373,16 @@ const char* GetSeatNameText(Window* w) {
   return gTextCopy.c_str();
 }
 
+void SetSeatNameText(Window* w, const char* name) {
+  CopyName(gSetupGame.seats[0].name, name);
+  auto* f = dynamic_cast<EditField*>(WinFindControl(w, kSeatNameId));
+  if (!f) return;
+  f->buffer = gSetupGame.seats[0].name;
+  f->selStart = 0;
+  f->selEnd = f->caret = int32_t(f->buffer.size());
+  f->dirty = 1;
+}
+
 void AddTemplateNationChoice(Window* w, int x, int y) {
   AddRowLabel(w, MakeStringId("SWx0"), x, y);
   DropDown* d = WinAddDropDownEx(w, kTextButtonStyle, kTextColour, x + 150, y - 4, 110, kButtonHeight, nullptr);
@@ -465,15 +475,20 @@ void AddSeatPanel(Window* w, int x, int y) {
                                             nullptr)) {
     WinSetId(d, kSeatNationId);
     WinSetAdviceTopic(d, 282);
-    int32_t enabled = 0;
+    // The seat's nation when it is still free, else the first free one: a taken nation is
+    // never the one on offer.
+    int32_t offered = -1;
     for (int32_t n = 0; n < kNations; ++n) {
       WinChoiceAddItem(d, Text(MakeStringId("NS01") + uint32_t(n)), n, nullptr);
-      if (IsNationFree(n))
-        ++enabled;
-      else
+      if (!IsNationFree(n))
         WinChoiceDisableKey(d, n);
+      else if (offered < 0 || n == seat.nation)
+        offered = n;
     }
-    if (enabled == 0) WinChoiceAddItem(d, Text(MakeStringId("SWN9")), 0, nullptr);
+    if (offered < 0)
+      WinChoiceAddItem(d, Text(MakeStringId("SWN9")), 0, nullptr);
+    else
+      seat.nation = uint8_t(offered);
     WinChoiceSetKey(d, seat.nation);
   }
   y += 22;

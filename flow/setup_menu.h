@@ -63,6 +63,8 @@ void AddNameEntryField(Window* window, int x, int y, const char* text);
 const char* GetNameEntryText(Window* window);
 void AddSeatNameField(Window* window, int x, int y);
 const char* GetSeatNameText(Window* window);
+// Puts the name into seat 0 of the set-up game and into field 1003.
+void SetSeatNameText(Window* window, const char* name);
 void AddTemplateNationChoice(Window* window, int x, int y);
 int32_t GetTemplateNationKey(Window* window);  // 0xffff without the choice
 void AddScenarioOptionsPanel(Window* window, int x, int y, int32_t multiplayer);

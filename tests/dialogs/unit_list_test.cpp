@@ -303,6 +303,22 @@ TEST_F(UnitListTest, DraggingMovesThroughTheModelAndARefusalGoesToTheMapTip) {
   EXPECT_FALSE(IsSelected(worker));
 }
 
+// A leader never leaves its ship through the list: the button says why instead of doing
+// nothing, and an allowed unit marked with it is still set down.
+TEST_F(UnitListTest, UnloadSaysWhyALeaderStaysAboard) {
+  Unit* ship = AddUnitOf(kClassShip);
+  Unit* leader = AddUnitOf(kClassLeader, ship->GetId());
+  Unit* worker = AddUnitOf(1, ship->GetId());
+  ShowAll();
+  SetSelected(leader, 1);
+  SetSelected(worker, 1);
+  UiClickOn(UiFindByText(GetUnitListWindow(), "MC57"));
+  EXPECT_EQ(leader->container, ship->GetId());
+  EXPECT_STREQ(LastMapTip(), GetString(MakeStringId("LN1e")));
+  EXPECT_EQ(worker->container, kNoThing);
+  EXPECT_FALSE(IsSelected(leader));
+}
+
 TEST_F(UnitListTest, TheCarrierButtonFollowsTheFirstRow) {
   Unit* leader = AddUnitOf(kClassLeader);
   Unit* worker = AddUnitOf(1, leader->GetId());

@@ -148,8 +148,12 @@ TEST_F(OpeningTest, NetworkGamesWithoutOtherNodes) {
     ChosenSeat() = c.chosen;
     SetFileTransferBusyForTest(c.transfer ? 1 : 0);
     EXPECT_EQ(Open(), c.outcome) << c.what;
-    if (c.outcome == kSeatScreen && c.stateAfter == 3) EXPECT_EQ(GetMyNodeState(), 3) << c.what;
-    if (c.transfer) EXPECT_EQ(OpenAfterSend(), 1);
+    if (c.outcome == kSeatScreen && c.stateAfter == 3) {
+      EXPECT_EQ(GetMyNodeState(), 3) << c.what;
+    }
+    if (c.transfer) {
+      EXPECT_EQ(OpenAfterSend(), 1);
+    }
     SetFileTransferBusyForTest(0);
   }
 }
@@ -298,8 +302,11 @@ TEST_F(OpeningTest, ATakenNationIsRefusedOnScreen10) {
   MergeListedGame(&g);
   SetCurrentGame(FindListedGame(kGame));
   GotoSetupScreen(10);
-  SetupGame().seats[0].nation = 0;
-  WinChoiceSetKey(dynamic_cast<ChoiceButton*>(WinFindControl(CurrentSetupWindow(), kSeatNationId)), 0);
+  auto* nation = dynamic_cast<ChoiceButton*>(WinFindControl(CurrentSetupWindow(), kSeatNationId));
+  ASSERT_NE(nation, nullptr);
+  EXPECT_NE(WinChoiceKey(nation), 0);  // seat 0 has nation 0
+  // The nation on offer is taken before the join: refused.
+  FindListedGame(kGame)->seats[0].nation = uint8_t(WinChoiceKey(nation));
   JoinNetworkGame(nullptr, 0);
   EXPECT_EQ(GetSetupScreen(), 10);
   EXPECT_NE(WinModalWindow(), nullptr);

@@ -1,20 +1,26 @@
 // The set-up screens as a player meets them: the program on the headless backend, driven
 // through the mouse stand-in a frame per event. The network screens say how to open a network
 // while none is open; the spinners' arrows step once per frame held, the press included; the
-// computer players of a game at this machine can be chosen.
+// computer players of a game at this machine can be chosen; the join form of an e-mail game
+// offers only free nations and keeps the name typed into it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
+#include "engine/choice_controls.h"
 #include "engine/controls.h"
 #include "engine/spinner.h"
 #include "engine/window.h"
+#include "flow/game_list.h"
 #include "flow/network.h"
 #include "flow/node_status.h"
+#include "flow/scenario_load.h"
 #include "flow/setup_lists.h"
 #include "flow/setup_menu.h"
+#include "tests/support/dialog_harness.h"
 #include "tests/support/program_fixture.h"
 
 namespace {
@@ -43,6 +49,12 @@ class SetupPlayer : public ProgramFixture {
   static std::string Hint() {
     auto* line = dynamic_cast<Label*>(WinFindControl(CurrentSetupWindow(), kNetworkHintId));
     return line ? line->labelText : "(no hint line)";
+  }
+  static DropDown* NationChoice() {
+    return dynamic_cast<DropDown*>(WinFindControl(CurrentSetupWindow(), kSeatNationId));
+  }
+  static EditField* NameField() {
+    return dynamic_cast<EditField*>(WinFindControl(CurrentSetupWindow(), kSeatNameId));
   }
   static NumberSpinner* Spinner(int32_t id) {
     return dynamic_cast<NumberSpinner*>(WinFindControl(CurrentSetupWindow(), id));
@@ -118,6 +130,63 @@ TEST_F(SetupPlayer, TheComputerPlayersOfAGameAtThisMachineCanBeChosen) {
   ASSERT_TRUE(FramesUntil([] { return WinFindControl(CurrentSetupWindow(), kModifierId) != nullptr; }));
   EXPECT_EQ(SetupGame().settings.computerPlayers, before - 1);
   EXPECT_EQ(SetupGame().seatCount, humans + before - 1);
+}
+
+// Joining an e-mail game whose first player kept the nation the form proposes: the form
+// opens on a free nation and the taken one cannot be chosen; the typed name is the new
+// seat's, and it stays in the form when another player takes the chosen nation meanwhile.
+TEST_F(SetupPlayer, TheJoinFormOffersOnlyFreeNationsAndTakesTheTypedName) {
+  GameInfo proposed{};
+  ASSERT_EQ(LoadScenario("custom.bu5", &proposed), 0);
+  const int32_t taken = proposed.seats[0].nation;
+  GameInfo mail{};
+  std::snprintf(mail.name, sizeof mail.name, "%s", "Letters");
+  mail.gameId = 0x4D41;
+  mail.settings.gameType = kGameTypeEmailGame;
+  mail.settings.humanPlayers = 4;
+  mail.seatCount = 1;
+  mail.seats[0] = proposed.seats[0];
+  std::snprintf(mail.seats[0].name, sizeof mail.seats[0].name, "%s", "Anna");
+  mail.seats[0].type = kSeatHuman;
+  mail.seats[0].turnStatus = kTurnWaiting;
+  ASSERT_EQ(MergeListedGame(&mail), 1);
+  OpenListedGame(mail.gameId);
+  ASSERT_TRUE(FramesUntil([] { return OnSetupScreen(11); }));
+  Click(FindButton(IdText("PS11").c_str()));
+  ASSERT_TRUE(FramesUntil([] { return OnSetupScreen(10); }));
+
+  ASSERT_NE(NationChoice(), nullptr);
+  const int32_t offered = WinChoiceKey(NationChoice());
+  EXPECT_NE(offered, taken);
+  EXPECT_FALSE(UiChooseKey(NationChoice(), taken));
+  EXPECT_EQ(WinChoiceKey(NationChoice()), offered);
+  ASSERT_NE(NameField(), nullptr);
+  UiClickOn(NameField());
+  UiKey(0, kScanEnd);
+  while (!NameField()->buffer.empty()) UiKey(kKeyBackspace);
+  UiType("Bruno");
+
+  // Another player takes the offered nation before this one joins: refused, the name stays.
+  GameInfo* game = FindListedGame(mail.gameId);
+  ASSERT_NE(game, nullptr);
+  game->seats[1] = game->seats[0];
+  game->seats[1].nation = uint8_t(offered);
+  game->seatCount = 2;
+  Click(FindButton(IdText("SWa1").c_str()));
+  ASSERT_TRUE(OnSetupScreen(10));
+  ASSERT_NE(WinModalWindow(), nullptr);
+  WinModalWindow()->Close();
+  WinProcessCloseRequests();
+  EXPECT_EQ(NameField()->buffer, "Bruno");
+  const int32_t second = WinChoiceKey(NationChoice());
+  EXPECT_NE(second, taken);
+  EXPECT_NE(second, offered);
+
+  Click(FindButton(IdText("SWa1").c_str()));
+  ASSERT_TRUE(FramesUntil([] { return OnSetupScreen(11); }));
+  ASSERT_EQ(game->seatCount, 3);
+  EXPECT_STREQ(game->seats[2].name, "Bruno");
+  EXPECT_EQ(game->seats[2].nation, second);
 }
 
 }  // namespace
