@@ -62,7 +62,7 @@ int32_t gCalls[2] = {};
 int32_t PlayingSeat() { return Host().GetCurrentPlayer(); }
 
 // Where the editor opens: seat 0's stored view point; a new scenario has none yet (0, 0 is the
-// map's corner, open sea), so seat 0's start position, or the map's centre when no seat has one.
+// map's corner, open sea), so seat 0's start position, or the map's centre when it has none.
 void EditorViewPoint(const PlayerRecord& seat0, int32_t* x, int32_t* y) {
   *x = seat0.viewX;
   *y = seat0.viewY;
