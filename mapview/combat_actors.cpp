@@ -37,8 +37,9 @@ int32_t gAnimationHold = -1;
 int32_t gBattleNoise = kNoiseQuiet;
 int32_t gUndrawnCodes = 0;
 DisplayObject* gPanels[2] = {nullptr, nullptr};
-// The two name banners and the action label.
-DisplayObject* gTexts[3] = {nullptr, nullptr, nullptr};
+// The two name banners, the action label and the line that says why a click was refused.
+constexpr int32_t kRefusalSlot = 3;
+DisplayObject* gTexts[4] = {nullptr, nullptr, nullptr, nullptr};
 
 constexpr int32_t kWalkSpeed = 8;
 constexpr int32_t kWalkInDistance = 150;
@@ -53,6 +54,11 @@ constexpr int32_t kLabelColour = 224;
 constexpr int32_t kLabelNoUnitColour = 52;
 constexpr int32_t kLabelAllyColour = 96;
 constexpr int32_t kHitStartsAt = 13;
+constexpr int32_t kRefusalX = 542;
+constexpr int32_t kRefusalY = 268;
+constexpr int32_t kRefusalWidth = 96;
+constexpr int32_t kRefusalColour = 52;
+constexpr int32_t kRefusalStyle = 3;
 constexpr int32_t kAdviceFoot = 43;
 constexpr int32_t kAdviceField = 46;
 constexpr int32_t kAdviceAttack = 47;
@@ -441,6 +447,23 @@ void SetText(int32_t slot, DrawPrim* prim) {
 
 int32_t AdviceForPiece(int32_t cls) { return kAdviceFoot + (cls >= 0 && cls < 3 ? cls : 0); }
 
+// Why no selected piece may attack a position: "cB18" with none selected, "cB17" when a
+// selected piece is out of reach (attacks keep to rows and columns), else "cB19".
+StringId AttackRefusal(int32_t position) {
+  if (CountSelected() == 0) return MakeStringId("cB18");
+  for (int32_t i = 0; i < kBattlePieces; ++i) {
+    if (!IsPieceSelected(i)) continue;
+    const int32_t code = CanAttackPosition(i, position, SideToMove());
+    if (code == 3 || code == 9) return MakeStringId("cB17");
+  }
+  return MakeStringId("cB19");
+}
+
+// The refusal stands under the action label until the next change of the battle redraws it.
+void ShowRefusal(StringId id) {
+  SetText(kRefusalSlot, NewText(GetString(id), kRefusalX, kRefusalY, kRefusalWidth, kRefusalColour, kRefusalStyle));
+}
+
 }  // namespace
 
 int32_t& AnimationHold() { return gAnimationHold; }
@@ -596,6 +619,7 @@ void UpdateSidePanels() {
     const bool near = mover == ViewSide();
     SetText(2, NewTextDefault(text, near ? 542 : 490, near ? 252 : 140, 96));
   }
+  if (gTexts[kRefusalSlot] && !gTexts[kRefusalSlot]->destroyed) SetText(kRefusalSlot, nullptr);
   ClearCombatRedraw();
 }
 
@@ -670,6 +694,10 @@ void ComClickSprite(int32_t event, int32_t pointValue, int32_t) {
   }
   if (position < 0) return;
   if (SideAtPosition(position) == OtherSide(mover)) {
+    if (!CanSelectedAttack(position)) {
+      ShowRefusal(AttackRefusal(position));
+      return;
+    }
     SetCommandButton(kGiveUpButtonId, 0);
     BattleAction(kActAttack, position, mover);
   } else if (CountSelected() > 0) {

@@ -61,6 +61,21 @@ int32_t gCalls[2] = {};
 
 int32_t PlayingSeat() { return Host().GetCurrentPlayer(); }
 
+// Where the editor opens: seat 0's stored view point; a new scenario has none yet (0, 0 is the
+// map's corner, open sea), so seat 0's start position, or the map's centre when it has none.
+void EditorViewPoint(const PlayerRecord& seat0, int32_t* x, int32_t* y) {
+  *x = seat0.viewX;
+  *y = seat0.viewY;
+  if (*x != 0 || *y != 0) return;
+  const StartPoint start = GetStartPositions()[0];
+  if (start.x != 0 || start.y != 0) {
+    *x = start.x;
+    *y = start.y;
+    return;
+  }
+  *x = *y = kMapSide * kWorldUnitsPerCell / 2;
+}
+
 bool ModalOpen() { return WinModalWindow() != nullptr; }
 
 int FrameCensus() {
@@ -136,15 +151,22 @@ void MapScreenEnter() {
   RequestMapObjectScan();
   SetMapZoomLevel(-1);
 
-  if (Host().IsScenarioEditMode()) {
+  const bool editing = Host().IsScenarioEditMode() != 0;
+  int32_t editorX = 0, editorY = 0;
+  if (editing) {
     SetCurrentPlayer(0);
     SelectedColonyId = SelectedBuildingId = -1;
-    if (const PlayerRecord* p = FindPlayer(0)) MapScrollToPoint(p->viewX, p->viewY);
+    if (const PlayerRecord* p = FindPlayer(0)) {
+      EditorViewPoint(*p, &editorX, &editorY);
+      MapScrollToPoint(editorX, editorY);
+    }
   }
   const int32_t seat = PlayingSeat();
   if (const PlayerRecord* p = FindPlayer(seat)) {
     if (p->mapZoom == -1) {
       MapSetZoom(5);
+      // Setting the first zoom moves the view; the editor's point is taken again at zoom 5.
+      if (editing) MapScrollToPoint(editorX, editorY);
       int32_t cursor = 0;
       for (;;) {
         ThingId id = kNoThing;
@@ -155,7 +177,10 @@ void MapScreenEnter() {
       }
     } else {
       MapSetZoom(p->mapZoom);
-      MapScrollToPoint(p->viewX, p->viewY);
+      if (editing)
+        MapScrollToPoint(editorX, editorY);
+      else
+        MapScrollToPoint(p->viewX, p->viewY);
     }
   }
   BuildControlBar();
@@ -169,14 +194,16 @@ void MapScreenEnter() {
     OnScoreButton();
   } else {
     if (const PlayerRecord* p = FindPlayer(seat); p && IsSysSeatName(p->name)) StartAiTurn(seat);
+    // The turn's checks and messages (the first turn's welcome advice among them) belong to a
+    // seat's turn; the editor plays none, so they would only cover the map being made.
     const int32_t scenario = LiveSettings().scenario;
-    if (scenario >= 0 && scenario <= 5) {
+    if (!editing && scenario >= 0 && scenario <= 5) {
       if (scenario != 1) gForcedAdvice = 1;
       if (LocalPlayerTurnChecks() == 0) EndOfTurnMessages();
       // The forcing is for the requests of the turn's start only: when none came, a later
       // request (a window's first use) must not inherit it.
       gForcedAdvice = 0;
-    } else {
+    } else if (!editing) {
       EndOfTurnMessages();
     }
   }

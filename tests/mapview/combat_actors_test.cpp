@@ -3,12 +3,15 @@
 // and the clicks of the person at this machine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "dialogs/advisor.h"
 #include "engine/input.h"
 #include "engine/objects.h"
+#include "engine/strings.h"
 #include "flow/options.h"
 #include "mapview/combat_actors.h"
 #include "engine/window.h"
@@ -17,6 +20,7 @@
 #include "platform/keyboard.h"
 #include "tests/mapview/battle_fixture.h"
 #include "tests/mapview/combat_program.h"
+#include "tests/mapview/shown_texts.h"
 
 namespace {
 
@@ -306,6 +310,52 @@ TEST_F(CombatActorsTest, ClicksMoveAttackAndAltTogglesAPosition) {
   EXPECT_EQ(CurrentBattleState()->actionsLeft[0], 2) << "the attack took an action";
   EXPECT_EQ(GetBattlePiece(0)->moves, 0);
   EXPECT_FALSE(Enabled(kGiveUpButtonId));
+}
+
+// True when one of the combat screen's objects shows the text.
+bool Shown(StringId id) {
+  const std::vector<std::string> texts = ShownTexts();
+  return std::find(texts.begin(), texts.end(), GetString(id)) != texts.end();
+}
+
+// A click on an enemy that no selected piece may attack is refused with its reason on the
+// screen, and nothing changes: the selection, the actions and the give-up button stay.
+TEST_F(CombatActorsTest, ARefusedAttackSaysWhyAndChangesNothing) {
+  StartAgainstComputer();
+  SeeAllAdvice();
+  Frames(30);
+  Select({0});
+  BattleAction(kActMove, 2, 0);
+  BattleAction(kActPlace, 7, 4);  // the enemy diagonally ahead of position 2
+  CurrentBattleState()->turn = 2;
+  CurrentBattleState()->actionsLeft[0] = 3;
+  GetBattlePiece(0)->moves = 1;
+  RefreshCombatControls();
+  Frames(20);
+  ASSERT_TRUE(Enabled(kGiveUpButtonId));
+  ASSERT_FALSE(Shown(MakeStringId("cB17")));
+
+  ClickAt(CentreOfPosition(4));  // nothing selected
+  Frames(1);
+  EXPECT_TRUE(Shown(MakeStringId("cB18")));
+  ClickAt(CentreOfActor(0));
+  ASSERT_TRUE(IsPieceSelected(0));
+  ClickAt(CentreOfPosition(4));
+  Frames(1);
+  EXPECT_TRUE(Shown(MakeStringId("cB17"))) << "the diagonal enemy is out of reach";
+  EXPECT_FALSE(Shown(MakeStringId("cB18"))) << "one reason at a time";
+  EXPECT_TRUE(IsPieceSelected(0));
+  EXPECT_EQ(CurrentBattleState()->actionsLeft[0], 3);
+  EXPECT_EQ(GetBattlePiece(7)->strength, GetBattlePiece(7)->initial);
+  EXPECT_TRUE(Enabled(kGiveUpButtonId));
+
+  // The enemy straight ahead is attacked, and the refusal goes with the redraw.
+  BattleAction(kActPlace, 8, 5);
+  Frames(20);
+  ClickAt(CentreOfPosition(5));
+  Frames(1);
+  EXPECT_EQ(CurrentBattleState()->actionsLeft[0], 2);
+  EXPECT_FALSE(Shown(MakeStringId("cB17")));
 }
 
 TEST_F(CombatActorsTest, ClicksDoNothingOnTheOtherSidesTurnOrAfterTheResult) {

@@ -280,3 +280,39 @@ TEST_F(MapScreenTest, TheTurnStartsForcingEndsWithItsOwnRequests) {
 }
 
 }  // namespace
+
+// The editor opens on seat 0's view point; a new scenario's seat 0 has none yet, so it opens
+// on the seat's start position, or on the map's centre when no start was chosen. No turn's
+// welcome advice opens over it.
+TEST_F(MapScreenTest, TheEditorOpensOnTheLandWithoutTheTurnsAdvice) {
+  constexpr int32_t kCentre = kMapSide * kWorldUnitsPerCell / 2;
+  const struct {
+    const char* name;
+    int16_t viewX, viewY;
+    int16_t startX, startY;
+    int32_t zoom;
+    int32_t wantX, wantY;
+  } cases[] = {
+      {"stored view", 90 * 128, 70 * 128, 200 * 128, 40 * 128, 3, 90 * 128, 70 * 128},
+      {"start position", 0, 0, 200 * 128, 40 * 128, -1, 200 * 128, 40 * 128},
+      {"start position, zoom kept", 0, 0, 200 * 128, 40 * 128, 3, 200 * 128, 40 * 128},
+      {"map centre", 0, 0, 0, 0, -1, kCentre, kCentre},
+  };
+  SetScenarioEditMode(1);
+  SetTurnCounter(1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayerRecord* p = FindPlayer(0);
+    p->viewX = c.viewX;
+    p->viewY = c.viewY;
+    p->mapZoom = c.zoom;
+    GetStartPositions()[0] = {c.startX, c.startY};
+    SetGameMode(kMapScreenMode, 0);
+    EXPECT_NEAR(MapCentrePoint()[0], c.wantX, 32);
+    EXPECT_NEAR(MapCentrePoint()[1], c.wantY, 32);
+    EXPECT_EQ(WinFindWindow(kAdviceWindowId), nullptr);
+    SetGameMode(0, 0);
+  }
+  ClearGameVars();
+  SetScenarioEditMode(0);
+}
