@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dialogs/dialog_texts.h"
+#include "dialogs/map_events.h"
 #include "dialogs/message_window.h"
 #include "dialogs/trade_agreements.h"
 #include "dialogs/window_lookup.h"
@@ -125,9 +126,11 @@ int32_t OpenAgreementAnswerDialog(Button*, int32_t agreementId) {
   WinAddLabel(w, DialogText("DD32"), 46, kTitleRed, 0, 4, 350);
   char text[kTextSize];
   ComposeContractText(text, kTextSize, KindTemplate(a.type, 2), a);
-  WinAddLabel(w, text, 11, kColour, 1, 35, 348);
-  WinAddLabel(w, DialogText("CTR9"), 3, kColour, 30, 55, 60);
-  if (DropDown* colonies = WinAddDropDownEx(w, 11, kColour, 80, 55, 120, 18, UpdateAgreementAnswer)) {
+  // The rows below the contract text move down when it takes more than one line.
+  Label* offer = WinAddLabel(w, text, 11, kColour, 1, 35, 348);
+  const int y = RowBelowLabel(offer, 35, 20);
+  WinAddLabel(w, DialogText("CTR9"), 3, kColour, 30, y, 60);
+  if (DropDown* colonies = WinAddDropDownEx(w, 11, kColour, 80, y, 120, 18, UpdateAgreementAnswer)) {
     WinSetId(colonies, kAnswerColonyId);
     const int32_t seat = Host().GetCurrentPlayer();
     for (int32_t i = 0; i < GetThingCount(); ++i) {
@@ -138,15 +141,15 @@ int32_t OpenAgreementAnswerDialog(Button*, int32_t agreementId) {
     if (WinChoiceCount(colonies) == 0) WinChoiceAddItem(colonies, DialogText("DD19"), kNoColonyKey, NoItemHelp());
     WinChoiceSelectKey(colonies, a.thingB);
   }
-  if (Label* store = WinAddLabel(w, "", 66, kColour, 220, 55, 120)) WinSetId(store, kAnswerStoreId);
-  WinAddButton(w, DialogText("TR00"), 11, kColour, 10, 85, 130, 16, OnShipmentsOfChosen, 0);
-  if (Button* accept = WinAddButton(w, DialogText("DD21"), 11, kColour, 10, 105, 60, 16, OnAgreementAnswerButton, 1))
+  if (Label* store = WinAddLabel(w, "", 66, kColour, 220, y, 120)) WinSetId(store, kAnswerStoreId);
+  WinAddButton(w, DialogText("TR00"), 11, kColour, 10, y + 30, 130, 16, OnShipmentsOfChosen, 0);
+  if (Button* accept = WinAddButton(w, DialogText("DD21"), 11, kColour, 10, y + 50, 60, 16, OnAgreementAnswerButton, 1))
     WinSetId(accept, kAnswerAcceptId);
-  if (Button* decline = WinAddButton(w, DialogText("DD22"), 11, kColour, 80, 105, 60, 16, OnAgreementAnswerButton, 0))
+  if (Button* decline = WinAddButton(w, DialogText("DD22"), 11, kColour, 80, y + 50, 60, 16, OnAgreementAnswerButton, 0))
     WinSetId(decline, kAnswerDeclineId);
   UpdateAgreementAnswer();
   Rect r = w->rect;
-  r.y2 = int16_t(r.y1 + 105 + 16 + 30);
+  r.y2 = int16_t(r.y1 + y + 50 + 16 + 30);
   w->SetRect(r);
   return 0;
 }

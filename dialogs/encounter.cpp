@@ -40,8 +40,9 @@ void OpenEncounterWindow(ThingId unitId, ThingId placeId) {
   if (Host().IsComputerPlayer(unit->owner) || !target || target->owner != kNativesOwner) return;
   PopupWindow* w = WinNewPopup(260, 100, GetString(MakeStringId("MC11")), nullptr, nullptr, 0);
   if (!w) return;
-  WinAddLabelId(w, MakeStringId("MC12"), kLabelStyle, kTextColour, 0, 30, 260);
-  int y = 50;
+  // The rows stand below the texts above them, which may take several lines in a language.
+  Label* met = WinAddLabelId(w, MakeStringId("MC12"), kLabelStyle, kTextColour, 0, 30, 260);
+  int y = RowBelowLabel(met, 30, 20);
   if (unit->DistanceTo(target) > target->MaxBuildingDist() * 128 - 255) {
     Button* close = WinAddButtonId(w, MakeStringId("MC13"), 10, y, 60, CloseParentButton, 0);
     if (close) WinSetTextId(close, MakeStringId("MC15")), WinSetAdviceTopic(close, 168);
@@ -62,8 +63,8 @@ void OpenEncounterWindow(ThingId unitId, ThingId placeId) {
     }
   } else {
     // On the village's own ground the natives attack: the village is the attacker.
-    WinAddLabelId(w, MakeStringId("MC18"), kLabelStyle, kTextColour, 0, 50, 260);
-    y = 65;
+    Label* attacked = WinAddLabelId(w, MakeStringId("MC18"), kLabelStyle, kTextColour, 0, y, 260);
+    y = RowBelowLabel(attacked, y, 15);
     Button* close = WinAddButtonId(w, MakeStringId("MC13"), 10, y, 60, CloseParentButton, 0);
     if (close) {
       close->SetEnabled(0);

@@ -1,5 +1,6 @@
 #include "dialogs/map_events.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -79,6 +80,12 @@ int32_t CloseParentButton(Button* control, int32_t) {
   return 0;
 }
 
+int RowBelowLabel(Label* label, int y, int step) {
+  constexpr int kGap = 5;
+  const int height = label ? RectHeight(WinLabelTextRect(label)) : 0;
+  return y + std::max(step, height + kGap);
+}
+
 int32_t CentreOnThingButton(Button*, int32_t thingId) {
   CenterMapOnObject(LookupThing(thingId));
   return 0;
@@ -104,7 +111,8 @@ void OpenAttackWindow(Thing* unitThing, ThingId target, int32_t worldX, int32_t 
   PopupWindow* w = WinNewPopup(200, 150, GetString(MakeStringId("MC22")), nullptr, nullptr,
                                military ? 0 : 1);
   if (!w) return;
-  WinAddLabelId(w, MakeStringId("MC23"), kLabelStyle, kTextColour, 0, 30, 200);
+  // Each row stands below the text above it, which may take several lines in a language.
+  Label* question = WinAddLabelId(w, MakeStringId("MC23"), kLabelStyle, kTextColour, 0, 30, 200);
   int bottom = 0;
   if (military) {
     bool armed = false;
@@ -114,37 +122,45 @@ void OpenAttackWindow(Thing* unitThing, ThingId target, int32_t worldX, int32_t 
     }
     const bool targetNative = t && t->owner == kNativesOwner;
     const bool place = t && (t->kind == kKindBuilding || t->kind == kKindColony);
-    WinAddLabelId(w, MakeStringId("MC24"), kLabelStyle, kTextColour, 0, 55, 200);
-    WinAddLabelId(w, MakeStringId("MC25"), kLabelStyle, kTextColour, 0, 75, 200);
-    Button* assault = AttackButton(w, place && !targetNative ? "MSC1" : "MC26", 10, 75, 70,
+    int y = RowBelowLabel(question, 30, 25);
+    Label* kinds = WinAddLabelId(w, MakeStringId("MC24"), kLabelStyle, kTextColour, 0, y, 200);
+    y = RowBelowLabel(kinds, y, 20);
+    Label* by = WinAddLabelId(w, MakeStringId("MC25"), kLabelStyle, kTextColour, 0, y, 200);
+    y = RowBelowLabel(by, y, 20);
+    Button* assault = AttackButton(w, place && !targetNative ? "MSC1" : "MC26", 10, y, 70,
                                    kAttackAssault, 165);
     if (!RefuseByCheck(assault, kAttackAssault) && assault) {
       if (armed) WinSetTextId(assault, MakeStringId("MC27"));
       else Disable(assault, "MC28");
     }
     const bool federation = FindPlayerFeature(Seat(), kFeatureNativeFederation) >= 0;
-    Button* capture = AttackButton(w, federation && targetNative ? "MSC2" : "MC29", 120, 75, 70,
+    Button* capture = AttackButton(w, federation && targetNative ? "MSC2" : "MC29", 120, y, 70,
                                    kAttackCapture, 166);
     if (!RefuseByCheck(capture, kAttackCapture) && capture && !targetNative)
       WinSetTextId(capture, MakeStringId("MC31"));
-    WinAddLabelId(w, MakeStringId("MC32"), kLabelStyle, kTextColour, 0, 95, 200);
-    Button* close = WinAddButtonId(w, MakeStringId("MC33"), 50, 120, 100, CloseParentButton, 0);
+    y += 20;
+    Label* leave = WinAddLabelId(w, MakeStringId("MC32"), kLabelStyle, kTextColour, 0, y, 200);
+    y = RowBelowLabel(leave, y, 25);
+    Button* close = WinAddButtonId(w, MakeStringId("MC33"), 50, y, 100, CloseParentButton, 0);
     if (close) WinSetTextId(close, MakeStringId("MC34")), WinSetAdviceTopic(close, 170);
-    bottom = 120 + 15 + 20;
+    bottom = y + 15 + 20;
   } else if (settlerOnSettler) {
-    WinAddLabelId(w, MakeStringId("MSC3"), kLabelStyle, kTextColour, 0, 50, 200);
-    Button* a = AttackButton(w, "MSC4", 10, 70, 70, kAttackAssault, 165);
-    Button* b = AttackButton(w, "MC29", 125, 70, 70, kAttackCapture, 166);
+    const int top = RowBelowLabel(question, 30, 20);
+    Label* drive = WinAddLabelId(w, MakeStringId("MSC3"), kLabelStyle, kTextColour, 0, top, 200);
+    const int y = RowBelowLabel(drive, top, 20);
+    Button* a = AttackButton(w, "MSC4", 10, y, 70, kAttackAssault, 165);
+    Button* b = AttackButton(w, "MC29", 125, y, 70, kAttackCapture, 166);
     for (Button* x : {a, b}) {
       if (unit->level < 2) Disable(x, "MSC5");
       else RefuseByCheck(x, kAttackAssault);
     }
-    Button* close = WinAddButtonId(w, MakeStringId("MC33"), 50, 95, 100, CloseParentButton, 0);
+    Button* close = WinAddButtonId(w, MakeStringId("MC33"), 50, y + 25, 100, CloseParentButton, 0);
     if (close) WinSetTextId(close, MakeStringId("MC34")), WinSetAdviceTopic(close, 170);
-    bottom = 95 + 15 + 20;
+    bottom = y + 25 + 15 + 20;
   } else {
-    WinAddLabelId(w, MakeStringId("MC17"), kLabelStyle, kTextColour, 0, 55, 200);
-    bottom = 55 + 15 + 20;
+    const int y = RowBelowLabel(question, 30, 25);
+    Label* cannot = WinAddLabelId(w, MakeStringId("MC17"), kLabelStyle, kTextColour, 0, y, 200);
+    bottom = RowBelowLabel(cannot, y, 20) + 15;
   }
   FitHeight(w, bottom);
 }

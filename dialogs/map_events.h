@@ -12,6 +12,7 @@
 
 class Thing;
 class Unit;
+class Label;
 class WindowObject;
 struct DisplayObject;
 struct DrawPrim;
@@ -35,6 +36,9 @@ AttackContext& GetAttackContext();
 void CenterMapOnObject(Thing* thing);
 void CloseParentWindow(WindowObject* control);
 int32_t CloseParentButton(Button* control, int32_t user = 0);
+// The y of the row below a label standing at y: `step` pixels lower, or lower still when the
+// label's text takes more room than that.
+int RowBelowLabel(Label* label, int y, int step);
 // A button's action: centres the map on the thing whose id is the button's user value.
 int32_t CentreOnThingButton(Button* control, int32_t thingId);
 // Opens the minimap window once and puts its frame on the view.

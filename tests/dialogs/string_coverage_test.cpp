@@ -56,9 +56,6 @@ const struct OpenTextFault {
   const char* window;
   const char* fault;
 } kOpenTextFaults[] = {
-    {"attack by a ship", ""},        {"attack on a colony", ""},       {"leader on leader", ""},
-    {"encounter", ""},               {"encounter on village ground", ""},
-    {"contract answer", ""},         {"contract answer without colonies", ""},
     {"alert panel", "below the bottom"},  {"raided colony page", "below the bottom"},
     {"building panel", ""},          {"new building panel", "a word breaks"},
     {"production ticked", "a word breaks"}, {"founding dialog", ""},
