@@ -59,9 +59,7 @@ const struct OpenTextFault {
     {"attack by a ship", ""},        {"attack on a colony", ""},       {"leader on leader", ""},
     {"encounter", ""},               {"encounter on village ground", ""},
     {"contract answer", ""},         {"contract answer without colonies", ""},
-    {"alert panel", "below the bottom"},  {"raided colony page", "below the bottom"},
-    {"building panel", ""},          {"new building panel", "a word breaks"},
-    {"production ticked", "a word breaks"}, {"founding dialog", ""},
+    {"founding dialog", ""},
     {"site discovery, peak", ""},    {"advice", ""},
 };
 
