@@ -1,5 +1,6 @@
 #include "dialogs/building_panel.h"
 
+#include <algorithm>
 #include <string>
 
 #include "dialogs/advisor.h"
@@ -12,6 +13,7 @@
 #include "engine/buttons.h"
 #include "engine/choice_controls.h"
 #include "engine/controls.h"
+#include "engine/font.h"
 #include "engine/window_variants.h"
 #include "mapview/ambience.h"
 #include "mapview/control_bar.h"
@@ -60,8 +62,25 @@ int32_t CheckBuildUnit(char* text, Building* b, int32_t unitClass) {
 
 std::string Hundredths(int32_t v) { return DialogFormat("%d.%02d", v / 100, v % 100); }
 
+// Pixels a line across the whole panel keeps from each side.
+constexpr int kEdge = 2;
+
 Label* Line(WindowObject* w, const std::string& text, int style, int x, int32_t y) {
-  return WinAddLabel(w, text.c_str(), style, kColour, x, y, RectWidth(w->rect) - x);
+  const int32_t right = RectWidth(w->rect) - (x < kEdge ? kEdge : 0);
+  return WinAddLabel(w, text.c_str(), style, kColour, std::max(x, kEdge), y, right - std::max(x, kEdge));
+}
+
+// The height a label's text takes beyond its first line, when it wraps in its width.
+int32_t ExtraLines(const Label* label) {
+  if (!label) return 0;
+  const TextBlock block{0, 0, label->width, uint8_t(kColour), label->style, label->labelText.c_str()};
+  const Rect* r = MeasureText(&block);
+  return r ? std::max(0, RectHeight(*r) - FontLineHeight(label->style)) : 0;
+}
+
+// A line placed at y; y then moves past it by the step and by the lines its text wraps onto.
+void Place(WindowObject* w, const std::string& text, int style, int x, int32_t* y, int32_t step) {
+  *y += step + ExtraLines(Line(w, text, style, x, *y));
 }
 
 std::string OutputLine(Building* b, int32_t commodity, bool withRank) {
@@ -154,10 +173,7 @@ int32_t ProducerSection(Window* w, Building* b, Colony* colony, int32_t y) {
   const int32_t type = b->type;
   CommodityLot* store = ColonyStore(colony);
   auto stock = [&](int32_t c) { return store ? store->amount[c] : 0; };
-  auto value = [&](const std::string& text, bool last) {
-    Line(w, text, 66, 48, y);
-    y += last ? 20 : 12;
-  };
+  auto value = [&](const std::string& text, bool last) { Place(w, text, 66, 48, &y, last ? 20 : 12); };
   struct Producer {
     int32_t type, commodity;
     const char *header, *building, *colony;
@@ -174,8 +190,8 @@ int32_t ProducerSection(Window* w, Building* b, Colony* colony, int32_t y) {
     value(DialogFormat(ColonyText(p.building), Hundredths(b->GetOutputX100(p.commodity)).c_str()), false);
     value(DialogFormat(ColonyText(p.colony), colony->GetOutputX100(p.commodity) / 100), false);
     value(DialogFormat(ColonyText("TM25"), stock(p.commodity)), true);
-    Line(w, OutputLine(b, p.commodity, type != kGoodsType), 139, 0, y);
-    return y + 18;
+    Place(w, OutputLine(b, p.commodity, type != kGoodsType), 139, 0, &y, 18);
+    return y;
   }
   // The mines: metal and gold together.
   Line(w, ColonyText("TM47"), 140, 0, y);
@@ -188,8 +204,8 @@ int32_t ProducerSection(Window* w, Building* b, Colony* colony, int32_t y) {
   value(DialogFormat(ColonyText("TM50"), colony->GetOutputX100(kMetal) / 100, colony->GetOutputX100(kGold) / 100),
         false);
   value(DialogFormat(ColonyText("TM51"), stock(kMetal), stock(kGold)), true);
-  Line(w, OutputLine(b, type == kMetalType ? kMetal : kGold, true), 139, 0, y);
-  return y + 18;
+  Place(w, OutputLine(b, type == kMetalType ? kMetal : kGold, true), 139, 0, &y, 18);
+  return y;
 }
 
 int32_t MilitarySection(Window* w, Building* b, Colony* colony, int32_t y) {
@@ -212,18 +228,26 @@ int32_t MilitarySection(Window* w, Building* b, Colony* colony, int32_t y) {
   y += 40;
   Line(w, ColonyText("TM44"), 139, 0, y);
   y += 15;
-  Line(w, ColonyText("TM45"), 66, 10, y);
+  // The class names' column is as wide as its widest name; the counts and the header's figures
+  // move right with it.
+  int32_t names = 60;
+  for (int32_t unitClass : kMilitaryClasses) {
+    const TextBlock block{0, 0, 10000, uint8_t(kColour), 66, GetString(MakeStringId("Aula") + StringId(unitClass))};
+    if (const Rect* r = MeasureText(&block)) names = std::max(names, int32_t(RectWidth(*r)) + 2);
+  }
+  names = std::min(names, width / 2);
+  Line(w, ColonyText("TM45"), 66, 10 + names - 60, y);
   y += 15;
   CheckBox* boxes[3] = {};
   for (int32_t row = 0; row < 3; ++row) {
     const int32_t unitClass = kMilitaryClasses[row];
-    WinAddLabel(w, GetString(MakeStringId("Aula") + StringId(unitClass)), 66, kColour, 13, y, 60);
+    WinAddLabel(w, GetString(MakeStringId("Aula") + StringId(unitClass)), 66, kColour, 13, y, names);
     WinAddLabel(w,
                 DialogFormat("%2d  %2d  %2d  %2d", colony->CountUnitsOfType(unitClass, 1),
                              colony->CountUnitsOfType(unitClass, 2), colony->CountUnitsOfType(unitClass, 3),
                              colony->CountUnitsOfType(unitClass, 4))
                     .c_str(),
-                66, kColour, 73, y, width - 120);
+                66, kColour, 13 + names, y, width - 53 - names);
     CheckBox* box = WinAddCheckBox(w, kColour, width - 40, y, 15, 15, OnProductionBox, unitClass);
     if (box) {
       WinSetId(box, kMilitaryBoxFirstId + row);
@@ -248,14 +272,11 @@ int32_t MilitarySection(Window* w, Building* b, Colony* colony, int32_t y) {
 int32_t GrowthSection(Window* w, Building* b, Colony* colony, int32_t y) {
   Line(w, ColonyText("TM29"), 140, 0, y);
   y += 18;
-  Line(w, DialogFormat(ColonyText("TM30"), b->level * 10 + b->GetGrowthBonus()), 66, 48, y);
-  y += 12;
-  Line(w, DialogFormat(ColonyText("TM31"), colony->GetType10Levels() * 10 + colony->GetGrowthBonus()), 66, 48, y);
-  y += 12;
-  if (const int32_t bonus = b->GetGrowthBonus(); bonus != 0) {
-    Line(w, DialogFormat(ColonyText("d001"), bonus), 66, 48, y);
-    y += 12;
-  }
+  Place(w, DialogFormat(ColonyText("TM30"), b->level * 10 + b->GetGrowthBonus()), 66, 48, &y, 12);
+  Place(w, DialogFormat(ColonyText("TM31"), colony->GetType10Levels() * 10 + colony->GetGrowthBonus()), 66, 48, &y,
+        12);
+  if (const int32_t bonus = b->GetGrowthBonus(); bonus != 0)
+    Place(w, DialogFormat(ColonyText("d001"), bonus), 66, 48, &y, 12);
   y += 8;
   if (CountSitesType28(b->owner, 1) > 0) {
     y += 20;
@@ -310,12 +331,9 @@ int32_t ProductionSection(Window* w, Building* b, Colony* colony, int32_t y) {
     case kHousingType: {
       Line(w, ColonyText("TM38"), 140, 0, y);
       y += 18;
-      Line(w, DialogFormat(ColonyText("TM39"), b->GetHousing()), 66, 48, y);
-      y += 12;
-      Line(w, DialogFormat(ColonyText("TM40"), colony->GetHousing()), 66, 48, y);
-      y += 12;
-      Line(w, DialogFormat(ColonyText("TM41"), colony->GetTotalPopulation()), 66, 48, y);
-      y += 20;
+      Place(w, DialogFormat(ColonyText("TM39"), b->GetHousing()), 66, 48, &y, 12);
+      Place(w, DialogFormat(ColonyText("TM40"), colony->GetHousing()), 66, 48, &y, 12);
+      Place(w, DialogFormat(ColonyText("TM41"), colony->GetTotalPopulation()), 66, 48, &y, 20);
       if (CheckBox* box = ProductionBox(w, ColonyText("TM42"), y, kUnitBoxId, kClassSettler, b, ColonyText("TM43")))
         WinSetAdviceTopic(box, 83);
       return y + 20;
@@ -426,12 +444,10 @@ int32_t ShowBuildingPanel(int32_t /*unused*/, ThingId buildingId) {
     y += 18;
     Line(w, DialogFormat(ColonyText("CD12"), colony->name), 139, 0, y);
     y += 22;
-    Line(w, ColonyText("CD13"), 139, 0, y);
-    y += 12;
-    Line(w, ColonyText("CD14"), 139, 0, y);
-    y += 12;
-    Line(w, ColonyText("CD15"), 139, 0, y);
-    SetWindowHeight(w, y + 20);
+    Place(w, ColonyText("CD13"), 139, 0, &y, 12);
+    Place(w, ColonyText("CD14"), 139, 0, &y, 12);
+    Place(w, ColonyText("CD15"), 139, 0, &y, 20);
+    SetWindowHeight(w, y);
     return 0;
   }
   if (type != kCityCenterType) {

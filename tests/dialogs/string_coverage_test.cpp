@@ -48,17 +48,14 @@ namespace {
 
 constexpr char kTextReferenceMark = '\x01';
 
-// Text faults still open: windows whose fixed layout lets a wrapped text run under the buttons
-// below it or past the window's bottom, the building panel's narrow unit-name column in German,
+// Text faults still open: the founding dialog's title and the site discovery's text in German,
 // and the advisor's window for a topic without advice. Each needs its window laid out from
 // the measured texts; until then the check skips them (window, start of the fault line).
 const struct OpenTextFault {
   const char* window;
   const char* fault;
 } kOpenTextFaults[] = {
-    {"alert panel", "below the bottom"},  {"raided colony page", "below the bottom"},
-    {"building panel", ""},          {"new building panel", "a word breaks"},
-    {"production ticked", "a word breaks"}, {"founding dialog", ""},
+    {"founding dialog", ""},
     {"site discovery, peak", ""},    {"advice", ""},
 };
 
