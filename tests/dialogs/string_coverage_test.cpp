@@ -49,9 +49,9 @@ namespace {
 constexpr char kTextReferenceMark = '\x01';
 
 // Text faults still open: windows whose fixed layout lets a wrapped text run under the buttons
-// below it or past the window's bottom, the building panel's narrow unit-name column in German,
-// and the advisor's window for a topic without advice. Each needs its window laid out from
-// the measured texts; until then the check skips them (window, start of the fault line).
+// below it or past the window's bottom, and the building panel's narrow unit-name column in
+// German. Each needs its window laid out from the measured texts; until then the check skips
+// them (window, start of the fault line).
 const struct OpenTextFault {
   const char* window;
   const char* fault;
@@ -61,15 +61,12 @@ const struct OpenTextFault {
     {"contract answer", ""},         {"contract answer without colonies", ""},
     {"alert panel", "below the bottom"},  {"raided colony page", "below the bottom"},
     {"building panel", ""},          {"new building panel", "a word breaks"},
-    {"production ticked", "a word breaks"}, {"founding dialog", ""},
-    {"site discovery, peak", ""},    {"advice", ""},
+    {"production ticked", "a word breaks"},
 };
 
 bool IsOpenTextFault(const std::string& window, const std::string& fault) {
   for (const OpenTextFault& open : kOpenTextFaults) {
-    const bool sameWindow = window == open.window ||
-                            (std::string(open.window) == "advice" && window.rfind("advice ", 0) == 0);
-    if (sameWindow && fault.find(open.fault) != std::string::npos) return true;
+    if (window == open.window && fault.find(open.fault) != std::string::npos) return true;
   }
   return false;
 }
