@@ -206,7 +206,7 @@ TEST_F(ScoresTest, TheScoreSheetAndTheScoreWindowDrawHeadless) {
   for (const std::string& l : labels)
     if (l == "Ada" || l == "Brun" || l == "Cora") names.push_back(l);
   EXPECT_EQ(names, (std::vector<std::string>{"Ada", "Brun", "Cora"}));
-  EXPECT_EQ(Frame("score_window"), 4287096848u);
+  EXPECT_EQ(Frame("score_window"), 3510973500u);
 }
 
 TEST_F(ScoresTest, TheScoreButtonOpensTheFinalWindowOnlyOnceTheGameIsOver) {
