@@ -43,6 +43,8 @@ constexpr int32_t kNeverShown = 1;
 constexpr int32_t kCloseButtonTopic = 64;
 constexpr int32_t kStandardWidth = 410, kStandardHeight = 374;
 constexpr int32_t kWideWidth = 600;
+// Pixels a text keeps from a window edge that carries the close box (at 2, 2, 15 pixels wide).
+constexpr int32_t kCloseBoxClearance = 20;
 
 // The tips in the order they are offered.
 constexpr int32_t kTips[] = {172, 112, 116, 117, 173, 108, 109, 113, 111, 110, 114, 118, 115, 119, 120, 121};
@@ -300,7 +302,9 @@ Window* BuildWindow(int32_t t, int32_t seat, bool hinted, OnClose* onClose) {
       if (!w) return nullptr;
       l.w = w;
       l.y = 10;
-      Line(l, DialogFormat(Text("AP1c"), t, kAdviceTopics).c_str(), 139, kColour, 0, kStandardWidth);
+      // Kept clear of the close box on both sides, so that the centred line stays centred.
+      Line(l, DialogFormat(Text("AP1c"), t, kAdviceTopics).c_str(), 139, kColour, kCloseBoxClearance,
+           kStandardWidth - 2 * kCloseBoxClearance);
       Tail(l, seat, hinted);
       return w;
     case Group::kPortrait: {

@@ -1,10 +1,12 @@
 #include "flow/scores.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "engine/buttons.h"
 #include "engine/controls.h"
+#include "engine/font.h"
 #include "engine/strings.h"
 #include "engine/window.h"
 #include "engine/window_variants.h"
@@ -25,6 +27,8 @@ constexpr int kLabelStyle = 147;
 constexpr int kNumberStyle = 19;
 constexpr int kSheetWidth = 260;
 constexpr int kRowStep = 17;
+constexpr int kNationStyle = 3;
+constexpr int kNationWidth = 104;
 constexpr int kLineStep = 12;
 constexpr int kLabelWidth = 80;
 constexpr int kColumnWidth = 60;
@@ -290,9 +294,28 @@ Window* ShowScoreWindow(int32_t final) {
     WinBringToFront(gScoreWindow);
     return gScoreWindow;
   }
-  // The lines of the players, then the sheet area below them.
-  const std::vector<int32_t> order = RankedPlayers();
-  const int sheetTop = kFirstLine + kRowStep * int(order.size()) + 5;
+  // The lines of the players, each as tall as its nation text needs in the language at hand,
+  // then the sheet area below them.
+  struct Row {
+    int32_t player;
+    char nation[96];
+    int height;
+  };
+  std::vector<Row> rows;
+  int sheetTop = kFirstLine + 5;
+  for (int32_t player : RankedPlayers()) {
+    Row row{player, {}, kRowStep};
+    const PlayerRecord* p = FindPlayer(player);
+    if (BrokeAway(player, p))
+      std::snprintf(row.nation, sizeof row.nation, "%s", GetString(MakeStringId("SABl")));
+    else
+      std::snprintf(row.nation, sizeof row.nation, "%s %s", GetNationNameText(p->nation), GetString(MakeStringId("EN11")));
+    const TextBlock block{0, 0, kNationWidth, uint8_t(kTextColour), uint8_t(kNationStyle), row.nation};
+    if (const Rect* r = MeasureText(&block))
+      row.height += std::max(0, RectHeight(*r) - FontLineHeight(kNationStyle));
+    sheetTop += row.height;
+    rows.push_back(row);
+  }
   constexpr int x = (640 - kScoreWindowWidth) / 2;
   Window* w = WinNewTitledWindow(x, 15, kScoreWindowWidth, sheetTop + kSheetArea, GetString(MakeStringId("EN13")),
                                  &gScoreWindow, final ? nullptr : CloseScoreWindow);
@@ -302,23 +325,18 @@ Window* ShowScoreWindow(int32_t final) {
   WinAddLabel(w, GetString(MakeStringId("EN14")), 140, kTextColour, 30, 24, kScoreWindowWidth - 40);
   WinAddLabel(w, GetString(MakeStringId("EN15")), kLabelStyle, kTextColour, 285, 42, 80);
   WinAddLabel(w, GetString(MakeStringId("EN17")), 139, kTextColour, 365, 42, 65);
-  WinAddButton(w, "X", 134, kTextColour, 4, 4, 18, 16, final ? CloseOwner : ReturnToMenu, 0);
+  // The small corner button stands just right of the window's close box (2 to 17).
+  WinAddButton(w, "X", 134, kTextColour, 20, 4, 18, 16, final ? CloseOwner : ReturnToMenu, 0);
   int y = kFirstLine;
-  for (int32_t player : order) {
-    const PlayerRecord* p = FindPlayer(player);
-    char nation[96];
-    if (BrokeAway(player, p))
-      std::snprintf(nation, sizeof nation, "%s", GetString(MakeStringId("SABl")));
-    else
-      std::snprintf(nation, sizeof nation, "%s %s", GetNationNameText(p->nation), GetString(MakeStringId("EN11")));
+  for (const Row& row : rows) {
     char score[16];
-    std::snprintf(score, sizeof score, "%d", int(GetPlayerScoreM(player)));
-    const char* name = GetPlayerName(player);
+    std::snprintf(score, sizeof score, "%d", int(GetPlayerScoreM(row.player)));
+    const char* name = GetPlayerName(row.player);
     WinAddLabel(w, name ? name : "", 139, kTextColour, 5, y, 175);
-    WinAddLabel(w, nation, 3, kTextColour, 180, y, 104);
+    WinAddLabel(w, row.nation, kNationStyle, kTextColour, 180, y, kNationWidth);
     WinAddLabel(w, score, kNumberStyle, kTextColour, 285, y, 60);
-    WinAddButton(w, "", 134, kTextColour, kScoreWindowWidth - 30, y, 20, 14, OnSheetButton, player);
-    y += kRowStep;
+    WinAddButton(w, "", 134, kTextColour, kScoreWindowWidth - 30, y, 20, 14, OnSheetButton, row.player);
+    y += row.height;
   }
   ShowPlayerSheet(w, GetStoredPlayer() < 0 ? 0 : GetStoredPlayer(), sheetTop);
   WinBringToFront(w);

@@ -31,6 +31,7 @@ constexpr int kTextColour = 239;
 constexpr int kHeadingStyle = 139;
 constexpr int kRowStyle = 19;
 constexpr int kFrameTitleStyle = 11;  // the row font, centred in its frame
+constexpr int kDescriptionStyle = 3;  // the row font, ranged left
 constexpr int kSmallStyle = 97;
 constexpr int kButtonHeight = 18;
 constexpr int kMenuButtonHeight = 16;
@@ -186,7 +187,8 @@ void AddTemplateDescription(Window* w, int x, int y) {
   const char* title = editorNone ? "Select Scenario Template" : Text(MakeStringId("SWNa") + uint32_t(gTemplateChoice));
   WinAddLabel(w, title, kHeadingStyle, kTextColour, x, y, 290);
   const char* desc = editorNone ? Text(MakeStringId("Ex13")) : Text(MakeStringId("SWD0") + uint32_t(gTemplateChoice));
-  WinAddLabel(w, desc, kRowStyle, kTextColour, x, y + 24, 290);
+  // As wide as the frame round it leaves, 8 pixels in from its lines on both sides.
+  WinAddLabel(w, desc, kDescriptionStyle, kTextColour, x, y + 24, 288);
   if (gTemplateChoice == 2 || gTemplateChoice == 4 || gTemplateChoice == 5)
     AddTemplateNationChoice(w, x, y + 150);
   if (gTemplateChoice == 2) {

@@ -48,26 +48,6 @@ namespace {
 
 constexpr char kTextReferenceMark = '\x01';
 
-// Text faults still open: the founding dialog's title and the site discovery's text in German,
-// and the advisor's window for a topic without advice. Each needs its window laid out from
-// the measured texts; until then the check skips them (window, start of the fault line).
-const struct OpenTextFault {
-  const char* window;
-  const char* fault;
-} kOpenTextFaults[] = {
-    {"founding dialog", ""},
-    {"site discovery, peak", ""},    {"advice", ""},
-};
-
-bool IsOpenTextFault(const std::string& window, const std::string& fault) {
-  for (const OpenTextFault& open : kOpenTextFaults) {
-    const bool sameWindow = window == open.window ||
-                            (std::string(open.window) == "advice" && window.rfind("advice ", 0) == 0);
-    if (sameWindow && fault.find(open.fault) != std::string::npos) return true;
-  }
-  return false;
-}
-
 struct DialogVariant {
   const char* name;
   std::function<void()> open;
@@ -506,8 +486,7 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
     ASSERT_NE(UiFront(), nullptr);
     for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling)) {
       Walk(w, d.name);
-      for (const std::string& fault : TextFaults(w, d.name))
-        if (!IsOpenTextFault(d.name, fault)) ADD_FAILURE() << fault;
+      for (const std::string& fault : TextFaults(w, d.name)) ADD_FAILURE() << fault;
     }
   }
   AddObjectWindows(&dialogs);
@@ -521,8 +500,7 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
     ASSERT_NE(UiFront(), nullptr);
     for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling)) {
       Walk(w, d.name);
-      for (const std::string& fault : TextFaults(w, d.name))
-        if (!IsOpenTextFault(d.name, fault)) ADD_FAILURE() << fault;
+      for (const std::string& fault : TextFaults(w, d.name)) ADD_FAILURE() << fault;
     }
   }
   MessageWindow* messagesShown = nullptr;

@@ -22,6 +22,7 @@
 #include "rules/map_sites.h"
 #include "tests/engine/golden.h"
 #include "tests/support/harness.h"
+#include "tests/support/text_fit.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -205,7 +206,7 @@ TEST_F(ScoresTest, TheScoreSheetAndTheScoreWindowDrawHeadless) {
   for (const std::string& l : labels)
     if (l == "Ada" || l == "Brun" || l == "Cora") names.push_back(l);
   EXPECT_EQ(names, (std::vector<std::string>{"Ada", "Brun", "Cora"}));
-  EXPECT_EQ(Frame("score_window"), 4287096848u);
+  EXPECT_EQ(Frame("score_window"), 3510973500u);
 }
 
 TEST_F(ScoresTest, TheScoreButtonOpensTheFinalWindowOnlyOnceTheGameIsOver) {
@@ -221,6 +222,46 @@ TEST_F(ScoresTest, TheScoreButtonOpensTheFinalWindowOnlyOnceTheGameIsOver) {
   ASSERT_NE(WinFirstWindow(), nullptr);
   EXPECT_TRUE(WinFirstWindow()->modal);
 }
+
+// The final score window in every language: its texts fit their boxes, and a nation text that
+// takes two lines pushes the rows below it down instead of running into them.
+class ScoreWindowTextFitTest : public ScoresTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    ScoresTest::SetUp();
+    table_.Load(GetParam());
+    SetStringTableOverride(&table_);
+  }
+  void TearDown() override {
+    SetStringTableOverride(nullptr);
+    ScoresTest::TearDown();
+  }
+  StringTable table_;
+};
+
+TEST_P(ScoreWindowTextFitTest, NationTextsStayInTheirRows) {
+  SetGamePhase(kGamePhaseOver);
+  Window* w = ShowScoreWindow(1);
+  ASSERT_NE(w, nullptr);
+  for (const std::string& fault : TextFaults(w, "score window")) ADD_FAILURE() << fault;
+  std::vector<Label*> nations;
+  for (WindowObject* c = WinFirstChild(w); c; c = WinNextSibling(c))
+    if (auto* l = dynamic_cast<Label*>(c); l && c->rect.x1 == 180) nations.push_back(l);
+  ASSERT_EQ(nations.size(), 3u);
+  bool wrapped = false;
+  for (size_t i = 0; i < nations.size(); ++i) {
+    Label* l = nations[i];
+    const TextFit fit = MeasureTextFit(l->labelText, l->style, l->rect.x1, l->rect.y1, l->width);
+    wrapped = wrapped || RectHeight(fit.bounds) > FontLineHeight(l->style);
+    const int below = i + 1 < nations.size() ? nations[i + 1]->rect.y1 : RectHeight(w->rect);
+    EXPECT_LE(fit.bounds.y2, below + 2) << l->labelText;
+  }
+  // The fixture's "Hastmark" row takes two lines in every language, so the rows do move.
+  EXPECT_TRUE(wrapped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ScoreWindowTextFitTest,
+                         ::testing::Values("ENGLISH.STR", "FRENCH.STR", "GERMAN.STR"));
 
 // Ids made from a base and a number: every one has a text in every language.
 TEST(ScoreStrings, NumberedIdsHaveTextsInEveryLanguage) {

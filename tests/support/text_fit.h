@@ -15,6 +15,8 @@
 
 // Pixels a text keeps from its window's left and right edges.
 constexpr int kTextEdgeMargin = 2;
+// Blank pixels between a text and the lines of a frame drawn round it.
+constexpr int kFrameMargin = 6;
 
 // The bounds of a text laid out at (x, y) within the width, and whether a line of it breaks
 // inside a word (a word wider than the width).
@@ -53,6 +55,9 @@ inline void CollectTextFaults(WindowObject* parent, const std::string& where, bo
   const int width = RectWidth(parent->rect), height = RectHeight(parent->rect);
   std::vector<std::pair<Rect, std::string>> texts;
   std::vector<std::pair<Rect, std::string>> controls;  // buttons and edit fields
+  std::vector<Rect> frames;  // drawn boxes that hold texts
+  for (WindowObject* c = parent->firstChild; c; c = c->nextSibling)
+    if (dynamic_cast<BoxControl*>(c)) frames.push_back(c->rect);
   // Scrolled contents may run past their pane; only a window's own texts must lie inside it.
   auto within = [&](const Rect& t, const std::string& what) {
     if (!topLevel) return;
@@ -70,6 +75,11 @@ inline void CollectTextFaults(WindowObject* parent, const std::string& where, bo
       if (fit.brokenWord) faults->push_back("a word breaks: " + what);
       if (dynamic_cast<FixedLabel*>(c) && fit.bounds.y2 > r.y2) faults->push_back("cut at the bottom: " + what);
       within(fit.bounds, what);
+      // A text that starts inside a frame ends inside it, clear of its lines.
+      for (const Rect& f : frames)
+        if (r.x1 > f.x1 && r.x1 < f.x2 && r.y1 > f.y1 && r.y1 < f.y2 &&
+            (fit.bounds.x2 > f.x2 - 1 - kFrameMargin || fit.bounds.y2 > f.y2 - 1 - kFrameMargin))
+          faults->push_back("runs onto its frame: " + what);
       texts.push_back({fit.bounds, what});
       continue;
     }
