@@ -166,7 +166,7 @@ bool CopyOneFile(const std::string& source, const std::string& target, uint32_t 
       PutLe32(id, targetId);
       ok = ReadBytes(in, piece, 4) == 4 && WriteBytes(out, id, 4) == 4;
     } else if (TagIs(tag, kTagGameInfo) && length == kGameInfoSize) {
-      GameInfo info;
+      GameInfo info{};
       uint8_t raw[kGameInfoSize];
       ok = ReadBytes(in, raw, kGameInfoSize) == kGameInfoSize && CheckGameInfoBytes(raw, kGameInfoSize, &info);
       std::memset(info.name, 0, sizeof info.name);
