@@ -7,13 +7,13 @@
 
 #include <algorithm>
 
-#include "flow/random.h"
-#include "mapview/battle_model.h"
-#include "mapview/battle_rules.h"
+#include "engine/random.h"
 #include "mapview/battle_screen.h"
-#include "mapview/battle_search.h"
 #include "model/thing.h"
 #include "model/thing_store.h"
+#include "rules/battle_model.h"
+#include "rules/battle_rules.h"
+#include "rules/battle_search.h"
 
 namespace {
 

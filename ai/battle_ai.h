@@ -2,7 +2,7 @@
 // decision per call, through the same battle actions a person's clicks give. Auto battles
 // (two computer sides, no screen) follow a fixed scripted pattern that every machine fights
 // identically; on the combat screen the AI plays a heuristic turn, searched from its second
-// turn on (mapview/battle_search.h). Every number is drawn from the main generator.
+// turn on (rules/battle_search.h). Every number is drawn from the main generator.
 #pragma once
 #include <cstdint>
 

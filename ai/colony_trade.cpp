@@ -14,7 +14,7 @@
 #include "dialogs/chat.h"
 #include "dialogs/trade_agreements.h"
 #include "engine/byte_order.h"
-#include "flow/random.h"
+#include "engine/random.h"
 #include "model/building.h"
 #include "model/colony.h"
 #include "model/colony_commands.h"

@@ -11,14 +11,14 @@
 
 #include <algorithm>
 
+#include "ai/colony_trade.h"
 #include "ai/goal_classes.h"
 #include "ai/map_regions.h"
 #include "ai/planning.h"
-#include "ai/colony_trade.h"
 #include "ai/strategic_record.h"
 #include "ai/travel.h"
 #include "ai/world_model.h"
-#include "flow/random.h"
+#include "engine/random.h"
 #include "model/model_state.h"
 #include "model/players.h"
 #include "model/thing_store.h"

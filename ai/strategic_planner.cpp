@@ -21,7 +21,7 @@
 #include "ai/root_goals.h"
 #include "ai/strategic_record.h"
 #include "ai/travel.h"
-#include "flow/random.h"
+#include "engine/random.h"
 #include "model/colony.h"
 #include "model/model_state.h"
 #include "model/players.h"

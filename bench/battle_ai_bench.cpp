@@ -8,13 +8,13 @@
 
 #include "ai/battle_ai.h"
 #include "engine/objects.h"
-#include "flow/random.h"
-#include "mapview/battle_model.h"
-#include "mapview/battle_rules.h"
+#include "engine/random.h"
 #include "mapview/battle_screen.h"
-#include "mapview/battle_search.h"
 #include "mapview/combat_actors.h"
+#include "rules/battle_model.h"
 #include "rules/battle_records.h"
+#include "rules/battle_rules.h"
+#include "rules/battle_search.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <type_traits>
 
-#include "flow/random.h"
+#include "engine/random.h"
 #include "model/building.h"
 #include "model/colony.h"
 #include "model/command_queue.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/frame.h"
 #include "engine/startup.h"
-#include "flow/frame.h"
 #include "platform/keyboard.h"
 
 // Starts the program on first call; later calls do nothing.

@@ -3,7 +3,7 @@
 // carriers, and spreading losses over 100 candidates.
 #include <benchmark/benchmark.h>
 
-#include "flow/random.h"
+#include "engine/random.h"
 #include "model/colony.h"
 #include "model/map_cells.h"
 #include "model/players.h"

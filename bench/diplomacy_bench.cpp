@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "engine/handle_file.h"
-#include "flow/random.h"
+#include "engine/random.h"
 #include "model/building.h"
 #include "model/map_cells.h"
 #include "model/players.h"

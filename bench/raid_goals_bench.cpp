@@ -4,11 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include "ai/raid_goals.h"
-#include "bench/ai_bench_world.h"
 #include "ai/root_goals.h"
 #include "ai/strategic_record.h"
 #include "ai/world_model.h"
-#include "flow/random.h"
+#include "bench/ai_bench_world.h"
+#include "engine/random.h"
 #include "model/colony.h"
 #include "model/command_queue.h"
 #include "model/map_cells.h"

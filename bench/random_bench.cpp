@@ -1,7 +1,7 @@
 // Draws from the random generators.
 #include <benchmark/benchmark.h>
 
-#include "flow/random.h"
+#include "engine/random.h"
 
 static void BM_NextRandom(benchmark::State& state) {
   RandomState s;

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "app/options_dialog.h"
 #include "bench/bench_program.h"
 #include "engine/window.h"
 #include "flow/node_status.h"
-#include "flow/options_dialog.h"
 #include "flow/setup_lists.h"
 #include "platform/mouse_driver.h"
 

@@ -6,9 +6,9 @@
 
 #include <cstring>
 
-#include "flow/random.h"
-#include "mapview/battle_model.h"
-#include "mapview/battle_rules.h"
+#include "engine/random.h"
+#include "rules/battle_model.h"
+#include "rules/battle_rules.h"
 
 namespace {
 

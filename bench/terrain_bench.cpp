@@ -7,11 +7,11 @@
 
 #include <cstdlib>
 
+#include "app/frame.h"
 #include "bench/bench_screen.h"
 #include "engine/datalib.h"
 #include "engine/redraw.h"
 #include "engine/surface.h"
-#include "flow/frame.h"
 #include "mapview/map_tiles.h"
 #include "mapview/map_view.h"
 #include "mapview/terrain_render.h"

@@ -9,8 +9,8 @@
 
 #include "bench/full_world.h"
 #include "engine/handle_file.h"
+#include "engine/random.h"
 #include "flow/game_file.h"
-#include "flow/random.h"
 #include "model/game_settings.h"
 #include "model/model_state.h"
 #include "model/players.h"

@@ -13,15 +13,16 @@
 #include <filesystem>
 #include <string>
 
+#include "app/hooks.h"
 #include "bench/full_world.h"
 #include "engine/datalib.h"
+#include "engine/random.h"
 #include "engine/strings.h"
 #include "flow/game_file.h"
 #include "flow/game_info.h"
 #include "flow/game_list.h"
 #include "flow/node_status.h"
 #include "flow/options.h"
-#include "flow/random.h"
 #include "flow/turn_files.h"
 #include "flow/turn_process.h"
 #include "mapview/map_host.h"
@@ -51,6 +52,7 @@ class LateGame : public bench::FullWorld {
     OptionsInit();
     DataLibraryInit();
     StringsInit();
+    InstallHooks();
     InstallMapModelHost();
     SeedRandom(&gMainRandom, 7);
     // Spread the world over the seven seats.

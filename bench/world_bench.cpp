@@ -2,7 +2,7 @@
 // whole world from the seed to its placed sites.
 #include <benchmark/benchmark.h>
 
-#include "flow/random.h"
+#include "engine/random.h"
 #include "model/game_settings.h"
 #include "model/map_cells.h"
 #include "rules/map_generator.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/frame.h"
 #include "dialogs/newspaper.h"
 #include "dialogs/object_windows.h"
 #include "dialogs/text_ids.h"
@@ -21,9 +22,8 @@
 #include "engine/sprite.h"
 #include "engine/window.h"
 #include "engine/window_variants.h"
-#include "flow/frame.h"
-#include "flow/turn_process.h"
 #include "flow/scores.h"
+#include "flow/turn_process.h"
 #include "mapview/ambience.h"
 #include "model/game_settings.h"
 #include "model/host.h"

@@ -2,7 +2,7 @@
 // every machine (named sites per type, the seed of the paper, the category leaders).
 #include "dialogs/news_state.h"
 
-#include "flow/random.h"
+#include "engine/random.h"
 #include "model/model_state.h"
 #include "model/players.h"
 #include "rules/map_sites.h"

@@ -2,19 +2,19 @@
 
 #include <cstdio>
 
+#include "app/options_dialog.h"
 #include "dialogs/advisor.h"
 #include "dialogs/diplomacy_dialog.h"
+#include "dialogs/map_events.h"
 #include "dialogs/message_lists.h"
 #include "dialogs/message_window.h"
 #include "dialogs/newspaper.h"
 #include "dialogs/text_ids.h"
 #include "dialogs/turn_menu.h"
 #include "dialogs/unit_list.h"
-#include "dialogs/map_events.h"
 #include "engine/buttons.h"
 #include "engine/controls.h"
 #include "engine/surface.h"
-#include "flow/options_dialog.h"
 #include "flow/scores.h"
 #include "mapview/control_bar.h"
 #include "mapview/map_screen.h"

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "app/frame.h"
+#include "app/setup_menu.h"
 #include "dialogs/message_lists.h"
 #include "engine/buttons.h"
 #include "engine/compose.h"
@@ -15,12 +17,10 @@
 #include "engine/window.h"
 #include "engine/window_variants.h"
 #include "flow/file_transfer.h"
-#include "flow/frame.h"
 #include "flow/options.h"
 #include "flow/setup_lists.h"
-#include "flow/setup_menu.h"
-#include "flow/turn_process.h"
 #include "flow/turn_files.h"
+#include "flow/turn_process.h"
 #include "mapview/map_screen.h"
 #include "model/host.h"
 #include "model/model_state.h"

@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/frame.h"
 #include "engine/cursor.h"
 #include "engine/memory.h"
 #include "engine/startup.h"
 #include "engine/strings.h"
 #include "engine/timebase.h"
-#include "flow/frame.h"
 #include "platform/bios.h"
 #include "platform/dpmi.h"
 #include "platform/keyboard.h"

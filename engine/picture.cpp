@@ -19,9 +19,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/frame.h"
 #include "engine/screen.h"
 #include "engine/surface.h"
-#include "flow/frame.h"
 
 namespace {
 constexpr int kRowBytes = kPictureRowBytes;

@@ -9,13 +9,13 @@
 
 #include <cstring>
 
+#include "app/frame.h"
 #include "engine/cursor.h"
 #include "engine/guarded.h"
 #include "engine/input.h"
 #include "engine/memory.h"
 #include "engine/startup.h"
 #include "engine/timebase.h"
-#include "flow/frame.h"
 #include "platform/bios.h"
 #include "platform/display.h"
 #include "platform/dpmi.h"

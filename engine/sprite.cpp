@@ -11,7 +11,7 @@
 #include "engine/sprite_file.h"
 #include "engine/sprite_groups.h"
 #include "engine/startup.h"
-#include "mapview/textures.h"
+#include "engine/textures.h"
 
 namespace {
 constexpr Rect kNoRect = {0, 0, 0, 0};

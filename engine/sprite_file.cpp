@@ -5,11 +5,11 @@
 // moves records afterwards. The header of "U5.DS" is read and checked once at start-up.
 #include "engine/sprite_file.h"
 
+#include "app/frame.h"
 #include "engine/memory.h"
 #include "engine/sequences.h"
 #include "engine/sprite_groups.h"
 #include "engine/startup.h"
-#include "flow/frame.h"
 #include "flow/options.h"
 
 namespace {

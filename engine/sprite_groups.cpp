@@ -11,11 +11,11 @@
 #include <cstring>
 #include <vector>
 
+#include "app/frame.h"
 #include "engine/byte_order.h"
 #include "engine/sprite_file.h"
 #include "engine/startup.h"
 #include "engine/stream.h"
-#include "flow/frame.h"
 
 namespace {
 constexpr char kGroupFileName[] = "GROUP.IFO";

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/frame.h"
 #include "engine/datalib.h"
 #include "engine/debug.h"
 #include "engine/font.h"
@@ -20,7 +21,6 @@
 #include "engine/screen.h"
 #include "engine/sprite_file.h"
 #include "engine/strings.h"
-#include "flow/frame.h"
 #include "flow/network.h"
 #include "flow/node_status.h"
 #include "flow/options.h"

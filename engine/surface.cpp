@@ -12,7 +12,7 @@
 
 #include "engine/guarded.h"
 #include "engine/screen.h"
-#include "mapview/textures.h"
+#include "engine/textures.h"
 
 Surface gSurfaces[kSurfaceCount];
 Rect DrawnRect = {0, 0, 0, 0};

@@ -12,13 +12,13 @@
 #include <typeinfo>
 #include <vector>
 
+#include "app/frame.h"
 #include "dialogs/advisor.h"
 #include "engine/buttons.h"
 #include "engine/choice_controls.h"
 #include "engine/controls.h"
 #include "engine/redraw.h"
 #include "engine/spinner.h"
-#include "flow/frame.h"
 #include "mapview/map_screen_hooks.h"
 #include "model/seat_checks.h"
 

@@ -9,13 +9,13 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "app/setup_screens.h"
 #include "engine/byte_order.h"
 #include "engine/debug.h"
+#include "engine/random.h"
 #include "flow/game_info.h"
 #include "flow/game_list.h"
 #include "flow/node_status.h"
-#include "flow/random.h"
-#include "flow/setup_screens.h"
 #include "flow/turn_process.h"
 #include "mapview/battle_screen.h"
 #include "model/game_settings.h"

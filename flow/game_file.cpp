@@ -9,12 +9,12 @@
 #include <cstring>
 
 #include "ai/ai_state.h"
+#include "app/frame.h"
 #include "dialogs/message_lists.h"
 #include "engine/byte_order.h"
 #include "engine/handle_file.h"
-#include "flow/frame.h"
+#include "engine/random.h"
 #include "flow/game_info.h"
-#include "flow/random.h"
 #include "media/sound.h"
 #include "model/game_settings.h"
 #include "model/map_cells.h"

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "app/setup_menu.h"
+#include "app/setup_screens.h"
+#include "app/startup_screen.h"
 #include "engine/buttons.h"
 #include "engine/byte_order.h"
 #include "engine/controls.h"
@@ -16,9 +19,6 @@
 #include "flow/game_info.h"
 #include "flow/network.h"
 #include "flow/setup_lists.h"
-#include "flow/setup_menu.h"
-#include "flow/setup_screens.h"
-#include "flow/startup_screen.h"
 #include "flow/turn_files.h"
 #include "model/model_text.h"
 #include "model/turn_update.h"

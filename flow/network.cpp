@@ -9,14 +9,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/link_dialogs.h"
+#include "app/setup_screens.h"
 #include "engine/byte_order.h"
 #include "engine/debug.h"
 #include "engine/timebase.h"
 #include "flow/file_transfer.h"
-#include "flow/link_dialogs.h"
 #include "flow/node_status.h"
 #include "flow/serial.h"
-#include "flow/setup_screens.h"
 #include "platform/clock.h"
 #include "platform/datagram.h"
 #include "platform/ipx_driver.h"

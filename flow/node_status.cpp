@@ -8,18 +8,18 @@
 
 #include <cstring>
 
+#include "app/frame.h"
+#include "app/meeting_room.h"
+#include "app/setup_screens.h"
+#include "app/startup_screen.h"
 #include "engine/byte_order.h"
 #include "engine/compose.h"
 #include "engine/strings.h"
 #include "engine/timebase.h"
 #include "flow/battle_phase.h"
-#include "flow/frame.h"
 #include "flow/file_transfer.h"
 #include "flow/game_list.h"
-#include "flow/meeting_room.h"
 #include "flow/network.h"
-#include "flow/setup_screens.h"
-#include "flow/startup_screen.h"
 #include "model/players.h"
 
 namespace {

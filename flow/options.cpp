@@ -11,11 +11,11 @@
 #include <cstring>
 #include <string>
 
+#include "app/frame.h"
 #include "engine/dos_name.h"
 #include "engine/guarded.h"
 #include "engine/handle_file.h"
 #include "engine/strings.h"
-#include "flow/frame.h"
 #include "mapview/map_tiles.h"
 #include "media/sound.h"
 

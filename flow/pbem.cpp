@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/setup_screens.h"
 #include "engine/buttons.h"
 #include "engine/controls.h"
 #include "engine/crc32.h"
@@ -19,7 +20,6 @@
 #include "flow/game_info.h"
 #include "flow/game_list.h"
 #include "flow/setup_lists.h"
-#include "flow/setup_screens.h"
 #include "flow/turn_files.h"
 #include "model/model_state.h"
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/random.h"
 #include "flow/game_file.h"
-#include "flow/random.h"
 #include "flow/scenario_file.h"
 #include "flow/scenario_record.h"
 #include "model/commodity_lot.h"

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/link_dialogs.h"
 #include "engine/byte_order.h"
 #include "engine/crc32.h"
 #include "engine/guarded.h"
 #include "engine/timebase.h"
-#include "flow/link_dialogs.h"
 #include "flow/node_status.h"
 #include "platform/serial_modem.h"
 #include "platform/serial_port.h"

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <new>
 
+#include "app/frame.h"
+#include "app/setup_menu.h"
+#include "app/setup_screens.h"
 #include "engine/buttons.h"
 #include "engine/choice_controls.h"
 #include "engine/compose.h"
@@ -14,15 +17,12 @@
 #include "engine/font.h"
 #include "engine/scroll_pane.h"
 #include "engine/strings.h"
-#include "flow/file_transfer.h"
 #include "flow/battle_phase.h"
-#include "flow/frame.h"
+#include "flow/file_transfer.h"
 #include "flow/game_info.h"
 #include "flow/game_list.h"
 #include "flow/network.h"
 #include "flow/node_status.h"
-#include "flow/setup_menu.h"
-#include "flow/setup_screens.h"
 #include "flow/turn_files.h"
 #include "flow/turn_process.h"
 #include "platform/keyboard.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "app/setup_menu.h"
 #include "engine/byte_order.h"
 #include "engine/crc32.h"
 #include "engine/debug.h"
@@ -15,12 +16,11 @@
 #include "engine/startup.h"
 #include "engine/timebase.h"
 #include "flow/game_file.h"
-#include "flow/turn_process.h"
 #include "flow/game_info.h"
 #include "flow/game_list.h"
 #include "flow/scores.h"
 #include "flow/setup_lists.h"
-#include "flow/setup_menu.h"
+#include "flow/turn_process.h"
 #include "model/command_block.h"
 #include "model/command_queue.h"
 #include "model/model_state.h"

@@ -17,19 +17,19 @@
 #include "engine/object_messages.h"
 #include "engine/objects.h"
 #include "engine/pool.h"
+#include "engine/random.h"
 #include "engine/redraw.h"
 #include "engine/sprite.h"
-#include "engine/window.h"
 #include "engine/strings.h"
+#include "engine/window.h"
 #include "flow/options.h"
-#include "flow/random.h"
-#include "mapview/battle_model.h"
-#include "mapview/battle_rules.h"
 #include "mapview/battle_screen.h"
 #include "model/players.h"
 #include "model/seat_checks.h"
 #include "platform/keyboard.h"
+#include "rules/battle_model.h"
 #include "rules/battle_records.h"
+#include "rules/battle_rules.h"
 
 namespace {
 

@@ -9,16 +9,15 @@
 #include <cstring>
 #include <string>
 
+#include "app/frame.h"
 #include "dialogs/build_menu.h"
 #include "dialogs/unit_orders.h"
 #include "engine/draw_prims.h"
 #include "engine/pool.h"
+#include "engine/random.h"
 #include "engine/redraw.h"
 #include "engine/window.h"
-#include "model/command_record.h"
-#include "flow/frame.h"
 #include "flow/options.h"
-#include "flow/random.h"
 #include "mapview/map_input.h"
 #include "mapview/map_screen.h"
 #include "mapview/map_sprites.h"
@@ -26,6 +25,7 @@
 #include "mapview/map_view.h"
 #include "model/colony_founding.h"
 #include "model/colony_orders.h"
+#include "model/command_record.h"
 #include "model/host.h"
 #include "model/map_cells.h"
 #include "model/players.h"

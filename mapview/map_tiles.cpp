@@ -12,9 +12,9 @@
 #include "engine/startup.h"
 #include "engine/stream.h"
 #include "engine/surface.h"
+#include "engine/texture_file.h"
+#include "engine/textures.h"
 #include "flow/options.h"
-#include "mapview/texture_file.h"
-#include "mapview/textures.h"
 #include "model/map_cells.h"
 
 SpriteDetail SpriteDetailLevel = {3, 3 * 46, 2 * 46, 2, 1};

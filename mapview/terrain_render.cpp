@@ -5,19 +5,19 @@
 // for blends and a second ramp read for fog.
 #include "mapview/terrain_render.h"
 
+#include "app/frame.h"
 #include "dialogs/map_marker.h"
-#include "flow/frame.h"
+#include "engine/texture_file.h"
+#include "engine/textures.h"
 #include "mapview/map_tiles.h"
 #include "mapview/map_view.h"
-#include "mapview/texture_file.h"
-#include "mapview/textures.h"
+#include "mapview/site_markers.h"
 #include "model/colony.h"
 #include "model/debug_switches.h"
 #include "model/host.h"
 #include "model/map_cells.h"
 #include "model/players.h"
 #include "platform/keyboard.h"
-#include "mapview/site_markers.h"
 
 namespace {
 constexpr int kNeighbourDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};

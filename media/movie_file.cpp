@@ -3,12 +3,12 @@
 
 #include <string>
 
+#include "app/frame.h"
 #include "engine/datalib.h"
 #include "engine/handle_file.h"
 #include "engine/memory.h"
 #include "engine/screen.h"
 #include "engine/startup.h"
-#include "flow/frame.h"
 #include "media/movie.h"
 #include "media/movie_screen.h"
 #include "platform/display.h"

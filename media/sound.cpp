@@ -14,13 +14,13 @@
 #include <cstring>
 #include <string>
 
+#include "app/frame.h"
 #include "engine/datalib.h"
 #include "engine/handle_file.h"
 #include "engine/memory.h"
 #include "engine/startup.h"
 #include "engine/stream.h"
 #include "engine/timebase.h"
-#include "flow/frame.h"
 #include "flow/options.h"
 #include "media/delta_table.h"
 #include "media/movie_audio.h"

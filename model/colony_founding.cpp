@@ -14,11 +14,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/compose.h"
-#include "engine/startup.h"
-#include "flow/random.h"
-#include "model/building.h"
 #include "engine/byte_order.h"
+#include "engine/compose.h"
+#include "engine/random.h"
+#include "engine/startup.h"
+#include "model/building.h"
 #include "model/colony.h"
 #include "model/colony_orders.h"
 #include "model/command_queue.h"
@@ -34,11 +34,11 @@
 #include "model/terrain_yield.h"
 #include "model/thing_classes.h"
 #include "model/thing_store.h"
-#include "rules/map_generator.h"
 #include "model/type_tables.h"
 #include "model/unit.h"
 #include "model/unit_commands.h"
 #include "platform/keyboard.h"
+#include "rules/map_generator.h"
 
 namespace {
 constexpr int32_t kFatalNoColony = 16;

@@ -12,8 +12,9 @@
 
 #include <cstdio>
 
+#include "engine/random.h"
 #include "flow/new_game.h"
-#include "flow/random.h"
+#include "flow/scenario_load.h"
 #include "model/colony.h"
 #include "model/commodity_lot.h"
 #include "model/game_settings.h"
@@ -23,14 +24,13 @@
 #include "model/message_lists.h"
 #include "model/model_state.h"
 #include "model/model_text.h"
-#include "flow/scenario_load.h"
-#include "rules/map_sites.h"
-#include "rules/native_attacks.h"
 #include "model/players.h"
 #include "model/thing_classes.h"
 #include "model/thing_store.h"
 #include "model/type_tables.h"
 #include "model/unit.h"
+#include "rules/map_sites.h"
+#include "rules/native_attacks.h"
 
 int32_t gForcedAdvice = 0;
 

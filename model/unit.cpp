@@ -8,7 +8,7 @@
 #include "model/unit.h"
 
 #include "engine/guarded.h"
-#include "flow/random.h"
+#include "engine/random.h"
 #include "model/building.h"
 #include "model/colony.h"
 #include "model/host.h"

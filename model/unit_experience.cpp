@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "flow/random.h"
+#include "engine/random.h"
 #include "model/colony.h"
 #include "model/message_lists.h"
 #include "model/players.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "dialogs/encounter.h"
-#include "flow/random.h"
+#include "engine/random.h"
 #include "model/colony.h"
 #include "model/map_cells.h"
 #include "model/thing_store.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "flow/random.h"
+#include "engine/random.h"
 #include "model/players.h"
 
 namespace {

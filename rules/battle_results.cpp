@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "flow/random.h"
+#include "engine/random.h"
 #include "model/building.h"
 #include "model/colony.h"
 #include "model/colony_orders.h"

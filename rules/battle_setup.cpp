@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "engine/byte_order.h"
-#include "flow/random.h"
+#include "engine/random.h"
 #include "model/colony.h"
 #include "model/game_settings.h"
 #include "model/map_cells.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/byte_order.h"
-#include "flow/random.h"
+#include "engine/random.h"
 #include "mapview/site_markers.h"
 #include "model/building.h"
 #include "model/colony.h"

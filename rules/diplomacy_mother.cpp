@@ -4,15 +4,15 @@
 #include <cstring>
 
 #include "engine/byte_order.h"
-#include "flow/random.h"
+#include "engine/random.h"
 #include "model/colony.h"
 #include "model/command_queue.h"
 #include "model/command_table.h"
 #include "model/game_settings.h"
 #include "model/host.h"
 #include "model/message_lists.h"
-#include "model/model_text.h"
 #include "model/model_state.h"
+#include "model/model_text.h"
 #include "model/players.h"
 #include "model/thing_store.h"
 #include "rules/battle_records.h"

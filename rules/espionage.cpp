@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/byte_order.h"
-#include "flow/random.h"
+#include "engine/random.h"
 #include "model/command_queue.h"
 #include "model/command_table.h"
 #include "model/message_lists.h"

@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/random.h"
 #include "engine/strings.h"
 #include "flow/progress_text.h"
-#include "flow/random.h"
 #include "model/colony.h"
 #include "model/colony_founding.h"
 #include "model/colony_orders.h"

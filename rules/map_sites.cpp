@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "flow/random.h"
+#include "engine/random.h"
 #include "model/debug_switches.h"
 #include "model/game_settings.h"
 #include "model/int_sqrt.h"

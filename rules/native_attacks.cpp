@@ -9,7 +9,7 @@
 
 #include "dialogs/diplomacy_proposal.h"
 #include "engine/byte_order.h"
-#include "flow/random.h"
+#include "engine/random.h"
 #include "model/colony.h"
 #include "model/command_queue.h"
 #include "model/command_table.h"

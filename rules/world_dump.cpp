@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/crc32.h"
-#include "flow/random.h"
+#include "engine/random.h"
 #include "model/map_cells.h"
 #include "model/thing_store.h"
 #include "model/tutorial_file.h"

@@ -12,7 +12,7 @@
 #include "engine/byte_order.h"
 #include "engine/compose.h"
 #include "engine/controls.h"
-#include "flow/random.h"
+#include "engine/random.h"
 #include "model/command_queue.h"
 #include "model/command_table.h"
 #include "rules/map_sites.h"

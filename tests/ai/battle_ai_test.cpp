@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "ai/battle_ai.h"
-#include "flow/random.h"
-#include "mapview/battle_model.h"
-#include "mapview/battle_rules.h"
+#include "engine/random.h"
 #include "mapview/battle_screen.h"
-#include "mapview/battle_search.h"
 #include "model/thing_classes.h"
+#include "rules/battle_model.h"
 #include "rules/battle_records.h"
+#include "rules/battle_rules.h"
+#include "rules/battle_search.h"
 #include "tests/mapview/battle_fixture.h"
 #include "tests/model/model_fixture.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/colony_trade.h"
-#include "flow/random.h"
+#include "engine/random.h"
 #include "model/colony_commands.h"
 #include "model/command_table.h"
 #include "model/model_state.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/byte_order.h"
-#include "flow/random.h"
+#include "engine/random.h"
 #include "model/command_queue.h"
 #include "model/command_record.h"
 #include "model/command_table.h"

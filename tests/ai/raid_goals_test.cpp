@@ -9,7 +9,7 @@
 
 #include "ai/raid_goals.h"
 #include "ai/travel.h"
-#include "flow/random.h"
+#include "engine/random.h"
 #include "model/command_table.h"
 #include "model/model_state.h"
 #include "model/players.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/frame.h"
 #include "engine/buttons.h"
 #include "engine/controls.h"
-#include "flow/frame.h"
 #include "flow/turn_process.h"
 #include "model/game_settings.h"
 #include "model/model_state.h"

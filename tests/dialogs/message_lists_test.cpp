@@ -9,7 +9,7 @@
 
 #include "dialogs/message_window.h"
 #include "dialogs/news_state.h"
-#include "flow/random.h"
+#include "engine/random.h"
 #include "model/model_state.h"
 #include "model/players.h"
 #include "rules/map_sites.h"

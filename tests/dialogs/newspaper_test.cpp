@@ -9,7 +9,7 @@
 #include "dialogs/news_state.h"
 #include "dialogs/newspaper.h"
 #include "dialogs/text_ids.h"
-#include "flow/random.h"
+#include "engine/random.h"
 #include "model/colony.h"
 #include "model/model_state.h"
 #include "rules/map_sites.h"

@@ -11,7 +11,7 @@
 #include "dialogs/site_discovery.h"
 #include "dialogs/text_ids.h"
 #include "dialogs/unit_orders.h"
-#include "flow/random.h"
+#include "engine/random.h"
 #include "mapview/map_host.h"
 #include "model/command_queue.h"
 #include "model/unit_production.h"

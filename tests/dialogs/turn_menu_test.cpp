@@ -6,20 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "app/frame.h"
 #include "engine/buttons.h"
 #include "engine/controls.h"
+#include "engine/handle_file.h"
 #include "flow/file_transfer.h"
-#include "flow/frame.h"
 #include "flow/game_file.h"
-#include "flow/turn_process.h"
 #include "flow/game_info.h"
 #include "flow/game_list.h"
 #include "flow/options.h"
-#include "engine/handle_file.h"
+#include "flow/turn_process.h"
 #include "model/model_state.h"
 #include "model/unit.h"
-#include "tests/support/harness.h"
 #include "tests/support/dialog_fixture.h"
+#include "tests/support/harness.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "app/frame.h"
 #include "engine/input.h"
 #include "engine/startup.h"
-#include "flow/frame.h"
 #include "platform/dpmi.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"

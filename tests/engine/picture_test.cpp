@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "app/frame.h"
 #include "engine/datalib.h"
 #include "engine/input.h"
 #include "engine/picture.h"
-#include "flow/frame.h"
-#include "platform/keyboard.h"
 #include "engine/screen.h"
+#include "platform/keyboard.h"
 #include "tests/engine/screen_fixture.h"
 #include "tools/writers/iff_writer.h"
 #include "tools/writers/master_palette.h"

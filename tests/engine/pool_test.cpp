@@ -5,7 +5,7 @@
 
 #include "engine/memory.h"
 #include "engine/pool.h"
-#include "flow/random.h"
+#include "engine/random.h"
 
 namespace {
 class PoolTest : public ::testing::Test {

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "app/frame.h"
 #include "engine/cursor.h"
 #include "engine/draw_prims.h"
 #include "engine/objects.h"
 #include "engine/pool.h"
 #include "engine/redraw.h"
-#include "flow/frame.h"
 #include "platform/vga.h"
 #include "tests/engine/font_fixture.h"
 #include "tests/engine/golden.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "mapview/textures.h"
+#include "engine/textures.h"
 #include "platform/vga.h"
 #include "tests/engine/sprite_fixture.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/surface.h"
-#include "mapview/textures.h"
+#include "engine/textures.h"
 #include "tests/engine/screen_fixture.h"
 
 namespace {

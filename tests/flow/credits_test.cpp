@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/intro.h"
 #include "engine/draw_prims.h"
 #include "engine/objects.h"
 #include "engine/pool.h"
-#include "flow/intro.h"
 #include "flow/options.h"
 #include "platform/keyboard.h"
 #include "tests/engine/game_data_fixture.h"

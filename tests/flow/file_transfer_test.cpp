@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <functional>
 
-#include "engine/crc32.h"
+#include "app/frame.h"
 #include "engine/controls.h"
+#include "engine/crc32.h"
+#include "engine/random.h"
 #include "engine/strings.h"
 #include "engine/window.h"
-#include "flow/frame.h"
-#include "flow/random.h"
 #include "flow/setup_lists.h"
 #include "flow/turn_files.h"
 #include "model/model_state.h"

@@ -17,7 +17,7 @@
 #include "engine/byte_order.h"
 #include "engine/crc32.h"
 #include "engine/handle_file.h"
-#include "flow/random.h"
+#include "engine/random.h"
 #include "flow/scenario_record.h"
 #include "model/model_state.h"
 #include "model/save_stream.h"

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "flow/setup_screens.h"
+#include "app/setup_screens.h"
 #include "tests/flow/transfer_fixture.h"
 
 namespace {

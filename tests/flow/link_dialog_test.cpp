@@ -1,7 +1,7 @@
 // The serial and modem link dialogs on the headless backend over the generated data: the
 // values they store and select, their connect and hang-up buttons, their images, and a modem
 // link set up through them to an answering side.
-#include "flow/link_dialogs.h"
+#include "app/link_dialogs.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

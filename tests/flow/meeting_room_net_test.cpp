@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/meeting_room.h"
+#include "app/meeting_room.h"
 #include "rules/battle_records.h"
 #include "tests/flow/driver_fixture.h"
 

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "app/frame.h"
+#include "app/meeting_room.h"
+#include "app/setup_screens.h"
 #include "engine/choice_controls.h"
 #include "engine/screen.h"
 #include "engine/strings.h"
 #include "engine/window.h"
-#include "flow/frame.h"
-#include "flow/meeting_room.h"
 #include "flow/network.h"
-#include "flow/setup_screens.h"
 #include "mapview/battle_screen.h"
 #include "model/game_settings.h"
 #include "tests/engine/golden.h"

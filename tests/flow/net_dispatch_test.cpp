@@ -3,9 +3,9 @@
 
 #include <set>
 
-#include "tests/flow/net_fixture.h"
+#include "app/setup_screens.h"
 #include "flow/node_status.h"
-#include "flow/setup_screens.h"
+#include "tests/flow/net_fixture.h"
 
 namespace {
 struct Call {

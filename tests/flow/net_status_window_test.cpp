@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "app/frame.h"
+#include "app/link_dialogs.h"
 #include "engine/buttons.h"
 #include "engine/controls.h"
 #include "engine/strings.h"
 #include "engine/window.h"
-#include "flow/frame.h"
-#include "flow/link_dialogs.h"
 #include "flow/network.h"
 #include "flow/node_status.h"
 #include "flow/serial.h"

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/frame.h"
 #include "engine/compose.h"
 #include "engine/datalib.h"
 #include "engine/startup.h"
 #include "engine/strings.h"
-#include "flow/frame.h"
 #include "tests/flow/net_fixture.h"
 
 namespace {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/setup_menu.h"
+#include "app/setup_screens.h"
 #include "dialogs/newspaper.h"
 #include "dialogs/object_windows.h"
 #include "dialogs/turn_menu.h"
@@ -17,8 +19,6 @@
 #include "engine/strings.h"
 #include "flow/game_file.h"
 #include "flow/game_list.h"
-#include "flow/setup_menu.h"
-#include "flow/setup_screens.h"
 #include "flow/turn_files.h"
 #include "mapview/map_view.h"
 #include "model/host.h"

@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "app/frame.h"
+#include "app/options_dialog.h"
 #include "engine/buttons.h"
 #include "engine/choice_controls.h"
 #include "engine/strings.h"
 #include "engine/window.h"
 #include "engine/window_variants.h"
-#include "flow/frame.h"
 #include "flow/node_status.h"
 #include "flow/options.h"
-#include "flow/options_dialog.h"
 #include "mapview/map_tiles.h"
 #include "model/game_settings.h"
 #include "model/host.h"

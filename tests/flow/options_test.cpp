@@ -4,8 +4,8 @@
 #include <iterator>
 #include <string>
 
+#include "app/frame.h"
 #include "engine/strings.h"
-#include "flow/frame.h"
 #include "tests/support/harness.h"
 
 namespace {

@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "media/movie_file.h"
+#include "app/frame.h"
+#include "app/options_dialog.h"
+#include "app/setup_screens.h"
 #include "engine/buttons.h"
 #include "engine/crc32.h"
 #include "engine/startup.h"
 #include "engine/strings.h"
 #include "engine/window.h"
-#include "flow/frame.h"
 #include "flow/options.h"
-#include "flow/options_dialog.h"
-#include "flow/setup_screens.h"
+#include "media/movie_file.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/random.h"
+#include "engine/random.h"
 #include "flow/scenario_record.h"
 #include "model/commodity_lot.h"
 #include "model/model_state.h"

@@ -13,9 +13,9 @@
 
 #include "engine/crc32.h"
 #include "engine/handle_file.h"
+#include "engine/random.h"
 #include "engine/strings.h"
 #include "flow/game_file.h"
-#include "flow/random.h"
 #include "flow/scenario_load.h"
 #include "flow/scenario_record.h"
 #include "model/commodity_lot.h"

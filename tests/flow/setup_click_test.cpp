@@ -6,10 +6,10 @@
 #include <cstring>
 #include <functional>
 
+#include "app/setup_screens.h"
+#include "app/startup_screen.h"
 #include "engine/window.h"
 #include "flow/node_status.h"
-#include "flow/setup_screens.h"
-#include "flow/startup_screen.h"
 #include "tests/support/program_fixture.h"
 
 namespace {

@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "app/frame.h"
+#include "app/setup_menu.h"
+#include "app/setup_screens.h"
 #include "engine/buttons.h"
 #include "engine/choice_controls.h"
 #include "engine/strings.h"
 #include "engine/window.h"
 #include "flow/file_transfer.h"
-#include "flow/frame.h"
 #include "flow/game_list.h"
 #include "flow/network.h"
 #include "flow/node_status.h"
 #include "flow/setup_lists.h"
-#include "flow/setup_menu.h"
-#include "flow/setup_screens.h"
 #include "flow/turn_process.h"
 #include "platform/keyboard.h"
 #include "tests/flow/net_fixture.h"

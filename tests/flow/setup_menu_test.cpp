@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "app/frame.h"
+#include "app/setup_menu.h"
+#include "app/setup_screens.h"
 #include "engine/buttons.h"
 #include "engine/choice_controls.h"
 #include "engine/spinner.h"
 #include "engine/strings.h"
 #include "engine/window.h"
-#include "flow/frame.h"
 #include "flow/game_list.h"
 #include "flow/node_status.h"
 #include "flow/setup_lists.h"
-#include "flow/setup_menu.h"
-#include "flow/setup_screens.h"
 #include "flow/turn_process.h"
 #include "tests/support/text_fit.h"
 #include "tests/support/window_fixture.h"

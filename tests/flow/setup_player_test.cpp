@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/setup_menu.h"
 #include "engine/choice_controls.h"
 #include "engine/controls.h"
 #include "engine/spinner.h"
@@ -19,7 +20,6 @@
 #include "flow/node_status.h"
 #include "flow/scenario_load.h"
 #include "flow/setup_lists.h"
-#include "flow/setup_menu.h"
 #include "tests/support/dialog_harness.h"
 #include "tests/support/program_fixture.h"
 

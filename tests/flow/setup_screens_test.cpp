@@ -4,18 +4,18 @@
 
 #include <vector>
 
+#include "app/frame.h"
+#include "app/setup_screens.h"
+#include "engine/random.h"
 #include "engine/window.h"
 #include "flow/file_transfer.h"
-#include "flow/frame.h"
+#include "flow/game_info.h"
 #include "flow/game_list.h"
 #include "flow/network.h"
 #include "flow/node_status.h"
-#include "flow/random.h"
-#include "flow/game_info.h"
 #include "flow/scenario_file.h"
 #include "flow/scenario_load.h"
 #include "flow/scenario_record.h"
-#include "flow/setup_screens.h"
 #include "model/game_settings.h"
 #include "tests/flow/net_fixture.h"
 #include "tests/support/window_fixture.h"

@@ -6,20 +6,20 @@
 #include <iterator>
 #include <string>
 
+#include "app/frame.h"
+#include "app/options_dialog.h"
+#include "app/setup_screens.h"
+#include "app/startup_screen.h"
 #include "engine/objects.h"
 #include "engine/redraw.h"
 #include "engine/startup.h"
 #include "engine/strings.h"
 #include "engine/window.h"
-#include "flow/frame.h"
 #include "flow/node_status.h"
-#include "flow/options_dialog.h"
-#include "flow/setup_screens.h"
-#include "flow/startup_screen.h"
 #include "mapview/ambience.h"
-#include "tests/support/sound_double.h"
 #include "model/debug_switches.h"
 #include "platform/keyboard.h"
+#include "tests/support/sound_double.h"
 #include "tests/support/window_fixture.h"
 
 namespace {

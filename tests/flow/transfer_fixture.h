@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/setup_screens.h"
 #include "engine/byte_order.h"
 #include "engine/handle_file.h"
 #include "flow/file_transfer.h"
@@ -18,7 +19,6 @@
 #include "flow/game_list.h"
 #include "flow/network.h"
 #include "flow/node_status.h"
-#include "flow/setup_screens.h"
 #include "model/game_settings.h"
 #include "model/host.h"
 #include "platform/datagram.h"

@@ -13,18 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "app/setup_menu.h"
 #include "dialogs/newspaper.h"
 #include "engine/datalib.h"
 #include "engine/handle_file.h"
+#include "engine/random.h"
 #include "engine/strings.h"
+#include "flow/battle_phase.h"
 #include "flow/game_file.h"
 #include "flow/game_info.h"
-#include "flow/battle_phase.h"
 #include "flow/game_list.h"
 #include "flow/node_status.h"
 #include "flow/options.h"
-#include "flow/random.h"
-#include "flow/setup_menu.h"
 #include "flow/turn_files.h"
 #include "flow/turn_process.h"
 #include "mapview/map_host.h"

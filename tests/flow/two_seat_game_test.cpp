@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "app/frame.h"
+#include "app/setup_menu.h"
+#include "app/setup_screens.h"
 #include "dialogs/chat.h"
 #include "dialogs/message_window.h"
 #include "dialogs/newspaper.h"
@@ -22,12 +25,9 @@
 #include "engine/crc32.h"
 #include "engine/spinner.h"
 #include "engine/strings.h"
-#include "flow/frame.h"
 #include "flow/game_file.h"
 #include "flow/game_list.h"
 #include "flow/setup_lists.h"
-#include "flow/setup_menu.h"
-#include "flow/setup_screens.h"
 #include "flow/turn_files.h"
 #include "flow/turn_process.h"
 #include "model/host.h"

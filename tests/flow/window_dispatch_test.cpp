@@ -2,13 +2,13 @@
 
 #include <vector>
 
+#include "app/frame.h"
 #include "engine/buttons.h"
 #include "engine/controls.h"
 #include "engine/input.h"
 #include "engine/strings.h"
 #include "engine/tree_list.h"
 #include "engine/window.h"
-#include "flow/frame.h"
 #include "mapview/map_screen_hooks.h"
 #include "platform/keyboard.h"
 #include "tests/support/window_fixture.h"

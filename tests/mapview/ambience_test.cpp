@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/datalib.h"
-#include "flow/random.h"
+#include "engine/random.h"
 #include "mapview/ambience.h"
 #include "tests/mapview/map_screen_fixture.h"
 #include "tests/media/sound_fixture.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "flow/random.h"
-#include "mapview/battle_model.h"
+#include "engine/random.h"
+#include "rules/battle_model.h"
 
 struct PieceAt {
   int32_t side;

@@ -4,13 +4,13 @@
 
 #include <cstring>
 
-#include "flow/frame.h"
-#include "flow/meeting_room.h"
-#include "flow/random.h"
-#include "mapview/battle_model.h"
-#include "mapview/battle_rules.h"
+#include "app/frame.h"
+#include "app/meeting_room.h"
+#include "engine/random.h"
 #include "mapview/battle_screen.h"
+#include "rules/battle_model.h"
 #include "rules/battle_records.h"
+#include "rules/battle_rules.h"
 
 namespace {
 

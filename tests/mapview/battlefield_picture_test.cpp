@@ -10,9 +10,9 @@
 #include "engine/datalib.h"
 #include "engine/picture.h"
 #include "engine/screen.h"
-#include "mapview/battle_model.h"
 #include "mapview/battle_screen.h"
 #include "platform/png.h"
+#include "rules/battle_model.h"
 #include "tests/engine/screen_fixture.h"
 #include "tools/writers/wad_writer.h"
 

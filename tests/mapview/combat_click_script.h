@@ -17,17 +17,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/frame.h"
+#include "app/meeting_room.h"
 #include "engine/buttons.h"
 #include "engine/objects.h"
+#include "engine/random.h"
 #include "engine/window.h"
-#include "flow/frame.h"
-#include "flow/meeting_room.h"
-#include "flow/random.h"
-#include "mapview/battle_model.h"
-#include "mapview/battle_rules.h"
 #include "mapview/battle_screen.h"
 #include "mapview/combat_actors.h"
 #include "model/players.h"
+#include "rules/battle_model.h"
+#include "rules/battle_rules.h"
 #include "tests/mapview/combat_program.h"
 #include "tests/support/labelled_button.h"
 

@@ -11,20 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "app/frame.h"
+#include "app/meeting_room.h"
 #include "engine/buttons.h"
 #include "engine/controls.h"
 #include "engine/crc32.h"
+#include "engine/random.h"
 #include "engine/startup.h"
 #include "engine/window.h"
-#include "flow/frame.h"
-#include "flow/meeting_room.h"
-#include "flow/random.h"
-#include "mapview/battle_model.h"
-#include "mapview/battle_rules.h"
 #include "mapview/battle_screen.h"
 #include "platform/display.h"
 #include "platform/png.h"
+#include "rules/battle_model.h"
 #include "rules/battle_records.h"
+#include "rules/battle_rules.h"
 #include "tests/support/harness.h"
 
 

@@ -7,17 +7,18 @@
 #include <cstring>
 
 #include "ai/ai_driver.h"
-#include "engine/strings.h"
+#include "app/frame.h"
+#include "app/hooks.h"
+#include "app/setup_menu.h"
 #include "engine/objects.h"
 #include "engine/pool.h"
 #include "engine/redraw.h"
 #include "engine/screen.h"
+#include "engine/strings.h"
 #include "engine/window.h"
-#include "flow/frame.h"
-#include "flow/setup_menu.h"
 #include "flow/turn_process.h"
-#include "mapview/control_bar.h"
 #include "mapview/ambience.h"
+#include "mapview/control_bar.h"
 #include "mapview/map_extras.h"
 #include "mapview/map_host.h"
 #include "mapview/map_input.h"
@@ -27,10 +28,10 @@
 #include "mapview/map_tiles.h"
 #include "mapview/map_view.h"
 #include "mapview/site_markers.h"
+#include "model/command_record.h"
 #include "model/game_settings.h"
 #include "model/model_state.h"
 #include "model/players.h"
-#include "model/command_record.h"
 #include "model/unit_commands.h"
 #include "platform/dpmi.h"
 #include "platform/keyboard.h"
@@ -53,6 +54,7 @@ class MapScreenTest : public UnitModelTest {
     PoolInit();
     ASSERT_EQ(ObjectsInit(), 0);
     WinResetAll();
+    InstallHooks();
     InstallMapModelHost();
     SetCurrentPlayer(0);
     SetGamePhase(0);

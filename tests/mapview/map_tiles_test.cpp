@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "engine/sprite_groups.h"
+#include "engine/texture_file.h"
+#include "engine/textures.h"
 #include "flow/options.h"
 #include "mapview/map_tiles.h"
-#include "mapview/texture_file.h"
-#include "mapview/textures.h"
 #include "model/map_cells.h"
 #include "tests/engine/game_data_fixture.h"
 #include "tests/engine/sprite_fixture.h"

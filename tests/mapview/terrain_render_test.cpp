@@ -5,8 +5,8 @@
 #include <tuple>
 
 #include "engine/surface.h"
+#include "engine/textures.h"
 #include "mapview/terrain_render.h"
-#include "mapview/textures.h"
 #include "model/players.h"
 #include "tests/mapview/terrain_fixture.h"
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "engine/textures.h"
 #include "mapview/terrain_render.h"
-#include "mapview/textures.h"
 #include "tests/mapview/terrain_fixture.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/frame.h"
 #include "engine/crc32.h"
 #include "engine/datalib.h"
 #include "engine/startup.h"
-#include "flow/frame.h"
 #include "media/movie_file.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"

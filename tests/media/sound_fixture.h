@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/frame.h"
+#include "app/frame.h"
 #include "flow/options.h"
 #include "media/sound.h"
 #include "platform/soundkit.h"

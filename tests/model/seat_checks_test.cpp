@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "flow/random.h"
+#include "engine/random.h"
 #include "model/game_settings.h"
 #include "model/int_sqrt.h"
 #include "model/map_cells.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "colony_fixture.h"
-#include "flow/random.h"
+#include "engine/random.h"
 #include "model/game_settings.h"
 #include "model/model_state.h"
 #include "model/unit_commands.h"

@@ -2,7 +2,7 @@
 // per-frame order driver, stopping and removal.
 #include "model/unit.h"
 
-#include "flow/random.h"
+#include "engine/random.h"
 #include "model/command_table.h"
 #include "model/unit_commands.h"
 #include "tests/model/unit_fixture.h"

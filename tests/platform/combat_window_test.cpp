@@ -6,14 +6,14 @@
 // the result window open.
 #include <string>
 
+#include "app/meeting_room.h"
 #include "engine/controls.h"
 #include "engine/window.h"
-#include "flow/meeting_room.h"
-#include "mapview/battle_model.h"
-#include "mapview/battle_rules.h"
 #include "mapview/battle_screen.h"
 #include "mapview/combat_actors.h"
 #include "model/players.h"
+#include "rules/battle_model.h"
+#include "rules/battle_rules.h"
 #include "tests/mapview/combat_click_script.h"
 #include "tests/mapview/combat_program.h"
 #include "tests/platform/program_window.h"

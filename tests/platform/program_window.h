@@ -18,11 +18,11 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include "engine/startup.h"
+#include "app/frame.h"
+#include "app/setup_screens.h"
 #include "engine/redraw.h"
+#include "engine/startup.h"
 #include "engine/strings.h"
-#include "flow/frame.h"
-#include "flow/setup_screens.h"
 #include "mapview/map_screen.h"
 #include "mapview/map_view.h"
 #include "model/map_cells.h"

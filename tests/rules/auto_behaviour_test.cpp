@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/encounter.h"
-#include "flow/random.h"
+#include "engine/random.h"
 #include "rules/auto_behaviour.h"
 #include "tests/rules/route_fixture.h"
 

@@ -1,7 +1,7 @@
 // Leader duels and learning from battles, with seeded main generators.
 #include <gtest/gtest.h>
 
-#include "flow/random.h"
+#include "engine/random.h"
 #include "rules/battle_resolution.h"
 #include "tests/model/unit_fixture.h"
 #include "tests/support/posted_messages.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "flow/random.h"
+#include "engine/random.h"
 #include "model/model_state.h"
 #include "rules/battle_results.h"
 #include "rules/battle_setup.h"

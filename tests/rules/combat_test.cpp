@@ -7,7 +7,7 @@
 #include <set>
 
 #include "engine/byte_order.h"
-#include "flow/random.h"
+#include "engine/random.h"
 #include "model/command_table.h"
 #include "model/unit_commands.h"
 #include "rules/battle_records.h"

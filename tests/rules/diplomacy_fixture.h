@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "flow/random.h"
+#include "engine/random.h"
 #include "model/game_settings.h"
 #include "model/model_state.h"
 #include "rules/diplomacy.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "flow/random.h"
+#include "engine/random.h"
 #include "model/colony.h"
 #include "model/game_settings.h"
 #include "model/host.h"

@@ -9,7 +9,7 @@
 #include <vector>
 #include <string>
 
-#include "flow/random.h"
+#include "engine/random.h"
 #include "model/thing_store.h"
 #include "model/turn_update.h"
 #include "rules/map_sites.h"

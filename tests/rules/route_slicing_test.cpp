@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "flow/frame.h"
+#include "app/frame.h"
 #include "model/host.h"
 #include "model/type_tables.h"
 #include "rules/routes.h"

@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "engine/datalib.h"
+#include "engine/random.h"
 #include "engine/strings.h"
-#include "flow/random.h"
 #include "model/command_queue.h"
 #include "model/game_settings.h"
 #include "model/map_cells.h"

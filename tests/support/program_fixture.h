@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/frame.h"
+#include "app/setup_screens.h"
 #include "engine/buttons.h"
 #include "engine/startup.h"
 #include "engine/strings.h"
-#include "flow/frame.h"
-#include "flow/setup_screens.h"
 #include "model/host.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"

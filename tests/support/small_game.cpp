@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/hooks.h"
 #include "engine/datalib.h"
+#include "engine/random.h"
 #include "engine/strings.h"
 #include "flow/battle_phase.h"
 #include "flow/game_file.h"
@@ -11,7 +13,6 @@
 #include "flow/game_list.h"
 #include "flow/node_status.h"
 #include "flow/options.h"
-#include "flow/random.h"
 #include "mapview/map_host.h"
 #include "model/model.h"
 #include "model/players.h"
@@ -27,6 +28,7 @@ int32_t ListSmallComputerGame(uint32_t id, const char* name, int32_t seats, int3
   StringsInit();
   PlayersInit();
   SeedRandom(&gMainRandom, 1);
+  InstallHooks();
   InstallMapModelHost();
   ModelInit();
   ResetGameModel();

@@ -5,13 +5,13 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include "app/frame.h"
 #include "engine/font.h"
 #include "engine/objects.h"
 #include "engine/pool.h"
 #include "engine/sprite_file.h"
 #include "engine/strings.h"
-#include "flow/frame.h"
-#include "mapview/texture_file.h"
+#include "engine/texture_file.h"
 #include "tests/engine/game_data_fixture.h"
 #include "tests/support/window_driver.h"
 

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "mapview/shading_rule.h"
+#include "engine/shading_rule.h"
 #include "tools/gen/context.h"
 #include "tools/writers/iff_writer.h"
 #include "tools/writers/master_palette.h"

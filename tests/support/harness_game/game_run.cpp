@@ -10,19 +10,20 @@
 #include <set>
 
 #include "ai/ai_state.h"
+#include "app/hooks.h"
 #include "engine/byte_order.h"
 #include "engine/crc32.h"
 #include "engine/datalib.h"
 #include "engine/debug.h"
 #include "engine/handle_file.h"
 #include "engine/memory.h"
+#include "engine/random.h"
 #include "engine/strings.h"
 #include "flow/battle_phase.h"
 #include "flow/game_file.h"
 #include "flow/game_list.h"
 #include "flow/node_status.h"
 #include "flow/options.h"
-#include "flow/random.h"
 #include "flow/turn_files.h"
 #include "flow/turn_process.h"
 #include "mapview/map_host.h"
@@ -129,6 +130,7 @@ void PrepareGameRun(const GameRunOptions& o) {
   PlayersInit();
   SeedRandom(&gMainRandom, 1);
   SeedRandom(&gSecondRandom, 1);
+  InstallHooks();
   InstallMapModelHost();
   ModelInit();
   ResetGameModel();

@@ -39,28 +39,29 @@
 #include <string>
 #include <vector>
 
+#include "app/hooks.h"
+#include "app/setup_screens.h"
 #include "engine/crc32.h"
 #include "engine/datalib.h"
 #include "engine/debug.h"
 #include "engine/memory.h"
+#include "engine/random.h"
 #include "engine/strings.h"
 #include "flow/file_transfer.h"
-#include "flow/game_info.h"
 #include "flow/game_file.h"
+#include "flow/game_info.h"
 #include "flow/game_list.h"
 #include "flow/network.h"
+#include "flow/node_status.h"
 #include "flow/options.h"
-#include "flow/random.h"
+#include "flow/pbem.h"
+#include "flow/serial.h"
 #include "flow/turn_files.h"
 #include "mapview/map_host.h"
+#include "model/game_settings.h"
 #include "model/model.h"
 #include "model/model_state.h"
 #include "model/turn_update.h"
-#include "flow/pbem.h"
-#include "flow/setup_screens.h"
-#include "model/game_settings.h"
-#include "flow/node_status.h"
-#include "flow/serial.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/datagram.h"
@@ -140,6 +141,7 @@ bool StartModel() {
   if (StringsInit() != 0) return false;
   SeedRandom(&gMainRandom, 1);
   SeedRandom(&gSecondRandom, 1);
+  InstallHooks();
   InstallMapModelHost();
   ModelInit();
   ResetGameModel();

@@ -1,7 +1,12 @@
 // The start-up screen mode: the picture "SSTARTUP.LBM" (or, after three clicks in a row on its
 // first hidden spot, "SSTART2.LBM") under the set-up screens.
-#include "flow/startup_screen.h"
+#include "app/startup_screen.h"
 
+#include "ai/battle_ai.h"
+#include "app/frame.h"
+#include "app/intro.h"
+#include "app/options_dialog.h"
+#include "app/setup_screens.h"
 #include "engine/cursor.h"
 #include "engine/draw_prims.h"
 #include "engine/objects.h"
@@ -12,14 +17,9 @@
 #include "engine/surface.h"
 #include "engine/timebase.h"
 #include "engine/window.h"
-#include "flow/frame.h"
 #include "flow/game_list.h"
-#include "flow/intro.h"
 #include "flow/node_status.h"
-#include "flow/options_dialog.h"
 #include "flow/setup_lists.h"
-#include "flow/setup_screens.h"
-#include "ai/battle_ai.h"
 #include "mapview/ambience.h"
 #include "media/sound.h"
 #include "model/debug_switches.h"

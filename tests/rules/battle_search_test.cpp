@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "ai/battle_ai.h"
-#include "flow/meeting_room.h"
-#include "flow/random.h"
-#include "flow/setup_screens.h"
-#include "mapview/battle_model.h"
-#include "mapview/battle_rules.h"
+#include "app/meeting_room.h"
+#include "app/setup_screens.h"
+#include "engine/random.h"
 #include "mapview/battle_screen.h"
-#include "mapview/battle_search.h"
+#include "rules/battle_model.h"
 #include "rules/battle_records.h"
+#include "rules/battle_rules.h"
+#include "rules/battle_search.h"
 #include "tests/mapview/battle_fixture.h"
 #include "tests/mapview/combat_program.h"
 

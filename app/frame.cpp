@@ -2,7 +2,7 @@
 // The governor waits until 1/20 s of time-base ticks has passed since the previous frame,
 // giving the mode's idle callback the spare time; while it waits the thread sleeps briefly
 // between passes, so a waiting game does not spin a processor core.
-#include "flow/frame.h"
+#include "app/frame.h"
 
 #include <string>
 #include <vector>
@@ -10,29 +10,29 @@
 #include <strings.h>
 
 #include "ai/ai_driver.h"
+#include "app/hooks.h"
+#include "app/intro.h"
+#include "app/meeting_room.h"
+#include "app/startup_screen.h"
 #include "engine/crc32.h"
 #include "engine/cursor.h"
 #include "engine/debug.h"
 #include "engine/input.h"
 #include "engine/objects.h"
 #include "engine/picture.h"
+#include "engine/random.h"
 #include "engine/redraw.h"
 #include "engine/startup.h"
 #include "engine/stream.h"
 #include "engine/timebase.h"
 #include "engine/window.h"
 #include "flow/network.h"
-#include "flow/meeting_room.h"
 #include "flow/node_status.h"
 #include "flow/options.h"
-#include "flow/random.h"
-#include "flow/intro.h"
-#include "flow/startup_screen.h"
-#include "mapview/map_tiles.h"
-#include "mapview/map_host.h"
 #include "mapview/battle_screen.h"
-#include "mapview/battle_search.h"
+#include "mapview/map_host.h"
 #include "mapview/map_screen.h"
+#include "mapview/map_tiles.h"
 #include "media/sound.h"
 #include "model/model.h"
 #include "model/players.h"
@@ -41,6 +41,7 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/soundkit.h"
+#include "rules/battle_search.h"
 
 GameModeCallbacks gGameMode{};
 int32_t gGovernorOff = 0;
@@ -140,6 +141,7 @@ int GameInit() {
   ClearAdviceFlags();
   LoadTutorialState();
   gGameMode = GameModeCallbacks{};
+  InstallHooks();
   InstallMapModelHost();
   ModelInit();
   ConstructAiGlobals();

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/screen.h"
-#include "mapview/texture_file.h"
-#include "mapview/textures.h"
+#include "engine/texture_file.h"
+#include "engine/textures.h"
 #include "tests/engine/game_data_fixture.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // drawing slots, undo and the start of a turn.
 #include <gtest/gtest.h>
 
-#include "mapview/battle_model.h"
-#include "mapview/battle_rules.h"
+#include "rules/battle_model.h"
+#include "rules/battle_rules.h"
 #include "tests/mapview/battle_fixture.h"
 
 namespace {

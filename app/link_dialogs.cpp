@@ -2,7 +2,7 @@
 // closes the other. Their drop-downs store each choice as an option at once; the connect
 // button opens the link through the serial link's connect routine, which the test peer also
 // calls; the link reports to the status line through ShowLinkStatus.
-#include "flow/link_dialogs.h"
+#include "app/link_dialogs.h"
 
 #include <cstdio>
 #include <iterator>

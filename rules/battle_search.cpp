@@ -1,15 +1,15 @@
 // The battle search recorder. The candidates and their actions are held in vectors; the copy
 // of the battle state is one block of the engine's allocator, made when a search starts and
 // freed when it ends (or at shutdown).
-#include "mapview/battle_search.h"
+#include "rules/battle_search.h"
 
 #include <cstring>
 #include <vector>
 
 #include "ai/battle_ai.h"
 #include "engine/memory.h"
-#include "mapview/battle_model.h"
-#include "mapview/battle_rules.h"
+#include "rules/battle_model.h"
+#include "rules/battle_rules.h"
 
 namespace {
 

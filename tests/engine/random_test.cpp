@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "flow/random.h"
+#include "engine/random.h"
 
 // Reference values computed by hand from the register steps.
 TEST(Random, FirstDrawAfterSeedOne) {

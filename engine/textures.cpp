@@ -2,13 +2,13 @@
 // default ramps follow the shading rule over the working palette and are rebuilt when the
 // working palette has changed since. Every default texture is
 // the same woven pattern of two interface colours.
-#include "mapview/textures.h"
+#include "engine/textures.h"
 
 #include <cstring>
 
 #include "engine/screen.h"
-#include "mapview/shading_rule.h"
-#include "mapview/texture_file.h"
+#include "engine/shading_rule.h"
+#include "engine/texture_file.h"
 
 namespace {
 constexpr uint8_t kTextureLight = 211;

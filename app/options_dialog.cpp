@@ -1,21 +1,21 @@
 // The options dialog. Each option control has the id 0x5901 + its option, so refreshing it
 // from the stored values needs no other bookkeeping.
-#include "flow/options_dialog.h"
+#include "app/options_dialog.h"
 
 #include <cstring>
 
+#include "app/frame.h"
+#include "app/setup_screens.h"
 #include "dialogs/turn_menu.h"
 #include "engine/buttons.h"
 #include "engine/choice_controls.h"
-#include "engine/redraw.h"
 #include "engine/controls.h"
+#include "engine/redraw.h"
 #include "engine/strings.h"
 #include "engine/window.h"
 #include "engine/window_variants.h"
-#include "flow/frame.h"
 #include "flow/node_status.h"
 #include "flow/options.h"
-#include "flow/setup_screens.h"
 #include "mapview/map_tiles.h"
 #include "model/host.h"
 #include "model/players.h"

@@ -1,11 +1,13 @@
 // The set-up menu and the new-game screens with their option and seat panels.
-#include "flow/setup_menu.h"
+#include "app/setup_menu.h"
 
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
 
+#include "app/options_dialog.h"
+#include "app/setup_screens.h"
 #include "engine/buttons.h"
 #include "engine/choice_controls.h"
 #include "engine/compose.h"
@@ -17,9 +19,7 @@
 #include "flow/game_list.h"
 #include "flow/network.h"
 #include "flow/node_status.h"
-#include "flow/options_dialog.h"
 #include "flow/setup_lists.h"
-#include "flow/setup_screens.h"
 #include "flow/turn_files.h"
 #include "flow/turn_process.h"
 

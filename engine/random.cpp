@@ -1,6 +1,6 @@
 // One step of a word: shift right by one; when the bit shifted out was 1, exclusive-or the
 // result with 0x48000000. A draw steps w0 twice and w1 three times, interleaved.
-#include "flow/random.h"
+#include "engine/random.h"
 
 #include <cstdio>
 #include <cstdlib>

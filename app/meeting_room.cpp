@@ -3,11 +3,12 @@
 // army screen always ends), invitation answers count only from the invited node, and a battle
 // side counts only from a partner, on the army screens, with its counts, nation and classes
 // in range. A node that leaves the network takes its entries and its battle with it.
-#include "flow/meeting_room.h"
+#include "app/meeting_room.h"
 
 #include <cstdio>
 #include <cstring>
 
+#include "app/setup_screens.h"
 #include "engine/buttons.h"
 #include "engine/byte_order.h"
 #include "engine/choice_controls.h"
@@ -18,7 +19,6 @@
 #include "flow/network.h"
 #include "flow/new_game.h"
 #include "flow/setup_lists.h"
-#include "flow/setup_screens.h"
 #include "mapview/battle_screen.h"
 
 PresenceRecord PresenceTable[kPresenceEntries];

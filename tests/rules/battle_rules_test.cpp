@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "flow/frame.h"
-#include "mapview/battle_model.h"
-#include "mapview/battle_rules.h"
+#include "app/frame.h"
+#include "rules/battle_model.h"
+#include "rules/battle_rules.h"
 #include "tests/mapview/battle_fixture.h"
 
 namespace {

@@ -4,13 +4,13 @@
 // 6 full. Of CanAttackPosition: 1 no such piece, 3 a mounted piece finds nowhere to strike
 // from, 4 no moves left, 7 no actions left, 8 no enemy there, 9 out of reach, 10 a home line,
 // 11 the piece stands on a home line.
-#include "mapview/battle_model.h"
+#include "rules/battle_model.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "mapview/battle_rules.h"
+#include "rules/battle_rules.h"
 
 namespace {
 

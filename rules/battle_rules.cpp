@@ -4,17 +4,17 @@
 // chosen attackers' shots. Every number is drawn from the main generator in a fixed order
 // (per shot the victim, then the hit roll; the rout rolls in index order; the pursuit shots),
 // with integer arithmetic only, so an auto battle ends the same on every machine.
-#include "mapview/battle_rules.h"
+#include "rules/battle_rules.h"
 
 #include <algorithm>
 
-#include "flow/frame.h"
-#include "flow/random.h"
-#include "flow/setup_screens.h"
-#include "mapview/battle_model.h"
+#include "app/frame.h"
+#include "app/setup_screens.h"
+#include "engine/random.h"
 #include "mapview/battle_screen.h"
-#include "mapview/battle_search.h"
+#include "rules/battle_model.h"
 #include "rules/battle_records.h"
+#include "rules/battle_search.h"
 
 namespace {
 

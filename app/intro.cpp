@@ -1,10 +1,11 @@
 // The logos, the introduction movie, the exit screen and the credits.
-#include "flow/intro.h"
+#include "app/intro.h"
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "app/frame.h"
 #include "engine/cursor.h"
 #include "engine/draw_prims.h"
 #include "engine/objects.h"
@@ -15,7 +16,6 @@
 #include "engine/startup.h"
 #include "engine/stream.h"
 #include "engine/surface.h"
-#include "flow/frame.h"
 #include "flow/options.h"
 #include "media/movie_file.h"
 #include "platform/keyboard.h"

@@ -1,13 +1,13 @@
 // The picture is decoded into the back buffer by the picture loader, and the areas are copied
 // out of it row by row into three tables held for the rest of the run.
-#include "mapview/texture_file.h"
+#include "engine/texture_file.h"
 
 #include <cstddef>
 #include <vector>
 
 #include "engine/picture.h"
 #include "engine/surface.h"
-#include "mapview/textures.h"
+#include "engine/textures.h"
 
 namespace {
 constexpr int kTexturesPerRow = 8;

@@ -1,0 +1,4 @@
+// The functions of the higher layers behind the dialogs layer's upward calls.
+#include "app/hooks.h"
+
+void InstallDialogsHooks() {}

@@ -1,0 +1,13 @@
+// The order follows the layers, bottom to top.
+#include "app/hooks.h"
+
+void InstallHooks() {
+  InstallEngineHooks();
+  InstallMediaHooks();
+  InstallModelHooks();
+  InstallRulesHooks();
+  InstallFlowHooks();
+  InstallDialogsHooks();
+  InstallAiHooks();
+  InstallMapviewHooks();
+}

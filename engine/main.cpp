@@ -1,4 +1,0 @@
-// The game program.
-#include "engine/startup.h"
-
-int main(int argc, char** argv) { return GameMain(argc, argv); }
