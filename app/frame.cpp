@@ -84,10 +84,7 @@ uint32_t ComputeVersionStamp() {
   return Crc32Update(crc, kBuildDate, int32_t(sizeof kBuildDate - 1));
 }
 
-ModeCallCounts gModeCalls{};
-
 void LeaveMode(int32_t mode) {
-  if (mode >= 0 && mode < 6) ++gModeCalls.leave[mode];
   switch (mode) {
     case 1: IntroLeave(); break;
     case 2: StartupLeave(); break;
@@ -99,7 +96,6 @@ void LeaveMode(int32_t mode) {
 }
 
 void EnterMode(int32_t mode, int32_t argument) {
-  if (mode >= 0 && mode < 6) ++gModeCalls.enter[mode];
   switch (mode) {
     case 1: IntroEnter(); break;
     case 2: StartupEnter(argument); break;
@@ -110,8 +106,6 @@ void EnterMode(int32_t mode, int32_t argument) {
   }
 }
 }  // namespace
-
-ModeCallCounts& FlowModeCalls() { return gModeCalls; }
 
 uint32_t GetVersionWord() {
   // Before the start-up has read the data's stamp, the build strings alone.

@@ -27,13 +27,6 @@ int GetGameMode();
 // (argument goes to mode 2's enter only); switching to the current mode runs both again.
 int SetGameMode(int32_t mode, int32_t argument);
 
-// How often each mode's enter (index = mode) and leave operation ran, for the tests.
-struct ModeCallCounts {
-  int32_t enter[6];
-  int32_t leave[6];
-};
-ModeCallCounts& FlowModeCalls();
-
 int GameFrame();
 int DispatchKey(int32_t ascii, int32_t scan, int32_t shift);
 int DispatchMouse(int32_t event, int32_t position, int32_t buttons);

@@ -46,7 +46,7 @@ Window* GotoSetupScreen(int32_t screen) {
   if (gSetupWindow) gSetupWindow->Close();
   gSetupWindow = nullptr;
   SetCurrentSetupScreen(screen);
-  gSetupWindow = SetupScreenTable[screen]();
+  WinHoldIn(SetupScreenTable[screen](), &gSetupWindow);
   InvalidateNetStatus();
   SetBusy(0);
   return gSetupWindow;

@@ -119,12 +119,7 @@ int NewsWindow::HandleKey(int32_t, int32_t) {
   return 1;
 }
 
-namespace {
-int32_t gNewsHeldForTest = 0;
-}
-
-int32_t IsNewsWindowOpen() { return gNewsWindow || gNewsHeldForTest ? 1 : 0; }
-void HoldNewsWindowOpenForTest(int32_t held) { gNewsHeldForTest = held; }
+int32_t IsNewsWindowOpen() { return gNewsWindow ? 1 : 0; }
 NewsWindow* CurrentNewsWindow() { return gNewsWindow; }
 
 NewsColumn::NewsColumn(WindowObject* parent, int x, int y, int width, int height)

@@ -90,8 +90,6 @@ bool CanLoadPicture(SpriteId sprite);
 
 // Nonzero while a news window is open; turn processing waits on it.
 int32_t IsNewsWindowOpen();
-// Tests of the turn pipeline hold it as if a news window were open, without a screen.
-void HoldNewsWindowOpenForTest(int32_t held);
 // The open news window, or null.
 NewsWindow* CurrentNewsWindow();
 

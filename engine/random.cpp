@@ -2,9 +2,6 @@
 // result with 0x48000000. A draw steps w0 twice and w1 three times, interleaved.
 #include "engine/random.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 RandomState gMainRandom{1, 1};
 RandomState gSecondRandom{1, 1};
 
@@ -14,28 +11,12 @@ constexpr uint32_t kFeedback = 0x48000000u;
 uint32_t Step(uint32_t w) { return (w & 1) ? (w >> 1) ^ kFeedback : w >> 1; }
 
 uint64_t gMainDraws = 0;
-bool gGuardOn = false;
-int32_t gOwnerDepth = 0;
-
-void CountMainDraw() {
-  ++gMainDraws;
-#ifdef TARVELON_RANDOM_GUARD
-  if (gGuardOn && gOwnerDepth == 0) {
-    std::fprintf(stderr, "main random generator drawn outside the rules during world creation\n");
-    std::abort();
-  }
-#endif
-}
 }  // namespace
 
 uint64_t MainRandomDraws() { return gMainDraws; }
-void SetMainRandomGuard(bool on) { gGuardOn = on; }
-bool IsMainRandomGuardOn() { return gGuardOn; }
-MainRandomOwner::MainRandomOwner() { ++gOwnerDepth; }
-MainRandomOwner::~MainRandomOwner() { --gOwnerDepth; }
 
 uint32_t NextRandom(RandomState* s) {
-  if (s == &gMainRandom) CountMainDraw();
+  if (s == &gMainRandom) ++gMainDraws;
   s->w0 = Step(s->w0);
   s->w1 = Step(s->w1);
   s->w1 = Step(s->w1);

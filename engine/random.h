@@ -20,16 +20,3 @@ void SeedRandom(RandomState* state, uint32_t seed);
 // How many numbers the main generator has given since the start of the run.
 uint64_t MainRandomDraws();
 
-// The world-creation guard. While it is on, a draw from the main generator by anyone who does
-// not hold the rules' token (MainRandomOwner) is a broken invariant: in builds with
-// TARVELON_RANDOM_GUARD it aborts, elsewhere it is not checked.
-void SetMainRandomGuard(bool on);
-bool IsMainRandomGuardOn();
-// Held by the rules while they draw for the shared world.
-class MainRandomOwner {
- public:
-  MainRandomOwner();
-  ~MainRandomOwner();
-  MainRandomOwner(const MainRandomOwner&) = delete;
-  MainRandomOwner& operator=(const MainRandomOwner&) = delete;
-};

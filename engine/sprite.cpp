@@ -241,7 +241,7 @@ void PlaceholderSetSprite(SpriteId id, int16_t width, int16_t height, int16_t ho
   if (group < 1 || group > kSpriteGroupCount || index < 1) return;
   if (!SpriteArenaBase() && SpriteArenaAllocate(kPlaceholderArenaBytes) != 0) return;
   if (SpriteGroupFirstSlot(group) < 0 && SpriteGroupCount(group) < index)
-    SetSpriteGroupCountForTest(group, index > kPlaceholderGroupCount ? index : kPlaceholderGroupCount);
+    SetSpriteGroupCount(group, index > kPlaceholderGroupCount ? index : kPlaceholderGroupCount);
   if (SpriteGroupFirstSlot(group) < 0) LoadGr(group, kLoadRange);
   if (!pixels || width <= 0 || height <= 0) {
     SetSpriteSlot(id, nullptr);

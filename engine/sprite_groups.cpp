@@ -290,7 +290,7 @@ int SpriteGroupCount(int group) {
   return group >= 1 && group <= kSpriteGroupCount ? gGroups[group].count : 0;
 }
 
-void SetSpriteGroupCountForTest(int group, int count) {
+void SetSpriteGroupCount(int group, int count) {
   if (group < 1 || group > kSpriteGroupCount || (gGroups[group].flags & kHasRange)) return;
   gGroups[group].count = int16_t(count);
 }

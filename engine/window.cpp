@@ -484,6 +484,13 @@ Window::~Window() {
   }
   WinUnlinkWindow(this);
   AddDirtyRect(&rect);
+  if (holder && *holder == this) *holder = nullptr;
+}
+
+void WinHoldIn(Window* window, Window** holder) {
+  if (!holder) return;
+  *holder = window;
+  if (window) window->holder = holder;
 }
 
 void Window::Invalidate(const Rect* r) {

@@ -155,6 +155,9 @@ class Window : public WindowObject {
   WindowCloseFn closeFn = nullptr;
   Button* defaultButton = nullptr;
   Button* cancelButton = nullptr;
+  // A pointer outside that names this window; cleared when the window is deleted while it
+  // still names it (WinHoldIn).
+  Window** holder = nullptr;
 };
 
 // Object tree.
@@ -195,6 +198,9 @@ int WinSelectKeyById(WindowObject* object, int32_t id, int32_t key);
 Window* WinNewWindow(int x, int y, int width, int height, int colour, int closeBox,
                      WindowCloseFn closeFn);
 Window* WinFirstWindow();
+// Stores the window in *holder and keeps *holder from outliving it: deleting the window sets
+// *holder to null while it still names the window. Null window: *holder becomes null.
+void WinHoldIn(Window* window, Window** holder);
 void WinPushWindow(Window* window);
 void WinUnlinkWindow(Window* window);
 void WinBringToFront(Window* window);

@@ -62,9 +62,6 @@ int32_t gBackoffBase = 0;
 int32_t gFetchNode = 0;
 uint32_t gFetchId = 0;
 
-int gBusyForTest = 0;
-int gCancels = 0;
-
 std::string NameOf(const char* extension, uint32_t id) {
   char name[kGameFileNameSize];
   MakeGameFileName(name, extension, id);
@@ -260,12 +257,10 @@ int32_t& TransferBackoffBase() { return gBackoffBase; }
 int IsSendingFile() { return gSendHandle >= 0 ? 1 : 0; }
 int IsReceivingFile() { return gReceiveHandle >= 0 ? 1 : 0; }
 int IsFileTransferIdle() {
-  return !IsSendingFile() && !IsReceivingFile() && !gTurnLoading && !gBusyForTest ? 1 : 0;
+  return !IsSendingFile() && !IsReceivingFile() && !gTurnLoading ? 1 : 0;
 }
 
-int32_t FileSendBytesLeft() { return gBusyForTest && !IsSendingFile() ? 123456 : gSendLeft; }
-void SetFileTransferBusyForTest(int busy) { gBusyForTest = busy; }
-int FileReceiveCancelsForTest() { return gCancels; }
+int32_t FileSendBytesLeft() { return gSendLeft; }
 
 // ---- sending ----
 
@@ -366,7 +361,6 @@ void OnFileEndMsg(int32_t node, const uint8_t* data, int32_t length) {
 }
 
 void CancelFileReceive() {
-  ++gCancels;
   if (!IsReceivingFile()) return;
   FileClose(gReceiveHandle);
   gReceiveHandle = -1;

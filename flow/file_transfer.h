@@ -51,6 +51,3 @@ Window* BuildReceiveTurnScreen();
 Window* BuildReceiveGameScreen();
 // The bytes of the file being sent that are still to go.
 int32_t FileSendBytesLeft();
-// Test seams: a transfer that counts as running, and how often a receive was cancelled.
-void SetFileTransferBusyForTest(int busy);
-int FileReceiveCancelsForTest();

@@ -42,7 +42,6 @@ constexpr int kFirstLine = 60;
 constexpr int kSheetArea = 280;
 
 Window* gScoreWindow = nullptr;
-int32_t gScoreButtonPresses = 0;
 }  // namespace
 
 int32_t DrawSheetOn(WindowObject* w, int32_t player, int32_t x, int32_t y, Rect* area);
@@ -268,10 +267,7 @@ int32_t CheckGameEnd() {
   return 1;
 }
 
-int32_t ScoreButtonPresses() { return gScoreButtonPresses; }
-
 int32_t OnScoreButton(Button*, int32_t) {
-  ++gScoreButtonPresses;
   if (GetGamePhase() == kGamePhaseOver) {
     ShowScoreWindow(1);
     return 0;

@@ -23,7 +23,5 @@ int32_t CheckGameEnd();
 // The score button: the final score window once the game is over, else the playing seat's
 // sheet in a small window.
 int32_t OnScoreButton(Button* button = nullptr, int32_t user = 0);
-// How often the score button was pressed (for tests of the screens that offer it).
-int32_t ScoreButtonPresses();
 // The score window of all players; with final the game is over.
 Window* ShowScoreWindow(int32_t final);

@@ -104,7 +104,6 @@ bool gTipBuilt = false;  // the box shows gTipText (or no text)
 std::string gTipText;
 bool gTipRenewed = false;
 std::string gLastTip;
-int32_t gTipCalls = 0;
 
 // Emitters keep the building id (0 for a site) in their user data.
 #pragma pack(push, 1)
@@ -488,7 +487,6 @@ DisplayObject* CreateRouteLines() { return NewFixedObject(RouteLinesProcess, 0, 
 // ---------------------------------------------------------------- tip
 
 DisplayObject* ShowMapTip(const char* text) {
-  ++gTipCalls;
   gLastTip = text ? text : "";
   if (text) gTipRenewed = true;
   if (GetGameMode() != kMapScreenMode) return nullptr;
@@ -514,4 +512,3 @@ void MapTipFrameEnd() { gTipRenewed = false; }
 bool MapTipRenewed() { return gTipRenewed; }
 
 const char* LastMapTip() { return gLastTip.c_str(); }
-int32_t MapTipCalls() { return gTipCalls; }

@@ -18,6 +18,5 @@ struct DisplayObject;
 // the map screen. Returns the tip box's display object (mapview/map_extras.cpp).
 DisplayObject* ShowMapTip(const char* text);
 
-// The last text given to ShowMapTip ("" before the first call) and the number of calls.
+// The last text given to ShowMapTip ("" before the first call).
 const char* LastMapTip();
-int32_t MapTipCalls();

@@ -7,17 +7,14 @@
 
 namespace {
 LiveGameSettings gLive{};
-int32_t gSharedGameType = 0;
 int32_t gSetupScreen = 1;  // the set-up machine starts at screen 1
 }  // namespace
 
 LiveGameSettings& LiveSettings() { return gLive; }
-// The open game's record answers; with none open, the value last set.
 int32_t SharedGameType() {
   const GameInfo* game = CurrentGame();
-  return game ? game->settings.gameType : gSharedGameType;
+  return game ? game->settings.gameType : 0;
 }
-void SetSharedGameType(int32_t type) { gSharedGameType = type; }
 int32_t CurrentSetupScreen() { return gSetupScreen; }
 void SetCurrentSetupScreen(int32_t screen) { gSetupScreen = screen; }
 

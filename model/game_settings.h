@@ -36,10 +36,9 @@ void UnpackGameSettings(const uint8_t in[kGameSettingsSize], GameSettings* setti
 
 // The live copy of the game settings.
 LiveGameSettings& LiveSettings();
-// The game type in the settings of the open game's description record (CurrentGame), or with
-// no game open the value last set.
+// The game type in the settings of the open game's description record (CurrentGame); 0 with
+// no game open.
 int32_t SharedGameType();
-void SetSharedGameType(int32_t type);
 // The number of the current set-up screen; 9 while a game runs on the map screen.
 int32_t CurrentSetupScreen();
 void SetCurrentSetupScreen(int32_t screen);

@@ -465,7 +465,6 @@ void MapGenSeedLand() {
 }
 
 void MapGenStart() {
-  MainRandomOwner owner;
   gGen = MapGenState{};
   MapGenClear();
   MapGenSeedLand();
@@ -800,7 +799,6 @@ void MapGenRunState() {
 }
 
 int32_t MapGenStep() {
-  MainRandomOwner owner;
   MapGenRunState();
   if (gGen.done && IsDebugSwitchOn(kDebugMapDump) && LiveSettings().scenario == 0 &&
       LoadMapDump() != -1) {
@@ -816,7 +814,6 @@ int32_t MapGenStep() {
 // its town hall placed through their commands. The record's name is the language-neutral id
 // 'NNNM'; the village takes its tribe's proper name when it is founded.
 void PlaceNativeVillages() {
-  MainRandomOwner owner;
   const LiveGameSettings& settings = LiveSettings();
   if (settings.scenario == kTemplateTutorial)
     for (int32_t i = 0; i < kTutorialSkipDraws; ++i) Draw();

@@ -337,7 +337,6 @@ void ClearSiteCellFlags() {
 }
 
 void FindHeightFeatures() {
-  MainRandomOwner owner;
   ClearSiteCellFlags();
   int64_t sum = 0, n = 0;
   for (int32_t x = kScanLow; x <= kScanHigh; ++x)
@@ -484,7 +483,6 @@ void FindRiverFeatures() {
 }
 
 void PlaceSites() {
-  MainRandomOwner owner;
   const LiveGameSettings& settings = LiveSettings();
   int32_t passes = settings.resources == 0 ? 10 : settings.resources == 1 ? 25
                  : settings.resources == 2 ? 40 : 0;

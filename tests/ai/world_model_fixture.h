@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 
+#include "ai/ai_driver.h"
 #include "ai/goal_tree.h"
 #include "ai/root_goals.h"
 #include "ai/strategic_record.h"
@@ -28,6 +29,7 @@ class WorldModelTest : public UnitModelTest {
     SetUnitRow(row++, {kClassInfantry, kFast, 1, {}, 8000, 0, 1, 0});
     SetUnitRow(row++, {kClassShip, kPlain, 1, {}, 4000, 10, 1, 4});
     PathFinderInit();
+    InitAi();  // the computer players' state as a new game starts it
     host_.currentPlayer = 0;
     GetStrategicRecord().player = 0;
   }

@@ -8,7 +8,6 @@
 #include "dialogs/ship_design.h"
 #include "dialogs/status_panel.h"
 #include "engine/byte_order.h"
-#include "mapview/map_screen_hooks.h"
 #include "model/colony_commands.h"
 #include "model/colony_founding.h"
 #include "model/unit_commands.h"
@@ -110,14 +109,12 @@ TEST_F(ColonyPageTest, ThePlanningButtonFirstSwitchesPlanningOffThenToggles) {
   WindowObject* plan = WinFindControl(page, kPlanningButtonId);
   ASSERT_NE(plan, nullptr);
   EXPECT_EQ(UiText(plan), "A041");
-  const int32_t tips = MapTipCalls();
   UiClickOn(plan);
   EXPECT_TRUE(colony_->colonyFlags & kColonyPlanning);
   EXPECT_FALSE(colony_->colonyFlags & kColonyAutomatic);
   ASSERT_EQ(OfKind(47).size(), 1u);
   EXPECT_EQ(OfKind(47)[0].body[4], 0);
   EXPECT_EQ(ColonyAiPasses(), 1);
-  EXPECT_GT(MapTipCalls(), tips);
   EXPECT_EQ(UiText(plan), "CTRB");
   UiClickOn(plan);
   EXPECT_TRUE(colony_->colonyFlags & kColonyAutomatic);

@@ -13,6 +13,7 @@
 #include "rules/map_sites.h"
 #include "rules/random_names.h"
 #include "tests/dialogs/object_windows_fixture.h"
+#include "tests/support/open_game.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ TEST_F(ShipDesignTest, ANewShipsPointsFollowTheNationTheColonyAndTheHeldSites) {
     if (c.doubled) {
       gDebugSwitches.firstUse = 0;
       gDebugSwitches.value[kDebugShipPoints] = 1;
-      SetSharedGameType(kGameTypeLocal);
+      OpenGameOfType(kGameTypeLocal);
     }
     const ShipDesign d = NewShipDesign(yard_->GetId());
     EXPECT_EQ(d.points, c.expected.points);

@@ -20,6 +20,7 @@
 #include "model/unit.h"
 #include "tests/support/dialog_fixture.h"
 #include "tests/support/harness.h"
+#include "tests/support/held_transfer.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ class TurnMenuTest : public DialogFixture {
     AddNamedSeat(0, "Anna");
   }
   void TearDown() override {
-    SetFileTransferBusyForTest(0);
+    ReleaseFileTransfer();
     SetGamePhase(0);
     DialogFixture::TearDown();
   }
@@ -111,14 +112,14 @@ TEST_F(TurnMenuTest, AfterTheGameIsOverEveryActionReturnsToTheMenu) {
 }
 
 TEST_F(TurnMenuTest, NothingHappensWhileAFileTransferRuns) {
-  SetFileTransferBusyForTest(1);
+  HoldFileTransfer();
   for (int32_t kind : {-1, 0, 1, 7}) {
     SetGameMode(0, 0);
     EXPECT_EQ(EndPlayerTurn(kind), 0) << kind;
     EXPECT_EQ(GetGameMode(), 0) << kind;
   }
   EXPECT_TRUE(Calls().empty());
-  SetFileTransferBusyForTest(0);
+  ReleaseFileTransfer();
   EXPECT_EQ(EndPlayerTurn(5), 5);
   EXPECT_TRUE(Calls().empty());
 }

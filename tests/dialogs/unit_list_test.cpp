@@ -24,6 +24,7 @@
 #include "model/type_tables.h"
 #include "tests/support/dialog_fixture.h"
 #include "tests/support/fixture_strings.h"
+#include "tests/support/open_game.h"
 
 namespace {
 
@@ -106,9 +107,8 @@ class UnitListTest : public DialogFixture {
 };
 
 TEST_F(UnitListTest, EachStatusPanelButtonDoesItsAction) {
-  SharedGameType();
   for (int32_t type : {kGameTypeLocal, 4}) {
-    SetSharedGameType(type);
+    OpenGameOfType(type);
     OpenStatusPanel();
     Window* p = GetStatusPanel();
     ASSERT_NE(p, nullptr);
@@ -118,7 +118,7 @@ TEST_F(UnitListTest, EachStatusPanelButtonDoesItsAction) {
     EXPECT_EQ(UiFindByText(p, "PS16") != nullptr, type == kGameTypeLocal);
     WinResetAll();
   }
-  SetSharedGameType(kGameTypeLocal);
+  OpenGameOfType(kGameTypeLocal);
   OpenStatusPanel();
   UiClickOn(UiFindByText(GetStatusPanel(), "MC44"));
   ASSERT_NE(GetUnitListWindow(), nullptr);
@@ -135,9 +135,9 @@ TEST_F(UnitListTest, EachStatusPanelButtonDoesItsAction) {
   ASSERT_NE(UiWindow(kSaveWindowId), nullptr) << UiDump(UiFront());
   UiWindow(kSaveWindowId)->Close();
   UiStep();
-  const int32_t presses = ScoreButtonPresses();
+  ASSERT_EQ(UiWindowsShowing("EN12"), 0);
   UiClickOn(UiFindByText(GetStatusPanel(), "MC47"));
-  EXPECT_EQ(ScoreButtonPresses(), presses + 1);
+  EXPECT_EQ(UiWindowsShowing("EN12"), 1) << "the score sheet opens";
 }
 
 TEST_F(UnitListTest, AfterTheGameIsOverSomeButtonsAreDisabled) {

@@ -38,7 +38,7 @@ TEST_F(UnitOrdersTest, F9AndF10FortifyEveryOwnUnitOfTheirClassOnly) {
     untouched.push_back(AddUnitOf(base + 2, 1 - unitClass));
     untouched.push_back(AddUnitOf(Id(1, base), unitClass, 1));
     untouched.push_back(AddUnitOf(base + 3, kClassSettler));
-    SignalUnitsOfClass(unitClass);
+    FortifyUnitsOfClass(unitClass);
     for (Unit* u : mine) EXPECT_EQ(u->GetOrder(), kOrderAutomatic);
     for (Unit* u : untouched) EXPECT_EQ(u->GetOrder(), kOrderNone);
     for (Unit* u : mine) StopUnit(u);

@@ -126,11 +126,11 @@ TEST_F(SpriteGroups, BadGroupsAndIndicesAndExhaustedSlotsAreFatal) {
   EXPECT_EXIT(LoadGr(185, kLoadAll), ::testing::ExitedWithCode(1), "");
   EXPECT_EXIT(RequestSprite(0x10002), ::testing::ExitedWithCode(1), "");
   EXPECT_EXIT(ReleaseSpriteGroup(200), ::testing::ExitedWithCode(1), "");
-  SetSpriteGroupCountForTest(5, 3000);
-  SetSpriteGroupCountForTest(6, 2299);
+  SetSpriteGroupCount(5, 3000);
+  SetSpriteGroupCount(6, 2299);
   LoadGr(5, kLoadRange);
   LoadGr(6, kLoadRange);  // the next free slot reaches 5,299
-  SetSpriteGroupCountForTest(8, 1);
+  SetSpriteGroupCount(8, 1);
   EXPECT_EXIT(
       {
         ::dup2(2, 1);

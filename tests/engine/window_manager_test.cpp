@@ -372,4 +372,29 @@ TEST_F(WindowManager, LookupsByIdGiveNeutralValuesWhenSomethingIsMissing) {
   delete f;
 }
 
+// A held pointer goes null with its window, whether the window closes or all are reset, and
+// stays when it has moved on to another window by then.
+TEST_F(WindowManager, AHeldWindowPointerNeverOutlivesItsWindow) {
+  Window* held = nullptr;
+  WinHoldIn(WinNewWindow(20, 20, 100, 100, 215, 1, nullptr), &held);
+  ASSERT_NE(held, nullptr);
+  held->Close();
+  WinProcessCloseRequests();
+  EXPECT_EQ(held, nullptr) << "closed";
+
+  WinHoldIn(WinNewWindow(20, 20, 100, 100, 215, 1, nullptr), &held);
+  WinResetAll();
+  EXPECT_EQ(held, nullptr) << "reset";
+
+  Window* first = WinNewWindow(20, 20, 100, 100, 215, 1, nullptr);
+  WinHoldIn(first, &held);
+  first->Close();
+  Window* second = WinNewWindow(40, 40, 100, 100, 215, 1, nullptr);
+  WinHoldIn(second, &held);
+  WinProcessCloseRequests();
+  EXPECT_EQ(held, second) << "the first window went after the pointer moved on";
+  WinHoldIn(nullptr, &held);
+  EXPECT_EQ(held, nullptr);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "app/frame.h"
 #include "app/intro.h"
+#include "app/startup_screen.h"
 #include "engine/crc32.h"
 #include "engine/datalib.h"
 #include "engine/input.h"
@@ -121,7 +122,6 @@ void NoFrame() {}
 // Esc with the shift flags, through the key buffer and the input poll, on the map screen.
 void PressEscOnTheMapScreen(uint8_t shift) {
   gGameMode = GameModeCallbacks{4, NoFrame, nullptr, nullptr, RecordKey};
-  FlowModeCalls() = ModeCallCounts{};
   gSeenKeys.clear();
   KbdSetShiftFlags(shift);
   KbdPushKey(27, 0x01);
@@ -133,7 +133,6 @@ class KeyRoutingTest : public ::testing::Test {
   void SetUp() override {
     UseTestClock(1000000000ull);
     gLowMemBase = DpmiFirstMegabyte();
-    FlowModeCalls() = ModeCallCounts{};
     gGameMode = GameModeCallbacks{4, NoFrame, nullptr, nullptr, RecordKey};
     gSeenKeys.clear();
   }
@@ -153,13 +152,13 @@ TEST_F(KeyRoutingTest, LeftShiftEscGoesToTheExitScreenAndNowhereElse) {
     PressEscOnTheMapScreen(c.shift);
     if (c.exits) {
       EXPECT_EQ(GetGameMode(), 3) << int(c.shift);
-      EXPECT_EQ(FlowModeCalls().enter[3], 1) << int(c.shift);
+      EXPECT_EQ(gGameMode.frame, ExitFrame) << int(c.shift);
       EXPECT_TRUE(gSeenKeys.empty()) << int(c.shift);
       EXPECT_EQ(gGameMode.key, IntroSkipKey) << "the exit screen's own key";
       EXPECT_EQ(gGameMode.mouse, nullptr) << "the map screen's slots are emptied";
     } else {
       EXPECT_EQ(GetGameMode(), 4) << int(c.shift);
-      EXPECT_EQ(FlowModeCalls().enter[3], 0) << int(c.shift);
+      EXPECT_EQ(gGameMode.frame, NoFrame) << int(c.shift);
       EXPECT_EQ(gSeenKeys, (std::vector<SeenKey>{{27, 0, c.shift & 7}})) << int(c.shift);
     }
   }
@@ -179,23 +178,25 @@ TEST_F(KeyRoutingTest, ModeSwitchLeavesEmptiesStoresAndEnters) {
   EXPECT_EQ(gGameMode.frame, IntroFrame) << "the slots hold the new mode's callbacks";
   EXPECT_EQ(gGameMode.key, IntroSkipKey);
   EXPECT_EQ(gGameMode.mouse, nullptr);
-  EXPECT_EQ(FlowModeCalls().enter[1], 1);
-  EXPECT_EQ(FlowModeCalls().leave[1], 0);
-  SetGameMode(1, 0);  // the current mode again: leave and enter once more
-  EXPECT_EQ(FlowModeCalls().leave[1], 1);
-  EXPECT_EQ(FlowModeCalls().enter[1], 2);
-  const int32_t mapEnters = MapScreenCalls(true);
-  SetGameMode(4, 0);
-  SetGameMode(5, 0);
-  SetGameMode(2, 7);
-  EXPECT_EQ(FlowModeCalls().leave[1], 2);
-  EXPECT_EQ(MapScreenCalls(true), mapEnters + 1);
-  EXPECT_EQ(FlowModeCalls().leave[5], 1);
-  EXPECT_EQ(FlowModeCalls().enter[2], 1);
-  EXPECT_EQ(GetGameMode(), 2);
-  SetGameMode(9, 0);  // no such mode: no operations, but the number is stored
-  EXPECT_EQ(FlowModeCalls().leave[2], 1);
+  // The current mode again: its slots are emptied and its enter fills them once more.
+  SetGameMode(1, 0);
+  EXPECT_EQ(gGameMode.frame, IntroFrame);
+  EXPECT_EQ(gGameMode.key, IntroSkipKey);
+  struct Step {
+    int32_t mode, argument;
+    void (*frame)();
+  };
+  for (const Step& step : {Step{4, 0, MapScreenFrame}, Step{5, 0, CombatScreenFrame}, Step{2, 7, StartupFrame}}) {
+    SetGameMode(step.mode, step.argument);
+    EXPECT_EQ(GetGameMode(), step.mode);
+    EXPECT_EQ(gGameMode.frame, step.frame) << step.mode;
+  }
+  SetGameMode(9, 0);  // no such mode: the slots stay empty, but the number is stored
   EXPECT_EQ(GetGameMode(), 9);
+  EXPECT_EQ(gGameMode.frame, nullptr);
+  EXPECT_EQ(gGameMode.key, nullptr);
+  EXPECT_EQ(gGameMode.mouse, nullptr);
+  EXPECT_EQ(gGameMode.idle, nullptr);
 }
 
 namespace {
@@ -232,7 +233,7 @@ class GameStartup : public ScratchDirTest {
 TEST_F(GameStartup, EntersTheIntroductionAndComputesTheVersionWord) {
   Start(0);
   EXPECT_EQ(GetGameMode(), 1);
-  EXPECT_EQ(FlowModeCalls().enter[1], 1);
+  EXPECT_EQ(gGameMode.frame, IntroFrame);
   EXPECT_EQ(GetMyNodeState(), 0);
   EXPECT_EQ(MapHighDetail(), GetOption(kOptFinalZoom) != 0);
   // The data's stamp, then the build strings.
@@ -248,8 +249,7 @@ TEST_F(GameStartup, EntersTheIntroductionAndComputesTheVersionWord) {
 TEST_F(GameStartup, EitherShiftKeySkipsTheIntroduction) {
   Start(kShiftRight);
   EXPECT_EQ(GetGameMode(), 2);
-  EXPECT_EQ(FlowModeCalls().enter[1], 0);
-  EXPECT_EQ(FlowModeCalls().enter[2], 1);
+  EXPECT_EQ(gGameMode.frame, StartupFrame) << "the start-up screen, without the introduction";
 }
 
 namespace {
@@ -267,7 +267,7 @@ TEST_F(KeyRoutingWithWindows, LeftShiftEscPassesAnOpenWindow) {
   for (const Case& c : {Case{kShiftRight, 4}, Case{0, 4}, Case{kShiftLeft, 3}}) {
     PressEscOnTheMapScreen(c.shift);
     EXPECT_EQ(GetGameMode(), c.mode) << int(c.shift);
-    EXPECT_EQ(FlowModeCalls().enter[3], c.mode == 3 ? 1 : 0) << int(c.shift);
+    EXPECT_EQ(gGameMode.frame, c.mode == 3 ? ExitFrame : NoFrame) << int(c.shift);
     EXPECT_TRUE(gSeenKeys.empty()) << int(c.shift);
   }
   KbdSetShiftFlags(0);

@@ -12,6 +12,7 @@
 #include "app/setup_screens.h"
 #include "engine/buttons.h"
 #include "engine/choice_controls.h"
+#include "engine/compose.h"
 #include "engine/strings.h"
 #include "engine/window.h"
 #include "flow/file_transfer.h"
@@ -22,6 +23,7 @@
 #include "flow/turn_process.h"
 #include "platform/keyboard.h"
 #include "tests/flow/net_fixture.h"
+#include "tests/support/held_transfer.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -39,7 +41,7 @@ class OpeningTest : public WindowFixture {
   }
   void TearDown() override {
     NetClose();
-    SetFileTransferBusyForTest(0);
+    ReleaseFileTransfer();
     KbdSetShiftFlags(0);
     gGameMode = GameModeCallbacks{};
     ClearGameList();
@@ -146,7 +148,7 @@ TEST_F(OpeningTest, NetworkGamesWithoutOtherNodes) {
     g.owner = c.owner;
     MergeListedGame(&g);
     ChosenSeat() = c.chosen;
-    SetFileTransferBusyForTest(c.transfer ? 1 : 0);
+    SetFileTransferHeld(c.transfer);
     EXPECT_EQ(Open(), c.outcome) << c.what;
     if (c.outcome == kSeatScreen && c.stateAfter == 3) {
       EXPECT_EQ(GetMyNodeState(), 3) << c.what;
@@ -154,7 +156,7 @@ TEST_F(OpeningTest, NetworkGamesWithoutOtherNodes) {
     if (c.transfer) {
       EXPECT_EQ(OpenAfterSend(), 1);
     }
-    SetFileTransferBusyForTest(0);
+    ReleaseFileTransfer();
   }
 }
 
@@ -284,14 +286,17 @@ TEST_F(OpeningTest, TheSeatScreenShowsASendAndHoldsTheButtons) {
   Open();
   Window* w = CurrentSetupWindow();
   ASSERT_NE(w, nullptr);
-  SetFileTransferBusyForTest(1);
+  HoldFileSend(5000);
   for (int i = 0; i < 10; ++i) SeatScreenTick(w, kCloseSkipped);
   const std::string line = dynamic_cast<Label*>(WinFindControl(w, kSeatStatusLineId))->labelText;
   EXPECT_EQ(line.rfind(GetString(MakeStringId("PS12")), 0), 0u) << line;
+  char left[64];
+  xsprintf(left, GetString(MakeStringId("SG01")), 5);
+  EXPECT_NE(line.find(left), std::string::npos) << line << ": the kilobytes still to send";
   for (int32_t seat : {0, 1}) EXPECT_FALSE(WinFindControl(w, kSeatButtonId + seat)->IsEnabled());
   ChooseSeat(nullptr, 0);
   EXPECT_EQ(ChosenSeat(), -1) << "no seat is taken while a file is sent";
-  SetFileTransferBusyForTest(0);
+  ReleaseFileSend();
   for (int i = 0; i < 10; ++i) SeatScreenTick(w, kCloseSkipped);
   EXPECT_TRUE(WinFindControl(w, kSeatButtonId + 0)->IsEnabled());
   EXPECT_EQ(dynamic_cast<Label*>(WinFindControl(w, kSeatStatusLineId))->labelText, "");
@@ -395,11 +400,11 @@ TEST_F(OpeningTest, ListsShowDetailsAndDeleteOnlyWithoutATransfer) {
   Window* box = WinModalWindow();
   ASSERT_NE(box, nullptr);
   Button* confirm = FindButton(box, GetString(MakeStringId("SWDc")));
-  SetFileTransferBusyForTest(1);
+  HoldFileTransfer();
   confirm->Activate();
   EXPECT_EQ(ListedGameCount(), 1);
   EXPECT_TRUE(std::ifstream("00000100.tu5").good());
-  SetFileTransferBusyForTest(0);
+  ReleaseFileTransfer();
   confirm->Activate();
   EXPECT_EQ(ListedGameCount(), 0);
   EXPECT_FALSE(std::ifstream("00000100.tu5").good());

@@ -2,6 +2,7 @@
 // request timer.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <vector>
 
 #include "app/frame.h"
@@ -18,6 +19,7 @@
 #include "flow/scenario_record.h"
 #include "model/game_settings.h"
 #include "tests/flow/net_fixture.h"
+#include "tests/support/held_transfer.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -50,17 +52,32 @@ TEST_F(SetupScreenTest, TheCancelCodeCancelsAReceiveOnlyOnTheTransferScreens) {
   gGameMode.mode = 2;
   struct Case {
     int32_t screen;
-    int cancels;
+    bool cancels;
   };
-  for (const Case& c : {Case{15, 1}, Case{16, 1}, Case{13, 0}, Case{2, 0}, Case{11, 0}}) {
+  for (const Case& c : {Case{15, true}, Case{16, true}, Case{13, false}, Case{2, false}, Case{11, false}}) {
     SetCurrentSetupScreen(c.screen);
-    const int before = FileReceiveCancelsForTest();
+    HoldFileTransfer();
     OnSetupButton(nullptr, kSetupCancelCode);
-    EXPECT_EQ(FileReceiveCancelsForTest() - before, c.cancels) << c.screen;
+    EXPECT_EQ(IsReceivingFile() == 0, c.cancels) << c.screen;
+    EXPECT_EQ(std::ifstream(kHeldTransferFile).good(), !c.cancels) << c.screen << ": the partial file";
     EXPECT_EQ(GetSetupScreen(), 2) << c.screen;
+    ReleaseFileTransfer();
   }
   OnSetupButton(nullptr, 12);
   EXPECT_EQ(GetSetupScreen(), 12);
+  gGameMode = GameModeCallbacks{};
+}
+
+// The screen's window may go with every other window (a reset of the window manager); the
+// next screen change then has no old window to close.
+TEST_F(SetupScreenTest, TheScreensWindowPointerGoesWithTheWindow) {
+  gGameMode.mode = 2;
+  ASSERT_NE(GotoSetupScreen(2), nullptr);
+  WinResetAll();
+  EXPECT_EQ(CurrentSetupWindow(), nullptr);
+  Window* menu = GotoSetupScreen(2);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(CurrentSetupWindow(), menu);
   gGameMode = GameModeCallbacks{};
 }
 
@@ -93,7 +110,7 @@ class RequestTimerTest : public ::testing::Test {
   void TearDown() override {
     NetClose();
     SetNetMessageTable(nullptr);
-    SetFileTransferBusyForTest(0);
+    ReleaseFileTransfer();
     ClearGameList();
   }
   // Frames of 50 ms until the first request or the limit; the milliseconds it took.
@@ -142,9 +159,9 @@ TEST_F(RequestTimerTest, FirstRequestWithin9Point3SecondsOnTheListScreens) {
 
 TEST_F(RequestTimerTest, NothingWhileATransferRunsOrTheQueueIsFull) {
   SetCurrentSetupScreen(6);
-  SetFileTransferBusyForTest(1);
+  HoldFileTransfer();
   EXPECT_GT(MsToFirstRequest(20000), 20000);
-  SetFileTransferBusyForTest(0);
+  ReleaseFileTransfer();
   // Fill the send queue above 30 %: messages for a node never heard from wait there.
   std::vector<uint8_t> block(500, 0);
   while (GetNetQueueFill() <= 30) ASSERT_EQ(NetSend(5, 4, block.data(), int32_t(block.size())), 0);

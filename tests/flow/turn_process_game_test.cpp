@@ -19,6 +19,7 @@
 #include "engine/handle_file.h"
 #include "engine/random.h"
 #include "engine/strings.h"
+#include "engine/window.h"
 #include "flow/battle_phase.h"
 #include "flow/game_file.h"
 #include "flow/game_info.h"
@@ -52,7 +53,7 @@ class ProcessGame : public ScratchDirTest {
     ASSERT_EQ(CurrentGame()->turn, 1);
   }
   void TearDown() override {
-    HoldNewsWindowOpenForTest(0);
+    WinResetAll();
     StopProcessForTest();
     SetCurrentGame(nullptr);
     ModelShutdown();
@@ -180,14 +181,17 @@ TEST_F(ProcessGame, ATurnThatCannotBeLoadedLeavesNoSeatPlaying) {
 }
 
 TEST_F(ProcessGame, AnOpenNewspaperHoldsTheCompletionUntilItCloses) {
-  HoldNewsWindowOpenForTest(1);
+  NewsWindow* news = NewsWindowInit(MakeStringId("NWC2"), 300, 200, 40);
+  ASSERT_NE(news, nullptr);
   std::vector<Step> steps = ProcessTurn();
   ASSERT_FALSE(steps.empty());
   EXPECT_EQ(steps.back().state, kProcessWaiting);
   EXPECT_EQ(ProcessPhase(), 7);
   for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(ContinueProcess(), kProcessWaiting);
   EXPECT_EQ(CurrentGame()->turn, 1);
-  HoldNewsWindowOpenForTest(0);
+  news->Close();
+  WinProcessCloseRequests();
+  ASSERT_EQ(IsNewsWindowOpen(), 0);
   EXPECT_EQ(ContinueProcess(), 0);
   EXPECT_EQ(CurrentGame()->turn, 2);
 }

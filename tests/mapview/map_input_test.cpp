@@ -142,8 +142,8 @@ TEST_F(MapInputTest, TheKeyTableAndItsFilters) {
        [&] { return scout->GetOrder() != order; }},
       {'z', 0, "ToggleMapMarker", [&] { marker = GetMapMarker(); },
        [&] { return GetMapMarker().value != marker.value || GetMapMarker().x != marker.x; }},
-      {0, 0x43, "SignalUnitsOfClass 0", [&] { StopUnit(leader); }, [&] { return leader->GetOrder() == kOrderAutomatic; }},
-      {0, 0x44, "SignalUnitsOfClass 1", [&] { StopUnit(scout); }, [&] { return scout->GetOrder() == kOrderAutomatic; }},
+      {0, 0x43, "FortifyUnitsOfClass 0", [&] { StopUnit(leader); }, [&] { return leader->GetOrder() == kOrderAutomatic; }},
+      {0, 0x44, "FortifyUnitsOfClass 1", [&] { StopUnit(scout); }, [&] { return scout->GetOrder() == kOrderAutomatic; }},
   };
   // Keys that still act while the game is over or the editor runs.
   auto allowedKey = [](int32_t ascii, int32_t scan) {
@@ -173,9 +173,11 @@ TEST_F(MapInputTest, TheKeyTableAndItsFilters) {
     if (Window* open = FindOptionsDialog()) open->Close();
     gGameMode.key('o', 0, 0);
     EXPECT_NE(FindOptionsDialog(), nullptr);
-    const int32_t scores = ScoreButtonPresses();
-    gGameMode.key(0, 0x41, 0);  // F7 in every mode
-    EXPECT_EQ(ScoreButtonPresses(), scores + 1);
+    // F7 in every mode: the seat's score sheet, or the final scores once the game is over.
+    const std::string scores = GetString(MakeStringId(mode == 1 ? "EN13" : "EN12"));
+    const int32_t shown = UiWindowsShowing(scores);
+    gGameMode.key(0, 0x41, 0);
+    EXPECT_EQ(UiWindowsShowing(scores), shown + 1);
   }
   SetGamePhase(0);
   SetScenarioEditMode(0);

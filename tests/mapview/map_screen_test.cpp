@@ -10,6 +10,7 @@
 #include "rules/combat.h"
 #include "rules/unit_movement.h"
 #include "tests/mapview/map_screen_fixture.h"
+#include "tests/support/dialog_harness.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ TEST_F(MapScreenTest, AfterTheGameEndsEverythingIsSeenAndThePassDoesNothing) {
   Enter();
   EXPECT_GT(IsCellSeen(0, 200, 10), 0);
   EXPECT_GT(IsCellSeen(0, 0, 255), 0);
-  EXPECT_GT(ScoreButtonPresses(), 0);
+  EXPECT_EQ(UiWindowsShowing(GetString(MakeStringId("EN13"))), 1) << "the final scores show";
   EXPECT_EQ(MapStepUnits(1), 0);
   EXPECT_EQ(CountObjectsOfKind(kUnitSpriteKind), 0);
   SetGamePhase(0);

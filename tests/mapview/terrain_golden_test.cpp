@@ -111,7 +111,6 @@ TEST_F(TerrainGolden, AGeneratedWorldAtEveryZoom) {
     CheckRender(golden, name, &fresh);
   }
   if (std::getenv("U5_UPDATE_GOLDEN")) UpdateGolden(golden, "world_", fresh);
-  SetMainRandomGuard(false);
   ModelShutdown();
 }
 }  // namespace

@@ -6,6 +6,7 @@
 #include "model/game_settings.h"
 #include "model/host.h"
 #include "model/players.h"
+#include "tests/support/open_game.h"
 
 namespace {
 const char* const kWords[] = {"abc", "ccd", "zz{", "abcdefg", nullptr, "aa"};
@@ -21,12 +22,15 @@ class DebugSwitchesTest : public ::testing::Test {
   void SetUp() override {
     codes_ = MakeDebugCodeTable(kWords, 6);
     list_.codes = &codes_;
-    SetSharedGameType(3);
+    OpenGameOfType(3);
     SetCurrentSetupScreen(0);
     ResetPlayers();
     SetModelHost(&host_);
   }
-  void TearDown() override { SetModelHost(nullptr); }
+  void TearDown() override {
+    SetModelHost(nullptr);
+    CloseOpenGame();
+  }
   void Type(const std::string& keys) {
     for (char c : keys) FeedDebugKey(&list_, uint8_t(c));
   }
@@ -100,7 +104,7 @@ TEST_F(DebugSwitchesTest, InForceOnlyInLocalGamesAndForAHumanPlayingSeat) {
   RegisterPlayer(&human);
   RegisterPlayer(&computer);
   for (const Case& c : cases) {
-    SetSharedGameType(c.gameType);
+    OpenGameOfType(c.gameType);
     SetCurrentSetupScreen(c.screen);
     host_.seat = c.playing;
     EXPECT_EQ(On(0) != 0, c.on) << c.gameType << " " << c.screen << " " << c.playing;

@@ -7,6 +7,7 @@
 #include "model/players.h"
 #include "model/thing.h"
 #include "model/type_tables.h"
+#include "tests/support/open_game.h"
 
 namespace {
 constexpr int kSeatEuropean = 0;  // nation 0
@@ -52,7 +53,7 @@ class TypeTablesTest : public ::testing::Test {
     Register(kSeatNative, kNativeNation, kPlayerComputer);
     LiveSettings() = LiveGameSettings{};
     LiveSettings().movement = 1;
-    SetSharedGameType(3);
+    OpenGameOfType(3);
     SetCurrentSetupScreen(0);
     gDebugSwitches = DebugSwitches{};
   }
@@ -153,7 +154,7 @@ TEST_F(TypeTablesTest, DebugSwitchesBendCostsOutputAndMovement) {
   EXPECT_EQ(BuildingTypeOutput(kNativeVillageOwner, 3, 1, kGold), 30);
   EXPECT_EQ(BuildingTypeCost(kNativeVillageOwner, 3, 1, kGold), 70);
   // Outside a game of type 3 nothing bends.
-  SetSharedGameType(4);
+  OpenGameOfType(4);
   EXPECT_EQ(UnitTypeCost(kSeatEuropean, 3, 1, kGold), 7);
   EXPECT_EQ(UnitTypeMoveAllowance(kSeatEuropean, 3, 1), 1000);
 }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "dialogs/encounter.h"
+#include "engine/buttons.h"
 #include "engine/random.h"
+#include "engine/strings.h"
 #include "rules/auto_behaviour.h"
 #include "tests/rules/route_fixture.h"
+#include "tests/support/dialog_harness.h"
 
 namespace {
 constexpr int32_t Centre(int32_t cell) { return cell * 128 + 64; }
@@ -27,8 +29,14 @@ TEST_F(AutoTest, FullyExploredOpenLandGivesNoTargetAndAGreeting) {
   EXPECT_EQ(u->targetX, Centre(50));
   EXPECT_EQ(u->targetY, Centre(50));
   EXPECT_FALSE(u->unitFlags & kUnitHasOrders);
-  EXPECT_EQ(LastEncounterCalls().greetings, 1);
-  EXPECT_EQ(LastEncounterCalls().greetedUnit, 700);
+  // The natives greet the explorer in a window whose button centres the map on it.
+  Window* greeting = WinFirstWindow();
+  ASSERT_NE(greeting, nullptr);
+  EXPECT_NE(UiFindByText(greeting, GetString(MakeStringId("MC09"))), nullptr);
+  auto* centre = dynamic_cast<Button*>(UiFindByText(greeting, GetString(MakeStringId("MC08"))));
+  ASSERT_NE(centre, nullptr);
+  EXPECT_EQ(centre->user, 700);
+  EXPECT_EQ(greeting->nextSibling, nullptr);
 }
 
 TEST_F(AutoTest, ScoresCountUnseenCellsWallsRiversAndCrowding) {

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "dialogs/site_discovery.h"
 #include "engine/byte_order.h"
 #include "engine/compose.h"
 #include "engine/datalib.h"
@@ -20,6 +19,7 @@
 #include "rules/map_sites.h"
 #include "rules/place_names.h"
 #include "tests/model/model_fixture.h"
+#include "tests/support/dialog_harness.h"
 #include "tests/support/harness.h"
 #include "tests/support/posted_messages.h"
 
@@ -86,6 +86,8 @@ class PlaceNamesTest : public ModelTest {
     xsprintf(text, GetString(MakeStringId(id)), value);
     return text;
   }
+  // The open windows that ask for a discovered site's name.
+  static int32_t DiscoveryWindows() { return UiWindowsShowing(GetString(MakeStringId("MC02"))); }
   NamingHost naming_;
 };
 
@@ -176,20 +178,21 @@ TEST_F(PlaceNamesTest, RandomRecordsLeaveTheTableSound) {
 
 TEST_F(PlaceNamesTest, APlaceIsDiscoveredWhenTheSeatHasSeenAllItsCells) {
   const int32_t site = AddFeature(kSiteRiver, 300, {{10, 10}, {15, 12}});
-  SiteDiscoveryCalls().clear();
+  naming_.currentPlayer = 1;  // seat 1 plays at this machine
   SetCellSeen(1, 10, 10);
   DiscoverSitesAtCell(1, 10, 10);
   EXPECT_EQ(GetSiteTable().sites[site].namer, kSiteUndiscovered);
   SetCellSeen(1, 15, 12);
   DiscoverSitesAtCell(1, 15, 12);
   EXPECT_EQ(GetSiteTable().sites[site].namer, kSiteDiscovered);
-  ASSERT_EQ(SiteDiscoveryCalls().size(), 1u);
-  EXPECT_EQ(SiteDiscoveryCalls()[0].siteIndex, site);
-  EXPECT_EQ(SiteDiscoveryCalls()[0].x, 15);
+  // The seat is asked for a name in a window that shows the site's value.
+  ASSERT_EQ(DiscoveryWindows(), 1);
+  EXPECT_NE(UiFindByText(WinFirstWindow(), Composed("MC04", 30)), nullptr);
   DiscoverSitesAtCell(1, 15, 12);  // once only
-  EXPECT_EQ(SiteDiscoveryCalls().size(), 1u);
+  EXPECT_EQ(DiscoveryWindows(), 1);
 
   const int32_t peak = AddFeature(kSitePeak, 100, {{30, 30}});
+  naming_.currentPlayer = -1;
   naming_.computerSeat = 2;
   SetCellSeen(2, 30, 30);
   DiscoverSitesAtCell(2, 30, 30);
@@ -200,7 +203,7 @@ TEST_F(PlaceNamesTest, APlaceIsDiscoveredWhenTheSeatHasSeenAllItsCells) {
   EXPECT_EQ(CommandKindOf(queued), kCmdNamePlace);
   EXPECT_EQ(CommandPlayerOf(queued), 2);
   EXPECT_EQ(GetLeS32(queued + kNamePlaceIndexOffset), peak);
-  EXPECT_EQ(SiteDiscoveryCalls().size(), 1u);
+  EXPECT_EQ(DiscoveryWindows(), 1);
 }
 
 TEST_F(PlaceNamesTest, LabelsShowNamedFeaturesAndColonies) {

@@ -52,7 +52,6 @@ class WorldTest : public ::testing::Test {
     ApplyWorldSettings({10, 50, 256, 0, 2, 1, 40});
   }
   void TearDown() override {
-    SetMainRandomGuard(false);
     ModelShutdown();
   }
   // What one world leaves behind, emptied as a new game does before the next.

@@ -88,6 +88,7 @@ TEST_F(WorldGolden, AWorldDoesNotDependOnTheWorldBeforeIt) {
 
 struct FrameWork {
   int32_t frames = 0;
+  uint64_t mainDraws = 0;  // taken from the main generator by the work itself
 };
 
 void IdleObject(DisplayObject*) { NextRandom(&gSecondRandom); }
@@ -95,40 +96,29 @@ void IdleObject(DisplayObject*) { NextRandom(&gSecondRandom); }
 // Between two generator steps a frame does unrelated local work.
 void UnrelatedFrameWork(void* context) {
   FrameWork* w = static_cast<FrameWork*>(context);
+  const uint64_t before = MainRandomDraws();
   for (int i = 0; i < 7; ++i) NextRandom(&gSecondRandom);
   if (w->frames++ % 3 == 0) CreateObject(IdleObject);
   RunObjectProcesses();
+  w->mainDraws += MainRandomDraws() - before;
 }
 
-// One step a frame with other work in between gives the same world as a tight loop, and no
-// one but the rules draws from the main generator while the guard is on.
+// One step a frame with other work in between gives the same world as a tight loop, and the
+// work between the steps never draws from the main generator.
 TEST_F(WorldGolden, FrameSlicingWithOtherWorkGivesTheSameWorld) {
   const std::vector<std::string> want = ReadGolden();
   ASSERT_EQ(want.size(), std::size(kCases));
   PoolInit();
   ASSERT_EQ(ObjectsInit(), 0);
-  SetMainRandomGuard(true);
   FrameWork work;
   ApplyWorldSettings(kCases[0].settings);
   WorldTrace trace{};
   GenerateWorld(kCases[0].seed, &trace, UnrelatedFrameWork, &work);
-  SetMainRandomGuard(false);
   EXPECT_GT(work.frames, 100);
+  EXPECT_EQ(work.mainDraws, 0u);
   EXPECT_EQ(TraceLine(kCases[0], trace), want[0]);
   ObjectsShutdown();
   PoolShutdown();
-}
-
-void DrawsFromTheMainGenerator(void*) { NextRandom(&gMainRandom); }
-
-TEST_F(WorldGolden, AMainDrawOutsideTheRulesDuringCreationAborts) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH(
-      {
-        SetMainRandomGuard(true);
-        GenerateWorld(1, nullptr, DrawsFromTheMainGenerator, nullptr);
-      },
-      "outside the rules");
 }
 
 }  // namespace

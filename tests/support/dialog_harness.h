@@ -38,6 +38,14 @@ inline WindowObject* UiFindByText(WindowObject* root, const std::string& text) {
   return nullptr;
 }
 
+// How many open windows show the text somewhere in them.
+inline int32_t UiWindowsShowing(const std::string& text) {
+  int32_t n = 0;
+  for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling))
+    if (UiFindByText(w, text)) ++n;
+  return n;
+}
+
 // ---- Reading ----
 
 inline std::string UiStatusText(WindowObject* o) {
