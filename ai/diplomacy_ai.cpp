@@ -20,8 +20,6 @@
 namespace {
 int32_t gFlagSeat = -1;
 
-constexpr int32_t kTreatyCommandSize = 21;
-constexpr int32_t kTreatyCommandBody = 5;
 constexpr int32_t kDemandIndexOffset = 4;
 constexpr int32_t kDemandPayMinLevel = 2;  // the mother relation must be above this
 constexpr int32_t kRegardTop = 100;

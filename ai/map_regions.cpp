@@ -18,7 +18,8 @@ constexpr int32_t kFirstLandClass = 3;
 constexpr int32_t kLastWaterClass = 3;
 
 int32_t ClassOf(int32_t x, int32_t y) { return GetCellTerrain(x, y) & kTerrainClassMask; }
-bool IsLand(int32_t x, int32_t y) { return ClassOf(x, y) >= kFirstLandClass; }
+// Terrain class 3 or above: the classes a land region is made of (class 3 is ship water too).
+bool IsWalkableClass(int32_t x, int32_t y) { return ClassOf(x, y) >= kFirstLandClass; }
 bool IsShipWater(int32_t x, int32_t y) { return ClassOf(x, y) <= kLastWaterClass; }
 bool IsHostile(int32_t x, int32_t y) { return GetCellByte(kCellFlags, x, y) & kCellHostile; }
 bool IsCellOnMap(PackedCell c) { return IsOnMap(PackedX(c), PackedY(c)); }
@@ -39,7 +40,7 @@ PackedCell FindUnexploredCell(int32_t x, int32_t y, int32_t sea) {
   PackedCell found = 0;
   auto passable = [&](int32_t cx, int32_t cy) {
     if (sea) return ClassOf(cx, cy) == kTerrainOcean;
-    return IsLand(cx, cy) && !IsHostile(cx, cy);
+    return IsWalkableClass(cx, cy) && !IsHostile(cx, cy);
   };
   auto inside = [&](int32_t cx, int32_t cy) {
     if (found || IsVisited(VisitedCells, cx, cy) || !passable(cx, cy)) return false;
@@ -59,7 +60,7 @@ int32_t LandMassSize(int32_t x, int32_t y, int32_t limit, int32_t avoidHostile) 
   int32_t count = 0;
   auto inside = [&](int32_t cx, int32_t cy) {
     if (limit && count >= limit) return false;
-    if (IsVisited(VisitedCells, cx, cy) || !IsLand(cx, cy)) return false;
+    if (IsVisited(VisitedCells, cx, cy) || !IsWalkableClass(cx, cy)) return false;
     return !(avoidHostile && IsHostile(cx, cy));
   };
   auto set = [&](int32_t cx, int32_t cy) {
@@ -80,7 +81,7 @@ int32_t IsUnreachableOverLand(PackedCell from, PackedCell to) {
       tested = true;
       return false;
     }
-    return !IsVisited(VisitedCells, cx, cy) && IsLand(cx, cy);
+    return !IsVisited(VisitedCells, cx, cy) && IsWalkableClass(cx, cy);
   };
   FillWholeMap(from, inside, MarkVisited);
   return tested ? 0 : 1;
@@ -89,7 +90,7 @@ int32_t IsUnreachableOverLand(PackedCell from, PackedCell to) {
 void MarkLandMass(PackedCell cell) {
   if (!gMapCells || !IsCellOnMap(cell)) return;
   auto inside = [](int32_t cx, int32_t cy) {
-    return !IsVisited(VisitedCells, cx, cy) && IsLand(cx, cy);
+    return !IsVisited(VisitedCells, cx, cy) && IsWalkableClass(cx, cy);
   };
   FillWholeMap(cell, inside, MarkVisited);
 }
@@ -100,7 +101,7 @@ int32_t IsReachableWithinExplored(PackedCell from, PackedCell to, int32_t seat, 
   bool reached = false;
   auto inside = [&](int32_t cx, int32_t cy) {
     if (reached || IsVisited(VisitedCells, cx, cy) || !IsCellSeen(seat, cx, cy)) return false;
-    if (!(sea ? IsShipWater(cx, cy) : IsLand(cx, cy))) return false;
+    if (!(sea ? IsShipWater(cx, cy) : IsWalkableClass(cx, cy))) return false;
     if (PackCell(cx, cy) == to) {
       reached = true;
       return false;

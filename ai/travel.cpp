@@ -33,7 +33,8 @@ constexpr int32_t kMaxCoastRestarts = 16;
 
 int32_t Seat() { return GetStrategicRecord().player; }
 
-bool IsLand(int32_t x, int32_t y) {
+// The cell's terrain byte carries the land bit (an unreadable cell does not).
+bool HasLandBit(int32_t x, int32_t y) {
   const int32_t t = GetCellTerrain(x, y);
   return t >= 0 && (t & kLandBit);
 }
@@ -80,7 +81,7 @@ PackedCell FindCoastalWater(PackedCell cell) {
         const int32_t d = (c - x) * (c - x) + (k - y) * (k - y);
         if (d > outer || d <= inner) continue;
         if ((GetCellTerrain(c, k) & kTerrainClassMask) != kTerrainOcean || !IsSeen(c, k)) continue;
-        if (IsLand(c - 1, k) || IsLand(c, k - 1) || IsLand(c + 1, k) || IsLand(c, k + 1))
+        if (HasLandBit(c - 1, k) || HasLandBit(c, k - 1) || HasLandBit(c + 1, k) || HasLandBit(c, k + 1))
           return PackCell(c, k);
       }
   }
@@ -93,7 +94,7 @@ PackedCell FindSeenLandNear(PackedCell cell) {
   const int32_t k0 = std::max(y - 1, kFirstCell), k1 = std::min(y + 1, kLastLandCell);
   for (int32_t c = c0; c <= c1; ++c)
     for (int32_t k = k0; k <= k1; ++k)
-      if (IsSeen(c, k) && IsLand(c, k)) return PackCell(c, k);
+      if (IsSeen(c, k) && HasLandBit(c, k)) return PackCell(c, k);
   return NoCell;
 }
 
@@ -340,7 +341,7 @@ void CoastSearchGoal::OnChildStatus(AiGoal* child, int32_t newStatus) {
   const PackedCell at = NodeCell(unit);
   if (child->role == 1) {
     const int32_t step = searchSide == kSideForward ? 1 : -1;
-    if (!IsLand(PackedX(at) + step, PackedY(at) + step)) {
+    if (!HasLandBit(PackedX(at) + step, PackedY(at) + step)) {
       StepAlongCoast(this);
       AttachChild(this, new UnitOrder(searchSide, unit, kActMoveTo, cell));
     } else {

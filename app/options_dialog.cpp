@@ -2,8 +2,6 @@
 // from the stored values needs no other bookkeeping.
 #include "app/options_dialog.h"
 
-#include <cstring>
-
 #include "app/frame.h"
 #include "app/setup_screens.h"
 #include "dialogs/turn_menu.h"
@@ -98,7 +96,7 @@ void BuildDialog(Window* w) {
     y += 35;
     const int32_t seat = Host().GetCurrentPlayer();
     const char* name = GetPlayerName(seat);
-    const bool computerRun = name && std::strncmp(name, "Sys.", 4) == 0;
+    const bool computerRun = IsSysSeatName(name);
     AddCentredButton(w, GetString(computerRun ? MakeStringId("MSCG") : MakeStringId("MSCH")), y, 170,
                      ToggleControl, computerRun ? 0 : 1, computerRun ? 256 : 255);
     AddCentredButton(w, GetString(MakeStringId("PS24")), y + 20, 170, OpenControlSwitchDialog, 0, 451);

@@ -4,7 +4,6 @@
 // own creation or from a button inside the column).
 #include "dialogs/message_window.h"
 
-#include <cstring>
 #include <new>
 
 #include "dialogs/advisor.h"
@@ -37,7 +36,6 @@ constexpr int32_t kFirstTurnAdvice = 4;
 
 Window* gMessageWindow = nullptr;
 
-bool IsComputerName(const char* name) { return name && std::strncmp(name, "Sys.", 4) == 0; }
 
 const MessageList* PlayingSeatList() { return GetPlayerMessageList(Host().GetCurrentPlayer()); }
 
@@ -87,7 +85,7 @@ void EndOfTurnMessages() {
     return;
   }
   ReopenMessageWindow();
-  if (!IsComputerName(GetPlayerName(Host().GetCurrentPlayer()))) ShowNewspaperAfterTurn1();
+  if (!IsSysSeatName(GetPlayerName(Host().GetCurrentPlayer()))) ShowNewspaperAfterTurn1();
 }
 
 void MessageWindowFill(MessageWindow* window, const MessageList* list) {

@@ -38,13 +38,7 @@ constexpr int kQuestionStyle = 11;
 constexpr int kButtonWidth = 80, kButtonHeight = 18;
 constexpr int kYesX = 30, kNoX = 130, kButtonY = 75;
 constexpr int32_t kSetupMode = 2;
-constexpr const char kComputerPrefix[] = "Sys.";
-constexpr int32_t kComputerPrefixLength = 5;  // "Sys." and one separator
 constexpr int32_t kIssuedNameMax = kCmdNameField - 1;
-
-bool IsComputerSeatName(const char* name) {
-  return name && std::strncmp(name, kComputerPrefix, 4) == 0;
-}
 
 int32_t PlayingSeat() { return Host().GetCurrentPlayer(); }
 
@@ -114,7 +108,7 @@ int32_t TurnMenuAction(WindowObject* pressed, int32_t action) {
     case kTurnEnd: return EndPlayerTurn(0);
     case kTurnSuspend: return EndPlayerTurn(1);
     case kTurnEndAsk:
-      if (IsComputerSeatName(GetPlayerName(PlayingSeat())) || !GetOption(kOptEndTurnPrompt))
+      if (IsSysSeatName(GetPlayerName(PlayingSeat())) || !GetOption(kOptEndTurnPrompt))
         return EndPlayerTurn(0);
       Ask(kEndTurnWindowId, 58, MakeStringId("MC35"), kTurnEnd, 508);
       return 0;
@@ -163,9 +157,9 @@ int32_t ToggleComputerControl(Button* button, int32_t on) {
       name[kIssuedNameMax] = 0;
       IssuePlayerName(seat, name);
       ClearStayAutomatic(seat);
-    } else if (IsComputerSeatName(player->name)) {
+    } else if (IsSysSeatName(player->name)) {
       char name[kPlayerNameSize] = {};
-      std::strncpy(name, player->name + kComputerPrefixLength, kPlayerNameSize - 1);
+      std::strncpy(name, player->name + kSysSeatPrefixLength, kPlayerNameSize - 1);
       std::memset(player->name, 0, sizeof player->name);
       std::memcpy(player->name, name, std::strlen(name));
       IssuePlayerName(seat, name);

@@ -64,8 +64,6 @@ int32_t FortifyUnitsOfClass(int32_t unitClass) {
   return 0;
 }
 
-int32_t SignalUnitsOfClass(int32_t unitClass) { return FortifyUnitsOfClass(unitClass); }
-
 int32_t OrderFortifyOrFound(Button* button, int32_t order) {
   Unit* unit = OrderedUnit(button);
   if (!unit) return 0;

@@ -8,7 +8,6 @@ class Button;
 
 // Order 6 for every unit of the playing seat of the class (keys F9 and F10). 0.
 int32_t FortifyUnitsOfClass(int32_t unitClass);
-int32_t SignalUnitsOfClass(int32_t unitClass);
 // With a button the unit window's unit, with null the first selected unit. Order 6 toggles
 // fortifying, order 5 starts a founding, any other order is set. 0.
 int32_t OrderFortifyOrFound(Button* button, int32_t order);

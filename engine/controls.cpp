@@ -41,7 +41,7 @@ BoxControl::BoxControl(WindowObject* parentObject, const Rect& r, int colourInde
 
 void BoxControl::Draw(int surface, Point origin, const Rect* clip) {
   Rect r = ScreenRect(rect, origin);
-  if (!RectIsEmpty(r) && (!clip || RectsOverlap(r, *clip)) && (style & 7) == kBoxDraw) {
+  if (!RectIsEmpty(r) && (!clip || RectsOverlap(r, *clip)) && (style & kBoxStyleMask) == kBoxDraw) {
     if (style & kBoxBevel) {
       DrawBevelBox(surface, &r, colour, (style & kBoxSunkenOrFilled) != 0, clip);
     } else if (style & kBoxSunkenOrFilled) {

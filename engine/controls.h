@@ -9,12 +9,8 @@
 
 #include "engine/font.h"
 #include "engine/sprite.h"
+#include "engine/surface.h"
 #include "engine/window.h"
-
-// Box styles: bits 0-2 must be 1 to draw; 0x80 bevelled (0x40 sunken); else 0x40 filled.
-constexpr uint8_t kBoxDraw = 0x01;
-constexpr uint8_t kBoxBevel = 0x80;
-constexpr uint8_t kBoxSunkenOrFilled = 0x40;
 
 class BoxControl : public WindowObject {
  public:

@@ -15,6 +15,7 @@
 #include "engine/objects.h"
 #include "engine/sequences.h"
 #include "engine/sprite.h"
+#include "engine/surface.h"
 
 constexpr uint8_t kPrimFreed = 0x9F;
 constexpr uint8_t kPrimSprite = 0xA0;
@@ -27,10 +28,6 @@ constexpr uint8_t kPrimLastKind = 0xA6;  // ClearObjectPrims frees kinds 0xA0..0
 constexpr uint8_t kShadeNone = 64;
 constexpr int32_t kDefaultTextWidth = 640;
 constexpr uint8_t kDefaultTextStyle = 3;
-constexpr uint8_t kBoxStyleMask = 0x07;
-constexpr uint8_t kBoxStyleDrawn = 0x01;
-constexpr uint8_t kBoxBevel = 0x80;
-constexpr uint8_t kBoxSunkenOrFilled = 0x40;
 constexpr SpriteId kZoomGroupStep = 0x2E0000;  // 46 groups per zoom level
 
 #pragma pack(push, 1)

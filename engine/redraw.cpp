@@ -87,7 +87,7 @@ void DrawPrimitive(DisplayObject* o, const DrawPrim* p, Point at, int surface) {
       Rect r = {b.x1, b.y1, b.x2, b.y2};
       MoveRect(&r, at);
       if (RectIsEmpty(r)) break;
-      if ((b.style & kBoxStyleMask) == kBoxStyleDrawn) {
+      if ((b.style & kBoxStyleMask) == kBoxDraw) {
         if (b.style & kBoxBevel)
           DrawBevelBox(surface, &r, b.colour, (b.style & kBoxSunkenOrFilled) ? 1 : 0, nullptr);
         else if (b.style & kBoxSunkenOrFilled)

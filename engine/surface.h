@@ -66,6 +66,12 @@ int ClearSurface(int surface, int colour);
 int FillRect(int surface, const Rect* rect, int colour, const Rect* clip);
 int FrameRect(int surface, const Rect* rect, int colour, const Rect* clip);
 int DrawBevelBox(int surface, const Rect* rect, int colour, int sunken, const Rect* clip);
+// Box styles, as window boxes and display objects give them: bits 0-2 must be 1 to draw; 0x80
+// bevelled (0x40 sunken); else 0x40 filled.
+constexpr uint8_t kBoxStyleMask = 0x07;
+constexpr uint8_t kBoxDraw = 0x01;
+constexpr uint8_t kBoxBevel = 0x80;
+constexpr uint8_t kBoxSunkenOrFilled = 0x40;
 int PatternFill(int surface, const Rect* rect, int unused, const Rect* clip);
 int DrawLine(int surface, Point p1, Point p2, int colour, int style, const Rect* clip);
 int ShadeQuad(int surface, const Point points[4], int boundsPoints, int light, const Rect* clip);

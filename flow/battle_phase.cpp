@@ -19,6 +19,7 @@
 #include "flow/turn_process.h"
 #include "mapview/battle_screen.h"
 #include "model/game_settings.h"
+#include "model/players.h"
 #include "rules/battle_results.h"
 #include "rules/battle_setup.h"
 
@@ -26,7 +27,6 @@ namespace {
 constexpr int32_t kNodes = 10;
 constexpr int32_t kGameTypeEmail = 2;
 constexpr uint8_t kOutcomeNoFighter = 0x03;  // outcome bits 0 and 1: the side could not fight
-constexpr char kHandedOver[] = "Sys.";
 
 int32_t gCurrent = -1;
 bool gApplied = true;
@@ -128,7 +128,7 @@ bool IsSideComputer(const BattleSide& side) {
   const GameInfo* info = CurrentGame();
   if (!info || side.player >= info->seatCount || side.player >= kGameInfoSeats) return false;
   const PlayerSeat& seat = info->seats[side.player];
-  return seat.type == kSeatComputer || std::strncmp(seat.name, kHandedOver, sizeof(kHandedOver) - 1) == 0;
+  return seat.type == kSeatComputer || IsSysSeatName(seat.name);
 }
 
 int32_t StartNetBattle(int32_t index) {

@@ -141,8 +141,8 @@ void ScanKey(int32_t scan) {
     case 0x40: OpenTradeDialog(); break;
     case 0x41: OnScoreButton(); break;
     case 0x42: ReopenMessageWindow(); break;
-    case 0x43: SignalUnitsOfClass(0); break;
-    case 0x44: SignalUnitsOfClass(1); break;
+    case 0x43: FortifyUnitsOfClass(0); break;
+    case 0x44: FortifyUnitsOfClass(1); break;
     case 0x48: MapScrollCommand(kScrollUp, 1); break;
     case 0x50: MapScrollCommand(kScrollDown, 1); break;
     case 0x4B: MapScrollCommand(kScrollLeft, 1); break;

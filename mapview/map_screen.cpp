@@ -1,7 +1,5 @@
 #include "mapview/map_screen.h"
 
-#include <cstring>
-
 #include "ai/ai_driver.h"
 #include "app/frame.h"
 #include "app/intro.h"
@@ -57,7 +55,6 @@ constexpr uint8_t kViewShown = 0x01;
 uint32_t gPaletteStep = 0;
 uint8_t gPulseCounter = 0;
 bool gMapDrawing = false;
-int32_t gCalls[2] = {};
 
 int32_t PlayingSeat() { return Host().GetCurrentPlayer(); }
 
@@ -98,8 +95,6 @@ int FrameObjects() {
 }
 }  // namespace
 
-bool IsSysSeatName(const char* name) { return name && std::strncmp(name, "Sys.", 4) == 0; }
-
 bool PlayingSeatIsSys() {
   const PlayerRecord* p = FindPlayer(PlayingSeat());
   return p && (p->type == kPlayerComputer || IsSysSeatName(p->name));
@@ -121,10 +116,7 @@ void CycleMapPalette() {
   CyclePalette(kWaterCycleFirst, kWaterCycleCount);
 }
 
-int32_t MapScreenCalls(bool enter) { return gCalls[enter ? 1 : 0]; }
-
 void MapScreenEnter() {
-  ++gCalls[1];
   ResetMapInput();
   gGameMode.frame = MapScreenFrame;
   gGameMode.idle = MapScreenIdle;
@@ -212,7 +204,6 @@ void MapScreenEnter() {
 }
 
 void MapScreenLeave() {
-  ++gCalls[0];
   gGameMode.frame = nullptr;
   Snd().fadeAll();
   WinCloseAll();

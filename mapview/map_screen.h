@@ -22,8 +22,6 @@ constexpr int32_t kFastStepBudget = 300;
 
 void MapScreenEnter();
 void MapScreenLeave();
-// How often the map screen was entered (enter true) or left.
-int32_t MapScreenCalls(bool enter);
 void MapScreenFrame();
 int MapScreenIdle(int32_t pass);
 // The unit pass; the largest step result (0 when nothing is left to do).
@@ -37,7 +35,5 @@ int32_t IsGameOver();
 void CycleMapPalette();
 // Whether the map-drawing flag is set (between entry and leaving).
 bool MapDrawing();
-// Whether the seat's name marks a seat handed to the computer ("Sys.").
-bool IsSysSeatName(const char* name);
 // The playing seat's record is type 3 or its name begins "Sys.".
 bool PlayingSeatIsSys();

@@ -459,3 +459,7 @@ int32_t AddToColonyStore(Colony* colony, int32_t commodity, int32_t amount) {
   store->amount[commodity] += amount;
   return amount;
 }
+
+Village* AsVillage(Thing* t) {
+  return IsColony(t) && t->owner == kNativeOwner ? dynamic_cast<Village*>(t) : nullptr;
+}

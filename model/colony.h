@@ -212,6 +212,8 @@ int32_t ComputeBuildRadius(int32_t seat, int32_t centerLevel);
 // Adds the amount to the commodity of the colony's store; returns the amount, or 0 when the
 // colony has no store or the commodity is not 0..4.
 int32_t AddToColonyStore(Colony* colony, int32_t commodity, int32_t amount);
+// The thing as a native village (a colony of the natives' owner), or null.
+Village* AsVillage(Thing* thing);
 
 // Fills out with the projected net change of the colony's store over the next turn: output -
 // upkeep + trade, crops also less what the population eats. The store is left as it was. An

@@ -2,11 +2,8 @@
 // answers as a machine on which no seat plays.
 #include "model/host.h"
 
-#include "model/seat_checks.h"
-
-#include <cstring>
-
 #include "model/players.h"
+#include "model/seat_checks.h"
 
 namespace {
 ModelHost gDefaultHost;
@@ -18,11 +15,9 @@ ModelHost& Host() { return *gHost; }
 void SetModelHost(ModelHost* host) { gHost = host ? host : &gDefaultHost; }
 
 int32_t ModelHost::IsComputerPlayer(int32_t seat) {
-  static constexpr char kHandedOver[] = "Sys.";
   const PlayerRecord* record = FindPlayer(seat);
   if (!record) return 0;
-  return record->type == kPlayerComputer ||
-         std::strncmp(record->name, kHandedOver, sizeof(kHandedOver) - 1) == 0;
+  return record->type == kPlayerComputer || IsSysSeatName(record->name);
 }
 
 void ModelHost::ShowAdvice(int32_t /*topic*/) { gForcedAdvice = 0; }

@@ -43,8 +43,6 @@ constexpr int32_t kValueCommandSize = kCommandHeaderSize + 4;                   
 constexpr int32_t kAdviceCommandSize = kCommandHeaderSize + kAdviceRowBytes;    // 104
 constexpr int32_t kCommandBody = kCommandHeaderSize;
 
-bool IsSeat(int32_t player) { return player >= 0 && player < kPlayerSeats; }
-
 bool IsAdviceFlag(int32_t flag) { return flag >= 0 && flag < kAdviceFlagCount; }
 
 void WriteFlag(int32_t row, int32_t flag, int32_t on) {
@@ -117,6 +115,10 @@ PlayerRecord* FindPlayer(int32_t id) {
   for (int32_t i = 0; i < gPlayerCount; ++i)
     if (gPlayers[i].id == id) return &gPlayers[i];
   return nullptr;
+}
+
+bool IsSysSeatName(const char* name) {
+  return name && std::strncmp(name, kSysSeatPrefix, sizeof kSysSeatPrefix - 1) == 0;
 }
 
 const char* GetPlayerName(int32_t player) {

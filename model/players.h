@@ -10,6 +10,8 @@
 #include <cstdint>
 
 constexpr int32_t kPlayerSeats = 7;
+// Whether the id names one of the seats 0..6.
+constexpr bool IsSeat(int32_t player) { return player >= 0 && player < kPlayerSeats; }
 constexpr int32_t kPlayerRecordSize = 61;
 constexpr int32_t kPlayerNameSize = 31;  // the record's name field, zero-terminated
 constexpr uint8_t kFreePlayerId = 255;
@@ -85,6 +87,11 @@ int32_t RegisterPlayer(const PlayerRecord* record);
 PlayerRecord* FindPlayer(int32_t id);
 // 'NNNM' for owner 10, 'MCNM' for owner 11, else the seat's name; null for an unknown seat.
 const char* GetPlayerName(int32_t player);
+// A seat handed to the computer keeps its name behind this prefix and one separator.
+constexpr char kSysSeatPrefix[] = "Sys.";
+constexpr int32_t kSysSeatPrefixLength = 5;
+// Whether the seat name marks a seat handed to the computer (it begins "Sys.").
+bool IsSysSeatName(const char* name);
 // Highest registered id plus one.
 int32_t GetPlayerCount();
 // Marks the seven records free (id 255) and sets the player count to 0.

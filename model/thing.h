@@ -213,6 +213,10 @@ class Thing {
   int32_t CountContentsWithin(int32_t depth);
 };
 
+// Whether the thing is there and of the kind.
+inline bool IsUnit(const Thing* t) { return t && t->kind == kKindUnit; }
+inline bool IsColony(const Thing* t) { return t && t->kind == kKindColony; }
+
 // Runs the thing's destructor; with kDestroyFreeSlot in flags its pool slot is returned too
 // (FreeThingStorage). The caller takes a registered thing out of the registry first
 // (UnregisterThing). Lots made on the stack are plain values and end with their scope.

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/dpmi.h"
 #include "platform/ports.h"
+#include "platform/us_keys.h"
 #include "platform/vga.h"
 
 namespace {
@@ -24,22 +25,9 @@ namespace {
 // ANSI colour of each CGA colour 0 to 7.
 constexpr int kAnsiOfCga[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// US layout: the characters of the main key block, unshifted and shifted, by scan code.
-struct KeyRow {
-  uint8_t firstScan;
-  const char* plain;
-  const char* shifted;
-};
-constexpr KeyRow kKeyRows[] = {
-    {0x02, "1234567890-=", "!@#$%^&*()_+"},
-    {0x10, "qwertyuiop[]", "QWERTYUIOP{}"},
-    {0x1E, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
-    {0x2B, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
-};
 constexpr uint8_t kScanEnter = 0x1C;
 constexpr uint8_t kScanBackspace = 0x0E;
 constexpr uint8_t kScanTab = 0x0F;
-constexpr uint8_t kScanSpace = 0x39;
 constexpr uint8_t kScanEscape = 0x01;
 constexpr uint8_t kScanLeftShift = 0x2A;
 constexpr uint8_t kScanCtrl = 0x1D;
@@ -50,11 +38,11 @@ constexpr uint8_t kExtended = 0xE0;
 // Scan code and Shift of a printable character; false outside the US layout.
 bool CharacterKey(uint8_t c, uint8_t* scan, bool* shift) {
   if (c == ' ') {
-    *scan = kScanSpace;
+    *scan = kUsScanSpace;
     *shift = false;
     return true;
   }
-  for (const KeyRow& row : kKeyRows) {
+  for (const UsKeyRow& row : kUsKeyRows) {
     if (const char* p = std::strchr(row.plain, c); p && c) {
       *scan = uint8_t(row.firstScan + (p - row.plain));
       *shift = false;

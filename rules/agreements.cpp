@@ -54,7 +54,6 @@ bool IsOneSidedRenewal(int32_t type) {
   return type == tradeMotherBuy || type == tradeMotherSell || type == tradeNativeTrade ||
          type == tradeInternal;
 }
-bool IsSeat(int32_t player) { return player >= 0 && player < kSeatCount; }
 
 int32_t Clamp16(int32_t v) { return std::clamp(v, int32_t(INT16_MIN), int32_t(INT16_MAX)); }
 

@@ -44,13 +44,7 @@ constexpr uint8_t kClassMask = 0x7f;
 constexpr uint32_t kNationAdjectiveId = MakeStringId("Scna");
 constexpr uint32_t kNationSideId = MakeStringId("Scnq");
 
-bool IsSeat(int32_t player) { return player >= 0 && player < kSeatCount; }
-bool IsUnit(const Thing* t) { return t && t->kind == kKindUnit; }
-bool IsColony(const Thing* t) { return t && t->kind == kKindColony; }
 bool IsShip(Thing* t) { return IsUnit(t) && t->GetType() == kClassShip; }
-Village* AsVillage(Thing* t) {
-  return IsColony(t) && t->owner == kNativeOwner ? dynamic_cast<Village*>(t) : nullptr;
-}
 uint8_t Twice(uint8_t v) { return uint8_t(std::min(255, 2 * int32_t(v))); }
 uint8_t Less(uint8_t v, int32_t n) { return uint8_t(std::max(0, int32_t(v) - n)); }
 int32_t CellOf(int32_t fixed) { return WorldInt(fixed) / kWorldUnitsPerCell; }

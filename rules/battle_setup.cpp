@@ -29,13 +29,8 @@ constexpr int32_t kEraTurns[] = {20, 40, 70, 100, 150};
 constexpr int32_t kNationLendingSkills = 5;
 
 bool HasFeature(int32_t player, uint8_t key) { return FindPlayerFeature(player, key) >= 0; }
-bool IsUnit(const Thing* t) { return t && t->kind == kKindUnit; }
-bool IsColony(const Thing* t) { return t && t->kind == kKindColony; }
 bool IsShip(Thing* t) { return IsUnit(t) && t->GetType() == kClassShip; }
 bool IsRaided(Thing* t) { return IsColony(t) && (static_cast<Colony*>(t)->colonyFlags & kColonyRaided); }
-Village* AsVillage(Thing* t) {
-  return IsColony(t) && t->owner == kNativeOwner ? dynamic_cast<Village*>(t) : nullptr;
-}
 uint32_t Draw() { return NextRandom(&gMainRandom); }
 int32_t CellOf(int32_t fixed) { return WorldInt(fixed) / kWorldUnitsPerCell; }
 

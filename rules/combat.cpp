@@ -54,15 +54,9 @@ constexpr int32_t kDuelMessages[4][4][2] = {
     {{5036, 5040}, {5036, 5037}, {5032, 5039}, {5039, 5039}},
 };
 
-bool IsSeat(int32_t player) { return player >= 0 && player < kSeatCount; }
 bool HasFeature(int32_t player, uint8_t key) { return FindPlayerFeature(player, key) >= 0; }
-bool IsUnit(const Thing* t) { return t && t->kind == kKindUnit; }
-bool IsColony(const Thing* t) { return t && t->kind == kKindColony; }
 bool IsLeader(Thing* t) { return IsUnit(t) && t->GetType() == kClassLeader; }
 bool IsShip(Thing* t) { return IsUnit(t) && t->GetType() == kClassShip; }
-Village* AsVillage(Thing* t) {
-  return IsColony(t) && t->owner == kNativeOwner ? dynamic_cast<Village*>(t) : nullptr;
-}
 Thing* Outermost(ThingId id) {
   Thing* t = LookupThing(id);
   return t ? LookupThing(t->GetOutermostId()) : nullptr;

@@ -15,13 +15,9 @@ namespace {
 RelationRecord gRelations[kDipSeats][kDipSeats];
 RelationRecord gSpare;
 
-constexpr int32_t kTreatyCommandWithdraw = 4;
-constexpr int32_t kTreatyCommandBody = 5;
 constexpr int32_t kHostileTop = 2;
 constexpr int32_t kMinToll = 0;
 constexpr int32_t kMaxToll = 100;
-
-bool IsSeat(int32_t v) { return v >= 0 && v < kDipSeats; }
 }  // namespace
 
 MotherCountryRelation* MotherRecordAt(int32_t seat);  // rules/diplomacy_mother.cpp
@@ -314,7 +310,7 @@ bool ReadRelationRecord(RelationRecord* r, DipReader& in, int32_t version) {
 
 // Commands.
 int32_t IssueTreatyProposal(int32_t player, int32_t withdraw, const Treaty& treaty) {
-  uint8_t record[21] = {};
+  uint8_t record[kTreatyCommandSize] = {};
   SetCommandHeader(record, kCmdTreatyProposal, player);
   record[kTreatyCommandWithdraw] = uint8_t(withdraw ? 1 : 0);
   std::memcpy(record + kTreatyCommandBody, &treaty, sizeof(Treaty));

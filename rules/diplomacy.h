@@ -50,6 +50,10 @@ struct Treaty {
   uint8_t answer;
 };
 static_assert(sizeof(Treaty) == 16);
+// Command 19: the header, a withdraw byte at 4, the treaty's 16 bytes from 5.
+constexpr int32_t kTreatyCommandWithdraw = 4;
+constexpr int32_t kTreatyCommandBody = 5;
+constexpr int32_t kTreatyCommandSize = kTreatyCommandBody + int32_t(sizeof(Treaty));
 
 // A spy mission (14 bytes saved; the first 12 as command 22 carries them).
 struct SpyMission {

@@ -37,8 +37,6 @@ constexpr int32_t kNewsNationsFall = 100001;
 constexpr int32_t kNewsNationsRise = 100002;
 constexpr int32_t kNewsNationsBest = 100003;
 
-bool IsSeat(int32_t v) { return v >= 0 && v < kDipSeats; }
-
 int16_t Saturate(int32_t v) {
   if (v > kMaxAmount) return kMaxAmount;
   if (v < -kMaxAmount - 1) return int16_t(-kMaxAmount - 1);

@@ -42,11 +42,6 @@ constexpr int64_t kRelationWeight10[3] = {11, 9, 5};
 // The message for a change from band (row) to band (column); 0 for no change.
 constexpr int32_t kBandMessage[3][3] = {{0, 5025, 5028}, {5024, 0, 5027}, {5023, 5026, 0}};
 
-bool IsSeat(int32_t player) { return player >= 0 && player < kSeatCount; }
-bool IsColony(const Thing* t) { return t && t->kind == kKindColony; }
-Village* AsVillage(Thing* t) {
-  return IsColony(t) && t->owner == kNativeOwner ? dynamic_cast<Village*>(t) : nullptr;
-}
 bool HasFederation(int32_t player) { return FindPlayerFeature(player, kFeatureNativeFederation) >= 0; }
 uint8_t Twice(uint8_t v) { return uint8_t(std::min(255, 2 * int32_t(v))); }
 int32_t Band(int32_t attitude) {

@@ -13,6 +13,7 @@
 #include "platform/keyboard.h"
 #include "platform/ports.h"
 #include "platform/terminal.h"
+#include "platform/us_keys.h"
 
 namespace setup {
 
@@ -39,17 +40,12 @@ struct AsciiTables {
   AsciiTables() {
     std::memset(plain, 255, sizeof plain);
     std::memset(shifted, 255, sizeof shifted);
-    struct Row { int first; const char* p; const char* s; };
-    const Row rows[] = {{0x02, "1234567890-=", "!@#$%^&*()_+"},
-                        {0x10, "qwertyuiop[]", "QWERTYUIOP{}"},
-                        {0x1E, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
-                        {0x2B, "\\zxcvbnm,./", "|ZXCVBNM<>?"}};
-    for (const Row& r : rows)
-      for (int i = 0; r.p[i]; ++i) {
-        plain[r.first + i] = uint8_t(r.p[i]);
-        shifted[r.first + i] = uint8_t(r.s[i]);
+    for (const UsKeyRow& r : kUsKeyRows)
+      for (int i = 0; r.plain[i]; ++i) {
+        plain[r.firstScan + i] = uint8_t(r.plain[i]);
+        shifted[r.firstScan + i] = uint8_t(r.shifted[i]);
       }
-    plain[0x39] = shifted[0x39] = ' ';
+    plain[kUsScanSpace] = shifted[kUsScanSpace] = ' ';
     plain[0x37] = '*';
   }
 };
