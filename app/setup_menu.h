@@ -9,23 +9,19 @@
 #include "flow/scenario_file.h"
 #include "flow/scenario_load.h"
 #include "flow/scenario_record.h"
+#include "flow/setup_lists.h"
 
 class Button;
 class NumberSpinner;
 class Window;
 class WindowObject;
 
-constexpr int32_t kTemplateCustom = 0;
-constexpr int32_t kTemplateNone = 6;
-constexpr int32_t kOptionsTab = 3000;
 constexpr int32_t kSeatTab = 4000;
 constexpr int32_t kAbilityBudget = 40;
-constexpr int32_t kAbilityCount = 13;
 constexpr int32_t kOfferedAbilities = 10;
 extern const int32_t AbilityCosts[kAbilityCount];
 
 // Control ids of the panels.
-constexpr int32_t kGameNameId = 1002;
 constexpr int32_t kSeatNameId = 1003;
 constexpr int32_t kTemplateNationId = 1004;
 constexpr int32_t kOptionRowId = 3000;  // + row 0..11
@@ -41,26 +37,9 @@ Window* BuildSetupMenu();
 Window* BuildScenarioScreen();
 Window* BuildMultiplayerScreen();
 
-// The scenario editor's flag: on while a scenario is being made or edited.
-void SetScenarioEditMode(int32_t on);
-int32_t IsScenarioEditMode();
-
-// State kept across the set-up screens.
-GameInfo& SetupGame();
-int32_t& TemplateChoice();
-int32_t& SetupPanel();
-int32_t& SeatTabVisited();
-uint32_t& SavedScenarioId();
-int32_t& ComputerMaximum();
-uint8_t* AbilityToggles();  // 13 entries
-int32_t& ChosenSeat();
-
 int32_t OnTemplateChoice(Button* button, int32_t n);
 // Files matching a wildcard pattern in the current directory.
 int32_t CountFiles(const char* pattern);
-void AddNameEntryField(Window* window, int x, int y, const char* text);
-// A copy of the text of field 1002 (valid until the next call), or null without it.
-const char* GetNameEntryText(Window* window);
 void AddSeatNameField(Window* window, int x, int y);
 const char* GetSeatNameText(Window* window);
 // Puts the name into seat 0 of the set-up game and into field 1003.

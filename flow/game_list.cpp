@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/setup_menu.h"
 #include "app/setup_screens.h"
 #include "app/startup_screen.h"
 #include "engine/buttons.h"

@@ -6,7 +6,6 @@
 
 #include "ai/ai_driver.h"
 #include "app/frame.h"
-#include "app/setup_menu.h"
 #include "engine/random.h"
 #include "engine/startup.h"
 #include "engine/strings.h"

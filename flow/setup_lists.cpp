@@ -43,8 +43,19 @@ constexpr int kListButtonsY = 210;
 constexpr int kSmallStyle = 97;
 constexpr int32_t kGameTypeEditor = 5, kGameTypeEmail = 2;
 constexpr int32_t kMaxGameSeats = 6;
+constexpr int32_t kNameChars = 30;
 constexpr int32_t kTickEvery = 10;
 
+GameInfo gSetupGame{};
+int32_t gTemplateChoice = kTemplateNone;
+int32_t gSetupPanel = kOptionsTab;
+int32_t gSeatTabVisited = 0;
+uint32_t gSavedScenarioId = 0;
+int32_t gComputerMaximum = kMaxGameSeats;
+uint8_t gAbilityToggles[kAbilityCount] = {};
+int32_t gChosenSeat = -1;
+int32_t gEditMode = 0;
+std::string gNameCopy;
 int32_t gListSelection = 0;
 int32_t gShowDetails = 0;
 int32_t gMissingHumans = 0;
@@ -217,12 +228,36 @@ SetupListWindow* NewListWindow(int width, StringId title, ListChooseFn choose, L
 }
 }  // namespace
 
+void SetScenarioEditMode(int32_t on) { gEditMode = on ? 1 : 0; }
+int32_t IsScenarioEditMode() { return gEditMode; }
+GameInfo& SetupGame() { return gSetupGame; }
+int32_t& TemplateChoice() { return gTemplateChoice; }
+int32_t& SetupPanel() { return gSetupPanel; }
+int32_t& SeatTabVisited() { return gSeatTabVisited; }
+uint32_t& SavedScenarioId() { return gSavedScenarioId; }
+int32_t& ComputerMaximum() { return gComputerMaximum; }
+uint8_t* AbilityToggles() { return gAbilityToggles; }
+int32_t& ChosenSeat() { return gChosenSeat; }
 int32_t& ListSelectionMemory() { return gListSelection; }
 int32_t& ShowListDetails() { return gShowDetails; }
 int32_t& MissingHumans() { return gMissingHumans; }
 uint8_t* SeatEnabled() { return gSeatEnabled; }
 std::string& ProcessStatusText() { return gProcessText; }
 int32_t& OpenAfterSend() { return gOpenAfterSend; }
+
+void AddNameEntryField(Window* w, int x, int y, const char* text) {
+  WinAddLabelId(w, MakeStringId("SWga"), kRowStyle, kTextColour, x, y, 105);
+  if (EditField* f = WinAddEditField(w, text ? text : "", kRowStyle, kTextColour, kNameChars, x + 108, y, 170,
+                                     nullptr, 0))
+    WinSetId(f, kGameNameId);
+}
+
+const char* GetNameEntryText(Window* w) {
+  auto* f = dynamic_cast<EditField*>(WinFindControl(w, kGameNameId));
+  if (!f) return nullptr;
+  gNameCopy = f->buffer;
+  return gNameCopy.c_str();
+}
 
 // ---- list windows ----
 

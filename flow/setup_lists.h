@@ -121,7 +121,32 @@ int32_t ChooseSeat(Button* button, int32_t seat);
 int SeatScreenTick(Window* window, int code);
 int32_t OnBattleChoiceButton(Button* button, int32_t user);
 
+// The game-name field (control 1002) that the new-game screens and the save dialog share.
+constexpr int32_t kGameNameId = 1002;
+void AddNameEntryField(Window* window, int x, int y, const char* text);
+// A copy of the text of field 1002 (valid until the next call), or null without it.
+const char* GetNameEntryText(Window* window);
+
+// The template choices "custom" and "none", the new-game screen's options tab, and the number
+// of seat abilities.
+constexpr int32_t kTemplateCustom = 0;
+constexpr int32_t kTemplateNone = 6;
+constexpr int32_t kOptionsTab = 3000;
+constexpr int32_t kAbilityCount = 13;
+
+// The scenario editor's flag: on while a scenario is being made or edited.
+void SetScenarioEditMode(int32_t on);
+int32_t IsScenarioEditMode();
+
 // State kept across the screens.
+GameInfo& SetupGame();
+int32_t& TemplateChoice();
+int32_t& SetupPanel();
+int32_t& SeatTabVisited();
+uint32_t& SavedScenarioId();
+int32_t& ComputerMaximum();
+uint8_t* AbilityToggles();  // 13 entries
+int32_t& ChosenSeat();
 int32_t& ListSelectionMemory();
 int32_t& ShowListDetails();
 int32_t& MissingHumans();

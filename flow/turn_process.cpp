@@ -11,7 +11,6 @@
 
 #include "ai/ai_driver.h"
 #include "app/frame.h"
-#include "app/setup_menu.h"
 #include "dialogs/message_lists.h"
 #include "dialogs/newspaper.h"
 #include "engine/compose.h"
