@@ -23,8 +23,6 @@
 #include "flow/turn_files.h"
 #include "flow/turn_process.h"
 
-const int32_t AbilityCosts[kAbilityCount] = {5, 10, 5, 5, 15, 10, 15, 15, 10, 10, 0, 0, 0};
-
 namespace {
 constexpr int kColour = 215;
 constexpr int kTextColour = 239;
@@ -44,18 +42,6 @@ constexpr int32_t kGameTypeEmail = 2;
 constexpr int32_t kGameTypeEditor = 5;
 constexpr int32_t kNations = 6;
 constexpr int32_t kModifiers = 4;
-
-// Computer seats' profiles: a nation, then (item, percent) pairs ended by -1. Percent 0: the
-// item is an ability; otherwise a modifier (0 colony, 1 exploration, 2 combat, 3 diplomacy)
-// that receives that share of the points still unspent.
-const int8_t kNationProfiles[kNations][12] = {
-    {0, 2, 0, 10, 0, 0, 50, 1, 25, 3, 25, -1},
-    {2, 5, 0, 4, 0, 0, 50, 1, 50, -1, 0, 0},
-    {4, 7, 0, 4, 0, 2, 50, 1, 25, 0, 25, -1},
-    {1, 9, 0, 2, 0, 0, 50, 1, 25, 3, 25, -1},
-    {3, 6, 0, 10, 0, 3, 50, 0, 25, 1, 25, -1},
-    {5, 7, 0, 8, 0, 2, 100, -1, 0, 0, 0, 0},
-};
 
 std::string gTextCopy;
 
@@ -542,25 +528,47 @@ void ApplyScenarioPanel(Window* w) {
   }
 }
 
-void ApplyNationProfile(PlayerSeat* seat) {
-  if (!seat) return;
-  const int8_t* profile = nullptr;
-  for (const auto& p : kNationProfiles)
-    if (p[0] == seat->nation) profile = p;
-  if (!profile) return;
-  for (int32_t i = 0; i < 4; ++i) *SeatModifier(seat, i) = 0;
-  int32_t budget = kAbilityBudget;
-  int32_t next = 0;
-  while (next < kSeatAbilities && seat->abilities[next] != 0) ++next;
-  for (int32_t i = 1; i + 1 < 12 && budget > 0 && profile[i] != -1; i += 2) {
-    const int32_t item = profile[i], percent = profile[i + 1];
-    if (percent == 0) {
-      if (next < kSeatAbilities) seat->abilities[next++] = uint8_t(item);
-      if (item >= 1 && item <= kAbilityCount) budget -= AbilityCosts[item - 1];
-    } else if (item >= 0 && item < kModifiers) {
-      (*SeatModifier(seat, item)) = int8_t(budget * percent / 100);
-    }
+Window* BuildCustomScenarioScreen() {
+  // The seat panel's last ability row ends at y 236; the buttons go below it.
+  Window* w = WinNewWindow(130, 205, 380, 270, kColour, 0, nullptr);
+  if (!w) return nullptr;
+  WinSetAdviceTopic(w, 264);
+  char text[160];
+  const GameInfo* g = CurrentGame();
+  xsprintf(text, Text(MakeStringId("SWa0")), g ? g->name : "");
+  WinAddLabel(w, text, kHeadingStyle, kTextColour, 0, 6, 380);
+  GameInfo custom{};
+  if (LoadScenario("custom.bu5", &custom) == 0) SetupGame().seats[0] = custom.seats[0];
+  AddSeatNameField(w, 10, 30);
+  AddSeatPanel(w, 10, 52);
+  AddButton(w, Text(MakeStringId("SWa1")), 80, 243, 100, JoinNetworkGame, 0, 266);
+  w->cancelButton = AddButton(w, Text(MakeStringId("SWS5")), 200, 243, 100, OnSetupButton, 2, 299);
+  return w;
+}
+
+int32_t JoinNetworkGame(Button*, int32_t) {
+  if (Window* w = CurrentSetupWindow()) ApplyScenarioPanel(w);
+  PlayerSeat seat = SetupGame().seats[0];
+  seat.type = kSeatHuman;
+  seat.turnStatus = kTurnWaiting;
+  seat.playerId = 0;
+  if (!IsNationFree(seat.nation)) {
+    // The form is built again from the template; the name the player typed stays in it.
+    SetSeatNameText(GotoSetupScreen(10), seat.name);
+    ShowMessageBox(Text(MakeStringId("SWP2")));
+    return 0;
   }
+  seat.mapZoom = -1;
+  GameInfo* g = CurrentGame();
+  if (!g || AddSeatToGame(g, &seat) != 0) {
+    GotoSetupScreen(2);
+    return 0;
+  }
+  SendGameInfo(kNetAllNodes, g);
+  ChosenSeat() = g->seatCount - 1;
+  SetMyName(seat.name, ChosenSeat());
+  OpenListedGame(g->gameId);
+  return 0;
 }
 
 int32_t StartNewGame(Button*, int32_t) {

@@ -1,7 +1,7 @@
-// The set-up menu (screen 2), the new-game screen (3) and the new network game screen (5).
-// Both new-game screens fill one record, SetupGame, from their option and seat panels, whose
-// controls carry fixed ids (1002 to 1004, 3000 to 3013, 4000 to 4014) by which the panels are
-// read back. A seat has 40 points for its four modifiers and its abilities.
+// The set-up menu (screen 2), the new-game screen (3), the new network game screen (5) and the
+// seat form of a network game (10). Both new-game screens fill one record, SetupGame, from their
+// option and seat panels, whose controls carry fixed ids (1002 to 1004, 3000 to 3013, 4000 to
+// 4014) by which the panels are read back. A seat has 40 points for its four modifiers and its abilities.
 #pragma once
 #include <cstdint>
 
@@ -17,9 +17,7 @@ class Window;
 class WindowObject;
 
 constexpr int32_t kSeatTab = 4000;
-constexpr int32_t kAbilityBudget = 40;
 constexpr int32_t kOfferedAbilities = 10;
-extern const int32_t AbilityCosts[kAbilityCount];
 
 // Control ids of the panels.
 constexpr int32_t kSeatNameId = 1003;
@@ -36,6 +34,9 @@ constexpr int32_t kAbilityTextId = 19;
 Window* BuildSetupMenu();
 Window* BuildScenarioScreen();
 Window* BuildMultiplayerScreen();
+// Set-up screen 10: a seat of one's own for the chosen network game, joined with its button.
+Window* BuildCustomScenarioScreen();
+int32_t JoinNetworkGame(Button* button, int32_t user);
 
 int32_t OnTemplateChoice(Button* button, int32_t n);
 // Files matching a wildcard pattern in the current directory.
@@ -49,7 +50,6 @@ int32_t GetTemplateNationKey(Window* window);  // 0xffff without the choice
 void AddScenarioOptionsPanel(Window* window, int x, int y, int32_t multiplayer);
 void AddSeatPanel(Window* window, int x, int y);
 void ApplyScenarioPanel(Window* window);
-void ApplyNationProfile(PlayerSeat* seat);
 int32_t StartNewGame(Button* button, int32_t user);
 int32_t CreateNetworkGame(Button* button, int32_t user);
 

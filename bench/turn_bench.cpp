@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "app/hooks.h"
 #include "bench/full_world.h"
 #include "engine/handle_file.h"
 #include "engine/random.h"
@@ -25,6 +26,7 @@ using bench::FullWorld;
 class FullGame : public FullWorld {
  public:
   FullGame() {
+    InstallHooks();  // the game file's sections of the messages and the computer players
     ResetPlayers();
     PlayerRecord seat{};
     seat.id = 0;
