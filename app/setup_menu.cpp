@@ -43,8 +43,6 @@ constexpr int32_t kGameTypeEditor = 5;
 constexpr int32_t kNations = 6;
 constexpr int32_t kModifiers = 4;
 
-std::string gTextCopy;
-
 const char* Text(StringId id) { return GetString(id); }
 
 Button* AddButton(WindowObject* w, const char* text, int x, int y, int width, ButtonFn action, int32_t user,
@@ -314,18 +312,10 @@ int32_t OnTemplateChoice(Button*, int32_t n) {
 }
 
 void AddSeatNameField(Window* w, int x, int y) {
-  WinAddLabelId(w, MakeStringId("SWx5"), kRowStyle, kTextColour, x, y, 105);
-  if (EditField* f = WinAddEditField(w, SetupGame().seats[0].name, kRowStyle, kTextColour, kNameChars, x + 108, y, 170,
-                                     nullptr, 0))
-    WinSetId(f, kSeatNameId);
+  AddNameField(w, MakeStringId("SWx5"), kSeatNameId, x, y, SetupGame().seats[0].name);
 }
 
-const char* GetSeatNameText(Window* w) {
-  auto* f = dynamic_cast<EditField*>(WinFindControl(w, kSeatNameId));
-  if (!f) return nullptr;
-  gTextCopy = f->buffer;
-  return gTextCopy.c_str();
-}
+const char* GetSeatNameText(Window* w) { return GetNameFieldText(w, kSeatNameId); }
 
 void SetSeatNameText(Window* w, const char* name) {
   CopyName(SetupGame().seats[0].name, name);

@@ -1,5 +1,6 @@
-// The game and file lists, the seat screens, the turn-done and battle-choice screens, and the
-// opening, processing and loading of listed games.
+// The game and file lists, the seat screens, the turn-done and battle-choice screens, the
+// opening, processing and loading of listed games, and the state the set-up screens keep.
+// The set-up screen machine itself is the program's: screens are changed through the flow host.
 #include "flow/setup_lists.h"
 
 #include <cstdio>
@@ -273,19 +274,25 @@ uint8_t* SeatEnabled() { return gSeatEnabled; }
 std::string& ProcessStatusText() { return gProcessText; }
 int32_t& OpenAfterSend() { return gOpenAfterSend; }
 
-void AddNameEntryField(Window* w, int x, int y, const char* text) {
-  WinAddLabelId(w, MakeStringId("SWga"), kRowStyle, kTextColour, x, y, 105);
+void AddNameField(Window* w, StringId label, int32_t id, int x, int y, const char* text) {
+  WinAddLabelId(w, label, kRowStyle, kTextColour, x, y, 105);
   if (EditField* f = WinAddEditField(w, text ? text : "", kRowStyle, kTextColour, kNameChars, x + 108, y, 170,
                                      nullptr, 0))
-    WinSetId(f, kGameNameId);
+    WinSetId(f, id);
 }
 
-const char* GetNameEntryText(Window* w) {
-  auto* f = dynamic_cast<EditField*>(WinFindControl(w, kGameNameId));
+const char* GetNameFieldText(Window* w, int32_t id) {
+  auto* f = dynamic_cast<EditField*>(WinFindControl(w, id));
   if (!f) return nullptr;
   gNameCopy = f->buffer;
   return gNameCopy.c_str();
 }
+
+void AddNameEntryField(Window* w, int x, int y, const char* text) {
+  AddNameField(w, MakeStringId("SWga"), kGameNameId, x, y, text);
+}
+
+const char* GetNameEntryText(Window* w) { return GetNameFieldText(w, kGameNameId); }
 
 // ---- list windows ----
 

@@ -126,10 +126,14 @@ int32_t ChooseSeat(Button* button, int32_t seat);
 int SeatScreenTick(Window* window, int code);
 int32_t OnBattleChoiceButton(Button* button, int32_t user);
 
+// A labelled name field of 30 characters with the control id, filled with the text.
+void AddNameField(Window* window, StringId label, int32_t id, int x, int y, const char* text);
+// A copy of the text of the window's name field id (valid until the next call), or null
+// without it.
+const char* GetNameFieldText(Window* window, int32_t id);
 // The game-name field (control 1002) that the new-game screens and the save dialog share.
 constexpr int32_t kGameNameId = 1002;
 void AddNameEntryField(Window* window, int x, int y, const char* text);
-// A copy of the text of field 1002 (valid until the next call), or null without it.
 const char* GetNameEntryText(Window* window);
 
 // The template choices "custom" and "none", the new-game screen's options tab, and the number
