@@ -7,7 +7,6 @@
 
 #include <string>
 
-#include "app/hooks.h"
 #include "bench/full_world.h"
 #include "engine/handle_file.h"
 #include "engine/random.h"
@@ -15,8 +14,8 @@
 #include "model/game_settings.h"
 #include "model/model_state.h"
 #include "model/players.h"
-#include "model/turn_update.h"
 #include "rules/shipments.h"
+#include "rules/turn_update.h"
 
 namespace {
 using bench::FullWorld;
@@ -26,7 +25,6 @@ using bench::FullWorld;
 class FullGame : public FullWorld {
  public:
   FullGame() {
-    InstallHooks();  // the game file's sections of the messages and the computer players
     ResetPlayers();
     PlayerRecord seat{};
     seat.id = 0;
