@@ -11,6 +11,7 @@
 #include "ai/ai_driver.h"
 #include "ai/goal_classes.h"
 #include "ai/goal_tree.h"
+#include "ai/planning.h"
 #include "ai/root_goals.h"
 #include "ai/world_model.h"
 #include "engine/byte_order.h"
@@ -205,6 +206,7 @@ SeatReport::SeatReport(int32_t seats, int64_t unitPassLimit)
       total_(size_t(seats)),
       health_(size_t(seats)),
       hadDaughterGoal_(size_t(seats)),
+      daughterSettlers_(size_t(seats)),
       searchSince_(size_t(seats)),
       unitsOf_(size_t(seats)) {}
 
@@ -256,6 +258,7 @@ void SeatReport::BeforeStep() {
 }
 
 void SeatReport::AfterStep() {
+  if (stepSeat_ >= 0 && stepSeat_ < seats_ && AiTurnState() != kAiIdle) NoteDaughterSettlers(stepSeat_);
   if (stepSeat_ >= 0 && stepSeat_ < seats_) {
     TurnHealth& h = health_[size_t(stepSeat_)];
     h.unitPasses += MapStepUnitsCalls() - stepPasses_;
@@ -298,6 +301,25 @@ void SeatReport::CountCommands() {
   }
 }
 
+// The settlers of the seat's daughter colony goals: the units of their orders and those aboard.
+void SeatReport::NoteDaughterSettlers(int32_t seat) {
+  std::set<int32_t>& settlers = daughterSettlers_[size_t(seat)];
+  const auto note = [&](const AiNode* node) {
+    if (UnitClassOfNode(node) == kClassSettler) settlers.insert(node->thingId);
+  };
+  ListCursor cursor;
+  for (ListCursorStart(&cursor, &RootGoals()); cursor.cursor; ListCursorAdvance(&cursor))
+    ForEachGoal(reinterpret_cast<AiGoal*>(ListCursorValue(&cursor)), [&](AiGoal* g) {
+      if (g->GetType() != kDaughterColonyType || g->status == kGoalRemoved) return;
+      ForEachGoal(g, [&](AiGoal* part) {
+        const AiNode* unit = UnitOfGoal(part);
+        if (!unit) return;
+        note(unit);
+        for (const AiNode* aboard = unit->firstChild; aboard; aboard = aboard->nextSibling) note(aboard);
+      });
+    });
+}
+
 bool IsIdleUnitNode(AiNode* node) {
   if (!IsUnitNodeFree(node)) return false;
   auto* unit = dynamic_cast<Unit*>(node->thing);
@@ -319,6 +341,7 @@ void SeatReport::NoteBattle(int32_t slot) {
 
 void SeatReport::AiTurnEnded(int32_t seat) {
   if (seat < 0 || seat >= seats_) return;
+  NoteDaughterSettlers(seat);
   TurnHealth& h = health_[size_t(seat)];
   if (seat == traceSeat_) {
     std::fprintf(stderr, "seat %d goals after turn %d (%d passes)\n", seat, turn_, AiPassNumber());
@@ -379,7 +402,7 @@ std::vector<SeatRow> SeatReport::FinishTurn() {
   std::vector<SeatRow> rows(static_cast<size_t>(seats_));
   std::map<int32_t, Known> colonies;
   std::vector<std::set<int32_t>> units(static_cast<size_t>(seats_));
-  std::vector<int32_t> foundedNow(static_cast<size_t>(seats_));
+  std::vector<int32_t> foundedNow(static_cast<size_t>(seats_)), daughtersNow(static_cast<size_t>(seats_));
   for (int32_t s = 0; s < seats_; ++s) {
     rows[size_t(s)].turn = turn;
     rows[size_t(s)].seat = s;
@@ -404,7 +427,7 @@ std::vector<SeatRow> SeatReport::FinishTurn() {
           for (int32_t c = 0; c < kReportCommodities; ++c) r.stock[size_t(c)] += store->amount[c];
         if (before == colonies_.end()) {
           ++foundedNow[size_t(owner)];
-          if (health_[size_t(owner)].daughterColonies.count(e.id)) ++total_[size_t(owner)].daughtersCompleted;
+          if (health_[size_t(owner)].daughterColonies.count(e.id)) ++daughtersNow[size_t(owner)];
         }
       }
       if (before != colonies_.end() && before->second.owner != owner && owner < seats_) {
@@ -430,6 +453,22 @@ std::vector<SeatRow> SeatReport::FinishTurn() {
       Cumulative& c = total_[size_t(by->second)];
       ++(known.village ? c.villagesDestroyed : c.coloniesDestroyed);
     }
+  }
+  // A daughter colony completes when a colony is founded in the turn that one of its goal's
+  // settlers went.
+  for (int32_t s = 0; s < seats_; ++s) {
+    int32_t settlersGone = 0;
+    std::set<int32_t>& settlers = daughterSettlers_[size_t(s)];
+    for (auto it = settlers.begin(); it != settlers.end();) {
+      if (units[size_t(s)].count(*it)) {
+        ++it;
+      } else {
+        ++settlersGone;
+        it = settlers.erase(it);
+      }
+    }
+    total_[size_t(s)].daughtersCompleted +=
+        std::min(foundedNow[size_t(s)], std::max(daughtersNow[size_t(s)], settlersGone));
   }
   // Units gone, less the settlers that became the colonies founded.
   for (int32_t s = 0; s < seats_; ++s) {

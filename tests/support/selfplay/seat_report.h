@@ -129,6 +129,7 @@ class SeatReport {
 
   void CountCommands();
   void NoteBattle(int32_t slot);
+  void NoteDaughterSettlers(int32_t seat);
   void Fail(const std::string& why);
 
   int32_t seats_;
@@ -137,6 +138,9 @@ class SeatReport {
   std::vector<Cumulative> total_;
   std::vector<TurnHealth> health_;
   std::vector<bool> hadDaughterGoal_;
+  // Settlers that a daughter goal has held, until they are gone (a settler on foot founds and
+  // its goal is done within one pass, so the goal itself is seldom seen with its colony).
+  std::vector<std::set<int32_t>> daughterSettlers_;
   std::vector<std::map<int32_t, int32_t>> searchSince_;  // carrier id -> first turn searching
   std::map<int32_t, Known> colonies_;                     // colony and village ids -> owner
   std::vector<std::set<int32_t>> unitsOf_;
