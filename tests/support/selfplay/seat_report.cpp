@@ -74,6 +74,8 @@ void Columns(const SeatRow& r, const ColumnSink& put) {
   put("villages_captured", r.villagesCaptured);
   put("villages_destroyed", r.villagesDestroyed);
   put("units_lost", r.unitsLost);
+  put("units_disbanded", r.unitsDisbanded);
+  put("units_lost_outside_battle", r.unitsLostOutsideBattle);
   put("land_seen_permille", r.landSeenPermille);
   put("sites_named", r.sitesNamed);
   each("relation_", r.relation);
@@ -196,6 +198,8 @@ bool ReadSeatCsvLine(const std::string& line, SeatRow* row) {
   row->villagesCaptured = int32_t(values["villages_captured"]);
   row->villagesDestroyed = int32_t(values["villages_destroyed"]);
   row->unitsLost = int32_t(values["units_lost"]);
+  row->unitsDisbanded = int32_t(values["units_disbanded"]);
+  row->unitsLostOutsideBattle = int32_t(values["units_lost_outside_battle"]);
   row->sitesNamed = int32_t(values["sites_named"]);
   return row->seat >= 0 && row->seat < kReportSeats;
 }
@@ -207,6 +211,8 @@ SeatReport::SeatReport(int32_t seats, int64_t unitPassLimit)
       health_(size_t(seats)),
       hadDaughterGoal_(size_t(seats)),
       daughterSettlers_(size_t(seats)),
+      markedForDisbanding_(size_t(seats)),
+      battlesNow_(size_t(seats)),
       searchSince_(size_t(seats)),
       unitsOf_(size_t(seats)) {}
 
@@ -226,6 +232,8 @@ void SeatReport::Restore(const SeatRow& row) {
   c.villagesCaptured = row.villagesCaptured;
   c.villagesDestroyed = row.villagesDestroyed;
   c.unitsLost = row.unitsLost;
+  c.unitsDisbanded = row.unitsDisbanded;
+  c.unitsLostOutsideBattle = row.unitsLostOutsideBattle;
   c.sitesNamed = row.sitesNamed;
 }
 
@@ -246,6 +254,7 @@ void SeatReport::StartTurn(int32_t turn) {
   for (auto& h : health_) h = TurnHealth{};
   commandsCounted_ = false;
   defeatedBy_.clear();
+  std::fill(battlesNow_.begin(), battlesNow_.end(), 0);
 }
 
 void SeatReport::BeforeStep() {
@@ -330,6 +339,9 @@ void SeatReport::NoteBattle(int32_t slot) {
   BattleRecord battle{};
   const uint8_t* image = GetBattleRecord(slot);
   if (!image || !UnpackBattle(image, &battle)) return;
+  // Any battle fought, a drawn one too, may cost both sides units.
+  for (const int32_t side : {int32_t(battle.a.player), int32_t(battle.b.player)})
+    if (side >= 0 && side < seats_) ++battlesNow_[size_t(side)];
   const bool aWon = uint32_t(battle.status) == kBattleAWon, bWon = uint32_t(battle.status) == kBattleBWon;
   if (!aWon && !bWon) return;
   const int32_t winner = aWon ? battle.a.player : battle.b.player;
@@ -342,6 +354,12 @@ void SeatReport::NoteBattle(int32_t slot) {
 void SeatReport::AiTurnEnded(int32_t seat) {
   if (seat < 0 || seat >= seats_) return;
   NoteDaughterSettlers(seat);
+  for (int32_t i = 0; i < GetThingCount(); ++i) {
+    const ThingListEntry& e = ThingListAt(i);
+    if (e.thing && e.thing->kind == kKindUnit && e.thing->owner == seat &&
+        (static_cast<Unit*>(e.thing)->unitFlags & kUnitRemove))
+      markedForDisbanding_[size_t(seat)].insert(e.id);
+  }
   TurnHealth& h = health_[size_t(seat)];
   if (seat == traceSeat_) {
     std::fprintf(stderr, "seat %d goals after turn %d (%d passes)\n", seat, turn_, AiPassNumber());
@@ -470,12 +488,21 @@ std::vector<SeatRow> SeatReport::FinishTurn() {
     total_[size_t(s)].daughtersCompleted +=
         std::min(foundedNow[size_t(s)], std::max(daughtersNow[size_t(s)], settlersGone));
   }
-  // Units gone, less the settlers that became the colonies founded.
+  // Units gone, less the settlers that became the colonies founded; those marked for
+  // disbanding; the rest in a turn without a battle of the seat.
   for (int32_t s = 0; s < seats_; ++s) {
-    int32_t gone = 0;
+    int32_t gone = 0, disbanded = 0;
     for (int32_t id : unitsOf_[size_t(s)])
-      if (!units[size_t(s)].count(id)) ++gone;
-    total_[size_t(s)].unitsLost += std::max(0, gone - foundedNow[size_t(s)]);
+      if (!units[size_t(s)].count(id)) {
+        ++gone;
+        if (markedForDisbanding_[size_t(s)].count(id)) ++disbanded;
+      }
+    std::erase_if(markedForDisbanding_[size_t(s)], [&](int32_t id) { return !units[size_t(s)].count(id); });
+    Cumulative& c = total_[size_t(s)];
+    c.unitsLost += std::max(0, gone - foundedNow[size_t(s)]);
+    c.unitsDisbanded += disbanded;
+    if (battlesNow_[size_t(s)] == 0)
+      c.unitsLostOutsideBattle += std::max(0, gone - disbanded - foundedNow[size_t(s)]);
   }
 
   // Land seen.
@@ -528,6 +555,8 @@ std::vector<SeatRow> SeatReport::FinishTurn() {
     r.villagesCaptured = c.villagesCaptured;
     r.villagesDestroyed = c.villagesDestroyed;
     r.unitsLost = c.unitsLost;
+    r.unitsDisbanded = c.unitsDisbanded;
+    r.unitsLostOutsideBattle = c.unitsLostOutsideBattle;
     r.landSeenPermille = land > 0 ? int32_t(seen[size_t(s)] * 1000 / land) : 0;
     r.sitesNamed = c.sitesNamed;
     for (int32_t o = 0; o < kReportSeats; ++o) {
