@@ -5,9 +5,9 @@
 #include <map>
 #include <vector>
 
-#include "model/model_state.h"
 #include "ai/unit_requests.h"
-#include "model/turn_update.h"
+#include "model/model_state.h"
+#include "rules/turn_update.h"
 #include "tests/ai/planning_fixture.h"
 
 namespace {

@@ -59,13 +59,13 @@
 #include "flow/turn_files.h"
 #include "mapview/map_host.h"
 #include "model/game_settings.h"
-#include "model/model.h"
 #include "model/model_state.h"
-#include "model/turn_update.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/datagram.h"
 #include "platform/ipx_driver.h"
+#include "rules/game_state.h"
+#include "rules/turn_update.h"
 #include "tests/support/net_packets.h"
 #include "tests/support/net_test_message.h"
 
@@ -141,7 +141,6 @@ bool StartModel() {
   if (StringsInit() != 0) return false;
   SeedRandom(&gMainRandom, 1);
   SeedRandom(&gSecondRandom, 1);
-  InstallHooks();
   InstallMapModelHost();
   ModelInit();
   ResetGameModel();
@@ -346,6 +345,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   PlatformSetBackend(Backend::Headless);
+  // The message handlers and the link's status texts come through the hooks.
+  InstallHooks();
   gLog = std::fopen(o.log.c_str(), "w");
   if (!gLog) return 2;
   if (!o.dir.empty() && chdir(o.dir.c_str()) != 0) return 2;
