@@ -25,11 +25,11 @@
 #include "model/model_state.h"
 #include "model/model_text.h"
 #include "model/players.h"
+#include "model/site_table.h"
 #include "model/thing_classes.h"
 #include "model/thing_store.h"
 #include "model/type_tables.h"
 #include "model/unit.h"
-#include "rules/map_sites.h"
 #include "rules/native_attacks.h"
 
 int32_t gForcedAdvice = 0;
