@@ -29,6 +29,7 @@
 #include "rules/native_attacks.h"
 #include "rules/place_names.h"
 #include "rules/routes.h"
+#include "rules/seat_turns.h"
 #include "rules/shipments.h"
 #include "rules/trade.h"
 #include "rules/trade_offers.h"
