@@ -4,10 +4,10 @@
 #include "ai/unit_requests.h"
 
 #include "ai/goal_classes.h"
-#include "ai/map_regions.h"
 #include "ai/planning.h"
 #include "ai/world_model.h"
 #include "model/map_cells.h"
+#include "model/map_regions.h"
 #include "model/thing_store.h"
 #include "model/type_tables.h"
 #include "model/unit.h"
