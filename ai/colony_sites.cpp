@@ -6,12 +6,12 @@
 #include "ai/strategic_record.h"
 #include "ai/world_model.h"
 #include "mapview/map_screen.h"
-#include "mapview/site_markers.h"
 #include "model/colony.h"
 #include "model/colony_founding.h"
 #include "model/command_queue.h"
 #include "model/command_record.h"
 #include "model/command_table.h"
+#include "model/host.h"
 #include "model/map_cells.h"
 #include "model/players.h"
 #include "model/thing_store.h"
@@ -218,7 +218,7 @@ AiNode* FoundColonyForAi(AiNode* settler, PackedCell cell) {
       record[4] = uint8_t(i);
       record[5] = uint8_t(j);
       QueueCommand(record);
-      RequestMapMarkerRefresh();
+      Host().RequestMapMarkers();
     }
   return node;
 }

@@ -31,6 +31,9 @@ class ModelHost {
   virtual void RequestNextUnitCheck() {}
   // Asks the map view to give new buildings their map objects on its next frame.
   virtual void RequestBuildingObjects() {}
+  // Asks the map view for the map objects of new buildings, and the markers of newly visible
+  // labels and sites, on its next frame.
+  virtual void RequestMapMarkers() {}
   // The map view's zoom level and the world point under the centre of the map screen.
   virtual int32_t GetMapZoomLevel() { return 0; }
   virtual void GetMapViewCentre(int32_t* worldX, int32_t* worldY) { *worldX = *worldY = 0; }

@@ -10,13 +10,13 @@
 #include "engine/random.h"
 #include "flow/scenario_load.h"
 #include "flow/scenario_record.h"
-#include "mapview/site_markers.h"
 #include "model/building.h"
 #include "model/colony.h"
 #include "model/command_queue.h"
 #include "model/command_record.h"
 #include "model/commodity_lot.h"
 #include "model/game_settings.h"
+#include "model/host.h"
 #include "model/map_cells.h"
 #include "model/model_state.h"
 #include "model/model_text.h"
@@ -257,7 +257,7 @@ void StartModelTurn(int32_t seat) {
   MarkHostileTerritory(seat);
   MarkSiteCells();
   BuildMapLabels();
-  RequestMapMarkerRefresh();
+  Host().RequestMapMarkers();
   MarkNativeTradeThingsChanged(GetAgreementList());
   SetAdviceSeenLocal(0, LiveSettings().scenario == kTutorialTemplate ? 1 : 0);
   if (GetCommandQueueUsed() != 0) return;

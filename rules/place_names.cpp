@@ -15,8 +15,6 @@
 #include "engine/byte_order.h"
 #include "engine/compose.h"
 #include "engine/redraw.h"
-#include "flow/scores.h"
-#include "mapview/site_markers.h"
 #include "model/colony.h"
 #include "model/command_queue.h"
 #include "model/command_record.h"
@@ -35,6 +33,7 @@
 namespace {
 
 MapLabel gLabels[kMapLabelCount];
+SiteCircle gCircle{0, 0, -1};
 
 constexpr uint8_t kFeatureExplorer = 4;  // the seat feature that grows with named places
 constexpr int32_t kHighAreaShiftX = -280;
@@ -319,8 +318,6 @@ int32_t FindLongestRiverNamer() {
   return namer;
 }
 
-int32_t GetPlayerScoreM(int32_t seat) { return GetPlayerScore(seat); }
-
 int32_t SetSiteSelected(int32_t index, int32_t flag) {
   SiteRecord* s = SiteAt(index);
   if (!s) return 0;
@@ -341,6 +338,8 @@ int32_t ClearSiteSelection() {
     if (table.sites[i].type >= kFirstPlacedSite) *SelectionByte(table.sites[i]) = 0;
   return 1;
 }
+
+SiteCircle& SelectedSiteCircle() { return gCircle; }
 
 void ShowSelectedSiteRadius(int32_t show) {
   SiteCircle& circle = SelectedSiteCircle();

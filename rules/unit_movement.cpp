@@ -12,7 +12,6 @@
 #include "dialogs/encounter.h"
 #include "engine/startup.h"
 #include "engine/strings.h"
-#include "mapview/site_markers.h"
 #include "model/building.h"
 #include "model/command_queue.h"
 #include "model/command_table.h"
@@ -592,7 +591,7 @@ int32_t Unit::AdvanceAlongRoute(int32_t budget) {
       record[4] = uint8_t(cellX);
       record[5] = uint8_t(cellY);
       QueueCommand(record);
-      RequestMapMarkerRefresh();
+      Host().RequestMapMarkers();
     }
     const ThingId place = FindAcceptingColony(this);
     if (place != kNoThing) OpenEncounterWindow(ownId, place);

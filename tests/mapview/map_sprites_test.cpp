@@ -177,7 +177,7 @@ TEST_F(MapSpriteTest, DecorationGivesObjectsOnlyToSeenBuildingsLabelsAndSites) {
   SetCellSeen(0, 90, 90);
   Frame();
   EXPECT_EQ(FindThingObject(0x311), nullptr);
-  RequestMapMarkerRefresh();
+  Host().RequestMapMarkers();
   Frame();
   EXPECT_NE(FindThingObject(0x311), nullptr);
   ClearSiteTable();

@@ -10,7 +10,6 @@
 #include "engine/datalib.h"
 #include "engine/random.h"
 #include "engine/strings.h"
-#include "mapview/site_markers.h"
 #include "model/colony.h"
 #include "model/command_queue.h"
 #include "model/command_table.h"
