@@ -19,6 +19,7 @@
 #include "model/int_sqrt.h"
 #include "model/map_cells.h"
 #include "model/unit_commands.h"
+#include "rules/host.h"
 #include "rules/map_sites.h"
 #include "rules/native_attacks.h"
 #include "rules/routes.h"
@@ -591,7 +592,7 @@ int32_t Unit::AdvanceAlongRoute(int32_t budget) {
       record[4] = uint8_t(cellX);
       record[5] = uint8_t(cellY);
       QueueCommand(record);
-      Host().RequestMapMarkers();
+      RulesHooks().RefreshMapMarkers();
     }
     const ThingId place = FindAcceptingColony(this);
     if (place != kNoThing) OpenEncounterWindow(ownId, place);
