@@ -11,11 +11,11 @@
 #include "model/command_queue.h"
 #include "model/command_record.h"
 #include "model/command_table.h"
-#include "model/host.h"
 #include "model/map_cells.h"
 #include "model/players.h"
 #include "model/thing_store.h"
 #include "model/type_tables.h"
+#include "rules/host.h"
 #include "rules/random_names.h"
 
 const CurvePoint kFlatLandCurve[4] = {{0, 0}, {50, 60}, {75, 85}, {100, 100}};
@@ -237,7 +237,7 @@ AiNode* FoundColonyForAi(AiNode* settler, PackedCell cell) {
       record[4] = uint8_t(i);
       record[5] = uint8_t(j);
       QueueCommand(record);
-      Host().RequestMapMarkers();
+      RulesHooks().RefreshMapMarkers();
     }
   return node;
 }

@@ -1,19 +1,29 @@
 // The functions of the higher layers behind the rules layer's upward calls.
-#include "app/hooks.h"
-
+#include "ai/colony_planning.h"
+#include "ai/diplomacy_ai.h"
 #include "ai/site_naming.h"
+#include "app/hooks.h"
 #include "app/setup_screens.h"
 #include "dialogs/contract_messages.h"
 #include "dialogs/encounter.h"
 #include "dialogs/message_builders.h"
 #include "dialogs/message_lists.h"
 #include "dialogs/site_discovery.h"
+#include "flow/scenario_load.h"
 #include "mapview/battle_screen.h"
+#include "mapview/map_sprites.h"
 #include "rules/host.h"
 
 namespace {
-class ProgramRulesHost : public RulesHost {
+class AppRulesHost : public RulesHost {
  public:
+  // The turn update and the command effects.
+  void RunDiplomacyAi(int32_t seat) override { RunDiplomacyAiForCurrentPlayer(seat); }
+  void RunColonyPlanning(Colony* colony) override { RunColonyAiSteps(nullptr, colony); }
+  void RefreshMapMarkers() override { SetMapMarkerRefreshFlag(); }
+  void AnnounceScenarioShips(int32_t seat) override { ::AnnounceScenarioShips(seat); }
+
+  // The rules' messages, news, map markers and names.
   void PostContractMessages() override { ::PostContractMessages(); }
   void RegisterMessageBuilders() override { ::RegisterMessageBuilders(); }
   int32_t ReadMessageListsWithin(int32_t handle, int32_t limit) override {
@@ -28,15 +38,15 @@ class ProgramRulesHost : public RulesHost {
   }
   void ShowNativeGreeting(ThingId unitId) override { ::ShowNativeGreeting(unitId); }
 
+  // The tactical battle's screen and its partner machine.
   void RedrawBattle() override { SetCombatRedraw(); }
   void RefreshBattleControls() override { RefreshCombatControls(); }
   void SendBattleMessage(int32_t node, uint32_t type, const void* data, int32_t length) override {
     SendSetupMessage(node, type, data, length);
   }
 };
+
+AppRulesHost gRulesHost;
 }  // namespace
 
-void InstallRulesHooks() {
-  static ProgramRulesHost host;
-  SetRulesHost(&host);
-}
+void InstallRulesHooks() { SetRulesHost(&gRulesHost); }

@@ -23,7 +23,6 @@ void MapModelHost::RefreshUnitListEntry(Thing* thing, int32_t rebuild) {
   ::RefreshUnitListEntry(thing, rebuild);
 }
 void MapModelHost::RequestBuildingObjects() { RequestMapObjectScan(); }
-void MapModelHost::RequestMapMarkers() { SetMapMarkerRefreshFlag(); }
 int32_t MapModelHost::GetMapZoomLevel() { return MapZoomLevel(); }
 void MapModelHost::GetMapViewCentre(int32_t* worldX, int32_t* worldY) {
   const int16_t* centre = MapCentrePoint();

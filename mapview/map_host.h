@@ -12,7 +12,6 @@ class MapModelHost : public ModelHost {
   void RequestNextUnitCheck() override;
   void RefreshUnitListEntry(Thing* thing, int32_t rebuild) override;
   void RequestBuildingObjects() override;
-  void RequestMapMarkers() override;
   int32_t GetMapZoomLevel() override;
   void GetMapViewCentre(int32_t* worldX, int32_t* worldY) override;
   int32_t TurnSecondsUsed() override;

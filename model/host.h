@@ -3,6 +3,8 @@
 // scrolling) and the game-flow state it reads (the playing seat, turn processing, the scenario
 // editor) go through the host installed here. The default host does nothing and answers as a
 // machine on which no seat plays, so the model runs headless in tests and tools.
+// The effects of the command kinds that belong to the higher layers are put into the command
+// table's rows at start-up (model/command_table.h).
 #pragma once
 #include <cstdint>
 
@@ -31,9 +33,6 @@ class ModelHost {
   virtual void RequestNextUnitCheck() {}
   // Asks the map view to give new buildings their map objects on its next frame.
   virtual void RequestBuildingObjects() {}
-  // Asks the map view for the map objects of new buildings, and the markers of newly visible
-  // labels and sites, on its next frame.
-  virtual void RequestMapMarkers() {}
   // The map view's zoom level and the world point under the centre of the map screen.
   virtual int32_t GetMapZoomLevel() { return 0; }
   virtual void GetMapViewCentre(int32_t* worldX, int32_t* worldY) { *worldX = *worldY = 0; }

@@ -591,7 +591,7 @@ int32_t Unit::AdvanceAlongRoute(int32_t budget) {
       record[4] = uint8_t(cellX);
       record[5] = uint8_t(cellY);
       QueueCommand(record);
-      Host().RequestMapMarkers();
+      RulesHooks().RefreshMapMarkers();
     }
     const ThingId place = FindAcceptingColony(this);
     if (place != kNoThing) RulesHooks().OpenEncounterWindow(ownId, place);
