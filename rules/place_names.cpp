@@ -10,8 +10,6 @@
 #include <cstring>
 #include <string>
 
-#include "ai/site_naming.h"
-#include "dialogs/site_discovery.h"
 #include "engine/byte_order.h"
 #include "engine/compose.h"
 #include "engine/redraw.h"
@@ -26,6 +24,7 @@
 #include "model/model_text.h"
 #include "model/players.h"
 #include "model/thing_store.h"
+#include "rules/host.h"
 #include "rules/map_generator.h"
 #include "rules/map_sites.h"
 #include "rules/text_refs.h"
@@ -108,9 +107,9 @@ void DiscoverSitesAtCell(int32_t seat, int32_t x, int32_t y) {
     if (!holds || !allSeen || s.namer != kSiteUndiscovered) continue;
     s.namer = kSiteDiscovered;
     if (Host().IsComputerPlayer(seat))
-      NameSiteForAi(seat, i);
+      RulesHooks().NameSiteForAi(seat, i);
     else
-      ShowSiteDiscovery(i, x, y);
+      RulesHooks().ShowSiteDiscovery(i, x, y);
   }
 }
 

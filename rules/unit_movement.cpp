@@ -9,7 +9,6 @@
 
 #include <cstdlib>
 
-#include "dialogs/encounter.h"
 #include "engine/startup.h"
 #include "engine/strings.h"
 #include "model/building.h"
@@ -595,7 +594,7 @@ int32_t Unit::AdvanceAlongRoute(int32_t budget) {
       RulesHooks().RefreshMapMarkers();
     }
     const ThingId place = FindAcceptingColony(this);
-    if (place != kNoThing) OpenEncounterWindow(ownId, place);
+    if (place != kNoThing) RulesHooks().OpenEncounterWindow(ownId, place);
     if ((unitFlags & kUnitHasOrders) && GetOrder() == kOrderFollowRoute) {
       const RouteRecord* route = FindRoute(kRouteOfUnit, ownId);
       Thing* target = route && route->target != kNoThing ? FindThing(route->target) : nullptr;
