@@ -9,6 +9,7 @@
 #include "dialogs/message_builders.h"
 #include "dialogs/message_lists.h"
 #include "dialogs/site_discovery.h"
+#include "flow/new_game.h"
 #include "flow/scenario_load.h"
 #include "mapview/battle_screen.h"
 #include "mapview/map_sprites.h"
@@ -22,6 +23,10 @@ class AppRulesHost : public RulesHost {
   void RunColonyPlanning(Colony* colony) override { RunColonyAiSteps(nullptr, colony); }
   void RefreshMapMarkers() override { SetMapMarkerRefreshFlag(); }
   void AnnounceScenarioShips(int32_t seat) override { ::AnnounceScenarioShips(seat); }
+  void PlaceScenarioShips(int32_t seat, int32_t turn) override { ::PlaceScenarioShips(seat, turn); }
+  void RevealDisc(int32_t seat, int32_t radius, int32_t cellX, int32_t cellY) override {
+    ::RevealDisc(seat, radius, cellX, cellY);
+  }
 
   // The rules' messages, news, map markers and names.
   void PostContractMessages() override { ::PostContractMessages(); }

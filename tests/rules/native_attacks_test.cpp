@@ -13,6 +13,7 @@
 #include "rules/combat.h"
 #include "rules/diplomacy_proposal.h"
 #include "rules/native_attacks.h"
+#include "rules/seat_turns.h"
 #include "tests/rules/battle_results_fixture.h"
 
 namespace {
