@@ -11,4 +11,3 @@ constexpr int32_t kEncounterMovePoints = 1000;
 
 void OpenEncounterWindow(ThingId unitId, ThingId placeId);
 void ShowNativeGreeting(ThingId unitId);
-

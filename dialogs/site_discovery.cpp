@@ -10,10 +10,10 @@
 #include "engine/window_variants.h"
 #include "mapview/ambience.h"
 #include "model/host.h"
+#include "model/random_names.h"
 #include "model/thing_store.h"
 #include "rules/map_sites.h"
 #include "rules/place_names.h"
-#include "rules/random_names.h"
 #include "rules/text_refs.h"
 #include "rules/unit_movement.h"
 
@@ -61,9 +61,7 @@ std::string SuggestedName(int32_t type, int32_t seat) {
 }
 }  // namespace
 
-void ShowSiteDiscovery(int32_t siteIndex, int32_t /*x*/, int32_t /*y*/) {
-  ShowSiteDiscovery(siteIndex);
-}
+void ShowSiteDiscovery(int32_t siteIndex, int32_t /*x*/, int32_t /*y*/) { ShowSiteDiscovery(siteIndex); }
 
 int SiteDiscoveryNotify(Window* w, int code) {
   if (code == kCloseAsked) MapAmbienceLoop(kSiteAmbience, 0);

@@ -14,10 +14,8 @@ constexpr int32_t kSiteNameMax = 29;
 
 // Opens the discovery window for the site.
 void ShowSiteDiscovery(int32_t siteIndex);
-// The form the site-discovery rule calls, with the cell that completed the site; the window
-// opens as for the site alone.
+// The form the site-discovery rule calls, with the cell that completed the site.
 void ShowSiteDiscovery(int32_t siteIndex, int32_t x, int32_t y);
 // The window's notification: stops the ambience on close, and keeps "MC06" enabled exactly
 // while the name field holds a text.
 int SiteDiscoveryNotify(Window* window, int code);
-

@@ -15,7 +15,6 @@
 
 #include "engine/random.h"
 #include "engine/strings.h"
-#include "flow/progress_text.h"
 #include "model/colony.h"
 #include "model/colony_founding.h"
 #include "model/colony_orders.h"
@@ -27,6 +26,7 @@
 #include "model/model_text.h"
 #include "model/thing_store.h"
 #include "model/tutorial_file.h"
+#include "rules/progress_text.h"
 
 namespace {
 
@@ -433,8 +433,6 @@ void RunUntilSettled(F pass) {
 }  // namespace
 
 MapGenState& GetMapGen() { return gGen; }
-TribeTable& Tribes() { return gGen.tribes; }
-void ClearTribes() { gGen.tribes = TribeTable{}; }
 
 void MapGenClear() {
   for (int32_t i = 0; i < kCells; ++i) {
@@ -466,6 +464,7 @@ void MapGenSeedLand() {
 
 void MapGenStart() {
   gGen = MapGenState{};
+  ClearTribes();
   MapGenClear();
   MapGenSeedLand();
 }
@@ -817,7 +816,7 @@ void PlaceNativeVillages() {
   const LiveGameSettings& settings = LiveSettings();
   if (settings.scenario == kTemplateTutorial)
     for (int32_t i = 0; i < kTutorialSkipDraws; ++i) Draw();
-  TribeTable& tribes = gGen.tribes;
+  TribeTable& tribes = Tribes();
   for (int32_t i = 0; i < kTribeCount; ++i) {
     tribes.centreX[i] = int16_t(Draw() & 0xff);
     tribes.centreY[i] = int16_t(Draw() & 0xff);

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "engine/buttons.h"
+#include <vector>
+
+#include "app/hooks.h"
 #include "engine/random.h"
-#include "engine/strings.h"
 #include "rules/auto_behaviour.h"
+#include "rules/host.h"
 #include "tests/rules/route_fixture.h"
-#include "tests/support/dialog_harness.h"
 
 namespace {
 constexpr int32_t Centre(int32_t cell) { return cell * 128 + 64; }
@@ -23,20 +24,23 @@ class AutoTest : public RouteTest {
   }
 };
 
+// Notes the greetings the rules ask for.
+class GreetingHost : public RulesHost {
+ public:
+  std::vector<ThingId> greeted;
+  void ShowNativeGreeting(ThingId unitId) override { greeted.push_back(unitId); }
+};
+
 TEST_F(AutoTest, FullyExploredOpenLandGivesNoTargetAndAGreeting) {
+  GreetingHost host;
+  SetRulesHost(&host);
   Unit* u = AutoUnit(700, 0, 50, 50);
   u->RunAutoBehaviour();
+  InstallRulesHooks();
   EXPECT_EQ(u->targetX, Centre(50));
   EXPECT_EQ(u->targetY, Centre(50));
   EXPECT_FALSE(u->unitFlags & kUnitHasOrders);
-  // The natives greet the explorer in a window whose button centres the map on it.
-  Window* greeting = WinFirstWindow();
-  ASSERT_NE(greeting, nullptr);
-  EXPECT_NE(UiFindByText(greeting, GetString(MakeStringId("MC09"))), nullptr);
-  auto* centre = dynamic_cast<Button*>(UiFindByText(greeting, GetString(MakeStringId("MC08"))));
-  ASSERT_NE(centre, nullptr);
-  EXPECT_EQ(centre->user, 700);
-  EXPECT_EQ(greeting->nextSibling, nullptr);
+  EXPECT_EQ(host.greeted, std::vector<ThingId>{700});
 }
 
 TEST_F(AutoTest, ScoresCountUnseenCellsWallsRiversAndCrowding) {
