@@ -1,4 +1,19 @@
 // The functions of the higher layers behind the ai layer's upward calls.
 #include "app/hooks.h"
 
-void InstallAiHooks() {}
+#include "ai/host.h"
+#include "mapview/map_screen.h"
+
+namespace {
+
+class ProgramAiHost : public AiHost {
+ public:
+  void RequestMapObjectScan() override { ::RequestMapObjectScan(); }
+};
+
+}  // namespace
+
+void InstallAiHooks() {
+  static ProgramAiHost host;
+  SetAiHost(&host);
+}

@@ -9,6 +9,7 @@
 #include "ai/strategic_planner.h"
 #include "ai/strategic_record.h"
 #include "ai/world_model.h"
+#include "app/hooks.h"
 #include "bench/full_world.h"
 #include "model/players.h"
 
@@ -16,6 +17,7 @@ namespace {
 using bench::FullWorld;
 
 void SeatZero(int32_t nation) {
+  InstallHooks();
   ResetPlayers();
   PlayerRecord r{};
   r.id = 0;

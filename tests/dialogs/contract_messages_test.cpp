@@ -7,6 +7,7 @@
 #include <random>
 
 #include "dialogs/message_window.h"
+#include "dialogs/panel_selection.h"
 #include "model/command_table.h"
 #include "tests/dialogs/diplomacy_dialogs_fixture.h"
 
