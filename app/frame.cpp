@@ -34,14 +34,14 @@
 #include "mapview/map_screen.h"
 #include "mapview/map_tiles.h"
 #include "media/sound.h"
-#include "model/model.h"
 #include "model/players.h"
-#include "model/turn_update.h"
 #include "model/tutorial_file.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/soundkit.h"
 #include "rules/battle_search.h"
+#include "rules/game_state.h"
+#include "rules/turn_update.h"
 
 GameModeCallbacks gGameMode{};
 int32_t gGovernorOff = 0;

@@ -8,10 +8,11 @@
 #include <cstring>
 #include <string>
 
+#include "app/hooks.h"
 #include "engine/datalib.h"
 #include "engine/strings.h"
 #include "model/game_settings.h"
-#include "model/model.h"
+#include "rules/game_state.h"
 #include "rules/world_dump.h"
 
 int main(int argc, char** argv) {
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   StringsInit();
+  InstallHooks();
   ModelInit();
   WorldTrace trace{};
   GenerateWorld(seed, &trace);
