@@ -9,7 +9,6 @@
 #include "ai/strategic_planner.h"
 #include "ai/strategic_record.h"
 #include "ai/world_model.h"
-#include "app/hooks.h"
 #include "bench/full_world.h"
 #include "model/players.h"
 
@@ -17,7 +16,6 @@ namespace {
 using bench::FullWorld;
 
 void SeatZero(int32_t nation) {
-  InstallHooks();
   ResetPlayers();
   PlayerRecord r{};
   r.id = 0;

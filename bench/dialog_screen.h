@@ -1,9 +1,8 @@
 // Benchmark set-up for windows and dialogs: the headless screen with the game's data, strings,
-// fonts and sprites, the program's hooks, and a model host whose playing seat is seat 0.
+// fonts and sprites, and a model host whose playing seat is seat 0.
 #pragma once
 #include <cstdlib>
 
-#include "app/hooks.h"
 #include "bench/bench_screen.h"
 #include "engine/datalib.h"
 #include "engine/font.h"
@@ -24,7 +23,6 @@ inline bool StartDialogScreen() {
   StringsInit();
   FontInit();
   SpritesInit(0);
-  InstallHooks();
   static SeatZeroHost host;
   SetModelHost(&host);
   return false;
