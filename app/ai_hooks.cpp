@@ -5,15 +5,12 @@
 #include "mapview/map_screen.h"
 
 namespace {
-
 class ProgramAiHost : public AiHost {
  public:
   void RequestMapObjectScan() override { ::RequestMapObjectScan(); }
 };
 
+ProgramAiHost gHost;
 }  // namespace
 
-void InstallAiHooks() {
-  static ProgramAiHost host;
-  SetAiHost(&host);
-}
+void InstallAiHooks() { SetAiHost(&gHost); }

@@ -3,6 +3,7 @@
 
 #include "ai/colony_planning.h"
 #include "ai/world_model.h"
+#include "app/options_dialog.h"
 #include "dialogs/host.h"
 #include "mapview/ambience.h"
 #include "mapview/map_input.h"
@@ -13,7 +14,6 @@
 #include "mapview/minimap.h"
 
 namespace {
-
 class ProgramDialogsHost : public DialogsHost {
  public:
   void MapScrollToPoint(int32_t worldX, int32_t worldY) override { ::MapScrollToPoint(worldX, worldY); }
@@ -32,13 +32,12 @@ class ProgramDialogsHost : public DialogsHost {
   void PlayNamedLoop(int32_t tag, int32_t on) override { MapAmbienceLoop(tag, on); }
   void PlayBuildingSound(int32_t type, int32_t native) override { ::PlayBuildingSound(type, native); }
   void StopBuildingSounds() override { ::StopBuildingSounds(); }
+  void OpenOptionsDialog() override { ::OpenOptionsDialog(); }
   void RunColonyAiSteps(char* text, Colony* colony) override { ::RunColonyAiSteps(text, colony); }
   void ResumeAiExplorer(ThingId unitId) override { ResumeAiExplorerById(unitId); }
 };
 
+ProgramDialogsHost gHost;
 }  // namespace
 
-void InstallDialogsHooks() {
-  static ProgramDialogsHost host;
-  SetDialogsHost(&host);
-}
+void InstallDialogsHooks() { SetDialogsHost(&gHost); }

@@ -1,8 +1,8 @@
 // The dialogs' one door to the layers above them: what a dialog asks of the map screen
-// (scrolling, the tip line, highlights, the placement click, the minimap, the map's sounds) and
-// of the computer players goes through the host installed here. The default host does nothing
-// and answers as a program without a map screen or computer players, so the dialogs run alone
-// in tests and tools.
+// (scrolling, the tip line, highlights, the placement click, the minimap, the map's sounds), of
+// the computer players and of the program's windows goes through the host installed here. The
+// default host does nothing and answers as a program without a map screen or computer players,
+// so the dialogs run alone in tests and tools.
 #pragma once
 #include <cstdint>
 
@@ -40,6 +40,10 @@ class DialogsHost {
   // Starts the looping sound of a building type; stops every building's sound.
   virtual void PlayBuildingSound(int32_t /*type*/, int32_t /*native*/) {}
   virtual void StopBuildingSounds() {}
+
+  // The program's windows.
+  // Opens the options dialog (or brings it up to date when open).
+  virtual void OpenOptionsDialog() {}
 
   // The computer players.
   // Runs the computer's colony planning for a colony once and writes its report into text.

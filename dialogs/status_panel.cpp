@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "app/options_dialog.h"
 #include "dialogs/advisor.h"
 #include "dialogs/diplomacy_dialog.h"
 #include "dialogs/host.h"
@@ -61,7 +60,7 @@ int32_t OnPanelMiniMap(Button*, int32_t) {
   return 0;
 }
 int32_t OnPanelOptions(Button*, int32_t) {
-  OpenOptionsDialog();
+  DialogsHooks().OpenOptionsDialog();
   return 0;
 }
 

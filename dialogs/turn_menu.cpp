@@ -8,7 +8,6 @@
 #include <string>
 
 #include "app/frame.h"
-#include "app/setup_menu.h"
 #include "dialogs/message_lists.h"
 #include "engine/buttons.h"
 #include "engine/compose.h"

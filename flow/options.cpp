@@ -16,7 +16,7 @@
 #include "engine/guarded.h"
 #include "engine/handle_file.h"
 #include "engine/strings.h"
-#include "mapview/map_tiles.h"
+#include "flow/host.h"
 #include "media/sound.h"
 
 namespace {
@@ -130,7 +130,7 @@ int32_t GetOption(int index) {
 
 int32_t SetOption(int index, int32_t value) {
   if (index < 0 || index >= kOptionCount || IsTextOption(index)) return 0;
-  if (index == kOptAnimations && GetGameMode() == kMapScreenMode && !MapAnimSpritesLoaded()) value = 0;
+  if (index == kOptAnimations && GetGameMode() == kMapScreenMode && !FlowHooks().MapAnimSpritesLoaded()) value = 0;
   if (gValues[index] != value) {
     gValues[index] = value;
     gChanged = 1;

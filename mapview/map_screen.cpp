@@ -2,7 +2,6 @@
 
 #include "ai/ai_driver.h"
 #include "app/frame.h"
-#include "app/intro.h"
 #include "dialogs/advisor.h"
 #include "dialogs/map_events.h"
 #include "dialogs/message_window.h"
@@ -20,6 +19,7 @@
 #include "flow/turn_process.h"
 #include "mapview/ambience.h"
 #include "mapview/control_bar.h"
+#include "mapview/host.h"
 #include "mapview/map_extras.h"
 #include "mapview/map_input.h"
 #include "mapview/map_screen_hooks.h"
@@ -183,7 +183,7 @@ void MapScreenEnter() {
   if (IsGameOver()) {
     for (int32_t y = 0; y < kMapSide; ++y)
       for (int32_t x = 0; x < kMapSide; ++x) SetCellSeen(seat, x, y);
-    LoadCredits();
+    MapviewHooks().LoadCredits();
     OnScoreButton();
   } else {
     if (const PlayerRecord* p = FindPlayer(seat); p && IsSysSeatName(p->name)) StartAiTurn(seat);
