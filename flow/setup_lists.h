@@ -85,7 +85,7 @@ int32_t GetSetupScreen();
 constexpr int32_t kSetupCancelCode = 6667;
 int32_t OnSetupButton(Button* button, int32_t next);
 
-// Builders of set-up screens 4, 6, 7, 8, 9, 10, 11 and 14, and the two pickers of screen 3.
+// Builders of set-up screens 4, 6, 7, 8, 9, 11 and 14, and the two pickers of screen 3.
 Window* BuildLoadScreen();
 Window* BuildSavedGameList();
 Window* BuildSavedScenarioList();
