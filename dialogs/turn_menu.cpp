@@ -26,6 +26,7 @@
 #include "model/seat_checks.h"
 #include "model/thing_store.h"
 #include "model/unit.h"
+#include "rules/seat_turns.h"
 
 namespace {
 constexpr int kAskX = 200, kAskY = 300, kAskWidth = 240, kAskHeight = 100;

@@ -36,6 +36,7 @@
 #include "rules/agreements.h"
 #include "rules/battle_records.h"
 #include "rules/map_sites.h"
+#include "rules/seat_turns.h"
 #include "rules/turn_update.h"
 
 namespace {
