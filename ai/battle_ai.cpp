@@ -7,11 +7,12 @@
 
 #include <algorithm>
 
+#include "ai/host.h"
 #include "engine/random.h"
-#include "mapview/battle_screen.h"
 #include "model/thing.h"
 #include "model/thing_store.h"
 #include "rules/battle_model.h"
+#include "rules/battle_records.h"
 #include "rules/battle_rules.h"
 #include "rules/battle_search.h"
 
@@ -165,18 +166,18 @@ int32_t BattleAIRun() {
     BattleAction(kActGiveUp, side, 0);
     return 1;
   }
-  if (BattleRunState() == kBattleAuto) {
+  if (AiHooks().IsAutoBattle()) {
     ScriptedBattleTurn();
     return 0;
   }
-  return RecordedBattleTurn(1);
+  return RecordedBattleTurn(1, BattleAiDecide);
 }
 
 int32_t BattleAIRunPending() {
   if (!CurrentBattleRecord() || LiveBattleState()->result != 0) return 0;
   const int32_t mode = SearchMode();
   if (mode == kSearchIdle || mode == kSearchReplay) return 0;
-  RecordedBattleTurn(0);
+  RecordedBattleTurn(0, BattleAiDecide);
   return 1;
 }
 

@@ -9,6 +9,11 @@ class AiHost {
 
   // Asks the map view to look for things that need map objects on its next frame.
   virtual void RequestMapObjectScan() {}
+
+  // The tactical battle.
+  // Whether the battle being fought is one that two computer sides fight without the combat
+  // screen.
+  virtual bool IsAutoBattle() { return false; }
 };
 
 // The installed host; never null.

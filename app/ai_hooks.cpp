@@ -2,12 +2,14 @@
 #include "app/hooks.h"
 
 #include "ai/host.h"
+#include "mapview/battle_screen.h"
 #include "mapview/map_screen.h"
 
 namespace {
 class ProgramAiHost : public AiHost {
  public:
   void RequestMapObjectScan() override { ::RequestMapObjectScan(); }
+  bool IsAutoBattle() override { return BattleRunState() == kBattleAuto; }
 };
 
 ProgramAiHost gHost;

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "ai/site_naming.h"
 #include "dialogs/host.h"
 #include "dialogs/map_events.h"
 #include "engine/buttons.h"
@@ -12,14 +11,13 @@
 #include "model/host.h"
 #include "model/random_names.h"
 #include "model/thing_store.h"
+#include "rules/host.h"
 #include "rules/map_sites.h"
 #include "rules/place_names.h"
 #include "rules/text_refs.h"
 #include "rules/unit_movement.h"
 
 namespace {
-std::vector<SiteDiscoveryCall> gCalls;
-
 constexpr int kTextColour = 239;
 constexpr int kLabelStyle = 139;
 constexpr int kWidth = 150;
@@ -63,12 +61,7 @@ std::string SuggestedName(int32_t type, int32_t seat) {
 }
 }  // namespace
 
-std::vector<SiteDiscoveryCall>& SiteDiscoveryCalls() { return gCalls; }
-
-void ShowSiteDiscovery(int32_t siteIndex, int32_t x, int32_t y) {
-  gCalls.push_back({siteIndex, x, y});
-  ShowSiteDiscovery(siteIndex);
-}
+void ShowSiteDiscovery(int32_t siteIndex, int32_t /*x*/, int32_t /*y*/) { ShowSiteDiscovery(siteIndex); }
 
 int SiteDiscoveryNotify(Window* w, int code) {
   if (code == kCloseAsked) DialogsHooks().PlayNamedLoop(kSiteAmbience, 0);
@@ -93,7 +86,7 @@ void ShowSiteDiscovery(int32_t siteIndex) {
   const int32_t seat = Host().GetCurrentPlayer();
   if (seat < 0) return;  // no seat plays here: nobody to ask
   if (Host().IsComputerPlayer(seat)) {
-    NameSiteForAi(seat, siteIndex);
+    RulesHooks().NameSiteForAi(seat, siteIndex);
     return;
   }
   PopupWindow* w = WinNewPopup(kWidth, 150, GetString(MakeStringId("MC02")), nullptr,

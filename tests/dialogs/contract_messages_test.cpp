@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "dialogs/message_builders.h"
 #include "dialogs/message_window.h"
 #include "dialogs/panel_selection.h"
 #include "model/command_table.h"
