@@ -6,6 +6,7 @@
 #include "ai/battle_ai.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "ai/host.h"
 #include "engine/random.h"
