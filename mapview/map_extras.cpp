@@ -11,6 +11,7 @@
 
 #include "app/frame.h"
 #include "dialogs/build_menu.h"
+#include "dialogs/panel_selection.h"
 #include "dialogs/unit_orders.h"
 #include "engine/draw_prims.h"
 #include "engine/pool.h"

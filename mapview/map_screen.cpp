@@ -5,6 +5,7 @@
 #include "dialogs/advisor.h"
 #include "dialogs/map_events.h"
 #include "dialogs/message_window.h"
+#include "dialogs/panel_selection.h"
 #include "engine/objects.h"
 #include "engine/picture.h"
 #include "engine/redraw.h"
@@ -41,8 +42,6 @@
 #include "rules/unit_movement.h"
 
 uint8_t MapPulse = 0;
-int32_t SelectedColonyId = -1;
-int32_t SelectedBuildingId = -1;
 int32_t UnitStepBudget = kStepBudget;
 
 namespace {
@@ -101,8 +100,6 @@ bool PlayingSeatIsSys() {
 }
 
 bool MapDrawing() { return gMapDrawing; }
-
-int32_t IsGameOver() { return GetGamePhase() == kGamePhaseOver ? 1 : 0; }
 
 int32_t RequestMapObjectScan() {
   SetMapScanRequest();
