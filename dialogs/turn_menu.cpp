@@ -7,12 +7,12 @@
 #include <cstring>
 #include <string>
 
-#include "app/frame.h"
 #include "app/setup_menu.h"
 #include "dialogs/message_lists.h"
 #include "engine/buttons.h"
 #include "engine/compose.h"
 #include "engine/controls.h"
+#include "engine/frame_step.h"
 #include "engine/strings.h"
 #include "engine/window.h"
 #include "engine/window_variants.h"

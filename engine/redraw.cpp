@@ -6,9 +6,9 @@
 // whether or not its object is on screen, so it keeps time and its owner hears of each wrap.
 #include "engine/redraw.h"
 
-#include "app/frame.h"
 #include "engine/draw_prims.h"
 #include "engine/font.h"
+#include "engine/frame_step.h"
 #include "engine/window.h"
 #include "mapview/map_view.h"
 

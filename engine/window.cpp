@@ -12,11 +12,11 @@
 #include <typeinfo>
 #include <vector>
 
-#include "app/frame.h"
 #include "dialogs/advisor.h"
 #include "engine/buttons.h"
 #include "engine/choice_controls.h"
 #include "engine/controls.h"
+#include "engine/frame_step.h"
 #include "engine/redraw.h"
 #include "engine/spinner.h"
 #include "mapview/map_screen_hooks.h"

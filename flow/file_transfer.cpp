@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/frame.h"
 #include "app/setup_screens.h"
 #include "app/startup_screen.h"
 #include "engine/buttons.h"
@@ -14,6 +13,7 @@
 #include "engine/crc32.h"
 #include "engine/debug.h"
 #include "engine/dos_name.h"
+#include "engine/frame_step.h"
 #include "engine/handle_file.h"
 #include "engine/random.h"
 #include "engine/strings.h"

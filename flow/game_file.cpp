@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "ai/ai_state.h"
-#include "app/frame.h"
 #include "dialogs/message_lists.h"
 #include "engine/byte_order.h"
+#include "engine/frame_step.h"
 #include "engine/handle_file.h"
 #include "engine/random.h"
 #include "flow/game_info.h"

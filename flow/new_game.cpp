@@ -5,8 +5,8 @@
 #include "flow/new_game.h"
 
 #include "ai/ai_driver.h"
-#include "app/frame.h"
 #include "app/setup_menu.h"
+#include "engine/frame_step.h"
 #include "engine/random.h"
 #include "engine/startup.h"
 #include "engine/strings.h"

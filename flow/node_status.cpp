@@ -8,7 +8,6 @@
 
 #include <cstring>
 
-#include "app/frame.h"
 #include "app/meeting_room.h"
 #include "app/setup_screens.h"
 #include "app/startup_screen.h"
@@ -16,6 +15,7 @@
 #include "engine/compose.h"
 #include "engine/strings.h"
 #include "engine/timebase.h"
+#include "engine/version_word.h"
 #include "flow/battle_phase.h"
 #include "flow/file_transfer.h"
 #include "flow/game_list.h"

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/frame.h"
 #include "engine/dos_name.h"
+#include "engine/frame_step.h"
 #include "engine/guarded.h"
 #include "engine/handle_file.h"
 #include "engine/strings.h"

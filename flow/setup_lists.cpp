@@ -6,7 +6,6 @@
 #include <cstring>
 #include <new>
 
-#include "app/frame.h"
 #include "app/setup_menu.h"
 #include "app/setup_screens.h"
 #include "engine/buttons.h"
@@ -15,6 +14,7 @@
 #include "engine/controls.h"
 #include "engine/dos_name.h"
 #include "engine/font.h"
+#include "engine/frame_step.h"
 #include "engine/scroll_pane.h"
 #include "engine/strings.h"
 #include "flow/battle_phase.h"

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "ai/ai_driver.h"
-#include "app/frame.h"
 #include "app/setup_menu.h"
 #include "dialogs/message_lists.h"
 #include "dialogs/newspaper.h"
 #include "engine/compose.h"
 #include "engine/cursor.h"
 #include "engine/debug.h"
+#include "engine/frame_step.h"
 #include "engine/random.h"
 #include "engine/startup.h"
 #include "engine/strings.h"

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "app/frame.h"
+#include "engine/frame_step.h"
 #include "engine/random.h"
 #include "engine/surface.h"
 #include "engine/timebase.h"

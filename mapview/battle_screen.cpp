@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "ai/battle_ai.h"
-#include "app/frame.h"
 #include "app/meeting_room.h"
 #include "dialogs/advisor.h"
 #include "engine/buttons.h"
@@ -18,6 +17,7 @@
 #include "engine/controls.h"
 #include "engine/cursor.h"
 #include "engine/font.h"
+#include "engine/frame_step.h"
 #include "engine/objects.h"
 #include "engine/picture.h"
 #include "engine/random.h"

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/frame.h"
 #include "dialogs/build_menu.h"
 #include "dialogs/unit_orders.h"
 #include "engine/draw_prims.h"
+#include "engine/frame_step.h"
 #include "engine/pool.h"
 #include "engine/random.h"
 #include "engine/redraw.h"

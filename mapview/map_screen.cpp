@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "ai/ai_driver.h"
-#include "app/frame.h"
 #include "app/intro.h"
 #include "dialogs/advisor.h"
 #include "dialogs/map_events.h"
 #include "dialogs/message_window.h"
+#include "engine/frame_step.h"
 #include "engine/objects.h"
 #include "engine/picture.h"
 #include "engine/redraw.h"

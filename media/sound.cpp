@@ -14,8 +14,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/frame.h"
 #include "engine/datalib.h"
+#include "engine/frame_step.h"
 #include "engine/handle_file.h"
 #include "engine/memory.h"
 #include "engine/startup.h"
@@ -26,8 +26,6 @@
 #include "media/movie_audio.h"
 #include "platform/clock.h"
 
-volatile uint32_t SndTicks = 0;
-volatile int32_t SndTickRate = 0;
 int32_t SndTickEvent = -1;
 int32_t SndDriverHandle = -1;
 int32_t SndFillEvent = -1;

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
-#include "app/frame.h"
 #include "app/setup_screens.h"
+#include "engine/frame_step.h"
 #include "engine/random.h"
 #include "mapview/battle_screen.h"
 #include "rules/battle_model.h"

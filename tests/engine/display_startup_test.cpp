@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/startup_table.h"
 #include "engine/font.h"
 #include "engine/objects.h"
 #include "engine/sequences.h"

@@ -8,6 +8,7 @@
 
 #include "app/frame.h"
 #include "app/intro.h"
+#include "app/startup_table.h"
 #include "engine/crc32.h"
 #include "engine/datalib.h"
 #include "engine/input.h"

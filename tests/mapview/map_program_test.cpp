@@ -12,6 +12,7 @@
 #include <set>
 
 #include "app/frame.h"
+#include "app/startup_table.h"
 #include "dialogs/building_panel.h"
 #include "dialogs/colony_page.h"
 #include "dialogs/object_windows.h"

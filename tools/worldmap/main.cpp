@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/hooks.h"
 #include "engine/datalib.h"
 #include "engine/strings.h"
 #include "model/game_settings.h"
@@ -15,6 +16,7 @@
 #include "rules/world_dump.h"
 
 int main(int argc, char** argv) {
+  InstallHooks();
   LiveGameSettings& s = LiveSettings();
   s.waterSeeds = 10;
   s.landSeeds = 50;
