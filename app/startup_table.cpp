@@ -9,12 +9,12 @@
 #include "engine/input.h"
 #include "engine/memory.h"
 #include "engine/objects.h"
+#include "engine/options.h"
 #include "engine/screen.h"
 #include "engine/sprite_file.h"
 #include "engine/strings.h"
 #include "flow/network.h"
 #include "flow/node_status.h"
-#include "flow/options.h"
 #include "media/sound.h"
 
 const SubsystemEntry kSubsystemTable[kSubsystemCount] = {

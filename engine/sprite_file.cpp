@@ -7,10 +7,10 @@
 
 #include "engine/frame_step.h"
 #include "engine/memory.h"
+#include "engine/options.h"
 #include "engine/sequences.h"
 #include "engine/sprite_groups.h"
 #include "engine/startup.h"
-#include "flow/options.h"
 
 namespace {
 constexpr int32_t kSpriteTag = 0;

@@ -17,8 +17,8 @@
 
 #include "app/hooks.h"
 #include "engine/datalib.h"
+#include "engine/options.h"
 #include "engine/stream.h"
-#include "flow/options.h"
 #include "media/sound.h"
 #include "platform/backend.h"
 #include "platform/clock.h"

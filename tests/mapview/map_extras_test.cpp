@@ -8,11 +8,11 @@
 
 #include "dialogs/unit_orders.h"
 #include "engine/draw_prims.h"
+#include "engine/options.h"
 #include "engine/random.h"
 #include "engine/sequences.h"
 #include "engine/sprite_file.h"
 #include "engine/sprite_groups.h"
-#include "flow/options.h"
 #include "mapview/map_extras.h"
 #include "rules/map_sites.h"
 #include "tests/mapview/map_screen_fixture.h"
