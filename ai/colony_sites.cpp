@@ -142,8 +142,12 @@ int32_t RateSiteAt(int32_t seat, PackedCell cell) {
                         nullptr);
 }
 
-int32_t FindBestColonySite(int32_t seat, PackedCell* out, PackedCell origin, int32_t minimum,
-                           int32_t seaOnly) {
+namespace {
+
+// The search of FindBestColonySite; with a land mask only sites whose corner cell is marked in it
+// count (the other three cells are land beside it, so on the same land mass).
+int32_t BestSite(int32_t seat, PackedCell* out, PackedCell origin, int32_t minimum,
+                 int32_t seaOnly, const uint8_t* land) {
   const int32_t r = ComputeBuildRadius(seat, 3);
   const int32_t reach = ComputeBuildRadius(seat, 2);
   std::vector<uint8_t> reachMap;
@@ -161,7 +165,7 @@ int32_t FindBestColonySite(int32_t seat, PackedCell* out, PackedCell origin, int
   int32_t bestDistance = DistanceToCell(0, 0, origin);
   for (int32_t x = r; x < 255 - r; ++x)
     for (int32_t y = r; y < 255 - r; ++y) {
-      if (!IsCellSeen(seat, x, y)) continue;
+      if (!IsCellSeen(seat, x, y) || (land && !IsVisited(land, x, y))) continue;
       const int32_t rating = RateSite(seat, x, y, r, reach, seaOnly, map, colonies);
       const int32_t distance = DistanceToCell(x, y, origin);
       bool wins;
@@ -178,6 +182,21 @@ int32_t FindBestColonySite(int32_t seat, PackedCell* out, PackedCell origin, int
     }
   if (out) *out = bestCell;
   return best;
+}
+
+}  // namespace
+
+int32_t FindBestColonySite(int32_t seat, PackedCell* out, PackedCell origin, int32_t minimum,
+                           int32_t seaOnly) {
+  return BestSite(seat, out, origin, minimum, seaOnly, nullptr);
+}
+
+int32_t FindBestColonySiteOverLand(int32_t seat, PackedCell* out, PackedCell origin,
+                                   int32_t minimum) {
+  ClearVisitedCells();
+  MarkLandMass(origin);
+  const std::vector<uint8_t> land(VisitedCells, VisitedCells + kVisitedBytes);
+  return BestSite(seat, out, origin, minimum, 0, land.data());
 }
 
 int32_t FindLargeLandNear(PackedCell cell, int32_t* outX, int32_t* outY) {

@@ -44,6 +44,10 @@ int32_t RateSiteAt(int32_t seat, PackedCell cell);
 // proportionally higher.
 int32_t FindBestColonySite(int32_t seat, PackedCell* out, PackedCell origin, int32_t minimum,
                            int32_t seaOnly);
+// The same search (sea only 0) among the sites on the origin's land mass, which a settler reaches
+// on foot.
+int32_t FindBestColonySiteOverLand(int32_t seat, PackedCell* out, PackedCell origin,
+                                   int32_t minimum);
 // 1 when a land cell within 3 cells of the cell lies on a land mass of more than 300 cells,
 // with its coordinates in the outs; else 0.
 int32_t FindLargeLandNear(PackedCell cell, int32_t* outX, int32_t* outY);

@@ -20,6 +20,9 @@ constexpr int32_t kExpeditionSiteScore = 35;
 // The expedition's state (its counter): 0 working, 2 ready to choose a site.
 constexpr int32_t kExpeditionWorking = 0;
 constexpr int32_t kExpeditionChoosing = 2;
+// A daughter colony's settler on foot founds only where a site rates at least this, as the
+// planner's chosen sites do.
+constexpr int32_t kSiteOnFoot = 34;
 // The watch's counter while no foreign colony is known.
 constexpr int32_t kWatchWaiting = 2;
 
@@ -82,7 +85,11 @@ void AssignSettler(FoundColonyGoal* goal, AiNode* node) {
     }
     MoveOutOfContainer(node, NoCell);
   }
-  if (AiNode* ship = NearestNode(node, OwnRootNode(), nullptr, IsShipNode, nullptr))
+  // A site on the settler's own land is walked to; a ship carries it only across the water.
+  AiNode* ship = IsUnreachableOverLand(NodeCell(node), goal->siteCell) == 0
+                     ? nullptr
+                     : NearestNode(node, OwnRootNode(), nullptr, IsShipNode, nullptr);
+  if (ship)
     AttachChild(goal, new TravelGoal(2, node, ship, kActJoin));
   else
     AttachChild(goal, new TravelGoal(3, node, goal->siteCell));
@@ -213,6 +220,11 @@ int32_t ExpeditionGoal::Think(int32_t pass) {
 // ---- daughter colony ----
 
 DaughterColonyGoal::DaughterColonyGoal(int32_t role, AiNode* mother) : SiteGoal(role, mother) {
+  // A colony that no ship can leave sends its settler on foot, without a troop.
+  if (mother && !ColonyLaunchesShips(mother->thing)) {
+    AttachChild(this, new CommitRequest(3, kClassSettler, kScopeSite, mother, 0));
+    return;
+  }
   const bool native = IsNativeComputerPlayer(&GetStrategicRecord());
   const int16_t sizes[4] = {3, int16_t(native ? 3 : 2), int16_t(native ? 0 : 1), 1};
   AttachChild(this, new MusterGoal(3, sizes, mother, 0));
@@ -227,18 +239,23 @@ void DaughterColonyGoal::OnChildStatus(AiGoal* child, int32_t newStatus) {
     SetGoalStatus(this, kGoalAchieved);
     return;
   }
-  // The troop is aboard: the ship leaves the mother colony for a site the planner chooses.
-  AiNode* ship = UnitOfGoal(child);
-  if (!ship) {
+  // The troop is aboard: the ship leaves the mother colony for a site the planner chooses. A
+  // settler leaving on foot takes the best site on its own land first.
+  AiNode* leaving = UnitOfGoal(child);
+  if (!leaving) {
     SetGoalStatus(this, kGoalEnded);
     return;
   }
-  MoveOutOfContainer(ship, NoCell);
-  const PackedCell chosen = ChooseSite(NodeCell(site));
+  MoveOutOfContainer(leaving, NoCell);
+  PackedCell chosen = NoCell;
+  if (UnitClassOfNode(leaving) == kClassSettler &&
+      FindBestColonySiteOverLand(Seat(), &chosen, NodeCell(leaving), kSiteOnFoot) < kSiteOnFoot)
+    chosen = NoCell;
+  if (PackedX(chosen) < 1) chosen = ChooseSite(NodeCell(site));
   if (PackedX(chosen) < 1)
-    AttachChild(this, new UnitOrder(5, ship, kActJoin, site));
+    AttachChild(this, new UnitOrder(5, leaving, kActJoin, site));
   else
-    AttachChild(this, new FoundColonyGoal(4, ship, chosen));
+    AttachChild(this, new FoundColonyGoal(4, leaving, chosen));
 }
 
 // ---- built by the goal factory only ----

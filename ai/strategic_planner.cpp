@@ -177,8 +177,7 @@ void PlanFromMap(StrategicPlanner* planner) {
   }
 }
 
-// Daughter colonies, scout voyages from the first colony, and raids by idle ships. A colony
-// that no ship can leave sends out no daughter colony: its troop's ship could never sail.
+// Daughter colonies, scout voyages from the first colony, and raids by idle ships.
 int32_t PlanExpansion(StrategicPlanner* planner, const std::vector<AiNode*>& own, bool native) {
   int32_t changed = 0;
   int32_t colonies = 0;
@@ -195,8 +194,7 @@ int32_t PlanExpansion(StrategicPlanner* planner, const std::vector<AiNode*>& own
   for (AiNode* n : own) {
     if (!IsColony(n)) continue;
     if (!FindChildGoal(planner, kRoleDaughter) && onMap < kMaxColoniesOnMap && colonies < limit &&
-        n->score > kDaughterScore && n->Level() >= daughterLevel &&
-        ColonyLaunchesShips(n->thing)) {
+        n->score > kDaughterScore && n->Level() >= daughterLevel) {
       AttachChild(planner, new DaughterColonyGoal(kRoleDaughter, n));
       changed = 1;
     }

@@ -14,12 +14,12 @@
 #include "mapview/map_host.h"
 #include "mapview/map_screen.h"
 #include "mapview/map_tiles.h"
-#include "model/model.h"
 #include "model/players.h"
-#include "model/turn_update.h"
 #include "model/tutorial_file.h"
 #include "platform/keyboard.h"
 #include "rules/battle_search.h"
+#include "rules/game_state.h"
+#include "rules/turn_update.h"
 
 namespace {
 ModeCallCounts gModeCalls{};

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/frame.h"
-#include "app/hooks.h"
 #include "app/startup_table.h"
 #include "engine/startup.h"
 #include "platform/keyboard.h"
@@ -25,7 +24,6 @@ inline void StartProgramOnce() {
   ::setenv("U5DATA", TARVELON_GAME_DIR, 1);
   char dir[] = "/tmp/tvbenchXXXXXX";
   if (!::mkdtemp(dir) || ::chdir(dir) != 0) std::abort();
-  InstallHooks();
   static std::vector<SubsystemEntry> rows;
   for (const SubsystemEntry& row : kSubsystemTable)
     if (std::strcmp(row.name, "Network") != 0 && std::strcmp(row.name, "Sound") != 0 &&

@@ -14,9 +14,9 @@
 #include "model/game_settings.h"
 #include "model/players.h"
 #include "model/seat_checks.h"
-#include "model/turn_update.h"
 #include "rules/map_sites.h"
 #include "rules/random_names.h"
+#include "rules/turn_update.h"
 
 namespace {
 using bench::FullWorld;

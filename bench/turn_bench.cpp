@@ -14,8 +14,8 @@
 #include "model/game_settings.h"
 #include "model/model_state.h"
 #include "model/players.h"
-#include "model/turn_update.h"
 #include "rules/shipments.h"
+#include "rules/turn_update.h"
 
 namespace {
 using bench::FullWorld;

@@ -27,7 +27,7 @@
 #include "flow/turn_files.h"
 #include "model/host.h"
 #include "model/model_state.h"
-#include "model/turn_update.h"
+#include "rules/turn_update.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "engine/handle_file.h"
 #include "engine/random.h"
 #include "flow/game_info.h"
+#include "flow/scenario_chunk.h"
 #include "media/sound.h"
 #include "model/game_settings.h"
 #include "model/map_cells.h"
@@ -25,6 +26,7 @@
 #include "model/thing_store.h"
 #include "rules/agreements.h"
 #include "rules/diplomacy.h"
+#include "rules/table_chunks.h"
 
 namespace {
 constexpr const char* kTags[kChunkTagCount] = {

@@ -7,7 +7,7 @@
 
 #include "engine/byte_order.h"
 #include "model/model_state.h"
-#include "model/turn_update.h"
+#include "rules/turn_update.h"
 
 namespace {
 void PutName(uint8_t* out, const char* name, int32_t size) {

@@ -21,7 +21,7 @@
 #include "flow/setup_lists.h"
 #include "flow/turn_files.h"
 #include "model/model_text.h"
-#include "model/turn_update.h"
+#include "rules/turn_update.h"
 
 namespace {
 

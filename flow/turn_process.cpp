@@ -35,12 +35,12 @@
 #include "model/model_state.h"
 #include "model/players.h"
 #include "model/seat_checks.h"
-#include "model/turn_update.h"
 #include "model/unit_commands.h"
 #include "platform/bios.h"
 #include "rules/agreements.h"
 #include "rules/battle_records.h"
 #include "rules/map_sites.h"
+#include "rules/turn_update.h"
 
 namespace {
 constexpr int32_t kFatalGameFiles = 10;

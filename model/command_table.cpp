@@ -1,8 +1,6 @@
 // The table itself. Each kind has one row: its size, its handler and its name.
 #include "model/command_table.h"
 
-#include "ai/ai_state.h"
-#include "dialogs/chat.h"
 #include "model/colony_commands.h"
 #include "model/colony_founding.h"
 #include "model/commodity_lot.h"
@@ -10,19 +8,13 @@
 #include "model/players.h"
 #include "model/unit_commands.h"
 #include "model/unit_production.h"
-#include "rules/agreements.h"
-#include "rules/combat.h"
-#include "rules/diplomacy.h"
-#include "rules/espionage.h"
-#include "rules/native_attacks.h"
-#include "rules/place_names.h"
-#include "rules/routes.h"
-#include "rules/trade.h"
 
 namespace {
 // Kinds 0 and 9: nothing.
 int32_t DoNothing(int32_t /*phase*/, uint8_t* /*record*/) { return 0; }
 // Kind 37: nothing, result 1; no code issues it.
+// The kinds whose effects lie in a higher layer until it puts its handler into the row: nothing.
+int32_t Unregistered(int32_t /*phase*/, uint8_t* /*record*/) { return 0; }
 int32_t Spare37(int32_t /*phase*/, uint8_t* /*record*/) { return 1; }
 
 CommandKindEntry gCommandTable[kCommandKindCount] = {
@@ -41,28 +33,28 @@ CommandKindEntry gCommandTable[kCommandKindCount] = {
     {kCmdCreateLot, 26, OnCreateLot, "CmdCreateLot"},
     {kCmdUpgradeBuilding, 9, OnUpgradeBuilding, "CmdUpgradeBuilding"},
     {kCmdDemolishBuilding, 8, OnDemolishBuilding, "CmdDemolishBuilding"},
-    {kCmdAttack, 20, OnAttack, "CmdAttack"},
-    {kCmdBattleResult, 817, OnBattleResult, "CmdBattleResult"},
-    {kCmdTradeOffer, 93, OnTradeOffer, "CmdTradeOffer"},
-    {kCmdTrade, 36, OnTrade, "CmdTrade"},
-    {kCmdTreatyProposal, 21, OnTreatyProposal, "CmdTreatyProposal"},
-    {kCmdSetRelationFlag, 6, OnSetRelationFlag, "CmdSetRelationFlag"},
+    {kCmdAttack, 20, Unregistered, "CmdAttack"},
+    {kCmdBattleResult, 817, Unregistered, "CmdBattleResult"},
+    {kCmdTradeOffer, 93, Unregistered, "CmdTradeOffer"},
+    {kCmdTrade, 36, Unregistered, "CmdTrade"},
+    {kCmdTreatyProposal, 21, Unregistered, "CmdTreatyProposal"},
+    {kCmdSetRelationFlag, 6, Unregistered, "CmdSetRelationFlag"},
     {kCmdRenameShip, 38, OnRenameShip, "CmdRenameShip"},
-    {kCmdSpyMission, 16, OnSpyMission, "CmdSpyMission"},
-    {kCmdNamePlace, kNamePlaceSize, OnNamePlace, "CmdNamePlace"},
-    {kCmdExchangeGoods, 24, OnExchangeGoods, "CmdExchangeGoods"},
-    {kCmdPayDemand, 8, OnPayDemand, "CmdPayDemand"},
-    {kCmdSetMotherFlag, 9, OnSetMotherFlag, "CmdSetMotherFlag"},
-    {kCmdRoute, kRouteCommandSize, OnRoute, "CmdRoute"},
-    {kCmdSetRelationSetting, 7, OnSetRelationSetting, "CmdSetRelationSetting"},
+    {kCmdSpyMission, 16, Unregistered, "CmdSpyMission"},
+    {kCmdNamePlace, 42, Unregistered, "CmdNamePlace"},
+    {kCmdExchangeGoods, 24, Unregistered, "CmdExchangeGoods"},
+    {kCmdPayDemand, 8, Unregistered, "CmdPayDemand"},
+    {kCmdSetMotherFlag, 9, Unregistered, "CmdSetMotherFlag"},
+    {kCmdRoute, 216, Unregistered, "CmdRoute"},
+    {kCmdSetRelationSetting, 7, Unregistered, "CmdSetRelationSetting"},
     {kCmdAbandonColony, 8, OnAbandonColony, "CmdAbandonColony"},
-    {kCmdMotherRaid, 8, OnMotherRaid, "CmdMotherRaid"},
+    {kCmdMotherRaid, 8, Unregistered, "CmdMotherRaid"},
     {kCmdRenameUnit, 38, OnRenameUnit, "CmdRenameUnit"},
     {kCmdSetMapView, 12, OnSetMapView, "CmdSetMapView"},
-    {kCmdAiState, 12, ReceiveAiStateMessage, "CmdAiState"},
+    {kCmdAiState, 12, Unregistered, "CmdAiState"},
     {kCmdSetTurnTime, 8, OnSetTurnTime, "CmdSetTurnTime"},
     {kCmdAdviceFlags, 104, OnAdviceFlags, "CmdAdviceFlags"},
-    {kCmdRevealThing, 8, OnRevealThing, "CmdRevealThing"},
+    {kCmdRevealThing, 8, Unregistered, "CmdRevealThing"},
     {kCmdSpare37, 40, Spare37, "CmdSpare37"},
     {kCmdBuildShip, 61, OnBuildShip, "CmdBuildShip"},
     {kCmdShipAttributes, 15, OnShipAttributes, "CmdShipAttributes"},
@@ -70,12 +62,12 @@ CommandKindEntry gCommandTable[kCommandKindCount] = {
     {kCmdPlayerName, 34, OnPlayerName, "CmdPlayerName"},
     {kCmdSetColonyExport, 9, OnSetColonyExport, "CmdSetColonyExport"},
     {kCmdSetContractState, 8, OnSetContractState, "CmdSetContractState"},
-    {kCmdNewAgreement, 29, OnNewAgreement, "CmdNewAgreement"},
-    {kCmdCancelAgreement, 8, OnCancelAgreement, "CmdCancelAgreement"},
-    {kCmdAgreementAnswer, 16, OnAgreementAnswer, "CmdAgreementAnswer"},
+    {kCmdNewAgreement, 29, Unregistered, "CmdNewAgreement"},
+    {kCmdCancelAgreement, 8, Unregistered, "CmdCancelAgreement"},
+    {kCmdAgreementAnswer, 16, Unregistered, "CmdAgreementAnswer"},
     {kCmdSetColonyAutomatic, 9, OnSetColonyAutomatic, "CmdSetColonyAutomatic"},
     {kCmdControlType, 8, OnControlType, "CmdControlType"},
-    {kCmdChat, 124, OnChatCommand, "CmdChat"},
+    {kCmdChat, 124, Unregistered, "CmdChat"},
 };
 }  // namespace
 

@@ -3,6 +3,8 @@
 // scrolling) and the game-flow state it reads (the playing seat, turn processing, the scenario
 // editor) go through the host installed here. The default host does nothing and answers as a
 // machine on which no seat plays, so the model runs headless in tests and tools.
+// The effects of the command kinds that belong to the higher layers are put into the command
+// table's rows at start-up (model/command_table.h).
 #pragma once
 #include <cstdint>
 

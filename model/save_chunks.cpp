@@ -8,7 +8,6 @@
 
 #include "engine/byte_order.h"
 #include "engine/frame_step.h"
-#include "flow/scenario_record.h"
 #include "model/building.h"
 #include "model/colony.h"
 #include "model/players.h"
@@ -18,11 +17,6 @@
 #include "model/type_tables.h"
 #include "model/unit.h"
 #include "model/unit_commands.h"
-#include "rules/battle_records.h"
-#include "rules/map_sites.h"
-#include "rules/routes.h"
-#include "rules/shipments.h"
-#include "rules/trade_offers.h"
 
 namespace {
 uint8_t KindOfSaveCode(uint8_t code) {
@@ -126,96 +120,8 @@ bool CheckLoadedThings() {
   return true;
 }
 
-int32_t WriteBattlesChunk(int32_t handle) {
-  int32_t used = 0;
-  for (int32_t i = 0; i < kBattleSlots; ++i)
-    if (GetBattleState(i) != kBattleFree) ++used;
-  int32_t n = SaveS32(handle, used);
-  for (int32_t i = 0; i < kBattleSlots; ++i)
-    if (GetBattleState(i) != kBattleFree) n += SaveBattle(handle, GetBattleRecord(i));
-  return n;
-}
-
-int32_t ReadBattlesChunk(int32_t handle) {
-  int32_t count = 0;
-  int32_t n = LoadS32(handle, &count);
-  if (count < 0 || count > kBattleSlots) return kRefuseChunk;
-  for (int32_t i = 0; i < count; ++i) n += LoadBattle(handle, GetBattleRecord(i));
-  for (int32_t i = 0; i < count; ++i)
-    if (handle != kCountOnly && !BattleArmyCountsValid(GetBattleRecord(i))) {
-      ClearBattleRecords();  // an army above 40 entries: no loop may trust it
-      return kRefuseChunk;
-    }
-  // Loaded battles keep their contents but are not pending.
-  for (int32_t i = 0; i < count; ++i) SetBattleState(i, kBattleFree);
-  return n;
-}
-
-int32_t WriteTradeChunk(int32_t handle) {
-  int32_t n = 0;
-  for (int32_t i = 0; i < kTradeOfferSlots; ++i) n += SaveTradeOffer(handle, GetTradeOffer(i));
-  for (int32_t i = 0; i < kShipmentSlots; ++i) {
-    uint8_t bytes[kShipmentSize];
-    ShipmentToBytes(*GetShipment(i), bytes);
-    n += SaveShipment(handle, bytes);
-  }
-  return n;
-}
-
-// A used offer or shipment must name a commodity: the rules index stores with it.
-int32_t ReadTradeChunk(int32_t handle) {
-  int32_t n = 0;
-  bool ok = true;
-  for (int32_t i = 0; i < kTradeOfferSlots; ++i) {
-    uint8_t* offer = GetTradeOffer(i);
-    n += LoadTradeOffer(handle, offer);
-    const int32_t good = GetLeS32(offer + kOfferGoodOffset);
-    if (GetLeS32(offer + kOfferTargetOffset) != kFreeOffer && (good < 0 || good >= kCommodityCount))
-      ok = false;
-  }
-  for (int32_t i = 0; i < kShipmentSlots; ++i) {
-    Shipment* s = GetShipment(i);
-    uint8_t bytes[kShipmentSize] = {};
-    n += LoadShipment(handle, bytes);
-    ShipmentFromBytes(bytes, s);
-    if (s->tag != kFreeShipment && (s->good < 0 || s->good >= kCommodityCount)) ok = false;
-  }
-  return ok ? n : kRefuseChunk;
-}
-
 int32_t WriteScoreChunk(int32_t handle) { return SavePlayerEconomy(handle); }
 int32_t ReadScoreChunk(int32_t handle) { return LoadPlayerEconomy(handle); }
-
-int32_t WritePathChunk(int32_t handle) {
-  int32_t n = 0;
-  for (int32_t i = 0; i < kRouteSlots; ++i) n += SaveRoute(handle, GetRouteTable()[i]);
-  return n;
-}
-
-int32_t ReadPathChunk(int32_t handle) {
-  int32_t n = 0;
-  bool ok = true;
-  for (int32_t i = 0; i < kRouteSlots; ++i) {
-    n += LoadRoute(handle, &GetRouteTable()[i]);
-    ok = ok && ValidRoute(GetRouteTable()[i]);
-  }
-  if (!ok) {
-    ClearRouteTable();
-    return kRefuseChunk;
-  }
-  return n;
-}
-
-int32_t WriteSitesChunk(int32_t handle) { return SaveSites(handle, GetSiteTable()); }
-
-int32_t ReadSitesChunk(int32_t handle) {
-  const int32_t n = LoadSites(handle, &GetSiteTable());
-  if (!ValidSites(GetSiteTable())) {
-    GetSiteTable() = SiteTable{};
-    return kRefuseChunk;
-  }
-  return n;
-}
 
 int32_t WritePlayerTimeChunk(int32_t handle) {
   int32_t n = SaveU32(handle, uint32_t(GetAverageTurnTime()));
@@ -232,21 +138,6 @@ int32_t ReadPlayerTimeChunk(int32_t handle) {
     value = 0;
     n += LoadU32(handle, &value);
     SetSeatTurnSeconds(seat, int32_t(value));
-  }
-  return n;
-}
-
-int32_t WriteScenarioChunk(int32_t handle) {
-  return SaveScenarioRecord(handle, GetScenarioRecord());
-}
-
-int32_t ReadScenarioChunk(int32_t handle) {
-  ClearScenarioRecord();
-  bool bad = false;
-  const int32_t n = LoadScenarioRecord(handle, &GetScenarioRecord(), &bad);
-  if (bad || !IsValidScenarioRecord(GetScenarioRecord())) {
-    ClearScenarioRecord();
-    return kRefuseChunk;
   }
   return n;
 }

@@ -4,9 +4,10 @@
 // bytes it read, or kRefuseChunk when the body holds what the model cannot take (a count out
 // of range, an unknown class, a duplicate id, a broken reference); the game file is then
 // refused.
-//   "TOMS" things | "BATL" battles in use | "TRAD" 100 offers and 1,000 shipments
-//   "SCOR" seat economies | "PATH" 100 routes | "DISC" sites | "PLTM" turn times
-//   "SCEN" scenario record | "TUST" the 700 advice flag bytes, raw
+//   "TOMS" things | "SCOR" seat economies | "PLTM" turn times
+//   "TUST" the 700 advice flag bytes, raw
+// The rules' tables have theirs in rules/table_chunks.h, the scenario record in
+// flow/scenario_chunk.h.
 #pragma once
 #include <cstdint>
 
@@ -16,20 +17,10 @@ constexpr int32_t kRefuseChunk = -1;
 
 int32_t WriteThingsChunk(int32_t handle);
 int32_t ReadThingsChunk(int32_t handle);
-int32_t WriteBattlesChunk(int32_t handle);
-int32_t ReadBattlesChunk(int32_t handle);
-int32_t WriteTradeChunk(int32_t handle);
-int32_t ReadTradeChunk(int32_t handle);
 int32_t WriteScoreChunk(int32_t handle);
 int32_t ReadScoreChunk(int32_t handle);
-int32_t WritePathChunk(int32_t handle);
-int32_t ReadPathChunk(int32_t handle);
-int32_t WriteSitesChunk(int32_t handle);
-int32_t ReadSitesChunk(int32_t handle);
 int32_t WritePlayerTimeChunk(int32_t handle);
 int32_t ReadPlayerTimeChunk(int32_t handle);
-int32_t WriteScenarioChunk(int32_t handle);
-int32_t ReadScenarioChunk(int32_t handle);
 int32_t WriteTutorialChunk(int32_t handle);
 int32_t ReadTutorialChunk(int32_t handle);
 

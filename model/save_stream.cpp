@@ -7,10 +7,6 @@
 #include "engine/byte_order.h"
 #include "engine/handle_file.h"
 #include "model/players.h"
-#include "rules/battle_records.h"
-#include "rules/map_sites.h"
-#include "rules/routes.h"
-#include "flow/scenario_record.h"
 
 namespace {
 template <int N>
@@ -30,6 +26,7 @@ int32_t LoadBig(int32_t handle, uint32_t* v) {
   *v = r;
   return got;
 }
+}  // namespace
 
 // Little-endian fields of the in-memory byte images, moved big-endian.
 int32_t SaveLe32(int32_t handle, const uint8_t* p) { return SaveU32(handle, GetLe32(p)); }
@@ -47,6 +44,7 @@ int32_t LoadLe16(int32_t handle, uint8_t* p) {
   return n;
 }
 
+namespace {
 // Reads a text length; false (with *bad set) for one outside 0..1000.
 bool LoadLength(int32_t handle, int32_t* length, int32_t* moved, bool* bad) {
   *length = 0;
@@ -57,37 +55,6 @@ bool LoadLength(int32_t handle, int32_t* length, int32_t* moved, bool* bad) {
     return false;
   }
   return true;
-}
-
-int32_t BattleSide(int32_t handle, uint8_t* b, int32_t base, bool save) {
-  int32_t n = 0;
-  n += save ? SaveBytes(handle, b + base, 60) : LoadBytes(handle, b + base, 60);
-  n += save ? SaveBytes(handle, b + base + 60, 30) : LoadBytes(handle, b + base + 60, 30);
-  n += save ? SaveBytes(handle, b + base + 90, 7) : LoadBytes(handle, b + base + 90, 7);
-  n += save ? SaveLe32(handle, b + base + 97) : LoadLe32(handle, b + base + 97);
-  n += save ? SaveLe32(handle, b + base + 101) : LoadLe32(handle, b + base + 101);
-  const int32_t tail = base + 385;
-  n += save ? SaveBytes(handle, b + tail, 2) : LoadBytes(handle, b + tail, 2);
-  n += save ? SaveLe32(handle, b + tail + 2) : LoadLe32(handle, b + tail + 2);
-  n += save ? SaveBytes(handle, b + tail + 6, 10) : LoadBytes(handle, b + tail + 6, 10);
-  return n;
-}
-
-int32_t Battle(int32_t handle, uint8_t* b, bool save) {
-  int32_t n = 0;
-  n += save ? SaveLe32(handle, b + 0) : LoadLe32(handle, b + 0);
-  n += save ? SaveLe32(handle, b + 4) : LoadLe32(handle, b + 4);
-  n += save ? SaveLe16(handle, b + 8) : LoadLe16(handle, b + 8);
-  n += save ? SaveBytes(handle, b + 10, 1) : LoadBytes(handle, b + 10, 1);
-  n += BattleSide(handle, b, 11, save);
-  n += BattleSide(handle, b, 412, save);
-  for (int32_t i = 0; i < kBattleArmyEntries; ++i)
-    for (int32_t army : {116, 517}) {
-      uint8_t* e = b + army + 7 * i;
-      n += save ? SaveLe32(handle, e) : LoadLe32(handle, e);
-      n += save ? SaveBytes(handle, e + 4, 3) : LoadBytes(handle, e + 4, 3);
-    }
-  return n;
 }
 
 int32_t TradeOffer(int32_t handle, uint8_t* o, bool save) {
@@ -216,10 +183,6 @@ int32_t LoadStringAlloc(int32_t handle, std::string* out, bool* bad) {
 int32_t AbsInt(int32_t v) { return v < 0 ? -v : v; }
 int32_t SignOf(int32_t v) { return v < 0 ? -1 : 1; }
 
-int32_t SaveBattle(int32_t handle, const uint8_t* battle) {
-  return Battle(handle, const_cast<uint8_t*>(battle), true);
-}
-int32_t LoadBattle(int32_t handle, uint8_t* battle) { return Battle(handle, battle, false); }
 int32_t SaveTradeOffer(int32_t handle, const uint8_t* offer) {
   return TradeOffer(handle, const_cast<uint8_t*>(offer), true);
 }
@@ -252,36 +215,6 @@ int32_t Economy(int32_t handle) {
   }
   return n;
 }
-
-template <bool kSave, class R>
-int32_t Route(int32_t handle, R& r) {
-  int32_t n = 0;
-  if constexpr (kSave) {
-    n += SaveU8(handle, r.count) + SaveU8(handle, r.kind) + SaveS32(handle, r.key) +
-         SaveS32(handle, r.target) + SaveU8(handle, r.goalX) + SaveU8(handle, r.goalY);
-    for (const auto& p : r.points) n += SaveWaypoint(handle, p);
-  } else {
-    n += LoadU8(handle, &r.count) + LoadU8(handle, &r.kind) + LoadS32(handle, &r.key) +
-         LoadS32(handle, &r.target) + LoadU8(handle, &r.goalX) + LoadU8(handle, &r.goalY);
-    for (auto& p : r.points) n += LoadWaypoint(handle, p);
-  }
-  return n;
-}
-
-template <bool kSave, class S>
-int32_t Site(int32_t handle, S& s) {
-  int32_t n = 0;
-  if constexpr (kSave) {
-    n += SaveU8(handle, s.type) + SaveU8(handle, s.namer) + SaveS32(handle, s.value) +
-         SaveBytes(handle, s.name, kSiteNameSize) + SaveS32(handle, s.count);
-    for (int32_t i = 0; i < kSiteCells; ++i) n += SaveU8(handle, s.x[i]) + SaveU8(handle, s.y[i]);
-  } else {
-    n += LoadU8(handle, &s.type) + LoadU8(handle, &s.namer) + LoadS32(handle, &s.value) +
-         LoadBytes(handle, s.name, kSiteNameSize) + LoadS32(handle, &s.count);
-    for (int32_t i = 0; i < kSiteCells; ++i) n += LoadU8(handle, &s.x[i]) + LoadU8(handle, &s.y[i]);
-  }
-  return n;
-}
 }  // namespace
 
 int32_t SavePlayerEconomy(int32_t handle) { return Economy<true>(handle); }
@@ -292,94 +225,6 @@ int32_t SaveWaypoint(int32_t handle, const uint8_t point[2]) {
 }
 int32_t LoadWaypoint(int32_t handle, uint8_t point[2]) {
   return LoadU8(handle, &point[0]) + LoadU8(handle, &point[1]);
-}
-int32_t SaveRoute(int32_t handle, const RouteRecord& route) { return Route<true>(handle, route); }
-int32_t LoadRoute(int32_t handle, RouteRecord* route) { return Route<false>(handle, *route); }
-int32_t SaveSite(int32_t handle, const SiteRecord& site) { return Site<true>(handle, site); }
-int32_t LoadSite(int32_t handle, SiteRecord* site) { return Site<false>(handle, *site); }
-
-int32_t SaveSites(int32_t handle, const SiteTable& table) {
-  int32_t n = SaveS32(handle, table.count);
-  for (const SiteRecord& s : table.sites) n += SaveSite(handle, s);
-  return n;
-}
-int32_t LoadSites(int32_t handle, SiteTable* table) {
-  int32_t n = LoadS32(handle, &table->count);
-  for (SiteRecord& s : table->sites) n += LoadSite(handle, &s);
-  return n;
-}
-
-bool ValidRoute(const RouteRecord& route) { return route.count <= kRoutePoints; }
-
-bool ValidSites(const SiteTable& table) {
-  if (table.count < 0 || table.count > kMaxSites) return false;
-  for (const SiteRecord& s : table.sites)
-    if (s.count < 0 || s.count > kSiteCells || std::memchr(s.name, 0, kSiteNameSize) == nullptr)
-      return false;
-  return true;
-}
-
-namespace {
-int32_t SaveTextBlock(int32_t handle, const ScenarioTextBlock& block) {
-  char name[kScenarioNameSize + 1] = {};
-  std::memcpy(name, block.name, kScenarioNameSize);
-  int32_t n = SaveS8(handle, block.language) + SaveString(handle, name);
-  for (const std::string& t : block.texts) n += SaveString(handle, t.c_str());
-  return n;
-}
-int32_t LoadTextBlock(int32_t handle, ScenarioTextBlock* block, bool* bad) {
-  int32_t n = LoadS8(handle, &block->language);
-  char name[kScenarioNameSize] = {};
-  n += LoadStringInto(handle, name, kScenarioNameSize, bad);
-  if (handle != kCountOnly) std::memcpy(block->name, name, kScenarioNameSize);
-  for (std::string& t : block->texts) n += LoadStringAlloc(handle, &t, bad);
-  return n;
-}
-}  // namespace
-
-int32_t SaveScenarioRecord(int32_t handle, const ScenarioRecord& r) {
-  int32_t n = 0;
-  for (const ScenarioTextBlock& b : r.blocks) n += SaveTextBlock(handle, b);
-  uint8_t game[kGameInfoSize];
-  PackGameInfo(r.game, game);
-  n += SaveBytes(handle, game, kGameInfoSize);
-  uint8_t ship[kScenarioShipSize];
-  for (const ScenarioShip& s : r.european) {
-    PackScenarioShip(s, ship);
-    n += SaveBytes(handle, ship, kScenarioShipSize);
-  }
-  for (const ScenarioShip& s : r.native) {
-    PackScenarioShip(s, ship);
-    n += SaveBytes(handle, ship, kScenarioShipSize);
-  }
-  n += SaveS32(handle, r.earlyDiplomacy) + SaveS32(handle, r.reserved);
-  // The independence values travel as they lie in memory, little-endian.
-  uint8_t raw[4 * kScenarioIndependence];
-  for (int32_t i = 0; i < kScenarioIndependence; ++i) PutLe32(raw + 4 * i, uint32_t(r.independence[i]));
-  n += SaveBytes(handle, raw, sizeof(raw));
-  n += SaveS32(handle, r.textCount) + SaveS32(handle, r.europeanCount) + SaveS32(handle, r.nativeCount);
-  return n;
-}
-
-int32_t LoadScenarioRecord(int32_t handle, ScenarioRecord* r, bool* bad) {
-  int32_t n = 0;
-  for (ScenarioTextBlock& b : r->blocks) n += LoadTextBlock(handle, &b, bad);
-  uint8_t game[kGameInfoSize] = {};
-  n += LoadBytes(handle, game, kGameInfoSize);
-  if (handle != kCountOnly) UnpackGameInfo(game, &r->game);
-  uint8_t ship[kScenarioShipSize] = {};
-  for (ScenarioShip* table : {r->european, r->native})
-    for (int32_t i = 0; i < kScenarioArrivals; ++i) {
-      n += LoadBytes(handle, ship, kScenarioShipSize);
-      if (handle != kCountOnly) UnpackScenarioShip(ship, &table[i]);
-    }
-  n += LoadS32(handle, &r->earlyDiplomacy) + LoadS32(handle, &r->reserved);
-  uint8_t raw[4 * kScenarioIndependence] = {};
-  n += LoadBytes(handle, raw, sizeof(raw));
-  for (int32_t i = 0; i < kScenarioIndependence; ++i) r->independence[i] = GetLeS32(raw + 4 * i);
-  n += LoadS32(handle, &r->textCount) + LoadS32(handle, &r->europeanCount) +
-       LoadS32(handle, &r->nativeCount);
-  return n;
 }
 
 void PadName(char* text, int32_t width) {

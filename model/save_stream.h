@@ -4,8 +4,7 @@
 // return the count they would move, which the chunk writers use to learn a body's length.
 //
 // Loading never trusts the file: texts take the destination's capacity, and the counts that
-// index tables (sites, a site's cells, a route's points, battles) are checked by the callers
-// through the Valid* helpers below; a short transfer comes back as a short count.
+// index tables are checked by the callers; a short transfer comes back as a short count.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -48,16 +47,14 @@ int32_t LoadStringAlloc(int32_t handle, std::string* out, bool* bad = nullptr);
 int32_t AbsInt(int32_t v);
 int32_t SignOf(int32_t v);
 
-struct RouteRecord;
-struct SiteRecord;
-struct SiteTable;
-struct ScenarioRecord;
-struct PlayerEconomy;
+// A little-endian field of a byte image in memory, moved big-endian.
+int32_t SaveLe32(int32_t handle, const uint8_t* p);
+int32_t SaveLe16(int32_t handle, const uint8_t* p);
+int32_t LoadLe32(int32_t handle, uint8_t* p);
+int32_t LoadLe16(int32_t handle, uint8_t* p);
 
-// Composite records. Battles (813 bytes), trade offers (93) and shipments (33) are byte images
-// laid out little-endian in memory; the stream writes their fields big-endian.
-int32_t SaveBattle(int32_t handle, const uint8_t* battle);
-int32_t LoadBattle(int32_t handle, uint8_t* battle);
+// Composite records. Trade offers (93 bytes) and shipments (33) are byte images laid out
+// little-endian in memory; the stream writes their fields big-endian.
 int32_t SaveTradeOffer(int32_t handle, const uint8_t* offer);
 int32_t LoadTradeOffer(int32_t handle, uint8_t* offer);
 int32_t SaveShipment(int32_t handle, const uint8_t* shipment);
@@ -67,19 +64,6 @@ int32_t SavePlayerEconomy(int32_t handle);
 int32_t LoadPlayerEconomy(int32_t handle);
 int32_t SaveWaypoint(int32_t handle, const uint8_t point[2]);
 int32_t LoadWaypoint(int32_t handle, uint8_t point[2]);
-int32_t SaveRoute(int32_t handle, const RouteRecord& route);
-int32_t LoadRoute(int32_t handle, RouteRecord* route);
-int32_t SaveSite(int32_t handle, const SiteRecord& site);
-int32_t LoadSite(int32_t handle, SiteRecord* site);
-int32_t SaveSites(int32_t handle, const SiteTable& table);
-int32_t LoadSites(int32_t handle, SiteTable* table);
-int32_t SaveScenarioRecord(int32_t handle, const ScenarioRecord& record);
-// *bad is set for a text of a refused length.
-int32_t LoadScenarioRecord(int32_t handle, ScenarioRecord* record, bool* bad);
-
-// Bounds of loaded counts.
-bool ValidRoute(const RouteRecord& route);
-bool ValidSites(const SiteTable& table);
 
 // Zero-fills a name field behind its text (the field keeps at most width - 1 characters and
 // its terminator), so saved names carry no stale bytes.

@@ -5,11 +5,23 @@
 #pragma once
 #include <cstdint>
 
+class Colony;
+
 class RulesHost {
  public:
   virtual ~RulesHost() = default;
 
   // The turn update and the command effects.
+  // A seat's turn start, before the seat has acted: the computer's diplomacy for the seat.
+  virtual void RunDiplomacyAi(int32_t /*seat*/) {}
+  // A seat's turn start: the computer's planning steps for an automatic colony of the seat.
+  virtual void RunColonyPlanning(Colony* /*colony*/) {}
+  // A seat's turn start, once the site cells and the map labels are marked: the map's site
+  // markers are redrawn on the next frame.
+  virtual void RefreshMapMarkers() {}
+  // The end-of-turn update, for each registered seat: the scenario's ships that arrive this
+  // turn are announced to the seat.
+  virtual void AnnounceScenarioShips(int32_t /*seat*/) {}
 
   // The rules' messages, news, map markers and names.
 };

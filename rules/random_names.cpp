@@ -8,10 +8,10 @@
 #include "model/players.h"
 #include "model/thing.h"
 #include "model/thing_store.h"
-#include "model/turn_update.h"
 #include "model/type_tables.h"
 #include "model/unit.h"
 #include "rules/map_sites.h"
+#include "rules/turn_update.h"
 
 namespace {
 constexpr int32_t kMaxDraws = 20;

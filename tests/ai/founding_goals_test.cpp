@@ -113,17 +113,20 @@ TEST_F(FoundingGoalsTest, WhereTheSettlersJourneyStarts) {
     int32_t role;       // the goal's one child
     ThingId traveller;  // its unit
     ThingId target;     // its target (kNoThing: none)
+    bool siteAtHome = false;  // the site lies on the home land, not on the island
   } cases[] = {
       {"a settler on the map walks", kOnMap, false, false, 3, kSettler, kNoThing},
       {"a settler on the map boards the nearest ship", kOnMap, true, false, 2, kSettler, kShip},
+      {"a settler on the map walks to a site on its land, past the ship", kOnMap, true, false, 3,
+       kSettler, kNoThing, true},
       {"a settler in a colony is taken out", kInColony, false, false, 3, kSettler, kNoThing},
       {"a settler in a ship makes the ship sail", kInShip, false, false, 3, kShip, kNoThing},
       {"the ship in a colony is taken out", kInShipInColony, false, false, 3, kShip, kNoThing},
       {"a ship given in place of the settler", kInShip, false, true, 3, kShip, kNoThing},
       {"without a settler one is asked for", kNone, false, false, 1, kNoThing, kNoThing},
   };
-  const PackedCell site = PackCell(90, 20);
   for (const Case& c : cases) {
+    const PackedCell site = c.siteAtHome ? PackCell(45, 30) : PackCell(90, 20);
     Reset();
     DrawWorld();
     ColonyAt(kHome, 30, 20);
@@ -485,6 +488,64 @@ TEST_F(DaughterColonyTest, TheMusteredShipSailsToTheChosenSiteOrReturnsHome) {
       SetGoalStatus(found, kGoalEnded);
       EXPECT_EQ(root->heard, (Legs_{{0, kGoalEnded}})) << c.what;
     }
+  }
+}
+
+TEST_F(DaughterColonyTest, AnInlandColonySendsItsSettlerOnFootToASiteOnItsLand) {
+  struct Case {
+    const char* what;
+    bool homeLandSeen;  // else only the colony's cells and the island are seen
+    bool asksThePlanner;
+  } cases[] = {
+      {"the best site on the home land", true, false},
+      {"no site on the home land: the planner's site", false, true},
+  };
+  const PackedCell island = PackCell(90, 20);
+  constexpr uint8_t kGoodLowland = 4 | 1 << 3;  // lowland that a site rates as good land
+  for (const Case& c : cases) {
+    Reset();
+    DrawWorld();
+    for (int32_t x = 10; x <= 60; ++x)
+      for (int32_t y = 10; y <= 40; ++y) SetCellTerrain(kGoodLowland, x, y);
+    if (!c.homeLandSeen) {
+      UnseeAll();
+      for (int32_t x = 0; x < kMapSide; ++x)
+        for (int32_t y = 0; y < kMapSide; ++y)
+          if (x >= 70 || (x >= 29 && x <= 32 && y >= 19 && y <= 22)) SetCellSeen(0, x, y);
+    }
+    ColonyAt(kHome, 30, 20);  // inland: no ship can leave it
+    Settler(30, 20, kHome);
+    RebuildAiNodeTrees(0, 0);
+    auto* root = new SiteProbe;
+    root->answer = island;
+    ListPushBack(&RootGoals(), reinterpret_cast<intptr_t>(root));
+    auto* daughter = PlanningTest::Attach(root, new DaughterColonyGoal(0, Node(kHome)));
+    // No muster and no ship: the mother colony is asked for a settler.
+    auto* request = dynamic_cast<CommitRequest*>(FindChildGoal(daughter, 3));
+    ASSERT_NE(request, nullptr) << c.what;
+    EXPECT_EQ(request->unitClass, kClassSettler) << c.what;
+    EXPECT_EQ(request->scope, kScopeSite) << c.what;
+    EXPECT_EQ(request->site, Node(kHome)) << c.what;
+    ASSERT_EQ(request->OfferUnit(Node(kSettler)), 1) << c.what;
+    EXPECT_EQ(FindThing(kSettler)->container, kNoThing) << c.what;
+    auto* found = dynamic_cast<FoundColonyGoal*>(FindChildGoal(daughter, 4));
+    ASSERT_NE(found, nullptr) << c.what;
+    auto* travel = dynamic_cast<UnitGoal*>(FindChildGoal(found, 3));
+    ASSERT_NE(travel, nullptr) << c.what;
+    EXPECT_EQ(travel->unit, Node(kSettler)) << c.what;
+    if (c.asksThePlanner) {
+      EXPECT_EQ(root->asked, std::vector<PackedCell>{PackCell(30, 20)}) << c.what;
+      EXPECT_EQ(found->siteCell, island) << c.what;
+      continue;
+    }
+    EXPECT_TRUE(root->asked.empty()) << c.what;
+    const PackedCell site = found->siteCell;
+    EXPECT_EQ(IsUnreachableOverLand(PackCell(30, 20), site), 0) << c.what;
+    EXPECT_GE(RateSiteAt(0, site), 34) << c.what;
+    // The settler walks there and founds; the daughter colony is done.
+    PlayUntilHeard(root, 15);
+    EXPECT_EQ(root->heard, (Legs_{{0, kGoalAchieved}})) << c.what;
+    EXPECT_NE(OwnColonyAt(site), nullptr) << c.what;
   }
 }
 

@@ -362,9 +362,10 @@ TEST_F(StrategicPlannerTest, DaughterColoniesStopAtTheLimits) {
   }
 }
 
-TEST_F(StrategicPlannerTest, NoDaughterColonyFromAColonyThatNoShipCanLeave) {
+TEST_F(StrategicPlannerTest, ADaughterColonyLeavesByShipOnlyWhereAShipCanLeave) {
   // A ship is set out of a colony only onto water right beside the colony's corner; the troop
-  // of a daughter colony sails in a ship built in the mother colony.
+  // of a daughter colony sails in a ship built in the mother colony. An inland colony sends
+  // its settler on foot instead.
   SeeAll();
   Flood();
   FillLand(10, 10, 60, 60);
@@ -372,10 +373,10 @@ TEST_F(StrategicPlannerTest, NoDaughterColonyFromAColonyThatNoShipCanLeave) {
   struct Case {
     const char* what;
     int32_t x;
-    int32_t daughters;
+    int32_t firstStep;  // the goal type of the daughter colony's first child
   } cases[] = {
-      {"inland", 30, 0},
-      {"on the coast", 60, 1},
+      {"inland: a settler of the colony", 30, 4},
+      {"on the coast: a muster in a ship", 60, 19},
   };
   for (const Case& c : cases) {
     DestroyRootGoals();
@@ -386,7 +387,11 @@ TEST_F(StrategicPlannerTest, NoDaughterColonyFromAColonyThatNoShipCanLeave) {
     Node(1000)->score = 50;
     StrategicPlanner* planner = NewPlanner();
     planner->Think(1);
-    EXPECT_EQ(CountRole(planner, 6), c.daughters) << c.what;
+    ASSERT_EQ(CountRole(planner, 6), 1) << c.what;
+    AiGoal* first = FindChildGoal(planner, 6)->FirstChild();
+    ASSERT_NE(first, nullptr) << c.what;
+    EXPECT_EQ(first->role, 3) << c.what;
+    EXPECT_EQ(first->GetType(), c.firstStep) << c.what;
   }
 }
 

@@ -2,9 +2,9 @@
 // requests of every computer seat.
 #include <gtest/gtest.h>
 
-#include "model/model_state.h"
 #include "ai/unit_requests.h"
-#include "model/turn_update.h"
+#include "model/model_state.h"
+#include "rules/turn_update.h"
 #include "tests/ai/planning_fixture.h"
 
 namespace {

@@ -21,8 +21,8 @@
 #include "flow/scenario_record.h"
 #include "model/model_state.h"
 #include "model/save_stream.h"
-#include "model/turn_update.h"
 #include "model/unit_production.h"
+#include "rules/turn_update.h"
 #include "tests/flow/new_game_tables.h"
 #include "tests/model/founding_fixture.h"
 

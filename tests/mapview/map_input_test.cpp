@@ -34,7 +34,7 @@
 #include "model/model_state.h"
 #include "model/players.h"
 #include "model/seat_checks.h"
-#include "model/turn_update.h"
+#include "rules/turn_update.h"
 #include "tests/mapview/map_screen_fixture.h"
 #include "tests/support/dialog_harness.h"
 

@@ -18,7 +18,7 @@
 #include "mapview/map_sprites.h"
 #include "mapview/map_tiles.h"
 #include "model/building.h"
-#include "model/model.h"
+#include "rules/game_state.h"
 #include "tests/engine/screen_fixture.h"
 
 namespace {

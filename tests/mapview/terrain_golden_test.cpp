@@ -14,7 +14,7 @@
 
 #include "engine/strings.h"
 #include "mapview/terrain_render.h"
-#include "model/model.h"
+#include "rules/game_state.h"
 #include "tests/engine/golden.h"
 #include "tests/mapview/terrain_fixture.h"
 #include "tests/mapview/test_world.h"

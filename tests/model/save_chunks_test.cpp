@@ -15,6 +15,7 @@
 #include "model/save_stream.h"
 #include "rules/battle_records.h"
 #include "rules/routes.h"
+#include "rules/table_chunks.h"
 #include "tests/model/model_fixture.h"
 #include "tests/support/chunk_files.h"
 #include "tests/support/harness.h"

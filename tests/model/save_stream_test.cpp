@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "engine/handle_file.h"
+#include "flow/scenario_chunk.h"
 #include "flow/scenario_record.h"
 #include "rules/battle_records.h"
 #include "rules/map_sites.h"
 #include "rules/routes.h"
 #include "rules/shipments.h"
+#include "rules/table_chunks.h"
 #include "rules/trade_offers.h"
 #include "tests/support/harness.h"
 

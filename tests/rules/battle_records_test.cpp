@@ -12,6 +12,7 @@
 #include "model/save_chunks.h"
 #include "model/save_stream.h"
 #include "rules/battle_records.h"
+#include "rules/table_chunks.h"
 #include "tests/support/chunk_files.h"
 #include "tests/support/harness.h"
 

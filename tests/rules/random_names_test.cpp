@@ -11,8 +11,8 @@
 
 #include "engine/random.h"
 #include "model/thing_store.h"
-#include "model/turn_update.h"
 #include "rules/map_sites.h"
+#include "rules/turn_update.h"
 #include "tests/model/unit_fixture.h"
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "model/command_queue.h"
 #include "model/command_table.h"
+#include "rules/table_chunks.h"
 #include "tests/rules/trade_fixture.h"
 
 namespace {

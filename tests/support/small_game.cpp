@@ -14,9 +14,9 @@
 #include "flow/game_list.h"
 #include "flow/node_status.h"
 #include "mapview/map_host.h"
-#include "model/model.h"
 #include "model/players.h"
-#include "model/turn_update.h"
+#include "rules/game_state.h"
+#include "rules/turn_update.h"
 #include "tests/support/harness.h"
 
 int32_t ListSmallComputerGame(uint32_t id, const char* name, int32_t seats, int32_t worldSize,

@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GateCase{"AfterAnotherGame", 4403, Variant::kAfterAnotherGame}),
     [](const ::testing::TestParamInfo<GateCase>& info) { return std::string(info.param.name); });
 
-// A game in which the seats fight from turn 10 and propose agreements from turn 20: the battle
+// A game in which the seats fight and propose agreements before its stop at turn 30: the battle
 // reports and the agreements' answers move the computer players' attitudes, which their saved
 // states keep. Played alone, after another such game in the same process, and stopped late and
 // continued from its files, it saves the same game every turn.
@@ -137,7 +137,7 @@ class SelfplayLateGame : public ScratchDirTest {
 
 TEST_F(SelfplayLateGame, IsTheSameAloneAfterAnotherGameAndContinuedAfterBattles) {
   constexpr int kLateTurns = 40, kStop = 30;
-  const std::string game = "--seed 12 --turns " + std::to_string(kLateTurns) + " --seats 3 --natives 1";
+  const std::string game = "--seed 18 --turns " + std::to_string(kLateTurns) + " --seats 3 --natives 1";
   const HarnessRun alone = Selfplay(Dir("alone"), game);
   ASSERT_EQ(alone.status, 0) << Last(alone);
   const std::vector<std::string> crcs = FileLines(Dir("alone") + "/crc.txt");

@@ -12,11 +12,10 @@
 #include "engine/datalib.h"
 #include "engine/strings.h"
 #include "model/game_settings.h"
-#include "model/model.h"
+#include "rules/game_state.h"
 #include "rules/world_dump.h"
 
 int main(int argc, char** argv) {
-  InstallHooks();
   LiveGameSettings& s = LiveSettings();
   s.waterSeeds = 10;
   s.landSeeds = 50;
@@ -49,6 +48,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   StringsInit();
+  InstallHooks();
   ModelInit();
   WorldTrace trace{};
   GenerateWorld(seed, &trace);

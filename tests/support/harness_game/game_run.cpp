@@ -27,20 +27,20 @@
 #include "flow/turn_files.h"
 #include "flow/turn_process.h"
 #include "mapview/map_host.h"
-#include "model/model.h"
 #include "model/model_state.h"
 #include "model/players.h"
 #include "model/thing.h"
 #include "model/thing_store.h"
-#include "model/turn_update.h"
 #include "model/unit.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "rules/agreements.h"
 #include "rules/battle_records.h"
+#include "rules/game_state.h"
 #include "rules/routes.h"
 #include "rules/shipments.h"
 #include "rules/trade_offers.h"
+#include "rules/turn_update.h"
 
 namespace {
 constexpr int32_t kProcessingNodeState = 5;

@@ -2,16 +2,16 @@
 
 #include <cstdlib>
 
-#include "engine/datalib.h"
 #include "engine/byte_order.h"
+#include "engine/datalib.h"
 #include "model/command_queue.h"
 #include "model/map_cells.h"
-#include "model/model.h"
 #include "model/players.h"
 #include "model/thing_classes.h"
 #include "model/thing_store.h"
 #include "model/type_tables.h"
 #include "model/unit.h"
+#include "rules/game_state.h"
 #include "rules/routes.h"
 #include "rules/trade_offers.h"
 #include "tests/support/harness.h"

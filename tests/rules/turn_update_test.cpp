@@ -1,11 +1,10 @@
 // The end-of-turn update and the seat's turn start: turn times, the export colony, village
 // regrowth, eliminations, stale routes and footprints, the reset and the random names.
-#include "model/turn_update.h"
+#include "rules/turn_update.h"
 
 #include <cstring>
 #include <string>
 
-#include "colony_fixture.h"
 #include "engine/random.h"
 #include "model/game_settings.h"
 #include "model/model_state.h"
@@ -14,6 +13,7 @@
 #include "rules/map_sites.h"
 #include "rules/routes.h"
 #include "rules/shipments.h"
+#include "tests/model/colony_fixture.h"
 
 namespace {
 class TurnUpdateTest : public ColonyTest {

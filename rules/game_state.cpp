@@ -9,7 +9,7 @@
 // free; the site and label tables empty; then every player record free. Shutdown destroys
 // every registered thing (returning its slot, not unregistering it), then frees the blocks in
 // reverse.
-#include "model/model.h"
+#include "rules/game_state.h"
 
 #include "model/command_queue.h"
 #include "model/map_cells.h"

@@ -1,16 +1,10 @@
-// The steps call into the rules in a binding order; rules not built yet are placeholders in
-// their own homes. Random draws come from the main generator only, as "NextRandom % n".
-#include "model/turn_update.h"
+// The steps call into the rules in a binding order; what they ask of the computer players, the
+// map view and the scenario goes through the rules host. Random draws come from the main generator only, as "NextRandom % n".
+#include "rules/turn_update.h"
 
 #include <cstdint>
 
-#include "ai/ai_state.h"
-#include "ai/colony_planning.h"
-#include "ai/diplomacy_ai.h"
 #include "engine/random.h"
-#include "flow/scenario_load.h"
-#include "flow/scenario_record.h"
-#include "mapview/site_markers.h"
 #include "model/building.h"
 #include "model/colony.h"
 #include "model/command_queue.h"
@@ -29,6 +23,7 @@
 #include "rules/agreements.h"
 #include "rules/battle_records.h"
 #include "rules/diplomacy.h"
+#include "rules/host.h"
 #include "rules/map_generator.h"
 #include "rules/map_sites.h"
 #include "rules/native_attacks.h"
@@ -257,11 +252,11 @@ void StartModelTurn(int32_t seat) {
   MarkHostileTerritory(seat);
   MarkSiteCells();
   BuildMapLabels();
-  RequestMapMarkerRefresh();
+  RulesHooks().RefreshMapMarkers();
   MarkNativeTradeThingsChanged(GetAgreementList());
   SetAdviceSeenLocal(0, LiveSettings().scenario == kTutorialTemplate ? 1 : 0);
   if (GetCommandQueueUsed() != 0) return;
-  RunDiplomacyAiForCurrentPlayer(seat);
+  RulesHooks().RunDiplomacyAi(seat);
   const PlayerRecord* record = FindPlayer(seat);
   const bool computer = record && record->type == kPlayerComputer;
   ForEachThing([&](Thing* t) {
@@ -269,7 +264,7 @@ void StartModelTurn(int32_t seat) {
     auto* c = static_cast<Colony*>(t);
     c->colonyFlags &= uint8_t(~kColonyPlanning);
     if (c->owner == seat && (c->colonyFlags & kColonyAutomatic) && !computer) {
-      RunColonyAiSteps(nullptr, c);
+      RulesHooks().RunColonyPlanning(c);
       c->colonyFlags |= kColonyPlanning;
     }
   });
@@ -377,7 +372,7 @@ void ProcessModelTurn() {
         if (slot >= 0) GetPlayerEconomy(seat)->featureValue[slot] = 0;
       }
   for (int32_t seat = 0; seat < kPlayerSeats; ++seat)                        // 3
-    if (IsRegistered(seat)) AnnounceScenarioShips(seat);
+    if (IsRegistered(seat)) RulesHooks().AnnounceScenarioShips(seat);
   ScoreTurnTimes();                                                          // 4
   ClearSiteFlags();                                                          // 5
   RunCommands(kPhaseTurnUpdate);                                             // 6

@@ -1,4 +1,4 @@
-// The model's turn operations: the reset of a new, loaded or reloaded game, the start of a
+// The turn operations: the reset of a new, loaded or reloaded game, the start of a
 // seat's turn and the end-of-turn update, with the elimination test and the random proper
 // names. Every machine of a game runs the update in the same order with the same random
 // draws, so nothing here reads the playing seat or the local language.

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The layer check on small trees: an include of a higher folder fails naming its file and line, a
+# lower or same-folder include passes, the setup program may use the platform only, and a pending
+# line that no longer matches an include fails.
+set -u
+check=$1
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+fail() { echo "FAILED: $*"; exit 1; }
+
+mkdir -p "$tree"/{engine,model,rules,install/setup,tools}
+printf '#include "engine/a.h"\n#include "platform/p.h"\n' > "$tree/model/m.cpp"
+printf '#include "model/m.h"\n#include "rules/r.h"\n' > "$tree/rules/r.cpp"
+printf '#include "platform/p.h"\n' > "$tree/install/setup/s.cpp"
+out=$(bash "$check" "$tree") || fail "a tree in order is refused: $out"
+
+printf '// a comment\n#include <cstdint>\n#include "rules/r.h"\n' > "$tree/engine/e.cpp"
+out=$(bash "$check" "$tree") && fail "an upward include passes"
+[[ $out == *"engine/e.cpp:3: rules/r.h is above engine/"* ]] || fail "the refusal does not name file and line: $out"
+
+rm "$tree/engine/e.cpp"
+printf '#include "engine/a.h"\n' > "$tree/install/setup/s.cpp"
+out=$(bash "$check" "$tree") && fail "the setup program may include the engine"
+[[ $out == *"install/setup/s.cpp:1: engine/a.h"* ]] || fail "setup refusal: $out"
+
+printf '#include "platform/p.h"\n' > "$tree/install/setup/s.cpp"
+printf 'model/m.cpp rules/r.h\n' > "$tree/tools/layers_pending.txt"
+out=$(bash "$check" "$tree") && fail "a pending line without its include passes"
+[[ $out == *"no longer breaks the order"* ]] || fail "stale pending line: $out"
+echo "ok"
