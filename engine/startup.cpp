@@ -23,7 +23,6 @@
 #define TARVELON_BUILD_DATE __DATE__
 #endif
 
-
 int32_t gTextMode = 1;
 std::atomic<int32_t> gQuitFlag{0};
 int32_t gFatalFlag = 0;
@@ -35,6 +34,10 @@ namespace {
 // A table set by SetSubsystemTable; while null, the program's rows from the host run.
 const SubsystemEntry* gTable = nullptr;
 int gTableCount = 0;
+std::string* gConsoleSink = nullptr;
+// The row "Screen": rows before it announce themselves while the text mode lasts.
+const char kScreenRowName[] = "Screen";
+constexpr uintptr_t kLockPiece = 4096;
 
 // The rows that run: those set by SetSubsystemTable, else the program's own.
 const SubsystemEntry* Rows(int* count) {
@@ -44,10 +47,6 @@ const SubsystemEntry* Rows(int* count) {
   }
   return EngineHooks().StartupRows(count);
 }
-std::string* gConsoleSink = nullptr;
-// The row "Screen": rows before it announce themselves while the text mode lasts.
-const char kScreenRowName[] = "Screen";
-constexpr uintptr_t kLockPiece = 4096;
 }  // namespace
 
 void ConsolePrintf(const char* fmt, ...) {
