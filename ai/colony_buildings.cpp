@@ -13,11 +13,11 @@
 #include "model/colony_founding.h"
 #include "model/map_cells.h"
 #include "model/players.h"
+#include "model/random_names.h"
 #include "model/terrain_yield.h"
 #include "model/thing_store.h"
 #include "model/unit.h"
 #include "model/unit_production.h"
-#include "rules/random_names.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #pragma once
 #include <cstdint>
 
-#include "ai/map_regions.h"
+#include "model/map_regions.h"
 #include "model/thing.h"
 #include "model/type_tables.h"
 

@@ -14,9 +14,9 @@
 #include "model/command_table.h"
 #include "model/map_cells.h"
 #include "model/players.h"
+#include "model/random_names.h"
 #include "model/thing_store.h"
 #include "model/type_tables.h"
-#include "rules/random_names.h"
 
 const CurvePoint kFlatLandCurve[4] = {{0, 0}, {50, 60}, {75, 85}, {100, 100}};
 const CurvePoint kVariant1Curve[3] = {{0, 0}, {50, 100}, {100, 70}};

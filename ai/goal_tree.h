@@ -10,8 +10,8 @@
 #pragma once
 #include <cstdint>
 
-#include "ai/map_regions.h"
 #include "engine/list.h"
+#include "model/map_regions.h"
 
 class AiGoal;
 class AiNode;

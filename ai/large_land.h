@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "ai/map_regions.h"
+#include "model/map_regions.h"
 
 // Land masses of more than this many cells count as large.
 constexpr int32_t kLargeLandCells = 300;

@@ -13,12 +13,12 @@
 
 #include "ai/colony_trade.h"
 #include "ai/goal_classes.h"
-#include "ai/map_regions.h"
 #include "ai/planning.h"
 #include "ai/strategic_record.h"
 #include "ai/travel.h"
 #include "ai/world_model.h"
 #include "engine/random.h"
+#include "model/map_regions.h"
 #include "model/model_state.h"
 #include "model/players.h"
 #include "model/thing_store.h"

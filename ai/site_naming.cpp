@@ -3,9 +3,9 @@
 #include <string>
 
 #include "engine/strings.h"
+#include "model/random_names.h"
 #include "rules/map_sites.h"
 #include "rules/place_names.h"
-#include "rules/random_names.h"
 #include "rules/text_refs.h"
 
 namespace {

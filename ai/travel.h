@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "ai/map_regions.h"
+#include "model/map_regions.h"
 
 class AiNode;
 class CoastSearchGoal;

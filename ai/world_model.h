@@ -13,7 +13,7 @@
 #pragma once
 #include <cstdint>
 
-#include "ai/map_regions.h"
+#include "model/map_regions.h"
 #include "model/thing.h"
 
 class AiGoal;

@@ -40,7 +40,6 @@ const ArmyTableRows ArmyTable = {
 int32_t ArmyNation = 0;
 int32_t ArmyCounts[kArmyRows] = {};
 int32_t ArmyBudget = 0;
-BattleRecord LocalBattleRecord{};
 
 namespace {
 constexpr uint32_t kPresenceType = 6;

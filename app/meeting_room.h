@@ -155,9 +155,6 @@ extern int32_t ArmyNation;
 extern int32_t ArmyCounts[kArmyRows];
 extern int32_t ArmyBudget;
 
-// The meeting room's one stand-alone battle, begun with BeginBattle(-1).
-extern BattleRecord LocalBattleRecord;
-
 int32_t OnArmyNationChosen(Button* choice, int32_t previous);
 int32_t OnArmyCountButton(Button* button, int32_t user);
 int32_t ArmyCost();

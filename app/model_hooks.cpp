@@ -7,6 +7,7 @@
 #include "rules/combat.h"
 #include "rules/diplomacy.h"
 #include "rules/espionage.h"
+#include "rules/exploration.h"
 #include "rules/native_attacks.h"
 #include "rules/place_names.h"
 #include "rules/routes.h"
@@ -19,6 +20,7 @@ struct CommandEffect {
   CommandHandler handler;
 };
 constexpr CommandEffect kCommandEffects[] = {
+    {kCmdExplore, OnExplore},
     {kCmdAttack, OnAttack},
     {kCmdBattleResult, OnBattleResult},
     {kCmdTradeOffer, OnTradeOffer},

@@ -2,6 +2,7 @@
 #include "ai/colony_planning.h"
 #include "ai/diplomacy_ai.h"
 #include "app/hooks.h"
+#include "flow/new_game.h"
 #include "flow/scenario_load.h"
 #include "mapview/site_markers.h"
 #include "rules/host.h"
@@ -14,6 +15,10 @@ class AppRulesHost : public RulesHost {
   void RunColonyPlanning(Colony* colony) override { RunColonyAiSteps(nullptr, colony); }
   void RefreshMapMarkers() override { RequestMapMarkerRefresh(); }
   void AnnounceScenarioShips(int32_t seat) override { ::AnnounceScenarioShips(seat); }
+  void PlaceScenarioShips(int32_t seat, int32_t turn) override { ::PlaceScenarioShips(seat, turn); }
+  void RevealDisc(int32_t seat, int32_t radius, int32_t cellX, int32_t cellY) override {
+    ::RevealDisc(seat, radius, cellX, cellY);
+  }
 
   // The rules' messages, news, map markers and names.
 };

@@ -23,8 +23,6 @@
 #include "flow/turn_files.h"
 #include "flow/turn_process.h"
 
-const int32_t AbilityCosts[kAbilityCount] = {5, 10, 5, 5, 15, 10, 15, 15, 10, 10, 0, 0, 0};
-
 namespace {
 constexpr int kColour = 215;
 constexpr int kTextColour = 239;
@@ -44,29 +42,6 @@ constexpr int32_t kGameTypeEmail = 2;
 constexpr int32_t kGameTypeEditor = 5;
 constexpr int32_t kNations = 6;
 constexpr int32_t kModifiers = 4;
-
-// Computer seats' profiles: a nation, then (item, percent) pairs ended by -1. Percent 0: the
-// item is an ability; otherwise a modifier (0 colony, 1 exploration, 2 combat, 3 diplomacy)
-// that receives that share of the points still unspent.
-const int8_t kNationProfiles[kNations][12] = {
-    {0, 2, 0, 10, 0, 0, 50, 1, 25, 3, 25, -1},
-    {2, 5, 0, 4, 0, 0, 50, 1, 50, -1, 0, 0},
-    {4, 7, 0, 4, 0, 2, 50, 1, 25, 0, 25, -1},
-    {1, 9, 0, 2, 0, 0, 50, 1, 25, 3, 25, -1},
-    {3, 6, 0, 10, 0, 3, 50, 0, 25, 1, 25, -1},
-    {5, 7, 0, 8, 0, 2, 100, -1, 0, 0, 0, 0},
-};
-
-GameInfo gSetupGame{};
-int32_t gTemplateChoice = kTemplateNone;
-int32_t gSetupPanel = kOptionsTab;
-int32_t gSeatTabVisited = 0;
-uint32_t gSavedScenarioId = 0;
-int32_t gComputerMaximum = kMaxPlayers;
-uint8_t gAbilityToggles[kAbilityCount] = {};
-int32_t gChosenSeat = -1;
-int32_t gEditMode = 0;
-std::string gTextCopy;
 
 const char* Text(StringId id) { return GetString(id); }
 
@@ -183,41 +158,30 @@ void ShowAbilityText(WindowObject* w, const char* text) {
 
 // The right frame of screen 3 with a template (or nothing yet) chosen.
 void AddTemplateDescription(Window* w, int x, int y) {
-  const bool editorNone = gEditMode && gTemplateChoice == kTemplateNone;
-  const char* title = editorNone ? "Select Scenario Template" : Text(MakeStringId("SWNa") + uint32_t(gTemplateChoice));
+  const bool editorNone = IsScenarioEditMode() && TemplateChoice() == kTemplateNone;
+  const char* title = editorNone ? "Select Scenario Template" : Text(MakeStringId("SWNa") + uint32_t(TemplateChoice()));
   WinAddLabel(w, title, kHeadingStyle, kTextColour, x, y, 290);
-  const char* desc = editorNone ? Text(MakeStringId("Ex13")) : Text(MakeStringId("SWD0") + uint32_t(gTemplateChoice));
+  const char* desc = editorNone ? Text(MakeStringId("Ex13")) : Text(MakeStringId("SWD0") + uint32_t(TemplateChoice()));
   // As wide as the frame round it leaves, 8 pixels in from its lines on both sides.
   WinAddLabel(w, desc, kDescriptionStyle, kTextColour, x, y + 24, 288);
-  if (gTemplateChoice == 2 || gTemplateChoice == 4 || gTemplateChoice == 5)
+  if (TemplateChoice() == 2 || TemplateChoice() == 4 || TemplateChoice() == 5)
     AddTemplateNationChoice(w, x, y + 150);
-  if (gTemplateChoice == 2) {
+  if (TemplateChoice() == 2) {
     AddRowLabel(w, MakeStringId("SWOC"), x, y + 176);
-    AddSpinner(w, kOptionRowId + 2, x + 150, y + 176, 0, 300, 10, 50, gSetupGame.settings.turnLimit, nullptr, 2, 270,
+    AddSpinner(w, kOptionRowId + 2, x + 150, y + 176, 0, 300, 10, 50, SetupGame().settings.turnLimit, nullptr, 2, 270,
                Text(MakeStringId("STW3")));
   }
 }
 }  // namespace
 
-void SetScenarioEditMode(int32_t on) { gEditMode = on ? 1 : 0; }
-int32_t IsScenarioEditMode() { return gEditMode; }
-GameInfo& SetupGame() { return gSetupGame; }
-int32_t& TemplateChoice() { return gTemplateChoice; }
-int32_t& SetupPanel() { return gSetupPanel; }
-int32_t& SeatTabVisited() { return gSeatTabVisited; }
-uint32_t& SavedScenarioId() { return gSavedScenarioId; }
-int32_t& ComputerMaximum() { return gComputerMaximum; }
-uint8_t* AbilityToggles() { return gAbilityToggles; }
-int32_t& ChosenSeat() { return gChosenSeat; }
-
 int32_t CountFiles(const char* pattern) { return int32_t(DosListMatches(pattern).size()); }
 
 Window* BuildSetupMenu() {
   SetCurrentGame(nullptr);
-  gChosenSeat = -1;
-  gTemplateChoice = kTemplateNone;
+  ChosenSeat() = -1;
+  TemplateChoice() = kTemplateNone;
   SetScenarioEditMode(0);
-  gSavedScenarioId = 0;
+  SavedScenarioId() = 0;
   SetMyStatusIds(kNodeStateSetup, 0, kNoSeat);
   Window* w = WinNewWindow(120, 330, 400, 135, kColour, 0, nullptr);
   if (!w) return nullptr;
@@ -256,19 +220,19 @@ Window* BuildSetupMenu() {
 Window* BuildScenarioScreen() {
   Window* w = WinNewWindow(90, 110, 420, 365, kColour, 0, nullptr);
   if (!w) return nullptr;
-  WinSetAdviceTopic(w, gEditMode ? 509 : 280);
-  if (gEditMode)
+  WinSetAdviceTopic(w, IsScenarioEditMode() ? 509 : 280);
+  if (IsScenarioEditMode())
     WinAddLabel(w, "CREATE MAPPED SCENARIO", kHeadingStyle, kTextColour, 0, 6, 420);
   else
     WinAddLabelId(w, MakeStringId("SWS0"), kHeadingStyle, kTextColour, 0, 6, 420);
   // Left frame: the choices.
   WinAddBox(w, Rect{5, 28, 105, 325}, kTextColour, kBoxDraw);
-  if (gEditMode)
+  if (IsScenarioEditMode())
     WinAddLabel(w, "Templates", kFrameTitleStyle, kTextColour, 5, 34, 100);
   else
     WinAddLabelId(w, MakeStringId("SWS1"), kFrameTitleStyle, kTextColour, 5, 34, 100);
   int y = 56;
-  if (!gEditMode)
+  if (!IsScenarioEditMode())
     for (int32_t n = 1; n <= 5; ++n, y += 22)
       AddButton(w, Text(MakeStringId("SWNa") + uint32_t(n)), 15, y, 80, OnTemplateChoice, n, 260);
   AddButton(w, Text(MakeStringId("SWNa")), 15, y, 80, OnTemplateChoice, kTemplateCustom, 260);
@@ -276,19 +240,19 @@ Window* BuildScenarioScreen() {
   if (Button* b = AddButton(w, Text(MakeStringId("Sn02")), 15, y, 80, OnTemplateListButton, 0, 485))
     if (CountFiles("*.bu5") == 0) b->SetEnabled(0);
   y += 22;
-  if (!gEditMode)
+  if (!IsScenarioEditMode())
     if (Button* b = AddButton(w, Text(MakeStringId("Sn03")), 15, y, 80, OnScenarioListButton, 0, 486))
       if (CountFiles("*.su5") == 0) b->SetEnabled(0);
   // Right frame: the chosen template, or the custom game's two tabs.
   WinAddBox(w, Rect{110, 28, 415, 325}, kTextColour, kBoxDraw);
   constexpr int kX = 118;
-  if (gTemplateChoice != kTemplateCustom) {
+  if (TemplateChoice() != kTemplateCustom) {
     AddTemplateDescription(w, kX, 36);
   } else {
     AddButton(w, Text(MakeStringId("SWS2")), kX, 34, 90, OnTemplateChoice, kOptionsTab, 258);
     AddButton(w, Text(MakeStringId("SWS3")), kX + 96, 34, 90, OnTemplateChoice, kSeatTab, 261);
-    if (gSetupPanel == kOptionsTab) {
-      AddNameEntryField(w, kX, 60, gSetupGame.name);
+    if (SetupPanel() == kOptionsTab) {
+      AddNameEntryField(w, kX, 60, SetupGame().name);
       AddScenarioOptionsPanel(w, kX, 82, 0);
     } else {
       AddSeatNameField(w, kX, 60);
@@ -296,10 +260,10 @@ Window* BuildScenarioScreen() {
     }
   }
   // Bottom: start (or the way to the seat tab) and cancel.
-  if (gTemplateChoice != kTemplateCustom || gSeatTabVisited) {
-    Button* start = AddButton(w, Text(gEditMode ? MakeStringId("Ex14") : MakeStringId("SWS4")), 110, 335, 90,
+  if (TemplateChoice() != kTemplateCustom || SeatTabVisited()) {
+    Button* start = AddButton(w, Text(IsScenarioEditMode() ? MakeStringId("Ex14") : MakeStringId("SWS4")), 110, 335, 90,
                               StartNewGame, 0, 262);
-    if (start && gTemplateChoice == kTemplateNone) start->SetEnabled(0);
+    if (start && TemplateChoice() == kTemplateNone) start->SetEnabled(0);
   } else {
     AddButton(w, Text(MakeStringId("SWS3")), 110, 335, 90, OnTemplateChoice, kSeatTab, 261);
   }
@@ -308,13 +272,13 @@ Window* BuildScenarioScreen() {
 }
 
 Window* BuildMultiplayerScreen() {
-  LoadScenario("multi.bu5", &gSetupGame);
-  gComputerMaximum = kMaxPlayers;
+  LoadScenario("multi.bu5", &SetupGame());
+  ComputerMaximum() = kMaxPlayers;
   Window* w = WinNewWindow(90, 115, 460, 360, kColour, 0, NetworkHintTick);
   if (!w) return nullptr;
   WinSetAdviceTopic(w, 289);
   WinAddLabelId(w, MakeStringId("SWma"), kHeadingStyle, kTextColour, 0, 6, 460);
-  AddNameEntryField(w, 20, 34, gSetupGame.name);
+  AddNameEntryField(w, 20, 34, SetupGame().name);
   AddScenarioOptionsPanel(w, 20, 58, 1);
   AddNetworkHint(w, 20, 308, 420);
   AddButton(w, Text(MakeStringId("SWmb")), 130, 330, 90, CreateNetworkGame, 0, 265);
@@ -325,61 +289,39 @@ Window* BuildMultiplayerScreen() {
 int32_t OnTemplateChoice(Button*, int32_t n) {
   Window* w = CurrentSetupWindow();
   if (n == kOptionsTab || n == kSeatTab) {
-    if (n == kSeatTab) gSeatTabVisited = 1;
-    if (n != gSetupPanel) {
+    if (n == kSeatTab) SeatTabVisited() = 1;
+    if (n != SetupPanel()) {
       if (w) ApplyScenarioPanel(w);
-      gSetupPanel = n;
+      SetupPanel() = n;
       GotoSetupScreen(3);
     }
     return 0;
   }
-  if (n == gTemplateChoice) return 0;
-  if (gTemplateChoice == kTemplateCustom && w) ApplyScenarioPanel(w);
-  gTemplateChoice = n;
-  LoadScenario(TemplateFile(n), &gSetupGame);
-  gSetupGame.settings.scenario = n >= 1 && n <= 5 ? n : 0;
+  if (n == TemplateChoice()) return 0;
+  if (TemplateChoice() == kTemplateCustom && w) ApplyScenarioPanel(w);
+  TemplateChoice() = n;
+  LoadScenario(TemplateFile(n), &SetupGame());
+  SetupGame().settings.scenario = n >= 1 && n <= 5 ? n : 0;
   if (n == kTemplateCustom) {
-    gSetupPanel = kOptionsTab;
-    gSeatTabVisited = 0;
+    SetupPanel() = kOptionsTab;
+    SeatTabVisited() = 0;
   }
-  gComputerMaximum = gSetupGame.settings.computerPlayers;
+  ComputerMaximum() = SetupGame().settings.computerPlayers;
   GotoSetupScreen(3);
   return 0;
 }
 
-void AddNameEntryField(Window* w, int x, int y, const char* text) {
-  WinAddLabelId(w, MakeStringId("SWga"), kRowStyle, kTextColour, x, y, 105);
-  if (EditField* f = WinAddEditField(w, text ? text : "", kRowStyle, kTextColour, kNameChars, x + 108, y, 170,
-                                     nullptr, 0))
-    WinSetId(f, kGameNameId);
-}
-
-const char* GetNameEntryText(Window* w) {
-  auto* f = dynamic_cast<EditField*>(WinFindControl(w, kGameNameId));
-  if (!f) return nullptr;
-  gTextCopy = f->buffer;
-  return gTextCopy.c_str();
-}
-
 void AddSeatNameField(Window* w, int x, int y) {
-  WinAddLabelId(w, MakeStringId("SWx5"), kRowStyle, kTextColour, x, y, 105);
-  if (EditField* f = WinAddEditField(w, gSetupGame.seats[0].name, kRowStyle, kTextColour, kNameChars, x + 108, y, 170,
-                                     nullptr, 0))
-    WinSetId(f, kSeatNameId);
+  AddNameField(w, MakeStringId("SWx5"), kSeatNameId, x, y, SetupGame().seats[0].name);
 }
 
-const char* GetSeatNameText(Window* w) {
-  auto* f = dynamic_cast<EditField*>(WinFindControl(w, kSeatNameId));
-  if (!f) return nullptr;
-  gTextCopy = f->buffer;
-  return gTextCopy.c_str();
-}
+const char* GetSeatNameText(Window* w) { return GetNameFieldText(w, kSeatNameId); }
 
 void SetSeatNameText(Window* w, const char* name) {
-  CopyName(gSetupGame.seats[0].name, name);
+  CopyName(SetupGame().seats[0].name, name);
   auto* f = dynamic_cast<EditField*>(WinFindControl(w, kSeatNameId));
   if (!f) return;
-  f->buffer = gSetupGame.seats[0].name;
+  f->buffer = SetupGame().seats[0].name;
   f->selStart = 0;
   f->selEnd = f->caret = int32_t(f->buffer.size());
   f->dirty = 1;
@@ -390,9 +332,9 @@ void AddTemplateNationChoice(Window* w, int x, int y) {
   DropDown* d = WinAddDropDownEx(w, kTextButtonStyle, kTextColour, x + 150, y - 4, 110, kButtonHeight, nullptr);
   if (!d) return;
   WinSetId(d, kTemplateNationId);
-  for (int32_t i = 0; i < gSetupGame.seatCount && i < kMaxSeats; ++i)
-    WinChoiceAddItem(d, Text(MakeStringId("NS01") + gSetupGame.seats[i].nation), gSetupGame.seats[i].nation, nullptr);
-  WinChoiceSetKey(d, gSetupGame.seats[0].nation);
+  for (int32_t i = 0; i < SetupGame().seatCount && i < kMaxSeats; ++i)
+    WinChoiceAddItem(d, Text(MakeStringId("NS01") + SetupGame().seats[i].nation), SetupGame().seats[i].nation, nullptr);
+  WinChoiceSetKey(d, SetupGame().seats[0].nation);
 }
 
 int32_t GetTemplateNationKey(Window* w) {
@@ -401,8 +343,8 @@ int32_t GetTemplateNationKey(Window* w) {
 }
 
 void AddScenarioOptionsPanel(Window* w, int x, int y, int32_t multiplayer) {
-  const GameSettings& s = gSetupGame.settings;
-  const bool fixed = gSavedScenarioId != 0;
+  const GameSettings& s = SetupGame().settings;
+  const bool fixed = SavedScenarioId() != 0;
   const int cx = x + 150;
   const char* none = Text(MakeStringId("STW3"));
   struct SpinRow {
@@ -413,7 +355,7 @@ void AddScenarioOptionsPanel(Window* w, int x, int y, int32_t multiplayer) {
   };
   const SpinRow spins[] = {
       {0, 2, 6, 1, 1, s.humanPlayers, 268, false, LimitPlayerCounts, nullptr},
-      {1, 0, gComputerMaximum, 1, 1, s.computerPlayers, 269, true, LimitPlayerCounts, nullptr},
+      {1, 0, ComputerMaximum(), 1, 1, s.computerPlayers, 269, true, LimitPlayerCounts, nullptr},
       {2, 0, 300, 10, 50, s.turnLimit, 270, false, nullptr, none},
       {3, 0, 200000, 1000, 10000, s.winningScore, 271, false, nullptr, none},
       {4, 15, 50, 2, 20, s.nativeTribes, 272, true, nullptr, nullptr},
@@ -466,12 +408,12 @@ void AddScenarioOptionsPanel(Window* w, int x, int y, int32_t multiplayer) {
 }
 
 void AddSeatPanel(Window* w, int x, int y) {
-  PlayerSeat& seat = gSetupGame.seats[0];
+  PlayerSeat& seat = SetupGame().seats[0];
   for (int32_t i = 0; i < 4; ++i)
     if (*SeatModifier(&seat, i) < 0) *SeatModifier(&seat, i) = 0;
-  std::memset(gAbilityToggles, 0, sizeof gAbilityToggles);
+  std::memset(AbilityToggles(), 0, kAbilityCount);
   AddRowLabel(w, MakeStringId("SWx0"), x, y, 90);
-  if (gSavedScenarioId != 0) {
+  if (SavedScenarioId() != 0) {
     WinAddLabel(w, Text(MakeStringId("NS01") + seat.nation), kRowStyle, kTextColour, x + 95, y, 110);
   } else if (DropDown* d = WinAddDropDownEx(w, kTextButtonStyle, kTextColour, x + 95, y - 4, 110, kButtonHeight,
                                             nullptr)) {
@@ -511,7 +453,7 @@ void AddSeatPanel(Window* w, int x, int y) {
     bool on = false;
     for (uint8_t a : seat.abilities)
       if (a == j + 1) on = true;
-    gAbilityToggles[j] = on ? 1 : 0;
+    AbilityToggles()[j] = on ? 1 : 0;
     const int col = j < 8 ? 0 : 1, row = j < 8 ? j : j - 8;
     ToggleButton* t = WinAddToggle(w, Text(MakeStringId("SWBa") + uint32_t(j)), kTextButtonStyle, kTextButtonColour,
                                    x + 145 + col * 80, y + row * kRowStep, 76, 16, ToggleAbility, j, on ? 1 : 0);
@@ -526,7 +468,7 @@ void AddSeatPanel(Window* w, int x, int y) {
 }
 
 void ApplyScenarioPanel(Window* w) {
-  GameInfo& g = gSetupGame;
+  GameInfo& g = SetupGame();
   GameSettings& s = g.settings;
   int32_t v = 0;
   // The player counts first, so that the seats follow the counts the panel shows.
@@ -572,50 +514,72 @@ void ApplyScenarioPanel(Window* w) {
     int32_t n = 0;
     std::memset(seat.abilities, 0, sizeof seat.abilities);
     for (int32_t j = 0; j < kAbilityCount && n < kSeatAbilities; ++j)
-      if (gAbilityToggles[j]) seat.abilities[n++] = uint8_t(j + 1);
+      if (AbilityToggles()[j]) seat.abilities[n++] = uint8_t(j + 1);
   }
 }
 
-void ApplyNationProfile(PlayerSeat* seat) {
-  if (!seat) return;
-  const int8_t* profile = nullptr;
-  for (const auto& p : kNationProfiles)
-    if (p[0] == seat->nation) profile = p;
-  if (!profile) return;
-  for (int32_t i = 0; i < 4; ++i) *SeatModifier(seat, i) = 0;
-  int32_t budget = kAbilityBudget;
-  int32_t next = 0;
-  while (next < kSeatAbilities && seat->abilities[next] != 0) ++next;
-  for (int32_t i = 1; i + 1 < 12 && budget > 0 && profile[i] != -1; i += 2) {
-    const int32_t item = profile[i], percent = profile[i + 1];
-    if (percent == 0) {
-      if (next < kSeatAbilities) seat->abilities[next++] = uint8_t(item);
-      if (item >= 1 && item <= kAbilityCount) budget -= AbilityCosts[item - 1];
-    } else if (item >= 0 && item < kModifiers) {
-      (*SeatModifier(seat, item)) = int8_t(budget * percent / 100);
-    }
+Window* BuildCustomScenarioScreen() {
+  // The seat panel's last ability row ends at y 236; the buttons go below it.
+  Window* w = WinNewWindow(130, 205, 380, 270, kColour, 0, nullptr);
+  if (!w) return nullptr;
+  WinSetAdviceTopic(w, 264);
+  char text[160];
+  const GameInfo* g = CurrentGame();
+  xsprintf(text, Text(MakeStringId("SWa0")), g ? g->name : "");
+  WinAddLabel(w, text, kHeadingStyle, kTextColour, 0, 6, 380);
+  GameInfo custom{};
+  if (LoadScenario("custom.bu5", &custom) == 0) SetupGame().seats[0] = custom.seats[0];
+  AddSeatNameField(w, 10, 30);
+  AddSeatPanel(w, 10, 52);
+  AddButton(w, Text(MakeStringId("SWa1")), 80, 243, 100, JoinNetworkGame, 0, 266);
+  w->cancelButton = AddButton(w, Text(MakeStringId("SWS5")), 200, 243, 100, OnSetupButton, 2, 299);
+  return w;
+}
+
+int32_t JoinNetworkGame(Button*, int32_t) {
+  if (Window* w = CurrentSetupWindow()) ApplyScenarioPanel(w);
+  PlayerSeat seat = SetupGame().seats[0];
+  seat.type = kSeatHuman;
+  seat.turnStatus = kTurnWaiting;
+  seat.playerId = 0;
+  if (!IsNationFree(seat.nation)) {
+    // The form is built again from the template; the name the player typed stays in it.
+    SetSeatNameText(GotoSetupScreen(10), seat.name);
+    ShowMessageBox(Text(MakeStringId("SWP2")));
+    return 0;
   }
+  seat.mapZoom = -1;
+  GameInfo* g = CurrentGame();
+  if (!g || AddSeatToGame(g, &seat) != 0) {
+    GotoSetupScreen(2);
+    return 0;
+  }
+  SendGameInfo(kNetAllNodes, g);
+  ChosenSeat() = g->seatCount - 1;
+  SetMyName(seat.name, ChosenSeat());
+  OpenListedGame(g->gameId);
+  return 0;
 }
 
 int32_t StartNewGame(Button*, int32_t) {
   if (Window* w = CurrentSetupWindow()) ApplyScenarioPanel(w);
-  gSetupGame.gameId = NewGameId();
-  if (gSavedScenarioId != 0) gSetupGame.settings.gameType = kGameTypeLocal;
-  if (gEditMode) gSetupGame.settings.gameType = kGameTypeEditor;
-  MergeListedGame(&gSetupGame);
-  gChosenSeat = -1;
-  OpenListedGame(gSetupGame.gameId);
+  SetupGame().gameId = NewGameId();
+  if (SavedScenarioId() != 0) SetupGame().settings.gameType = kGameTypeLocal;
+  if (IsScenarioEditMode()) SetupGame().settings.gameType = kGameTypeEditor;
+  MergeListedGame(&SetupGame());
+  ChosenSeat() = -1;
+  OpenListedGame(SetupGame().gameId);
   return 0;
 }
 
 int32_t CreateNetworkGame(Button*, int32_t) {
   if (Window* w = CurrentSetupWindow()) ApplyScenarioPanel(w);
-  gSetupGame.gameId = NewGameId();
-  gSetupGame.seatCount = 0;
-  MergeListedGame(&gSetupGame);
-  SendGameInfo(kNetAllNodes, FindListedGame(gSetupGame.gameId));
-  gChosenSeat = -1;
-  OpenListedGame(gSetupGame.gameId);
+  SetupGame().gameId = NewGameId();
+  SetupGame().seatCount = 0;
+  MergeListedGame(&SetupGame());
+  SendGameInfo(kNetAllNodes, FindListedGame(SetupGame().gameId));
+  ChosenSeat() = -1;
+  OpenListedGame(SetupGame().gameId);
   GotoSetupScreen(10);
   return 0;
 }
@@ -627,7 +591,7 @@ int32_t LimitPlayerCounts(NumberSpinner* s, int32_t row) {
     // Outside network play the human count has no row: it stays as the template gives it, and
     // the computer count may take what is left of the six seats.
     if (row != 1) return 0;
-    return s->value + gSetupGame.settings.humanPlayers <= kMaxPlayers ? 1 : 0;
+    return s->value + SetupGame().settings.humanPlayers <= kMaxPlayers ? 1 : 0;
   }
   if (s->value + other->value > kMaxPlayers) {
     WinSpinSetValue(other, kMaxPlayers - s->value);
@@ -641,7 +605,7 @@ int32_t AbilityPointsLeft(WindowObject* w) {
   for (int32_t m = 0; m < kModifiers; ++m)
     if (auto* s = dynamic_cast<NumberSpinner*>(WinFindControl(w, kModifierId + m))) left -= s->value;
   for (int32_t j = 0; j < kAbilityCount; ++j)
-    if (gAbilityToggles[j]) left -= AbilityCosts[j];
+    if (AbilityToggles()[j]) left -= AbilityCosts[j];
   return left;
 }
 
@@ -664,12 +628,12 @@ int32_t ValidateModifier(NumberSpinner* s, int32_t) {
 int32_t ToggleAbility(Button* button, int32_t j) {
   if (j < 0 || j >= kAbilityCount) return 0;
   Window* w = button ? button->GetWindow() : nullptr;
-  if (gAbilityToggles[j] || (w && AbilityPointsLeft(w) >= AbilityCosts[j])) gAbilityToggles[j] ^= 1;
+  if (AbilityToggles()[j] || (w && AbilityPointsLeft(w) >= AbilityCosts[j])) AbilityToggles()[j] ^= 1;
   if (w) {
-    ShowAbilityText(w, gAbilityToggles[j] ? Text(MakeStringId("SWAb") + uint32_t(j)) : "");
+    ShowAbilityText(w, AbilityToggles()[j] ? Text(MakeStringId("SWAb") + uint32_t(j)) : "");
     ShowAbilityPoints(w);
   }
-  return gAbilityToggles[j];
+  return AbilityToggles()[j];
 }
 
 int32_t ResetSeatPanel(Button* button, int32_t) {
@@ -682,7 +646,7 @@ int32_t ResetSeatPanel(Button* button, int32_t) {
       t->value = 0;
       t->dirty = 1;
     }
-  std::memset(gAbilityToggles, 0, sizeof gAbilityToggles);
+  std::memset(AbilityToggles(), 0, kAbilityCount);
   ShowAbilityText(w, "");
   ShowAbilityPoints(w);
   return 0;

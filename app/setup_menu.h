@@ -1,7 +1,7 @@
-// The set-up menu (screen 2), the new-game screen (3) and the new network game screen (5).
-// Both new-game screens fill one record, SetupGame, from their option and seat panels, whose
-// controls carry fixed ids (1002 to 1004, 3000 to 3013, 4000 to 4014) by which the panels are
-// read back. A seat has 40 points for its four modifiers and its abilities.
+// The set-up menu (screen 2), the new-game screen (3), the new network game screen (5) and the
+// seat form of a network game (10). Both new-game screens fill one record, SetupGame, from their
+// option and seat panels, whose controls carry fixed ids (1002 to 1004, 3000 to 3013, 4000 to
+// 4014) by which the panels are read back. A seat has 40 points for its four modifiers and its abilities.
 #pragma once
 #include <cstdint>
 
@@ -9,23 +9,17 @@
 #include "flow/scenario_file.h"
 #include "flow/scenario_load.h"
 #include "flow/scenario_record.h"
+#include "flow/setup_lists.h"
 
 class Button;
 class NumberSpinner;
 class Window;
 class WindowObject;
 
-constexpr int32_t kTemplateCustom = 0;
-constexpr int32_t kTemplateNone = 6;
-constexpr int32_t kOptionsTab = 3000;
 constexpr int32_t kSeatTab = 4000;
-constexpr int32_t kAbilityBudget = 40;
-constexpr int32_t kAbilityCount = 13;
 constexpr int32_t kOfferedAbilities = 10;
-extern const int32_t AbilityCosts[kAbilityCount];
 
 // Control ids of the panels.
-constexpr int32_t kGameNameId = 1002;
 constexpr int32_t kSeatNameId = 1003;
 constexpr int32_t kTemplateNationId = 1004;
 constexpr int32_t kOptionRowId = 3000;  // + row 0..11
@@ -40,27 +34,13 @@ constexpr int32_t kAbilityTextId = 19;
 Window* BuildSetupMenu();
 Window* BuildScenarioScreen();
 Window* BuildMultiplayerScreen();
-
-// The scenario editor's flag: on while a scenario is being made or edited.
-void SetScenarioEditMode(int32_t on);
-int32_t IsScenarioEditMode();
-
-// State kept across the set-up screens.
-GameInfo& SetupGame();
-int32_t& TemplateChoice();
-int32_t& SetupPanel();
-int32_t& SeatTabVisited();
-uint32_t& SavedScenarioId();
-int32_t& ComputerMaximum();
-uint8_t* AbilityToggles();  // 13 entries
-int32_t& ChosenSeat();
+// Set-up screen 10: a seat of one's own for the chosen network game, joined with its button.
+Window* BuildCustomScenarioScreen();
+int32_t JoinNetworkGame(Button* button, int32_t user);
 
 int32_t OnTemplateChoice(Button* button, int32_t n);
 // Files matching a wildcard pattern in the current directory.
 int32_t CountFiles(const char* pattern);
-void AddNameEntryField(Window* window, int x, int y, const char* text);
-// A copy of the text of field 1002 (valid until the next call), or null without it.
-const char* GetNameEntryText(Window* window);
 void AddSeatNameField(Window* window, int x, int y);
 const char* GetSeatNameText(Window* window);
 // Puts the name into seat 0 of the set-up game and into field 1003.
@@ -70,7 +50,6 @@ int32_t GetTemplateNationKey(Window* window);  // 0xffff without the choice
 void AddScenarioOptionsPanel(Window* window, int x, int y, int32_t multiplayer);
 void AddSeatPanel(Window* window, int x, int y);
 void ApplyScenarioPanel(Window* window);
-void ApplyNationProfile(PlayerSeat* seat);
 int32_t StartNewGame(Button* button, int32_t user);
 int32_t CreateNetworkGame(Button* button, int32_t user);
 

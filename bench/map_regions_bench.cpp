@@ -6,9 +6,9 @@
 
 #include <random>
 
-#include "ai/map_regions.h"
 #include "model/host.h"
 #include "model/map_cells.h"
+#include "model/map_regions.h"
 
 namespace {
 constexpr int32_t kLand = 4;

@@ -13,9 +13,9 @@
 #include "engine/window.h"
 #include "model/game_settings.h"
 #include "model/players.h"
+#include "model/random_names.h"
 #include "model/seat_checks.h"
 #include "rules/map_sites.h"
-#include "rules/random_names.h"
 #include "rules/turn_update.h"
 
 namespace {

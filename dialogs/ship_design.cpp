@@ -22,12 +22,12 @@
 #include "model/debug_switches.h"
 #include "model/host.h"
 #include "model/players.h"
+#include "model/random_names.h"
 #include "model/thing_store.h"
 #include "model/unit.h"
 #include "model/unit_commands.h"
 #include "model/unit_production.h"
 #include "rules/map_sites.h"
-#include "rules/random_names.h"
 
 namespace {
 

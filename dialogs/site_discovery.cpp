@@ -10,10 +10,10 @@
 #include "engine/window_variants.h"
 #include "mapview/ambience.h"
 #include "model/host.h"
+#include "model/random_names.h"
 #include "model/thing_store.h"
 #include "rules/map_sites.h"
 #include "rules/place_names.h"
-#include "rules/random_names.h"
 #include "rules/text_refs.h"
 #include "rules/unit_movement.h"
 

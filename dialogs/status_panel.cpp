@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "app/options_dialog.h"
 #include "dialogs/advisor.h"
 #include "dialogs/diplomacy_dialog.h"
+#include "dialogs/host.h"
 #include "dialogs/map_events.h"
 #include "dialogs/message_lists.h"
 #include "dialogs/message_window.h"
@@ -62,7 +62,7 @@ int32_t OnPanelMiniMap(Button*, int32_t) {
   return 0;
 }
 int32_t OnPanelOptions(Button*, int32_t) {
-  OpenOptionsDialog();
+  DialogsHooks().OpenOptionsDialog();
   return 0;
 }
 

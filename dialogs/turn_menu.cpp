@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/setup_menu.h"
 #include "dialogs/message_lists.h"
 #include "engine/buttons.h"
 #include "engine/compose.h"
@@ -28,6 +27,7 @@
 #include "model/seat_checks.h"
 #include "model/thing_store.h"
 #include "model/unit.h"
+#include "rules/seat_turns.h"
 
 namespace {
 constexpr int kAskX = 200, kAskY = 300, kAskWidth = 240, kAskHeight = 100;

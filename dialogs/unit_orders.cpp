@@ -17,10 +17,10 @@
 #include "model/colony_orders.h"
 #include "model/command_record.h"
 #include "model/host.h"
+#include "model/random_names.h"
 #include "model/thing_store.h"
 #include "model/unit.h"
 #include "model/unit_commands.h"
-#include "rules/random_names.h"
 
 namespace {
 

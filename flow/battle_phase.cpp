@@ -9,15 +9,15 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "app/setup_screens.h"
 #include "engine/byte_order.h"
 #include "engine/debug.h"
 #include "engine/random.h"
 #include "flow/game_info.h"
 #include "flow/game_list.h"
+#include "flow/host.h"
+#include "flow/net_messages.h"
 #include "flow/node_status.h"
 #include "flow/turn_process.h"
-#include "mapview/battle_screen.h"
 #include "model/game_settings.h"
 #include "rules/battle_results.h"
 #include "rules/battle_setup.h"
@@ -52,7 +52,7 @@ void ApplyCurrent() {
 }
 
 void RebuildBattleScreen() {
-  if (CurrentSetupScreen() == kBattleSetupScreen) GotoSetupScreen(kBattleSetupScreen);
+  if (CurrentSetupScreen() == kBattleSetupScreen) FlowHooks().GotoSetupScreen(kBattleSetupScreen);
 }
 
 // The outcome of one side from a summary, the damage clamped to 0..strength.
@@ -161,7 +161,7 @@ int32_t StartNetBattle(int32_t index) {
   StoreRecord(index, battle);
   SetMyBattleState(kNodeBattleStarted, index, battle.a.control, battle.b.control);
   SetCurrentSetupScreen(kBattleSetupScreen);
-  GotoSetupScreen(kBattleSetupScreen);
+  FlowHooks().GotoSetupScreen(kBattleSetupScreen);
   ResolveBattleChoices();
   return 0;
 }
@@ -227,7 +227,7 @@ int32_t NetBattlePhase() {
       }
       if (a == kChoiceHere || b == kChoiceHere || (a == kChoiceComputer && b == kChoiceComputer)) {
         SetMyState(kNodeFighting);
-        BeginBattle(gCurrent);
+        FlowHooks().BeginBattle(gCurrent);
       } else {
         SetMyState(kNodeAwaiting);
       }
@@ -235,8 +235,8 @@ int32_t NetBattlePhase() {
       return 0;
     }
     case kNodeFighting:
-      if (AdvanceBattle() != 0) {
-        EndBattle();
+      if (FlowHooks().AdvanceBattle() != 0) {
+        FlowHooks().EndBattle();
         SendBattleSummary(gCurrent);
         SetMyState(kNodeOutcomeKnown);
         RebuildBattleScreen();

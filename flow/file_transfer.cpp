@@ -4,8 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/setup_screens.h"
-#include "app/startup_screen.h"
 #include "engine/buttons.h"
 #include "engine/byte_order.h"
 #include "engine/compose.h"
@@ -21,6 +19,8 @@
 #include "flow/game_file.h"
 #include "flow/game_info.h"
 #include "flow/game_list.h"
+#include "flow/host.h"
+#include "flow/net_messages.h"
 #include "flow/network.h"
 #include "flow/node_status.h"
 #include "flow/setup_lists.h"
@@ -197,7 +197,7 @@ void TurnFileArrived(int32_t failed) {
     }
   }
   Delete(received);
-  RequestRejoinGame();
+  FlowHooks().RequestRejoinGame();
 }
 
 void GameTurnArrived(int32_t failed) {
@@ -218,21 +218,21 @@ void GameTurnArrived(int32_t failed) {
       ResetGameModel();
     }
   }
-  RequestRejoinGame();
+  FlowHooks().RequestRejoinGame();
 }
 
 void GameStateArrived(int32_t failed) {
   if (failed) {
-    RequestRejoinGame();
+    FlowHooks().RequestRejoinGame();
     return;
   }
   if (StartFileReceive(NameOf(kTempTurn, gFetchId).c_str(), gFetchNode, GameTurnArrived) != 0) {
     Delete(NameOf(kTempGame, gFetchId));
-    RequestRejoinGame();
+    FlowHooks().RequestRejoinGame();
     return;
   }
   SendRequest(gFetchNode, ChunkTagName(kExtTurn), gFetchId);
-  GotoSetupScreen(16);
+  FlowHooks().GotoSetupScreen(16);
 }
 
 Window* NewProgressWindow() {
@@ -389,19 +389,19 @@ int RequestTurnFile(int32_t node, uint32_t id) {
   gFetchNode = node;
   gFetchId = id;
   SendRequest(node, ChunkTagName(kExtTurn), id);
-  GotoSetupScreen(15);
+  FlowHooks().GotoSetupScreen(15);
   return 0;
 }
 
 int RequestGameFiles(int32_t node, uint32_t id) {
   if (StartFileReceive(NameOf(kTempGame, id).c_str(), node, GameStateArrived) != 0) {
-    RequestRejoinGame();
+    FlowHooks().RequestRejoinGame();
     return 1;
   }
   gFetchNode = node;
   gFetchId = id;
   SendRequest(node, ChunkTagName(kExtGame), id);
-  GotoSetupScreen(16);
+  FlowHooks().GotoSetupScreen(16);
   return 0;
 }
 

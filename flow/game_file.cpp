@@ -8,13 +8,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ai/ai_state.h"
-#include "dialogs/message_lists.h"
 #include "engine/byte_order.h"
 #include "engine/frame_step.h"
 #include "engine/handle_file.h"
 #include "engine/random.h"
 #include "flow/game_info.h"
+#include "flow/host.h"
 #include "flow/scenario_chunk.h"
 #include "media/sound.h"
 #include "model/game_settings.h"
@@ -40,6 +39,12 @@ constexpr int32_t kTutorialTemplate = 1;
 
 using SectionIo = int32_t (*)(int32_t);
 
+// The sections of the layers above, through the flow host.
+int32_t WriteMessagesSection(int32_t handle) { return FlowHooks().WriteMessageLists(handle); }
+int32_t ReadMessagesSection(int32_t handle) { return FlowHooks().ReadMessageLists(handle); }
+int32_t WriteAiSection(int32_t handle) { return FlowHooks().WriteAiState(handle); }
+int32_t ReadAiSection(int32_t handle) { return FlowHooks().ReadAiState(handle); }
+
 struct Section {
   int32_t tag;
   SectionIo write;
@@ -53,12 +58,12 @@ constexpr Section kSections[] = {
     {kTagTrade, WriteTradeChunk, ReadTradeChunk},
     {kTagAgreements, WriteAgreementsChunk, ReadAgreementsChunk},
     {kTagDiplomacy, DipWriteRelationsChunk, DipReadRelationsChunk},
-    {kTagMessages, WriteMessageLists, ReadMessageLists},
+    {kTagMessages, WriteMessagesSection, ReadMessagesSection},
     {kTagMother, DipWriteMotherChunk, DipReadMotherChunk},
     {kTagScore, WriteScoreChunk, ReadScoreChunk},
     {kTagSites, WriteSitesChunk, ReadSitesChunk},
     {kTagPaths, WritePathChunk, ReadPathChunk},
-    {kTagAi, WriteAiState, ReadAiState},
+    {kTagAi, WriteAiSection, ReadAiSection},
     {kTagTurnTimes, WritePlayerTimeChunk, ReadPlayerTimeChunk},
     {kTagScenario, WriteScenarioChunk, ReadScenarioChunk},
     {kTagTutorial, WriteTutorialChunk, ReadTutorialChunk},

@@ -4,9 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/setup_menu.h"
-#include "app/setup_screens.h"
-#include "app/startup_screen.h"
 #include "engine/buttons.h"
 #include "engine/byte_order.h"
 #include "engine/controls.h"
@@ -17,6 +14,8 @@
 #include "flow/file_transfer.h"
 #include "flow/game_file.h"
 #include "flow/game_info.h"
+#include "flow/host.h"
+#include "flow/net_messages.h"
 #include "flow/network.h"
 #include "flow/setup_lists.h"
 #include "flow/turn_files.h"
@@ -177,7 +176,7 @@ void RemoveNodeGames(int32_t node) {
         break;
       }
   }
-  if (any) RequestSetupReopen();
+  if (any) FlowHooks().RequestSetupReopen();
 }
 
 void TakeOverListedGame(int32_t node, uint32_t gameId) {
@@ -267,13 +266,13 @@ int32_t MergeListedGame(const GameInfo* info) {
   if (!listed) {
     if (rec.turn == 0) rec.owner = 0;
     const int32_t added = AddListedGame(&rec);
-    RequestSetupReopen();
+    FlowHooks().RequestSetupReopen();
     return added;
   }
   const bool current = IsCurrent(listed);
   const int32_t a = CompareGameInfo(listed, &rec);
   if (a == 0 && !(current && listed->owner != 0)) return 0;
-  RequestSetupReopen();
+  FlowHooks().RequestSetupReopen();
   const int32_t listedOwner = listed->owner;
   int32_t result = 0;
   if (rec.turn == 0 || rec.owner == 0) {
@@ -367,7 +366,7 @@ void OnGameRemovedMsg(int32_t node, const uint8_t* data, int32_t length) {
   for (int32_t i = 0; i < gCount; ++i)
     if (gList[i].gameId == id && gList[i].owner != 0 && gList[i].owner == node && !IsCurrent(&gList[i])) {
       RemoveListedGame(id);
-      RequestSetupReopen();
+      FlowHooks().RequestSetupReopen();
       return;
     }
 }

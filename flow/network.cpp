@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/link_dialogs.h"
-#include "app/setup_screens.h"
 #include "engine/byte_order.h"
 #include "engine/debug.h"
 #include "engine/timebase.h"
 #include "flow/file_transfer.h"
+#include "flow/host.h"
+#include "flow/net_messages.h"
 #include "flow/node_status.h"
 #include "flow/serial.h"
 #include "platform/clock.h"
@@ -73,9 +73,9 @@ NetLayer::NetLayer() {
   serial.close = SerialClose;
   serial.openDialog = [](int32_t transport) {
     if (transport == kNetModem)
-      OpenModemDialog();
+      FlowHooks().OpenModemDialog();
     else
-      OpenSerialDialog();
+      FlowHooks().OpenSerialDialog();
   };
 }
 

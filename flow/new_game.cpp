@@ -4,13 +4,12 @@
 // the native villages, the diplomacy and the computer players.
 #include "flow/new_game.h"
 
-#include "ai/ai_driver.h"
-#include "app/setup_menu.h"
 #include "engine/frame_step.h"
 #include "engine/random.h"
 #include "engine/startup.h"
 #include "engine/strings.h"
 #include "flow/game_list.h"
+#include "flow/host.h"
 #include "flow/scenario_load.h"
 #include "flow/setup_lists.h"
 #include "flow/turn_files.h"
@@ -63,7 +62,7 @@ void MakeSeatsStart() {
   RefreshThingsForTurn();
   PlaceNativeVillages();
   DipNewGame();
-  InitAi();
+  FlowHooks().InitAi();
 }
 }  // namespace
 

@@ -8,9 +8,6 @@
 
 #include <cstring>
 
-#include "app/meeting_room.h"
-#include "app/setup_screens.h"
-#include "app/startup_screen.h"
 #include "engine/byte_order.h"
 #include "engine/compose.h"
 #include "engine/strings.h"
@@ -19,6 +16,8 @@
 #include "flow/battle_phase.h"
 #include "flow/file_transfer.h"
 #include "flow/game_list.h"
+#include "flow/host.h"
+#include "flow/net_messages.h"
 #include "flow/network.h"
 #include "model/players.h"
 
@@ -133,7 +132,7 @@ void OnNodeStatusMsg(int32_t node, const uint8_t* data, int32_t length) {
 void OnNodeStatusChanged(int32_t node) {
   if (node == 0) SetNetForceStatus();
   InvalidateNetStatus();
-  RequestSetupReopen();
+  FlowHooks().RequestSetupReopen();
   const NodeStatus& n = gTable[node];
   if (node != 0 && n.state >= kProcessingState && n.state <= kLastState) TakeOverListedGame(node, n.gameId);
 }
@@ -158,7 +157,7 @@ void OnNodeLeft(int32_t node) {
   }
   InvalidateNetStatus();
   NetQueueDropNode(node);
-  MeetingRoomNodeLeft(node);
+  FlowHooks().MeetingRoomNodeLeft(node);
 }
 
 // ---- this machine's record ----

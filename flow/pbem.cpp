@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/setup_screens.h"
 #include "engine/buttons.h"
 #include "engine/controls.h"
 #include "engine/crc32.h"
@@ -19,6 +18,7 @@
 #include "flow/game_file.h"
 #include "flow/game_info.h"
 #include "flow/game_list.h"
+#include "flow/host.h"
 #include "flow/setup_lists.h"
 #include "flow/turn_files.h"
 #include "model/model_state.h"
@@ -417,7 +417,7 @@ Window* BuildPbemReceiveScreen() {
 
 int32_t OnPbemReceive(Button*, int32_t) {
   if (!FindPbemFile()) FindPbemFile();
-  GotoSetupScreen(27);
+  FlowHooks().GotoSetupScreen(27);
   return 0;
 }
 
@@ -447,5 +447,5 @@ void LeavePbemScreens() {
   if (const GameInfo* g = CurrentGame())
     OpenListedGame(g->gameId);
   else
-    GotoSetupScreen(2);
+    FlowHooks().GotoSetupScreen(2);
 }

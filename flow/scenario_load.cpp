@@ -14,10 +14,10 @@
 #include "model/message_lists.h"
 #include "model/model_state.h"
 #include "model/players.h"
+#include "model/random_names.h"
 #include "model/type_tables.h"
 #include "model/unit_commands.h"
 #include "model/unit_production.h"
-#include "rules/random_names.h"
 
 namespace {
 constexpr int16_t kLoadedPhase = 2;

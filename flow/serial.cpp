@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/link_dialogs.h"
 #include "engine/byte_order.h"
 #include "engine/crc32.h"
 #include "engine/guarded.h"
 #include "engine/timebase.h"
+#include "flow/host.h"
 #include "flow/node_status.h"
 #include "platform/serial_modem.h"
 #include "platform/serial_port.h"
@@ -483,8 +483,8 @@ SerialLink& TheSerialLink() {
   static bool hooked = false;
   if (!hooked) {
     hooked = true;
-    link.showStatus = ShowLinkStatus;
-    link.setLinkControls = SetLinkControls;
+    link.showStatus = [](StringId id) { FlowHooks().ShowLinkStatus(id); };
+    link.setLinkControls = [](int enabled) { FlowHooks().SetLinkControls(enabled); };
     link.sendStatus = [] { SendMyStatus(-1); };
   }
   return link;

@@ -1,13 +1,12 @@
-// The game and file lists, the seat screens, the turn-done and battle-choice screens, and the
-// opening, processing and loading of listed games.
+// The game and file lists, the seat screens, the turn-done and battle-choice screens, the
+// opening, processing and loading of listed games, and the state the set-up screens keep.
+// The set-up screen machine itself is the program's: screens are changed through the flow host.
 #include "flow/setup_lists.h"
 
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "app/setup_menu.h"
-#include "app/setup_screens.h"
 #include "engine/buttons.h"
 #include "engine/choice_controls.h"
 #include "engine/compose.h"
@@ -21,12 +20,16 @@
 #include "flow/file_transfer.h"
 #include "flow/game_info.h"
 #include "flow/game_list.h"
+#include "flow/host.h"
 #include "flow/network.h"
 #include "flow/node_status.h"
 #include "flow/turn_files.h"
 #include "flow/turn_process.h"
+#include "model/game_settings.h"
 #include "platform/keyboard.h"
 #include "rules/battle_records.h"
+
+const int32_t AbilityCosts[kAbilityCount] = {5, 10, 5, 5, 15, 10, 15, 15, 10, 10, 0, 0, 0};
 
 namespace {
 constexpr int32_t kSetupMode = 2;
@@ -43,8 +46,33 @@ constexpr int kListButtonsY = 210;
 constexpr int kSmallStyle = 97;
 constexpr int32_t kGameTypeEditor = 5, kGameTypeEmail = 2;
 constexpr int32_t kMaxGameSeats = 6;
+constexpr int32_t kNameChars = 30;
+constexpr int32_t kProfiledNations = 6;
+constexpr int32_t kModifiers = 4;
 constexpr int32_t kTickEvery = 10;
 
+// Computer seats' profiles: a nation, then (item, percent) pairs ended by -1. Percent 0: the
+// item is an ability; otherwise a modifier (0 colony, 1 exploration, 2 combat, 3 diplomacy)
+// that receives that share of the points still unspent.
+const int8_t kNationProfiles[kProfiledNations][12] = {
+    {0, 2, 0, 10, 0, 0, 50, 1, 25, 3, 25, -1},
+    {2, 5, 0, 4, 0, 0, 50, 1, 50, -1, 0, 0},
+    {4, 7, 0, 4, 0, 2, 50, 1, 25, 0, 25, -1},
+    {1, 9, 0, 2, 0, 0, 50, 1, 25, 3, 25, -1},
+    {3, 6, 0, 10, 0, 3, 50, 0, 25, 1, 25, -1},
+    {5, 7, 0, 8, 0, 2, 100, -1, 0, 0, 0, 0},
+};
+
+GameInfo gSetupGame{};
+int32_t gTemplateChoice = kTemplateNone;
+int32_t gSetupPanel = kOptionsTab;
+int32_t gSeatTabVisited = 0;
+uint32_t gSavedScenarioId = 0;
+int32_t gComputerMaximum = kMaxGameSeats;
+uint8_t gAbilityToggles[kAbilityCount] = {};
+int32_t gChosenSeat = -1;
+int32_t gEditMode = 0;
+std::string gNameCopy;
 int32_t gListSelection = 0;
 int32_t gShowDetails = 0;
 int32_t gMissingHumans = 0;
@@ -93,7 +121,7 @@ int32_t OnListChoose(Button* button, int32_t) {
   const int32_t key = SelectedKey(w);
   if (key < 0) return 0;
   if (!w->chooseFn) {
-    GotoSetupScreen(2);
+    FlowHooks().GotoSetupScreen(2);
     return 0;
   }
   return w->chooseFn(button, key);
@@ -108,8 +136,8 @@ int32_t OnListDelete(Button* button, int32_t) {
 
 int32_t OnListBack(Button* button, int32_t) {
   Window* w = button ? button->GetWindow() : nullptr;
-  if (w && w != CurrentSetupWindow()) w->Close();
-  GotoSetupScreen(2);
+  if (w && w != FlowHooks().CurrentSetupWindow()) w->Close();
+  FlowHooks().GotoSetupScreen(2);
   return 0;
 }
 
@@ -159,7 +187,7 @@ void FillListFromGames(SetupListWindow* w, ListBox* list) {
 int32_t DeleteGameConfirmed(Button* button, int32_t) {
   if (!IsFileTransferIdle()) return 0;
   if (GameInfo* g = ListedGameAt(gDeleteIndex)) DeleteListedGameFiles(g->gameId);
-  if (gDeleteList && gDeleteList == CurrentSetupWindow()) RefillSetupList(gDeleteList);
+  if (gDeleteList && gDeleteList == FlowHooks().CurrentSetupWindow()) RefillSetupList(gDeleteList);
   return CloseOwnWindow(button, 0);
 }
 
@@ -192,7 +220,7 @@ void SetProcessStatusText() {
 }
 
 int32_t OpenPbemScreen(Button*, int32_t) {
-  GotoSetupScreen(25);
+  FlowHooks().GotoSetupScreen(25);
   return 0;
 }
 
@@ -217,12 +245,54 @@ SetupListWindow* NewListWindow(int width, StringId title, ListChooseFn choose, L
 }
 }  // namespace
 
+int32_t GetSetupScreen() { return CurrentSetupScreen(); }
+
+int32_t OnSetupButton(Button*, int32_t next) {
+  if (next == kSetupCancelCode) {
+    const int32_t screen = GetSetupScreen();
+    if (screen == 15 || screen == 16) CancelFileReceive();
+    next = 2;
+  }
+  FlowHooks().GotoSetupScreen(next);
+  return 0;
+}
+
+void SetScenarioEditMode(int32_t on) { gEditMode = on ? 1 : 0; }
+int32_t IsScenarioEditMode() { return gEditMode; }
+GameInfo& SetupGame() { return gSetupGame; }
+int32_t& TemplateChoice() { return gTemplateChoice; }
+int32_t& SetupPanel() { return gSetupPanel; }
+int32_t& SeatTabVisited() { return gSeatTabVisited; }
+uint32_t& SavedScenarioId() { return gSavedScenarioId; }
+int32_t& ComputerMaximum() { return gComputerMaximum; }
+uint8_t* AbilityToggles() { return gAbilityToggles; }
+int32_t& ChosenSeat() { return gChosenSeat; }
 int32_t& ListSelectionMemory() { return gListSelection; }
 int32_t& ShowListDetails() { return gShowDetails; }
 int32_t& MissingHumans() { return gMissingHumans; }
 uint8_t* SeatEnabled() { return gSeatEnabled; }
 std::string& ProcessStatusText() { return gProcessText; }
 int32_t& OpenAfterSend() { return gOpenAfterSend; }
+
+void AddNameField(Window* w, StringId label, int32_t id, int x, int y, const char* text) {
+  WinAddLabelId(w, label, kRowStyle, kTextColour, x, y, 105);
+  if (EditField* f = WinAddEditField(w, text ? text : "", kRowStyle, kTextColour, kNameChars, x + 108, y, 170,
+                                     nullptr, 0))
+    WinSetId(f, id);
+}
+
+const char* GetNameFieldText(Window* w, int32_t id) {
+  auto* f = dynamic_cast<EditField*>(WinFindControl(w, id));
+  if (!f) return nullptr;
+  gNameCopy = f->buffer;
+  return gNameCopy.c_str();
+}
+
+void AddNameEntryField(Window* w, int x, int y, const char* text) {
+  AddNameField(w, MakeStringId("SWga"), kGameNameId, x, y, text);
+}
+
+const char* GetNameEntryText(Window* w) { return GetNameFieldText(w, kGameNameId); }
 
 // ---- list windows ----
 
@@ -456,7 +526,7 @@ int32_t OpenGameFromList(Button*, int32_t index) {
   const uint32_t id = g->gameId;
   OpenListedGame(id);
   g = FindListedGame(id);
-  if (newGames && g && g->seatCount < g->settings.humanPlayers) GotoSetupScreen(10);
+  if (newGames && g && g->seatCount < g->settings.humanPlayers) FlowHooks().GotoSetupScreen(10);
   return 0;
 }
 
@@ -482,7 +552,7 @@ int32_t ChooseSavedScenario(Button* button, int32_t index) {
   TemplateChoice() = kTemplateCustom;
   SeatTabVisited() = 0;
   for (int32_t i = 0; i < g.seatCount && i < kMaxSeats; ++i) g.seats[i].turnStatus = kTurnHandedIn;
-  GotoSetupScreen(3);
+  FlowHooks().GotoSetupScreen(3);
   return 0;
 }
 
@@ -497,7 +567,7 @@ int32_t LoadTemplateFile(Button* button, int32_t index) {
   TemplateChoice() = kTemplateCustom;
   SeatTabVisited() = 0;
   ComputerMaximum() = SetupGame().settings.computerPlayers;
-  GotoSetupScreen(3);
+  FlowHooks().GotoSetupScreen(3);
   return 0;
 }
 
@@ -540,13 +610,13 @@ Window* ShowMessageBox(const char* text) {
 int ReturnToSetupMenu(const char*) {
   SetMyStatusIds(kNodeSetup, 0, kNoSeat);
   if (GetGameMode() != kSetupMode) SetGameMode(kSetupMode, 0);
-  GotoSetupScreen(2);
+  FlowHooks().GotoSetupScreen(2);
   return 1;
 }
 
 int32_t CheckPeerVersions() {
   if (ShiftHeld() || !IsVersionMismatch()) return 0;
-  GotoSetupScreen(2);
+  FlowHooks().GotoSetupScreen(2);
   ShowMessageBox("Another player is using a different version of the game.");
   return 1;
 }
@@ -563,6 +633,27 @@ int32_t AllHumansHandedIn(const GameInfo* g) {
   for (int32_t i = 0; i < g->seatCount && i < kMaxSeats; ++i)
     if (g->seats[i].type == kSeatHuman && g->seats[i].turnStatus != kTurnHandedIn) return 0;
   return g->turn != 0 || CountHumanSeats(g) >= g->settings.humanPlayers ? 1 : 0;
+}
+
+void ApplyNationProfile(PlayerSeat* seat) {
+  if (!seat) return;
+  const int8_t* profile = nullptr;
+  for (const auto& p : kNationProfiles)
+    if (p[0] == seat->nation) profile = p;
+  if (!profile) return;
+  for (int32_t i = 0; i < 4; ++i) *SeatModifier(seat, i) = 0;
+  int32_t budget = kAbilityBudget;
+  int32_t next = 0;
+  while (next < kSeatAbilities && seat->abilities[next] != 0) ++next;
+  for (int32_t i = 1; i + 1 < 12 && budget > 0 && profile[i] != -1; i += 2) {
+    const int32_t item = profile[i], percent = profile[i + 1];
+    if (percent == 0) {
+      if (next < kSeatAbilities) seat->abilities[next++] = uint8_t(item);
+      if (item >= 1 && item <= kAbilityCount) budget -= AbilityCosts[item - 1];
+    } else if (item >= 0 && item < kModifiers) {
+      (*SeatModifier(seat, item)) = int8_t(budget * percent / 100);
+    }
+  }
 }
 
 void FillComputerSeats(GameInfo* g) {
@@ -589,7 +680,7 @@ void StartSetupProcess() {
   const PlayerSeat* seat = ChosenSeatOf(g);
   SetMyStatus(kNodeProcessing, seat ? seat->name : "", g->gameId, ChosenSeat(), g->turn);
   gProcessSteps = 0;
-  if (StartProcess(g, g->settings.gameType == kGameTypeLocal ? 3 : 2) != 0) GotoSetupScreen(8);
+  if (StartProcess(g, g->settings.gameType == kGameTypeLocal ? 3 : 2) != 0) FlowHooks().GotoSetupScreen(8);
 }
 
 void ContinueSetupProcess() {
@@ -611,7 +702,7 @@ int32_t LoadListedGame() {
   const PlayerSeat* seat = ChosenSeatOf(g);
   if (!seat || LoadPlayerTurn(ChosenSeat()) != 0) return ReturnToSetupMenu("Game Load Failed");
   SetMyStatus(kNodePlaying, seat->name, g->gameId, ChosenSeat(), g->turn);
-  GotoSetupScreen(9);
+  FlowHooks().GotoSetupScreen(9);
   return 0;
 }
 
@@ -644,11 +735,11 @@ void OpenListedGame(uint32_t id) {
   gMissingHumans = 0;
   if (!IsFileTransferIdle()) {
     gOpenAfterSend = 1;
-    GotoSetupScreen(11);
+    FlowHooks().GotoSetupScreen(11);
     return;
   }
   if (chosen < 0) {
-    GotoSetupScreen(11);
+    FlowHooks().GotoSetupScreen(11);
     return;
   }
   PlayerSeat& seat = g->seats[chosen];
@@ -658,21 +749,21 @@ void OpenListedGame(uint32_t id) {
     if (g->turn > 0)
       LoadListedGame();
     else
-      GotoSetupScreen(11);
+      FlowHooks().GotoSetupScreen(11);
     return;
   }
   if (!AllHumansHandedIn(g)) {
     SetMyStatus(kNodeSeatTaken, seat.name, g->gameId, chosen, g->turn);
-    GotoSetupScreen(11);
+    FlowHooks().GotoSetupScreen(11);
     return;
   }
   if (g->turn > 0 && g->owner != 0) {
-    GotoSetupScreen(11);
+    FlowHooks().GotoSetupScreen(11);
     return;
   }
   SetMyStatus(kNodeReady, seat.name, g->gameId, chosen, g->turn);
   if (CountNodesReady() != CountNodesInGame()) {
-    GotoSetupScreen(11);
+    FlowHooks().GotoSetupScreen(11);
     return;
   }
   const int32_t missing = GetNetType() == kNetNone ? 0 : CountHumanSeats(g) - CountNodesReady();
@@ -681,7 +772,7 @@ void OpenListedGame(uint32_t id) {
     return;
   }
   gMissingHumans = missing;
-  GotoSetupScreen(11);
+  FlowHooks().GotoSetupScreen(11);
 }
 
 // ---- screens 8, 9, 10, 11 and 14 ----
@@ -702,49 +793,6 @@ Window* BuildTurnDoneScreen() {
 Window* EnterMapScreen() {
   SetGameMode(kMapMode, 0);
   return nullptr;
-}
-
-Window* BuildCustomScenarioScreen() {
-  // The seat panel's last ability row ends at y 236; the buttons go below it.
-  Window* w = WinNewWindow(130, 205, 380, 270, kColour, 0, nullptr);
-  if (!w) return nullptr;
-  WinSetAdviceTopic(w, 264);
-  char text[160];
-  const GameInfo* g = CurrentGame();
-  xsprintf(text, Text(MakeStringId("SWa0")), g ? g->name : "");
-  WinAddLabel(w, text, kHeadingStyle, kTextColour, 0, 6, 380);
-  GameInfo custom{};
-  if (LoadScenario("custom.bu5", &custom) == 0) SetupGame().seats[0] = custom.seats[0];
-  AddSeatNameField(w, 10, 30);
-  AddSeatPanel(w, 10, 52);
-  AddButton(w, Text(MakeStringId("SWa1")), 80, 243, 100, JoinNetworkGame, 0, 266);
-  w->cancelButton = AddButton(w, Text(MakeStringId("SWS5")), 200, 243, 100, OnSetupButton, 2, 299);
-  return w;
-}
-
-int32_t JoinNetworkGame(Button*, int32_t) {
-  if (Window* w = CurrentSetupWindow()) ApplyScenarioPanel(w);
-  PlayerSeat seat = SetupGame().seats[0];
-  seat.type = kSeatHuman;
-  seat.turnStatus = kTurnWaiting;
-  seat.playerId = 0;
-  if (!IsNationFree(seat.nation)) {
-    // The form is built again from the template; the name the player typed stays in it.
-    SetSeatNameText(GotoSetupScreen(10), seat.name);
-    ShowMessageBox(Text(MakeStringId("SWP2")));
-    return 0;
-  }
-  seat.mapZoom = -1;
-  GameInfo* g = CurrentGame();
-  if (!g || AddSeatToGame(g, &seat) != 0) {
-    GotoSetupScreen(2);
-    return 0;
-  }
-  SendGameInfo(kNetAllNodes, g);
-  ChosenSeat() = g->seatCount - 1;
-  SetMyName(seat.name, ChosenSeat());
-  OpenListedGame(g->gameId);
-  return 0;
 }
 
 Window* BuildSeatScreen() {
@@ -884,6 +932,6 @@ Window* BuildPlayerInfoScreen() {
 int32_t OnBattleChoiceButton(Button*, int32_t user) {
   SetMyBattleChoice(user & 1, (user >> 1) & 1);
   ResolveBattleChoices();
-  GotoSetupScreen(14);
+  FlowHooks().GotoSetupScreen(14);
   return 0;
 }

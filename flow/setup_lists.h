@@ -78,7 +78,14 @@ int32_t CollectTemplateFiles(FileList* list);
 int32_t CollectSavedScenarios(FileList* list);
 void RemoveFileListEntry(SetupListWindow* window, int32_t index);
 
-// Builders of set-up screens 4, 6, 7, 8, 9, 10, 11 and 14, and the two pickers of screen 3.
+// The current set-up screen (0..27).
+int32_t GetSetupScreen();
+// The shared button callback: the user value is the next screen; 6667 cancels a file receive
+// on screens 15 and 16 and goes to screen 2.
+constexpr int32_t kSetupCancelCode = 6667;
+int32_t OnSetupButton(Button* button, int32_t next);
+
+// Builders of set-up screens 4, 6, 7, 8, 9, 11 and 14, and the two pickers of screen 3.
 Window* BuildLoadScreen();
 Window* BuildSavedGameList();
 Window* BuildSavedScenarioList();
@@ -86,7 +93,6 @@ Window* BuildNewNetGameList();
 Window* BuildNetGameList();
 Window* BuildTurnDoneScreen();
 Window* EnterMapScreen();
-Window* BuildCustomScenarioScreen();
 Window* BuildSeatScreen();
 Window* BuildPlayerInfoScreen();
 int32_t OnTemplateListButton(Button* button, int32_t user);
@@ -116,12 +122,46 @@ int32_t LoadListedGame();
 int ReturnToSetupMenu(const char* message);
 // A modal box with the text and an "OK" button.
 Window* ShowMessageBox(const char* text);
-int32_t JoinNetworkGame(Button* button, int32_t user);
 int32_t ChooseSeat(Button* button, int32_t seat);
 int SeatScreenTick(Window* window, int code);
 int32_t OnBattleChoiceButton(Button* button, int32_t user);
 
+// A labelled name field of 30 characters with the control id, filled with the text.
+void AddNameField(Window* window, StringId label, int32_t id, int x, int y, const char* text);
+// A copy of the text of the window's name field id (valid until the next call), or null
+// without it.
+const char* GetNameFieldText(Window* window, int32_t id);
+// The game-name field (control 1002) that the new-game screens and the save dialog share.
+constexpr int32_t kGameNameId = 1002;
+void AddNameEntryField(Window* window, int x, int y, const char* text);
+const char* GetNameEntryText(Window* window);
+
+// The template choices "custom" and "none", the new-game screen's options tab, and the number
+// of seat abilities.
+constexpr int32_t kTemplateCustom = 0;
+constexpr int32_t kTemplateNone = 6;
+constexpr int32_t kOptionsTab = 3000;
+constexpr int32_t kAbilityCount = 13;
+// A seat has 40 points for its four modifiers and its abilities; each ability costs its entry.
+constexpr int32_t kAbilityBudget = 40;
+extern const int32_t AbilityCosts[kAbilityCount];
+// Gives a computer seat its nation's profile: the profile's abilities, and shares of the points
+// left for its modifiers. A nation without a profile is left as it is.
+void ApplyNationProfile(PlayerSeat* seat);
+
+// The scenario editor's flag: on while a scenario is being made or edited.
+void SetScenarioEditMode(int32_t on);
+int32_t IsScenarioEditMode();
+
 // State kept across the screens.
+GameInfo& SetupGame();
+int32_t& TemplateChoice();
+int32_t& SetupPanel();
+int32_t& SeatTabVisited();
+uint32_t& SavedScenarioId();
+int32_t& ComputerMaximum();
+uint8_t* AbilityToggles();  // 13 entries
+int32_t& ChosenSeat();
 int32_t& ListSelectionMemory();
 int32_t& ShowListDetails();
 int32_t& MissingHumans();

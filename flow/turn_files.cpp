@@ -7,7 +7,6 @@
 #include <string>
 #include <system_error>
 
-#include "app/setup_menu.h"
 #include "engine/byte_order.h"
 #include "engine/crc32.h"
 #include "engine/debug.h"

@@ -9,10 +9,6 @@
 #include <cstring>
 #include <vector>
 
-#include "ai/ai_driver.h"
-#include "app/setup_menu.h"
-#include "dialogs/message_lists.h"
-#include "dialogs/newspaper.h"
 #include "engine/compose.h"
 #include "engine/cursor.h"
 #include "engine/debug.h"
@@ -25,11 +21,11 @@
 #include "flow/game_info.h"
 #include "flow/game_info.h"
 #include "flow/game_list.h"
+#include "flow/host.h"
 #include "flow/new_game.h"
 #include "flow/node_status.h"
 #include "flow/setup_lists.h"
 #include "flow/turn_files.h"
-#include "mapview/map_screen.h"
 #include "model/command_queue.h"
 #include "model/host.h"
 #include "model/model_state.h"
@@ -40,6 +36,7 @@
 #include "rules/agreements.h"
 #include "rules/battle_records.h"
 #include "rules/map_sites.h"
+#include "rules/seat_turns.h"
 #include "rules/turn_update.h"
 
 namespace {
@@ -139,7 +136,7 @@ int32_t CompleteTurn() {
 }
 
 int32_t StepComputerSeats() {
-  if (GetOption(kOptPaperDuringProcess)) OpenYearNews();
+  if (GetOption(kOptPaperDuringProcess)) FlowHooks().OpenYearNews();
   if (gComputerSeat < 0) {
     const int32_t seat = NextComputerSeat();
     if (seat < 0) {
@@ -197,7 +194,7 @@ int32_t LoadPlayerTurn(int32_t seat) {
     return 1;
   }
   StartModelTurn(seat);
-  LoadAiStateForPlayer(seat);
+  FlowHooks().LoadAiStateForPlayer(seat);
   gTurnLoading = 0;
   return 0;
 }
@@ -205,7 +202,7 @@ int32_t LoadPlayerTurn(int32_t seat) {
 int32_t SubmitTurn(int32_t final) {
   gSubmitCalls.push_back(final);
   const int32_t seat = GetStoredPlayer();
-  EndAiTurnCleanup(seat);
+  FlowHooks().EndAiTurnCleanup(seat);
   ReissuePlayerState(seat);
   if (LiveSettings().scenario == kTutorialScenario) IssueAdviceFlags(seat);
   if (GetCommandQueueUsed() >= kMaxTurnCommandBytes) {
@@ -330,7 +327,7 @@ int32_t processGameTurn(int32_t start) {
       EnterProcessing();
       SetStatus(MakeStringId("GMS8"));
       if (LoadGame() != 0) FatalError(kFatalGameFiles, "Failed loading Game\n");
-      ClearTurnMessages();
+      FlowHooks().ClearTurnMessages();
       ClearSiteCellFlags();
       RunCommands(1);
       gPhase = 5;
@@ -339,7 +336,7 @@ int32_t processGameTurn(int32_t start) {
       EnterProcessing();
       SetStatus(MakeStringId("GMS9"));
       ProcessModelTurn();
-      UpdateNewsState();
+      FlowHooks().UpdateNewsState();
       gPhase = 6;
       gBattleSeed = NextRandom(&gMainRandom);
       return 1;
@@ -350,7 +347,7 @@ int32_t processGameTurn(int32_t start) {
       gPhase = 7;
       SetStatus(MakeStringId("dscp"));
       SetBusy(0);
-      if (IsNewsWindowOpen()) return kProcessWaiting;
+      if (FlowHooks().IsNewsWindowOpen()) return kProcessWaiting;
       return CompleteTurn();
     default:
       return CompleteTurn();
@@ -359,15 +356,15 @@ int32_t processGameTurn(int32_t start) {
 
 void ProcessPlayerTurn(int32_t seat) {
   if (LoadPlayerTurn(seat) != 0) FatalError(kFatalGameFiles, "Failed loading Game Info\n");
-  StartAiTurn(seat);
+  FlowHooks().StartAiTurn(seat);
 }
 
 int32_t PlayComputerTurnStep(int32_t seat) {
   const uint32_t ticks = BiosTickCounterNow();
   do {
-    MapStepUnits(0);
-  } while (AiTurnState() != 0 && BiosTickCounterNow() == ticks);
-  if (AiTurnState() != 0) return 1;
+    FlowHooks().MapStepUnits(0);
+  } while (FlowHooks().AiTurnState() != 0 && BiosTickCounterNow() == ticks);
+  if (FlowHooks().AiTurnState() != 0) return 1;
   CheckPlayerRespawn(seat);
   // A refused hand-in still counts as handed in on every machine; the log tells.
   if (SubmitTurn(1) != 0) DebugWriteLine("PlayComputerTurnStep: the computer seat's turn was refused");
@@ -390,7 +387,7 @@ void StopProcessForTest() {
 }
 
 void ClearPerGameState() {
-  ClearAllMessages();
+  FlowHooks().ClearAllMessages();
   ClearSiteCellFlags();
   ResetPlayerTimes();
 }

@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "ai/battle_ai.h"
-#include "app/meeting_room.h"
 #include "dialogs/advisor.h"
 #include "engine/buttons.h"
 #include "engine/compose.h"
@@ -36,6 +35,8 @@
 #include "rules/battle_model.h"
 #include "rules/battle_rules.h"
 #include "rules/text_refs.h"
+
+BattleRecord LocalBattleRecord{};
 
 namespace {
 

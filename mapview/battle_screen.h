@@ -53,6 +53,9 @@ int32_t CombatBlinkCounter();
 // A side's title as the player reads it (text references resolved).
 std::string BattleSideTitle(int32_t side);
 
+// The meeting room's one stand-alone battle, begun with BeginBattle(-1).
+extern BattleRecord LocalBattleRecord;
+
 // Index -1 takes the local record, 0..19 the battle table's record. Returns 0.
 int32_t BeginBattle(int32_t index);
 void LoadBattleModel(BattleRecord* record);

@@ -1,10 +1,10 @@
 #include "mapview/map_host.h"
 
-#include "app/setup_menu.h"
 #include "dialogs/advisor.h"
 #include "dialogs/build_menu.h"
 #include "dialogs/object_windows.h"
 #include "dialogs/unit_list.h"
+#include "flow/setup_lists.h"
 #include "flow/turn_process.h"
 #include "mapview/control_bar.h"
 #include "mapview/map_screen.h"

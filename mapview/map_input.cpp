@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "app/options_dialog.h"
 #include "dialogs/advisor.h"
 #include "dialogs/build_menu.h"
 #include "dialogs/building_panel.h"
@@ -26,6 +25,7 @@
 #include "flow/scores.h"
 #include "flow/turn_process.h"
 #include "mapview/control_bar.h"
+#include "mapview/host.h"
 #include "mapview/map_extras.h"
 #include "mapview/map_screen.h"
 #include "mapview/map_screen_hooks.h"
@@ -122,7 +122,7 @@ void CharKey(int32_t c) {
     case 'L': ShowUnitList(-1, 0); break;
     case 'M': ReopenMessageWindow(); break;
     case 'N': SelectNextUnit(3); break;
-    case 'O': OpenOptionsDialog(); break;
+    case 'O': MapviewHooks().OpenOptionsDialog(); break;
     case 'S': EndPlayerTurn(1); break;
     case 'U': UpgradeSelectedBuilding(); break;
     case 'X': OrderFortifyOrFound(nullptr, kOrderAutomatic); break;

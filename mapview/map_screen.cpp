@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "ai/ai_driver.h"
-#include "app/intro.h"
 #include "dialogs/advisor.h"
 #include "dialogs/map_events.h"
 #include "dialogs/message_window.h"
@@ -21,6 +20,7 @@
 #include "flow/turn_process.h"
 #include "mapview/ambience.h"
 #include "mapview/control_bar.h"
+#include "mapview/host.h"
 #include "mapview/map_extras.h"
 #include "mapview/map_input.h"
 #include "mapview/map_screen_hooks.h"
@@ -190,7 +190,7 @@ void MapScreenEnter() {
   if (IsGameOver()) {
     for (int32_t y = 0; y < kMapSide; ++y)
       for (int32_t x = 0; x < kMapSide; ++x) SetCellSeen(seat, x, y);
-    LoadCredits();
+    MapviewHooks().LoadCredits();
     OnScoreButton();
   } else {
     if (const PlayerRecord* p = FindPlayer(seat); p && IsSysSeatName(p->name)) StartAiTurn(seat);

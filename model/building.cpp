@@ -16,10 +16,10 @@
 #include "model/map_cells.h"
 #include "model/model_text.h"
 #include "model/players.h"
+#include "model/site_table.h"
 #include "model/terrain_yield.h"
 #include "model/thing_store.h"
 #include "model/type_tables.h"
-#include "rules/map_sites.h"
 
 namespace {
 // How far left of and above a cell a building's top-left cell may lie.

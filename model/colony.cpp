@@ -7,9 +7,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "ai/map_regions.h"
-#include "engine/startup.h"
 #include "engine/byte_order.h"
+#include "engine/startup.h"
 #include "model/colony_orders.h"
 #include "model/command_queue.h"
 #include "model/command_table.h"
@@ -17,6 +16,7 @@
 #include "model/host.h"
 #include "model/int_sqrt.h"
 #include "model/map_cells.h"
+#include "model/map_regions.h"
 #include "model/model_text.h"
 #include "model/players.h"
 #include "model/type_tables.h"

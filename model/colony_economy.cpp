@@ -13,7 +13,7 @@
 #include "model/colony_orders.h"
 #include "model/commodity_lot.h"
 #include "model/model_text.h"
-#include "rules/map_sites.h"
+#include "model/site_table.h"
 
 namespace {
 constexpr int32_t kPercent = 100;

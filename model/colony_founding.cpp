@@ -34,11 +34,11 @@
 #include "model/terrain_yield.h"
 #include "model/thing_classes.h"
 #include "model/thing_store.h"
+#include "model/tribes.h"
 #include "model/type_tables.h"
 #include "model/unit.h"
 #include "model/unit_commands.h"
 #include "platform/keyboard.h"
-#include "rules/map_generator.h"
 
 namespace {
 constexpr int32_t kFatalNoColony = 16;

@@ -26,7 +26,7 @@ CommandKindEntry gCommandTable[kCommandKindCount] = {
     {kCmdMoveUnit, 12, OnMoveUnit, "CmdMoveUnit"},
     {kCmdStepUnit, 10, OnStepUnit, "CmdStepUnit"},
     {kCmdUnitState, 33, OnUnitState, "CmdUnitState"},
-    {kCmdExplore, 6, OnExplore, "CmdExplore"},
+    {kCmdExplore, 6, Unregistered, "CmdExplore"},
     {kCmdSpare9, 16, DoNothing, "CmdSpare9"},
     {kCmdSetIdCounter, 8, OnSetIdCounter, "CmdSetIdCounter"},
     {kCmdUpdateLot, 27, OnUpdateLot, "CmdUpdateLot"},

@@ -1,8 +1,8 @@
 // The command table: one row per command kind 0..49 with the record's total size and its
-// handler. The kinds whose effects lie in a higher layer (combat, trade, diplomacy, espionage,
-// routes, place names, agreements, the computer players' state, the chat) get their handler
-// put into their row at start-up (SetCommandHandler); until then a record of such a kind
-// changes nothing.
+// handler. The kinds whose effects lie in a higher layer (exploring, combat, trade, diplomacy,
+// espionage, routes, place names, agreements, the computer players' state, the chat) get
+// their handler put into their row at start-up (SetCommandHandler); until then a record of
+// such a kind changes nothing.
 #pragma once
 #include <cstdint>
 

@@ -105,10 +105,3 @@ inline int32_t IsCellSeen(int32_t seat, int32_t x, int32_t y) {
   if (uint32_t(seat) >= uint32_t(kSeenSeats)) return 0;
   return GetCellRef(x, y)[kCellSeen] & (1 << seat);
 }
-
-// The handler of command kind 8 (CmdExplore), acting in phase 1:
-//   +0 kind 8, +1 player (the seat that sees), +2 stamp, +4 cell x, +5 cell y  (6 bytes)
-// Marks the 3 x 3 cells around (x, y) whose coordinates lie in 2..253 as seen by the player,
-// counting land cells that no seat had seen, discovering sites and revealing the whole
-// footprint of a building found there. A player that is not a seat 0..6 is ignored.
-int32_t OnExplore(int32_t phase, uint8_t* record);

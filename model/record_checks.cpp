@@ -4,10 +4,10 @@
 
 #include "model/colony.h"
 #include "model/commodity_lot.h"
+#include "model/containers.h"
 #include "model/map_cells.h"
 #include "model/players.h"
 #include "model/thing_store.h"
-#include "rules/unit_movement.h"
 
 bool IsThingOwner(int32_t owner) {
   return (owner >= 0 && owner < kSeatCount) || owner == kNativeVillageOwner ||

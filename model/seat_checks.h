@@ -1,5 +1,6 @@
-// Checks that run for a seat: the choice of start positions for a new game and the tutorial's
-// and advisor's per-turn checks.
+// Checks that run for a seat: the choice of start positions for a new game and the advisor's
+// per-turn checks. The tutorial's and the federation's turn checks are rules
+// (rules/seat_turns.h).
 #pragma once
 #include <cstdint>
 
@@ -18,19 +19,10 @@ int32_t FindCoastalStart(int32_t* x, int32_t* y, int32_t direction, int32_t nati
 // edges, native seats from the west and north.
 void SearchStartArea();
 
-// The tutorial's checks for a seat, run when its commands are applied and at the end of its
-// turn: a seat that has named sites but holds no colony and no settlers gets a new fleet at
-// its start (and a computer seat its scenario ships). Other scenarios place their ships.
-void CheckPlayerRespawn(int32_t player);
-// The end-of-turn form for the tutorial's human seat: a named fleet carrying settlers with a
-// lot of 100 gold, 40 wood and 10 crops.
-void ResupplyTutorialPlayer(int32_t player);
-// In the tutorial, once the human seat has reached its last step, shows it the surroundings of
-// the computer seat's colonies (once).
-void RevealRivalColonies();
-// A native seat under contract joins the federation (feature 12) and the villages' attitudes
-// toward it fall around federated villages and its own colonies.
-void UpdateNativeFederation(int32_t player);
+// Whether the seat owns a colony of at least the level (any level for 0 or less), and a unit of
+// the class.
+bool OwnsColony(int32_t seat, int32_t minimumLevel);
+bool OwnsUnitOfClass(int32_t seat, int32_t unitClass);
 
 // The advisor's checks for a human playing seat at the start of its turn: shows the advice
 // that fits the scenario's progress. 1 when it showed a text.

@@ -13,9 +13,9 @@
 #include "model/game_settings.h"
 #include "model/map_cells.h"
 #include "model/players.h"
+#include "model/site_table.h"
 #include "model/thing_store.h"
 #include "model/type_tables.h"
-#include "rules/map_sites.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "model/int_sqrt.h"
 #include "model/model_text.h"
 #include "model/players.h"
+#include "model/site_table.h"
 #include "model/thing_store.h"
 #include "model/type_tables.h"
 #include "model/unit_commands.h"
-#include "rules/map_sites.h"
 #include "rules/routes.h"
 #include "rules/unit_movement.h"
 

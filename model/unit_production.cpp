@@ -7,10 +7,10 @@
 // replay pays exactly what the issuing machine paid.
 #include "model/unit_production.h"
 
+#include "engine/byte_order.h"
 #include "engine/compose.h"
 #include "engine/guarded.h"
 #include "model/building.h"
-#include "engine/byte_order.h"
 #include "model/colony.h"
 #include "model/colony_orders.h"
 #include "model/command_queue.h"
@@ -20,13 +20,13 @@
 #include "model/map_cells.h"
 #include "model/model_text.h"
 #include "model/players.h"
+#include "model/random_names.h"
 #include "model/record_checks.h"
 #include "model/thing_classes.h"
 #include "model/thing_store.h"
 #include "model/type_tables.h"
 #include "model/unit.h"
 #include "model/unit_commands.h"
-#include "rules/random_names.h"
 
 namespace {
 // CmdBuildUnit fields.

@@ -22,6 +22,12 @@ class RulesHost {
   // The end-of-turn update, for each registered seat: the scenario's ships that arrive this
   // turn are announced to the seat.
   virtual void AnnounceScenarioShips(int32_t /*seat*/) {}
+  // A seat's turn checks: the scenario's ships due in the next turn arrive for the seat.
+  virtual void PlaceScenarioShips(int32_t /*seat*/, int32_t /*turn*/) {}
+  // The tutorial's reveal of the rival's colonies: the cells within the radius of the cell
+  // become seen by the seat.
+  virtual void RevealDisc(int32_t /*seat*/, int32_t /*radius*/, int32_t /*cellX*/,
+                          int32_t /*cellY*/) {}
 
   // The rules' messages, news, map markers and names.
 };

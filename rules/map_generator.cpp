@@ -433,8 +433,6 @@ void RunUntilSettled(F pass) {
 }  // namespace
 
 MapGenState& GetMapGen() { return gGen; }
-TribeTable& Tribes() { return gGen.tribes; }
-void ClearTribes() { gGen.tribes = TribeTable{}; }
 
 void MapGenClear() {
   for (int32_t i = 0; i < kCells; ++i) {
@@ -467,6 +465,7 @@ void MapGenSeedLand() {
 void MapGenStart() {
   MainRandomOwner owner;
   gGen = MapGenState{};
+  ClearTribes();
   MapGenClear();
   MapGenSeedLand();
 }
@@ -820,7 +819,7 @@ void PlaceNativeVillages() {
   const LiveGameSettings& settings = LiveSettings();
   if (settings.scenario == kTemplateTutorial)
     for (int32_t i = 0; i < kTutorialSkipDraws; ++i) Draw();
-  TribeTable& tribes = gGen.tribes;
+  TribeTable& tribes = Tribes();
   for (int32_t i = 0; i < kTribeCount; ++i) {
     tribes.centreX[i] = int16_t(Draw() & 0xff);
     tribes.centreY[i] = int16_t(Draw() & 0xff);

@@ -9,27 +9,16 @@
 #include <cstdint>
 
 #include "model/thing.h"
+#include "model/tribes.h"
 
-constexpr int32_t kTribeCount = 21;
-constexpr int32_t kTribeSeats = 7;
-
-// The native tribes of a new world: one centre cell per tribe and each tribe's starting
-// attitude toward each seat. The founding of a native village reads them.
-struct TribeTable {
-  int16_t centreX[kTribeCount];  // cell, 0..255
-  int16_t centreY[kTribeCount];
-  int32_t attitude[kTribeSeats][kTribeCount];  // row: seat, column: tribe
-};
-
-// The generator's record and the variables its passes keep between calls. All of it is reset
-// by MapGenStart, so a world never depends on an earlier one.
+// The generator's record and the variables its passes keep between calls. All of it, and the
+// tribe table, is reset by MapGenStart, so a world never depends on an earlier one.
 struct MapGenState {
   int32_t restartSlopes;
   int32_t state;         // 1..14
   int32_t done;          // 1 when the world is finished
   int32_t riversLeft;
   int32_t riverStage;    // 0 trace, 1 level, 2 widen, 3 land variants
-  TribeTable tribes;
   // Module state.
   int32_t layerLevel;
   int32_t waterSeeds;
@@ -71,10 +60,6 @@ constexpr uint8_t kVariantCold = 0x18;
 constexpr uint8_t kVariantHigh = 0x30;
 
 MapGenState& GetMapGen();
-// The tribe table of the current world (inside the generator's record).
-TribeTable& Tribes();
-// Every centre at cell (0, 0) and every attitude 0.
-void ClearTribes();
 
 // Resets the record, clears the cells with the ocean border and seeds land and water.
 void MapGenStart();

@@ -23,8 +23,6 @@
 
 namespace {
 
-SiteTable gSites;
-
 constexpr int32_t kMaxPeaks = 100;
 constexpr int32_t kMaxCandidates = 200;
 constexpr int32_t kScanLow = 5;
@@ -74,8 +72,8 @@ int32_t CellDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 // Appends a site; null when the table is full.
 SiteRecord* AddSite(uint8_t type, int32_t value) {
-  if (gSites.count >= kMaxSites) return nullptr;
-  SiteRecord& s = gSites.sites[gSites.count++];
+  if (GetSiteTable().count >= kMaxSites) return nullptr;
+  SiteRecord& s = GetSiteTable().sites[GetSiteTable().count++];
   s = SiteRecord{};
   s.type = type;
   s.namer = kSiteUndiscovered;
@@ -90,7 +88,6 @@ void AddCell(SiteRecord* s, int32_t x, int32_t y) {
 }
 
 bool IsPlaced(const SiteRecord& s) { return s.type >= kFirstPlacedSite; }
-int32_t Attr(const SiteRecord& s, int32_t a) { return s.x[kSiteAttrFirstByte + a]; }
 int32_t CellCount(const SiteRecord& s) { return std::clamp(s.count, 0, kSiteCells); }
 
 // Runs of cells with terrain byte t (or any river) from distance 1 along a direction.
@@ -177,8 +174,8 @@ int32_t PercentTerrainAround(int32_t x, int32_t y, int32_t r, int32_t kind) {
 }
 
 bool IsFarFromSites(int32_t x, int32_t y) {
-  for (int32_t i = 0; i < gSites.count; ++i) {
-    const SiteRecord& s = gSites.sites[i];
+  for (int32_t i = 0; i < GetSiteTable().count; ++i) {
+    const SiteRecord& s = GetSiteTable().sites[i];
     if (IsPlaced(s) && std::abs(s.x[0] - x) + std::abs(s.y[0] - y) <= kSiteSpacing) return false;
   }
   return true;
@@ -230,7 +227,7 @@ bool TrySite(int32_t firstType, bool range) {
     const uint32_t r = Draw() % uint32_t(TemplateOrZero(type, 1) + 1);
     radius = TemplateOrZero(type, 0) + int32_t(r);
   }
-  if (gSites.count >= kMaxSites) return false;
+  if (GetSiteTable().count >= kMaxSites) return false;
   if (!PassesPlacementTest(type, x, y, radius) || !IsFarFromSites(x, y)) return true;
   SiteRecord* s = AddSite(uint8_t(type), kPlacedValue);
   AddCell(s, x, y);
@@ -243,43 +240,6 @@ bool TrySite(int32_t firstType, bool range) {
       uint8_t(TemplateOrZero(type, 4) + int32_t(v % uint32_t(TemplateOrZero(type, 5) + 1)));
   if (type == 28) attr[kSiteAttrType28] = uint8_t(Draw() % 4);
   return true;
-}
-
-int32_t OwnedOfType(int32_t seat, int32_t type) {
-  int32_t n = 0;
-  for (int32_t i = 0; i < gSites.count; ++i) {
-    const SiteRecord& s = gSites.sites[i];
-    if (s.type == type && Attr(s, kSiteAttrOwner) == seat) ++n;
-  }
-  return n;
-}
-
-bool InGroup(int32_t group, int32_t type, int32_t seat) {
-  switch (group) {
-    case 0: return (type >= 11 && type <= 13) ||
-                   (type >= 6 && type <= 10 && PlayerNation(seat) == kNativeNation);
-    case 1: return type >= 13 && type <= 15;
-    case 2: return type >= 6 && type <= 10;
-    case 3: return type >= 16 && type <= 20;
-    case 4: return type >= 21 && type <= 25;
-    case 26: return type == 26;
-    default: return false;
-  }
-}
-
-// The yield of the group's sites at a cell, without the type-29 bonus.
-int32_t SumSiteYield(int32_t group, int32_t x, int32_t y, int32_t seat) {
-  int32_t sum = 0;
-  for (int32_t i = 0; i < gSites.count; ++i) {
-    const SiteRecord& s = gSites.sites[i];
-    if (!InGroup(group, s.type, seat)) continue;
-    if (seat >= 0 && (IsCellSeen(seat, x, y) <= 0 || Attr(s, kSiteAttrOwner) != seat)) continue;
-    const int32_t d = CellDistance(s.x[0], s.y[0], x, y);
-    if (Attr(s, kSiteAttrRadius) < d) continue;
-    const int32_t add = Attr(s, kSiteAttrPeak) - d * Attr(s, kSiteAttrFalloff);
-    if (add > 0) sum += add;
-  }
-  return sum;
 }
 
 int32_t ThingCell(int32_t fixed) { return WorldInt(fixed) / kWorldUnitsPerCell; }
@@ -302,9 +262,6 @@ int32_t FindOwnerNear(int32_t x, int32_t y) {
 }
 
 }  // namespace
-
-SiteTable& GetSiteTable() { return gSites; }
-void ClearSiteTable() { gSites = SiteTable{}; }
 
 int32_t ClimbToPeak(int32_t x, int32_t y) {
   if (!IsOnMap(x, y)) return 0;
@@ -408,7 +365,7 @@ void FindRegionFeatures() {
       if (int32_t(candidates.size()) >= kMaxCandidates) break;
     }
   }
-  while (!candidates.empty() && gSites.count < kMaxSites) {
+  while (!candidates.empty() && GetSiteTable().count < kMaxSites) {
     size_t seed = 0;
     int32_t bestScore = INT32_MAX;
     for (size_t i = 0; i < candidates.size(); ++i) {
@@ -456,7 +413,7 @@ void FindRiverFeatures() {
   };
   for (int32_t x = kScanLow; x <= kScanHigh; ++x) {
     for (int32_t y = kScanLow; y <= kScanHigh; ++y) {
-      if (gSites.count >= kMaxSites) return;
+      if (GetSiteTable().count >= kMaxSites) return;
       if (!isRiver(x, y)) continue;
       bool fed = false;
       for (int32_t k = 0; k < 4 && !fed; ++k) {
@@ -509,17 +466,6 @@ void PlaceSites() {
   }
 }
 
-int32_t GetSiteAttr(int32_t index, int32_t attribute) {
-  if (index < 0 || index >= gSites.count || attribute < 0 || attribute >= kSiteAttrCount) return 0;
-  return gSites.sites[index].x[kSiteAttrFirstByte + attribute];
-}
-
-int32_t SetSiteAttr(int32_t index, int32_t attribute, int32_t value) {
-  if (index < 0 || index >= gSites.count || attribute < 0 || attribute >= kSiteAttrCount) return 0;
-  gSites.sites[index].x[kSiteAttrFirstByte + attribute] = uint8_t(value);
-  return 1;
-}
-
 int32_t GetSiteTemplate(int32_t type, int32_t column) {
   if (column < 0 || column > 5) return -1;
   for (int32_t i = 0; i < kSiteTemplateRows; ++i) {
@@ -531,56 +477,21 @@ int32_t GetSiteTemplate(int32_t type, int32_t column) {
 
 void MarkSiteCells() {
   ClearSiteCellFlags();
-  for (int32_t i = 0; i < gSites.count; ++i) {
-    SiteRecord& s = gSites.sites[i];
+  for (int32_t i = 0; i < GetSiteTable().count; ++i) {
+    SiteRecord& s = GetSiteTable().sites[i];
     for (int32_t c = 0; c < (IsPlaced(s) ? 1 : CellCount(s)); ++c) SetSiteFlag(s.x[c], s.y[c]);
     if (IsPlaced(s)) s.x[kSiteAttrFirstByte + kSiteAttrMarker] = 0;
   }
 }
 
 void UpdateSiteOwners() {
-  for (int32_t i = 0; i < gSites.count; ++i) {
-    SiteRecord& s = gSites.sites[i];
+  for (int32_t i = 0; i < GetSiteTable().count; ++i) {
+    SiteRecord& s = GetSiteTable().sites[i];
     if (!IsPlaced(s)) continue;
     int32_t owner = FindOwnerNear(s.x[0], s.y[0]);
     if (owner == kSiteOwnerNobody && s.namer != kSiteUndiscovered) owner = s.namer;
     s.x[kSiteAttrFirstByte + kSiteAttrOwner] = uint8_t(owner);
   }
-}
-
-int32_t SiteYieldAt(int32_t group, int32_t x, int32_t y, int32_t seat) {
-  return (group == 0 ? SiteBonusType29(seat) : 0) + SumSiteYield(group, x, y, seat);
-}
-int32_t SiteYieldForBuilding2(int32_t x, int32_t y, int32_t seat) { return SiteYieldAt(4, x, y, seat); }
-int32_t SiteYieldForBuilding3(int32_t x, int32_t y, int32_t seat) { return SiteYieldAt(0, x, y, seat); }
-int32_t SiteYieldForBuilding4(int32_t x, int32_t y, int32_t seat) { return SiteYieldAt(1, x, y, seat); }
-int32_t SiteYieldForBuilding5(int32_t x, int32_t y, int32_t seat) { return SiteYieldAt(3, x, y, seat); }
-int32_t SiteYieldForBuilding6(int32_t x, int32_t y, int32_t seat) { return SiteYieldAt(2, x, y, seat); }
-int32_t SiteYieldType26(int32_t x, int32_t y, int32_t seat) { return SumSiteYield(26, x, y, seat); }
-
-int32_t SiteBonusType27(int32_t seat) { return 5 * OwnedOfType(seat, 27); }
-int32_t SiteBonusType29(int32_t seat) { return 25 * OwnedOfType(seat, 29); }
-
-int32_t SiteBonusType30(int32_t seat, int32_t mode) {
-  const bool native = PlayerNation(seat) == kNativeNation;
-  int32_t n = OwnedOfType(seat, 30);
-  if (native) n *= 2;
-  switch (mode) {
-    case 0: return 4 * n;
-    case 1: return 2 * n;
-    case 2: return n;
-    case 3: return native ? n : 0;
-    default: return 0;
-  }
-}
-
-int32_t CountSitesType28(int32_t seat, int32_t v) {
-  int32_t n = 0;
-  for (int32_t i = 0; i < gSites.count; ++i) {
-    const SiteRecord& s = gSites.sites[i];
-    if (s.type == 28 && Attr(s, kSiteAttrOwner) == seat && Attr(s, kSiteAttrType28) == v) ++n;
-  }
-  return n;
 }
 
 ThingId FindThingNear(int32_t x, int32_t y, int32_t radius) {
@@ -596,9 +507,3 @@ ThingId FindThingNear(int32_t x, int32_t y, int32_t radius) {
   return kNoThing;
 }
 
-int32_t CountSitesNamedBy(int32_t seat) {
-  if (seat < 0 || seat >= kSeatCount) return 0;
-  int32_t n = 0;
-  for (int32_t i = 0; i < gSites.count; ++i) n += gSites.sites[i].namer == seat ? 1 : 0;
-  return n;
-}

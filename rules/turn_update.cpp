@@ -29,6 +29,7 @@
 #include "rules/native_attacks.h"
 #include "rules/place_names.h"
 #include "rules/routes.h"
+#include "rules/seat_turns.h"
 #include "rules/shipments.h"
 #include "rules/trade.h"
 #include "rules/trade_offers.h"
@@ -54,20 +55,6 @@ constexpr uint8_t kShippingSiteKind = 2;
 constexpr int32_t kMinSiteShipment = 10;
 constexpr int32_t kRaidClearLevel = 4;
 constexpr uint8_t kCurrentOrderMask = 0x0f;
-
-struct NameFamily {
-  char id[5];
-  int32_t count;
-};
-constexpr NameFamily kNameFamilies[kNameKinds] = {
-    {"DCNA", 26}, {"FCNA", 26}, {"ECNA", 26}, {"SCNA", 26}, {"PCNA", 26}, {"nCNA", 10},
-    {"NTNA", 21}, {"NMNA", 15}, {"SMNA", 10}, {"EMNA", 19}, {"FMNA", 14}, {"HMNA", 10},
-    {"PMNA", 10}, {"NRNA", 26}, {"SRNA", 12}, {"ERNA", 18}, {"FRNA", 17}, {"HRNA", 9},
-    {"PRNA", 11}, {"NRaA", 13}, {"SRgA", 8},  {"ERgA", 9},  {"FRaA", 10}, {"HRaA", 4},
-    {"PRgA", 9},  {"NReA", 12}, {"SReA", 17}, {"EReA", 12}, {"FReA", 13}, {"HReA", 13},
-    {"PReA", 14}, {"NLNA", 17}, {"SLNA", 17}, {"ELNA", 11}, {"FLNA", 10}, {"HLNA", 5},
-    {"PLNA", 5},  {"NSNA", 26}, {"SSNA", 12}, {"ESNA", 19}, {"FSNA", 12}, {"HSNA", 11},
-    {"PSNA", 12}};
 
 uint32_t Draw() { return NextRandom(&gMainRandom); }
 
@@ -417,12 +404,4 @@ void ProcessModelTurn() {
   ClearStaleRoutes();                                                        // 19
   ClearStaleFootprints();                                                    // 20
   CheckColonyStores();                                                       // 21
-}
-
-const char* GetRandomName(int32_t kind) {
-  if (kind < 0 || kind > kNameKinds) return nullptr;
-  if (kind == 0) kind = int32_t(Draw() % kNameKinds) + 1;
-  const NameFamily& family = kNameFamilies[kind - 1];
-  const int32_t index = int32_t((Draw() >> 8) % uint32_t(family.count));
-  return ModelString(MakeStringId(family.id) + StringId(index));
 }

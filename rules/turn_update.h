@@ -1,7 +1,7 @@
-// The turn operations: the reset of a new, loaded or reloaded game, the start of a
-// seat's turn and the end-of-turn update, with the elimination test and the random proper
-// names. Every machine of a game runs the update in the same order with the same random
-// draws, so nothing here reads the playing seat or the local language.
+// The turn operations: the reset of a new, loaded or reloaded game, the start of a seat's turn
+// and the end-of-turn update, with the elimination test. Every machine of a game runs the
+// update in the same order with the same random draws, so nothing here reads the playing seat
+// or the local language.
 #pragma once
 #include <cstdint>
 
@@ -24,8 +24,3 @@ void CheckEliminations();
 void RunColonyTurn(Colony* colony);
 // Destroys every thing whose owner is a seat that left the game, until a pass destroys none.
 void RemoveEliminatedThings();
-
-// A proper name of a kind 1..43 (kind 0 draws one) from the string tables; null for any other
-// kind. Two main-generator draws for kind 0, one otherwise.
-const char* GetRandomName(int32_t kind);
-constexpr int32_t kNameKinds = 43;

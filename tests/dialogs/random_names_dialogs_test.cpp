@@ -14,9 +14,9 @@
 #include "engine/random.h"
 #include "mapview/map_host.h"
 #include "model/command_queue.h"
+#include "model/random_names.h"
 #include "model/unit_production.h"
 #include "rules/map_sites.h"
-#include "rules/random_names.h"
 #include "tests/dialogs/object_windows_fixture.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "engine/spinner.h"
 #include "model/debug_switches.h"
 #include "model/players.h"
+#include "model/random_names.h"
 #include "rules/map_sites.h"
-#include "rules/random_names.h"
 #include "tests/dialogs/object_windows_fixture.h"
 
 namespace {

@@ -1,9 +1,13 @@
 // Message dispatch: what reaches a row of the message table, and what never does.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
+#include <vector>
 
+#include "app/hooks.h"
 #include "app/setup_screens.h"
+#include "flow/host.h"
 #include "flow/node_status.h"
 #include "tests/flow/net_fixture.h"
 
@@ -112,5 +116,31 @@ TEST_F(Dispatch, MessagesBeyondNode100NeverReachTheNetwork) {
 
 TEST(DispatchTable, NamesAHandlerForEveryRow) {
   for (NetMessageHandler h : NetMessageTable) EXPECT_NE(h, nullptr);
+}
+
+// The handlers are the installed host's: without one every message is dropped, and a table set
+// for a while gives way to the host's again when cleared.
+TEST(DispatchTable, IsTheInstalledHostsUnlessOneIsSet) {
+  struct TableHost : FlowHost {
+    const NetMessageHandler* NetMessageTable() override { return kRecorders.data(); }
+  } host;
+  const std::array<NetMessageHandler, kNetMessageRows> none{};
+  uint8_t data[4] = {};
+  gCalls.clear();
+  SetFlowHost(nullptr);
+  DispatchNetMessage(2, 2, data, 4);
+  OnBattleRoomButton(nullptr, 0);
+  EXPECT_TRUE(gCalls.empty());
+  SetFlowHost(&host);
+  SetNetMessageTable(none.data());
+  DispatchNetMessage(2, 2, data, 4);
+  EXPECT_TRUE(gCalls.empty());
+  SetNetMessageTable(nullptr);
+  DispatchNetMessage(2, 2, data, 4);
+  OnBattleRoomButton(nullptr, 0);
+  ASSERT_EQ(gCalls.size(), 2u);
+  EXPECT_EQ(gCalls[0].row, 2);
+  EXPECT_EQ(gCalls[1].row, kBattleRoomFirstRow);
+  InstallHooks();
 }
 }  // namespace

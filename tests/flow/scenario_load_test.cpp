@@ -15,6 +15,7 @@
 #include "model/commodity_lot.h"
 #include "model/model_state.h"
 #include "model/players.h"
+#include "model/random_names.h"
 #include "model/unit.h"
 #include "rules/turn_update.h"
 #include "tests/rules/world_fixture.h"

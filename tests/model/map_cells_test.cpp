@@ -3,6 +3,7 @@
 #include "model/command_table.h"
 #include "model/players.h"
 #include "model/type_tables.h"
+#include "rules/exploration.h"
 #include "model_fixture.h"
 
 namespace {

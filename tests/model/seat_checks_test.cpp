@@ -9,6 +9,7 @@
 #include "model/players.h"
 #include "model/seat_checks.h"
 #include "model/type_tables.h"
+#include "rules/seat_turns.h"
 #include "tests/model/site_naming_helper.h"
 
 namespace {

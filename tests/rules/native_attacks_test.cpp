@@ -13,6 +13,7 @@
 #include "model/seat_checks.h"
 #include "rules/combat.h"
 #include "rules/native_attacks.h"
+#include "rules/seat_turns.h"
 #include "tests/rules/battle_results_fixture.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "engine/random.h"
 #include "model/game_settings.h"
 #include "model/model_state.h"
+#include "model/random_names.h"
 #include "model/unit_commands.h"
 #include "rules/battle_records.h"
 #include "rules/map_sites.h"

@@ -92,7 +92,6 @@
 
 #include "ai/ai_state.h"
 #include "ai/diplomacy_ai.h"
-#include "ai/map_regions.h"
 #include "engine/byte_order.h"
 #include "engine/crc32.h"
 #include "engine/datalib.h"
@@ -120,6 +119,7 @@
 #include "model/command_table.h"
 #include "model/commodity_lot.h"
 #include "model/map_cells.h"
+#include "model/map_regions.h"
 #include "model/message_lists.h"
 #include "model/model_state.h"
 #include "model/players.h"

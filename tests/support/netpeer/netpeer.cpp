@@ -141,7 +141,6 @@ bool StartModel() {
   if (StringsInit() != 0) return false;
   SeedRandom(&gMainRandom, 1);
   SeedRandom(&gSecondRandom, 1);
-  InstallHooks();
   InstallMapModelHost();
   ModelInit();
   ResetGameModel();
@@ -346,6 +345,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   PlatformSetBackend(Backend::Headless);
+  // The message handlers and the link's status texts come through the hooks.
+  InstallHooks();
   gLog = std::fopen(o.log.c_str(), "w");
   if (!gLog) return 2;
   if (!o.dir.empty() && chdir(o.dir.c_str()) != 0) return 2;

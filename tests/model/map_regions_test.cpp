@@ -3,7 +3,7 @@
 // '~' open sea (class 1); lower-case letters of the same kinds are painted unseen ('u' unseen
 // land, 'w' unseen inland water, 's' unseen sea). Everything else of the map is class 0 water
 // that nobody has seen unless a test says otherwise.
-#include "ai/map_regions.h"
+#include "model/map_regions.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,11 @@
 #pragma once
 #include <cstdint>
 
+// A proper name of a kind 1..43 (kind 0 draws one) from the string tables; null for any other
+// kind. Two main-generator draws for kind 0, one otherwise.
+const char* GetRandomName(int32_t kind);
+constexpr int32_t kNameKinds = 43;
+
 // The size of a picked name's buffer: at most 29 characters and the terminator.
 constexpr int32_t kRandomNameSize = 30;
 

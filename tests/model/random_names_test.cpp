@@ -1,6 +1,6 @@
 // Random ship and unit names: which names count as taken, the redraws while a name is taken,
 // and seats without a name family.
-#include "rules/random_names.h"
+#include "model/random_names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The region queries over SpanFill. Each query's callbacks carry its stop rule: once a query
 // has found what it looks for, every later inside test answers false, which drains the stack.
-#include "ai/map_regions.h"
+#include "model/map_regions.h"
 
 #include <cstring>
 

@@ -1,19 +1,34 @@
 // The pickers choose a name family by the owner's nation (kinds of GetRandomName) and test
 // each draw against the names in use: the thing list (colonies and villages, then class-0
 // units and ships) and the map sites.
-#include "rules/random_names.h"
+#include "model/random_names.h"
 
 #include <cstring>
 
+#include "engine/random.h"
+#include "model/model_text.h"
 #include "model/players.h"
+#include "model/site_table.h"
 #include "model/thing.h"
 #include "model/thing_store.h"
 #include "model/type_tables.h"
 #include "model/unit.h"
-#include "rules/map_sites.h"
-#include "rules/turn_update.h"
 
 namespace {
+struct NameFamily {
+  char id[5];
+  int32_t count;
+};
+constexpr NameFamily kNameFamilies[kNameKinds] = {
+    {"DCNA", 26}, {"FCNA", 26}, {"ECNA", 26}, {"SCNA", 26}, {"PCNA", 26}, {"nCNA", 10},
+    {"NTNA", 21}, {"NMNA", 15}, {"SMNA", 10}, {"EMNA", 19}, {"FMNA", 14}, {"HMNA", 10},
+    {"PMNA", 10}, {"NRNA", 26}, {"SRNA", 12}, {"ERNA", 18}, {"FRNA", 17}, {"HRNA", 9},
+    {"PRNA", 11}, {"NRaA", 13}, {"SRgA", 8},  {"ERgA", 9},  {"FRaA", 10}, {"HRaA", 4},
+    {"PRgA", 9},  {"NReA", 12}, {"SReA", 17}, {"EReA", 12}, {"FReA", 13}, {"HReA", 13},
+    {"PReA", 14}, {"NLNA", 17}, {"SLNA", 17}, {"ELNA", 11}, {"FLNA", 10}, {"HLNA", 5},
+    {"PLNA", 5},  {"NSNA", 26}, {"SSNA", 12}, {"ESNA", 19}, {"FSNA", 12}, {"HSNA", 11},
+    {"PSNA", 12}};
+
 constexpr int32_t kMaxDraws = 20;
 constexpr int32_t kNoFamily = 0;
 
@@ -34,6 +49,14 @@ bool IsNamedThing(Thing* t) {
   return unitClass == kClassLeader || unitClass == kClassShip;
 }
 }  // namespace
+
+const char* GetRandomName(int32_t kind) {
+  if (kind < 0 || kind > kNameKinds) return nullptr;
+  if (kind == 0) kind = int32_t(NextRandom(&gMainRandom) % kNameKinds) + 1;
+  const NameFamily& family = kNameFamilies[kind - 1];
+  const int32_t index = int32_t((NextRandom(&gMainRandom) >> 8) % uint32_t(family.count));
+  return ModelString(MakeStringId(family.id) + StringId(index));
+}
 
 char* PickFamilyName(char* out, int32_t player, const int32_t (&kinds)[kFamilyNations]) {
   out[0] = 0;
