@@ -7,6 +7,7 @@
 #include "ai/planning.h"
 #include "ai/world_model.h"
 #include "model/map_cells.h"
+#include "model/map_regions.h"
 #include "model/thing_store.h"
 #include "model/type_tables.h"
 #include "model/unit.h"
@@ -19,6 +20,19 @@ int32_t gThinkPass = 0;
 bool IsExploring(int32_t action) {
   return action == kActExploreDiscover || action == kActExploreSettle ||
          action == kActExploreAround;
+}
+
+// A NearestNode filter: a colony that the land unit at the cell (arg) can walk to.
+int32_t IsColonyOnFoot(AiNode* node, void* arg) {
+  return IsUnreachableOverLand(*static_cast<const PackedCell*>(arg), NodeCell(node)) == 0;
+}
+
+// An explorer order of a request that a root goal keeps for good (the standing explorer
+// requests), not of a goal that waits for its explorer's end.
+bool IsStandingExplorerOrder(const UnitOrder* order) {
+  const AiGoal* request = order->Parent();
+  return (order->action == kActExploreDiscover || order->action == kActExploreSettle) && request &&
+         request->Parent() && !request->Parent()->Parent();
 }
 
 // A ship beside a colony's 2 x 2 cells stands within this many cells of the colony's cell.
@@ -199,6 +213,19 @@ int32_t RetargetExplorer(UnitOrder* order) {
       FindUnexploredCell(PackedX(at), PackedY(at), u->unitClass == kClassLeader ? 1 : 0);
   if (PackedX(found) == 0) {
     u->SetOrder(kOrderNone);
+    // An explorer on foot with nothing left to explore goes into the nearest own colony on its
+    // land, where a scout voyage can take it, instead of standing idle on the map.
+    PackedCell from = at;
+    AiNode* home = u->unitClass == kClassExplorer && IsStandingExplorerOrder(order)
+                       ? NearestNode(order->unit, OwnRootNode(), &kColonyNodeTag, IsColonyOnFoot, &from)
+                       : nullptr;
+    if (home) {
+      order->action = kActReturnHome;
+      order->target = home;
+      order->cell = NodeCell(home);
+      IssueUnitAction(order->unit, kActReturnHome, home, order->cell);
+      return 0;
+    }
     u->movesLeft = 0;
     SetGoalStatus(order, kGoalEnded);
     return 0;

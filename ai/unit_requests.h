@@ -14,8 +14,10 @@ constexpr int32_t kRetargetMax = 5;
 // UnitOrder::Think.
 int32_t CheckOrderProgress(UnitOrder* order);
 // Sends an exploring unit toward an unexplored cell it can reach (by the parity of its node's
-// retarget count: a "Move to" there, or its own action again); 1 when one was found, else the
-// unit stops for this turn, the order ends and the answer is 0.
+// retarget count: a "Move to" there, or its own action again); 1 when one was found. Else the
+// answer is 0: an explorer on foot whose order belongs to a standing request of a root goal
+// returns into the nearest own colony it can walk to (the order becomes its "Return home");
+// any other unit, or one with no such colony, stops for this turn and the order ends.
 int32_t RetargetExplorer(UnitOrder* order);
 // The game reports that the unit finished its game order: the order is cleared and the unit
 // order ends. 1.

@@ -2,6 +2,9 @@
 // requests of every computer seat.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 #include "ai/unit_requests.h"
 #include "model/model_state.h"
 #include "rules/turn_update.h"
@@ -54,7 +57,9 @@ TEST_F(OrderWatchTest, JoinEndsByWhereTheUnitIs) {
     if (c.inside) u->container = 300;
     EXPECT_EQ(order->Think(c.pass), c.changed) << c.what;
     EXPECT_EQ(order->status, c.status) << c.what;
-    if (c.inside) EXPECT_EQ(Node(100)->parent, Node(300)) << c.what;
+    if (c.inside) {
+      EXPECT_EQ(Node(100)->parent, Node(300)) << c.what;
+    }
   }
 }
 
@@ -139,16 +144,67 @@ TEST_F(OrderWatchTest, RetargetByParityUpToFive) {
   }
 }
 
-TEST_F(OrderWatchTest, RetargetWithoutUnexploredCellStopsTheUnit) {
-  SeeAll();
-  Unit* u = UnitAt(100, kClassExplorer, 30, 30, 77);
-  u->SetOrder(kOrderAutomatic);
-  RebuildAiNodeTrees(0, 0);
-  UnitOrder* order = Started(Node(100), kActExploreDiscover, nullptr, 0);
-  EXPECT_EQ(RetargetExplorer(order), 0);
-  EXPECT_EQ(u->GetOrder(), kOrderNone);
-  EXPECT_EQ(u->movesLeft, 0);
-  EXPECT_EQ(order->status, kGoalEnded);
+TEST_F(OrderWatchTest, RetargetWithoutUnexploredCellStopsTheUnitOrSendsItHome) {
+  // Everything is seen: land from column 10 to 60 and an island from column 80 to 90 in the sea.
+  constexpr ThingId kNear = 500, kFar = 510, kIsland = 520;
+  struct Case {
+    const char* what;
+    int32_t unitClass;
+    int32_t action;
+    bool standing;  // the order's request belongs to a root goal, else to a goal below one
+    std::vector<ThingId> colonies;
+    ThingId home;  // the colony it goes into; kNoThing: it stops
+  } cases[] = {
+      {"no colony: it stops", kClassExplorer, kActExploreDiscover, true, {}, kNoThing},
+      {"into the nearest colony on its land", kClassExplorer, kActExploreDiscover, true,
+       {kFar, kNear, kIsland}, kNear},
+      {"exploring to settle, into the colony", kClassExplorer, kActExploreSettle, true, {kNear},
+       kNear},
+      {"a colony only across the sea: it stops", kClassExplorer, kActExploreDiscover, true,
+       {kIsland}, kNoThing},
+      {"a goal waits for its explorer: it stops", kClassExplorer, kActExploreSettle, false, {kNear},
+       kNoThing},
+      {"a settler: it stops", kClassSettler, kActExploreDiscover, true, {kNear}, kNoThing},
+  };
+  const std::map<ThingId, std::pair<int32_t, int32_t>> at = {
+      {kNear, {36, 30}}, {kFar, {55, 40}}, {kIsland, {82, 30}}};
+  for (const Case& c : cases) {
+    DestroyRootGoals();
+    ReleaseAiNodeTrees();
+    ClearThings();
+    PathFinderInit();
+    Flood();
+    FillLand(10, 10, 60, 60);
+    FillLand(80, 20, 90, 40);
+    SeeAll();
+    for (ThingId id : c.colonies) builders::MakeColony(id, 0, at.at(id).first, at.at(id).second);
+    Unit* u = UnitAt(100, c.unitClass, 30, 30, 77);
+    u->SetOrder(kOrderAutomatic);
+    RebuildAiNodeTrees(0, 0);
+    AiGoal* holder = AddProbeRoot();
+    if (!c.standing) holder = Attach(holder, new ProbeGoal(50));
+    auto* request = Attach(holder, new OrderRequest(2, c.unitClass, c.action, nullptr, 0));
+    auto* order = Attach(request, new UnitOrder(1, Node(100), c.action, PackedCell(0)));
+    order->status = kGoalOrderIssued;
+    EXPECT_EQ(RetargetExplorer(order), 0) << c.what;
+    if (c.home == kNoThing) {
+      EXPECT_EQ(u->GetOrder(), kOrderNone) << c.what;
+      EXPECT_EQ(u->movesLeft, 0) << c.what;
+      EXPECT_EQ(order->status, kGoalEnded) << c.what;
+      continue;
+    }
+    EXPECT_EQ(order->status, kGoalOrderIssued) << c.what;
+    EXPECT_EQ(order->action, kActReturnHome) << c.what;
+    EXPECT_EQ(order->target, Node(c.home)) << c.what;
+    EXPECT_EQ(u->movesLeft, 77) << c.what;
+    EXPECT_EQ(u->GetOrder(), kOrderFollowRoute) << c.what;
+    ASSERT_NE(RequestOf(100), nullptr) << c.what;
+    EXPECT_EQ(RequestOf(100)->goalX, at.at(c.home).first) << c.what;
+    // Once inside the colony the order is achieved.
+    u->container = c.home;
+    EXPECT_EQ(order->Think(3), 1) << c.what;
+    EXPECT_EQ(order->status, kGoalAchieved) << c.what;
+  }
 }
 
 TEST_F(OrderWatchTest, CompleteUnitOrderClearsTheGameOrder) {

@@ -30,6 +30,8 @@ SeatRow CountedRow() {
   r.villagesCaptured = 3;
   r.villagesDestroyed = 4;
   r.unitsLost = 11;
+  r.unitsDisbanded = 7;
+  r.unitsLostOutsideBattle = 2;
   r.sitesNamed = 8;
   r.relation = {-1, 2, 3, -1, 4, 5, 6};
   r.cpuMs = 123456789012LL;
@@ -55,6 +57,8 @@ TEST(SeatReportCsv, ARowReadsBackWithItsCounters) {
   EXPECT_EQ(read.villagesCaptured, 3);
   EXPECT_EQ(read.villagesDestroyed, 4);
   EXPECT_EQ(read.unitsLost, 11);
+  EXPECT_EQ(read.unitsDisbanded, 7);
+  EXPECT_EQ(read.unitsLostOutsideBattle, 2);
   EXPECT_EQ(read.sitesNamed, 8);
 }
 

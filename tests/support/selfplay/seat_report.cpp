@@ -11,6 +11,7 @@
 #include "ai/ai_driver.h"
 #include "ai/goal_classes.h"
 #include "ai/goal_tree.h"
+#include "ai/planning.h"
 #include "ai/root_goals.h"
 #include "ai/world_model.h"
 #include "engine/byte_order.h"
@@ -73,6 +74,8 @@ void Columns(const SeatRow& r, const ColumnSink& put) {
   put("villages_captured", r.villagesCaptured);
   put("villages_destroyed", r.villagesDestroyed);
   put("units_lost", r.unitsLost);
+  put("units_disbanded", r.unitsDisbanded);
+  put("units_lost_outside_battle", r.unitsLostOutsideBattle);
   put("land_seen_permille", r.landSeenPermille);
   put("sites_named", r.sitesNamed);
   each("relation_", r.relation);
@@ -195,6 +198,8 @@ bool ReadSeatCsvLine(const std::string& line, SeatRow* row) {
   row->villagesCaptured = int32_t(values["villages_captured"]);
   row->villagesDestroyed = int32_t(values["villages_destroyed"]);
   row->unitsLost = int32_t(values["units_lost"]);
+  row->unitsDisbanded = int32_t(values["units_disbanded"]);
+  row->unitsLostOutsideBattle = int32_t(values["units_lost_outside_battle"]);
   row->sitesNamed = int32_t(values["sites_named"]);
   return row->seat >= 0 && row->seat < kReportSeats;
 }
@@ -205,6 +210,9 @@ SeatReport::SeatReport(int32_t seats, int64_t unitPassLimit)
       total_(size_t(seats)),
       health_(size_t(seats)),
       hadDaughterGoal_(size_t(seats)),
+      daughterSettlers_(size_t(seats)),
+      markedForDisbanding_(size_t(seats)),
+      battlesNow_(size_t(seats)),
       searchSince_(size_t(seats)),
       unitsOf_(size_t(seats)) {}
 
@@ -224,6 +232,8 @@ void SeatReport::Restore(const SeatRow& row) {
   c.villagesCaptured = row.villagesCaptured;
   c.villagesDestroyed = row.villagesDestroyed;
   c.unitsLost = row.unitsLost;
+  c.unitsDisbanded = row.unitsDisbanded;
+  c.unitsLostOutsideBattle = row.unitsLostOutsideBattle;
   c.sitesNamed = row.sitesNamed;
 }
 
@@ -244,6 +254,7 @@ void SeatReport::StartTurn(int32_t turn) {
   for (auto& h : health_) h = TurnHealth{};
   commandsCounted_ = false;
   defeatedBy_.clear();
+  std::fill(battlesNow_.begin(), battlesNow_.end(), 0);
 }
 
 void SeatReport::BeforeStep() {
@@ -256,6 +267,7 @@ void SeatReport::BeforeStep() {
 }
 
 void SeatReport::AfterStep() {
+  if (stepSeat_ >= 0 && stepSeat_ < seats_ && AiTurnState() != kAiIdle) NoteDaughterSettlers(stepSeat_);
   if (stepSeat_ >= 0 && stepSeat_ < seats_) {
     TurnHealth& h = health_[size_t(stepSeat_)];
     h.unitPasses += MapStepUnitsCalls() - stepPasses_;
@@ -298,6 +310,25 @@ void SeatReport::CountCommands() {
   }
 }
 
+// The settlers of the seat's daughter colony goals: the units of their orders and those aboard.
+void SeatReport::NoteDaughterSettlers(int32_t seat) {
+  std::set<int32_t>& settlers = daughterSettlers_[size_t(seat)];
+  const auto note = [&](const AiNode* node) {
+    if (UnitClassOfNode(node) == kClassSettler) settlers.insert(node->thingId);
+  };
+  ListCursor cursor;
+  for (ListCursorStart(&cursor, &RootGoals()); cursor.cursor; ListCursorAdvance(&cursor))
+    ForEachGoal(reinterpret_cast<AiGoal*>(ListCursorValue(&cursor)), [&](AiGoal* g) {
+      if (g->GetType() != kDaughterColonyType || g->status == kGoalRemoved) return;
+      ForEachGoal(g, [&](AiGoal* part) {
+        const AiNode* unit = UnitOfGoal(part);
+        if (!unit) return;
+        note(unit);
+        for (const AiNode* aboard = unit->firstChild; aboard; aboard = aboard->nextSibling) note(aboard);
+      });
+    });
+}
+
 bool IsIdleUnitNode(AiNode* node) {
   if (!IsUnitNodeFree(node)) return false;
   auto* unit = dynamic_cast<Unit*>(node->thing);
@@ -308,6 +339,9 @@ void SeatReport::NoteBattle(int32_t slot) {
   BattleRecord battle{};
   const uint8_t* image = GetBattleRecord(slot);
   if (!image || !UnpackBattle(image, &battle)) return;
+  // Any battle fought, a drawn one too, may cost both sides units.
+  for (const int32_t side : {int32_t(battle.a.player), int32_t(battle.b.player)})
+    if (side >= 0 && side < seats_) ++battlesNow_[size_t(side)];
   const bool aWon = uint32_t(battle.status) == kBattleAWon, bWon = uint32_t(battle.status) == kBattleBWon;
   if (!aWon && !bWon) return;
   const int32_t winner = aWon ? battle.a.player : battle.b.player;
@@ -319,6 +353,13 @@ void SeatReport::NoteBattle(int32_t slot) {
 
 void SeatReport::AiTurnEnded(int32_t seat) {
   if (seat < 0 || seat >= seats_) return;
+  NoteDaughterSettlers(seat);
+  for (int32_t i = 0; i < GetThingCount(); ++i) {
+    const ThingListEntry& e = ThingListAt(i);
+    if (e.thing && e.thing->kind == kKindUnit && e.thing->owner == seat &&
+        (static_cast<Unit*>(e.thing)->unitFlags & kUnitRemove))
+      markedForDisbanding_[size_t(seat)].insert(e.id);
+  }
   TurnHealth& h = health_[size_t(seat)];
   if (seat == traceSeat_) {
     std::fprintf(stderr, "seat %d goals after turn %d (%d passes)\n", seat, turn_, AiPassNumber());
@@ -379,7 +420,7 @@ std::vector<SeatRow> SeatReport::FinishTurn() {
   std::vector<SeatRow> rows(static_cast<size_t>(seats_));
   std::map<int32_t, Known> colonies;
   std::vector<std::set<int32_t>> units(static_cast<size_t>(seats_));
-  std::vector<int32_t> foundedNow(static_cast<size_t>(seats_));
+  std::vector<int32_t> foundedNow(static_cast<size_t>(seats_)), daughtersNow(static_cast<size_t>(seats_));
   for (int32_t s = 0; s < seats_; ++s) {
     rows[size_t(s)].turn = turn;
     rows[size_t(s)].seat = s;
@@ -404,7 +445,7 @@ std::vector<SeatRow> SeatReport::FinishTurn() {
           for (int32_t c = 0; c < kReportCommodities; ++c) r.stock[size_t(c)] += store->amount[c];
         if (before == colonies_.end()) {
           ++foundedNow[size_t(owner)];
-          if (health_[size_t(owner)].daughterColonies.count(e.id)) ++total_[size_t(owner)].daughtersCompleted;
+          if (health_[size_t(owner)].daughterColonies.count(e.id)) ++daughtersNow[size_t(owner)];
         }
       }
       if (before != colonies_.end() && before->second.owner != owner && owner < seats_) {
@@ -431,12 +472,37 @@ std::vector<SeatRow> SeatReport::FinishTurn() {
       ++(known.village ? c.villagesDestroyed : c.coloniesDestroyed);
     }
   }
-  // Units gone, less the settlers that became the colonies founded.
+  // A daughter colony completes when a colony is founded in the turn that one of its goal's
+  // settlers went.
   for (int32_t s = 0; s < seats_; ++s) {
-    int32_t gone = 0;
+    int32_t settlersGone = 0;
+    std::set<int32_t>& settlers = daughterSettlers_[size_t(s)];
+    for (auto it = settlers.begin(); it != settlers.end();) {
+      if (units[size_t(s)].count(*it)) {
+        ++it;
+      } else {
+        ++settlersGone;
+        it = settlers.erase(it);
+      }
+    }
+    total_[size_t(s)].daughtersCompleted +=
+        std::min(foundedNow[size_t(s)], std::max(daughtersNow[size_t(s)], settlersGone));
+  }
+  // Units gone, less the settlers that became the colonies founded; those marked for
+  // disbanding; the rest in a turn without a battle of the seat.
+  for (int32_t s = 0; s < seats_; ++s) {
+    int32_t gone = 0, disbanded = 0;
     for (int32_t id : unitsOf_[size_t(s)])
-      if (!units[size_t(s)].count(id)) ++gone;
-    total_[size_t(s)].unitsLost += std::max(0, gone - foundedNow[size_t(s)]);
+      if (!units[size_t(s)].count(id)) {
+        ++gone;
+        if (markedForDisbanding_[size_t(s)].count(id)) ++disbanded;
+      }
+    std::erase_if(markedForDisbanding_[size_t(s)], [&](int32_t id) { return !units[size_t(s)].count(id); });
+    Cumulative& c = total_[size_t(s)];
+    c.unitsLost += std::max(0, gone - foundedNow[size_t(s)]);
+    c.unitsDisbanded += disbanded;
+    if (battlesNow_[size_t(s)] == 0)
+      c.unitsLostOutsideBattle += std::max(0, gone - disbanded - foundedNow[size_t(s)]);
   }
 
   // Land seen.
@@ -489,6 +555,8 @@ std::vector<SeatRow> SeatReport::FinishTurn() {
     r.villagesCaptured = c.villagesCaptured;
     r.villagesDestroyed = c.villagesDestroyed;
     r.unitsLost = c.unitsLost;
+    r.unitsDisbanded = c.unitsDisbanded;
+    r.unitsLostOutsideBattle = c.unitsLostOutsideBattle;
     r.landSeenPermille = land > 0 ? int32_t(seen[size_t(s)] * 1000 / land) : 0;
     r.sitesNamed = c.sitesNamed;
     for (int32_t o = 0; o < kReportSeats; ++o) {

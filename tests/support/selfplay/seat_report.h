@@ -43,7 +43,9 @@ struct SeatRow {
   int64_t strength = 0;
   int32_t battlesWon = 0, battlesLost = 0;
   int32_t coloniesCaptured = 0, coloniesDestroyed = 0, villagesCaptured = 0, villagesDestroyed = 0;
-  int32_t unitsLost = 0;
+  // Units gone, less the settlers that founded colonies; of them, those the seat had marked for
+  // disbanding, and those gone in a turn in which the seat fought no battle and not disbanded.
+  int32_t unitsLost = 0, unitsDisbanded = 0, unitsLostOutsideBattle = 0;
   // Exploration and diplomacy.
   int32_t landSeenPermille = 0, sitesNamed = 0;
   std::array<int32_t, kReportSeats> relation{};  // -1: no contact or no such seat
@@ -112,7 +114,7 @@ class SeatReport {
     int32_t founded = 0, lost = 0, firstColonyTurn = -1, daughtersStarted = 0, daughtersCompleted = 0;
     int32_t agreementsProposed = 0, battlesWon = 0, battlesLost = 0, coloniesCaptured = 0,
             coloniesDestroyed = 0, villagesCaptured = 0, villagesDestroyed = 0, unitsLost = 0,
-            sitesNamed = 0;
+            unitsDisbanded = 0, unitsLostOutsideBattle = 0, sitesNamed = 0;
   };
   struct TurnHealth {
     int32_t passes = 0, pass31 = 0, aiSteps = 0, stuck = 0;
@@ -129,6 +131,7 @@ class SeatReport {
 
   void CountCommands();
   void NoteBattle(int32_t slot);
+  void NoteDaughterSettlers(int32_t seat);
   void Fail(const std::string& why);
 
   int32_t seats_;
@@ -137,6 +140,11 @@ class SeatReport {
   std::vector<Cumulative> total_;
   std::vector<TurnHealth> health_;
   std::vector<bool> hadDaughterGoal_;
+  // Settlers that a daughter goal has held, until they are gone (a settler on foot founds and
+  // its goal is done within one pass, so the goal itself is seldom seen with its colony).
+  std::vector<std::set<int32_t>> daughterSettlers_;
+  std::vector<std::set<int32_t>> markedForDisbanding_;  // seen marked, until they are gone
+  std::vector<int32_t> battlesNow_;                      // battles each seat fought this turn
   std::vector<std::map<int32_t, int32_t>> searchSince_;  // carrier id -> first turn searching
   std::map<int32_t, Known> colonies_;                     // colony and village ids -> owner
   std::vector<std::set<int32_t>> unitsOf_;
