@@ -169,14 +169,14 @@ int32_t BattleAIRun() {
     ScriptedBattleTurn();
     return 0;
   }
-  return RecordedBattleTurn(1);
+  return RecordedBattleTurn(1, BattleAiDecide);
 }
 
 int32_t BattleAIRunPending() {
   if (!CurrentBattleRecord() || LiveBattleState()->result != 0) return 0;
   const int32_t mode = SearchMode();
   if (mode == kSearchIdle || mode == kSearchReplay) return 0;
-  RecordedBattleTurn(0);
+  RecordedBattleTurn(0, BattleAiDecide);
   return 1;
 }
 

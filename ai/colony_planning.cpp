@@ -9,7 +9,6 @@
 #include "ai/strategic_record.h"
 #include "ai/world_model.h"
 #include "dialogs/diplomacy_dialog.h"
-#include "dialogs/diplomacy_proposal.h"
 #include "model/building.h"
 #include "model/colony.h"
 #include "model/commodity_lot.h"
@@ -21,6 +20,7 @@
 #include "model/unit.h"
 #include "model/unit_production.h"
 #include "rules/diplomacy.h"
+#include "rules/diplomacy_proposal.h"
 #include "rules/shipments.h"
 
 const int32_t kDevelopmentThresholds[2][12] = {

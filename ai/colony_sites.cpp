@@ -6,7 +6,6 @@
 #include "ai/strategic_record.h"
 #include "ai/world_model.h"
 #include "mapview/map_screen.h"
-#include "mapview/site_markers.h"
 #include "model/colony.h"
 #include "model/colony_founding.h"
 #include "model/command_queue.h"
@@ -17,6 +16,7 @@
 #include "model/random_names.h"
 #include "model/thing_store.h"
 #include "model/type_tables.h"
+#include "rules/host.h"
 
 const CurvePoint kFlatLandCurve[4] = {{0, 0}, {50, 60}, {75, 85}, {100, 100}};
 const CurvePoint kVariant1Curve[3] = {{0, 0}, {50, 100}, {100, 70}};
@@ -237,7 +237,7 @@ AiNode* FoundColonyForAi(AiNode* settler, PackedCell cell) {
       record[4] = uint8_t(i);
       record[5] = uint8_t(j);
       QueueCommand(record);
-      RequestMapMarkerRefresh();
+      RulesHooks().RefreshMapMarkers();
     }
   return node;
 }

@@ -57,7 +57,7 @@ void BM_SearchedTurnOfTenTrials(benchmark::State& state) {
     ResetBattleAI();
     int32_t calls = 0;
     do {
-      RecordedBattleTurn(1);
+      RecordedBattleTurn(1, BattleAiDecide);
     } while (SearchMode() != kSearchIdle && ++calls < 100000);
     benchmark::DoNotOptimize(calls);
   }

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "dialogs/dialog_texts.h"
-#include "dialogs/diplomacy_proposal.h"
 #include "dialogs/espionage_dialogs.h"
 #include "dialogs/object_windows.h"
 #include "dialogs/queued_records.h"
@@ -28,6 +27,7 @@
 #include "model/players.h"
 #include "model/thing.h"
 #include "model/thing_store.h"
+#include "rules/diplomacy_proposal.h"
 
 namespace {
 

@@ -15,20 +15,13 @@
 #include "rules/combat.h"
 
 namespace {
-EncounterCalls gCalls;
-
 constexpr int kTextColour = 239;
 constexpr int kLabelStyle = 139;
 constexpr int32_t kNativesOwner = 10;
 
 }  // namespace
 
-EncounterCalls& LastEncounterCalls() { return gCalls; }
-
 void OpenEncounterWindow(ThingId unitId, ThingId placeId) {
-  ++gCalls.encounters;
-  gCalls.encounterUnit = unitId;
-  gCalls.encounterPlace = placeId;
   auto* unit = dynamic_cast<Unit*>(LookupThing(unitId));
   if (!unit) return;
   StopUnit(unit);
@@ -83,8 +76,6 @@ void OpenEncounterWindow(ThingId unitId, ThingId placeId) {
 }
 
 void ShowNativeGreeting(ThingId unitId) {
-  ++gCalls.greetings;
-  gCalls.greetedUnit = unitId;
   Thing* unit = LookupThing(unitId);
   if (!unit) return;
   if (Host().IsComputerPlayer(unit->owner)) {

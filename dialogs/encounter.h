@@ -11,13 +11,3 @@ constexpr int32_t kEncounterMovePoints = 1000;
 
 void OpenEncounterWindow(ThingId unitId, ThingId placeId);
 void ShowNativeGreeting(ThingId unitId);
-
-// Every call so far (read by the rules' tests).
-struct EncounterCalls {
-  int32_t encounters = 0;
-  ThingId encounterUnit = kNoThing;
-  ThingId encounterPlace = kNoThing;
-  int32_t greetings = 0;
-  ThingId greetedUnit = kNoThing;
-};
-EncounterCalls& LastEncounterCalls();

@@ -13,15 +13,6 @@ constexpr int32_t kNewsLeaderSlots = 5;  // only 0..3 are used
 constexpr int32_t kNewsCategories = 4;
 constexpr uint16_t kNewsResetSeed = 10013;
 
-// News item ids (the news list only).
-constexpr int32_t kNewsLevelFell = 100001;
-constexpr int32_t kNewsLevelRose = 100002;
-constexpr int32_t kNewsLevelHigh = 100003;
-constexpr int32_t kNewsSiteNamed = 100100;
-constexpr int32_t kNewsBattle = 100301;
-constexpr int32_t kNewsMotherAngry = 100302;
-constexpr int32_t kNewsMotherBroke = 100303;
-
 struct NewsLeader {
   int32_t seat;
   int32_t turns;  // current: the turn it leads from; previous: how many turns it led

@@ -18,8 +18,6 @@
 #include "rules/unit_movement.h"
 
 namespace {
-std::vector<SiteDiscoveryCall> gCalls;
-
 constexpr int kTextColour = 239;
 constexpr int kLabelStyle = 139;
 constexpr int kWidth = 150;
@@ -63,12 +61,7 @@ std::string SuggestedName(int32_t type, int32_t seat) {
 }
 }  // namespace
 
-std::vector<SiteDiscoveryCall>& SiteDiscoveryCalls() { return gCalls; }
-
-void ShowSiteDiscovery(int32_t siteIndex, int32_t x, int32_t y) {
-  gCalls.push_back({siteIndex, x, y});
-  ShowSiteDiscovery(siteIndex);
-}
+void ShowSiteDiscovery(int32_t siteIndex, int32_t /*x*/, int32_t /*y*/) { ShowSiteDiscovery(siteIndex); }
 
 int SiteDiscoveryNotify(Window* w, int code) {
   if (code == kCloseAsked) MapAmbienceLoop(kSiteAmbience, 0);

@@ -4,7 +4,6 @@
 // its sites itself and never sees the window.
 #pragma once
 #include <cstdint>
-#include <vector>
 
 class Window;
 
@@ -20,11 +19,3 @@ void ShowSiteDiscovery(int32_t siteIndex, int32_t x, int32_t y);
 // The window's notification: stops the ambience on close, and keeps "MC06" enabled exactly
 // while the name field holds a text.
 int SiteDiscoveryNotify(Window* window, int code);
-
-// Every call of the rule's form, in order (read by the rules' tests).
-struct SiteDiscoveryCall {
-  int32_t siteIndex;
-  int32_t x;
-  int32_t y;
-};
-std::vector<SiteDiscoveryCall>& SiteDiscoveryCalls();

@@ -46,8 +46,6 @@ constexpr int kCaptionStyle = 19;
 constexpr int32_t kMaxAmount = 9999;
 constexpr int32_t kMaxField = 32767;  // amount B is a signed 16-bit field
 constexpr int32_t kDemandLimit = 10000;
-constexpr int32_t kVillageUnits = 3;
-constexpr int32_t kGoldFactor = 30;
 constexpr int32_t kDescribeSize = 256;
 constexpr int32_t kWrappedMax = 99;
 constexpr int32_t kGoldInterestPercent = 5;
@@ -132,45 +130,6 @@ int32_t Clamp16(int64_t v) { return int32_t(std::clamp<int64_t>(v, -32768, kMaxF
 }  // namespace
 
 Thing* TradeColony() { return gTradeColonyId == kNoThing ? nullptr : FindThing(gTradeColonyId); }
-
-// ---- Native exchange ----
-
-int32_t NativeExchangeRate(int32_t goodGiven, int32_t goodReceived) {
-  int32_t v = 100;
-  if (goodGiven == kGold) v *= 10;
-  if (goodReceived == kGoods) v *= 3;
-  if (goodGiven == kGoods) v /= 3;
-  if (goodReceived == kGold) v /= 10;
-  return v;
-}
-
-int32_t GetTradeCapacity(Thing* colony, int32_t commodity) {
-  if (!colony) return 0;
-  return colony->CountTradingVillages() * kVillageUnits * (commodity == kGold ? kGoldFactor : 1);
-}
-
-int32_t ScaleTransferAmount(int32_t goodGiven, int32_t goodReceived, int32_t amountReceived) {
-  int64_t v = amountReceived;
-  if (goodGiven == kGold) v *= 10;
-  if (goodReceived == kGoods) v *= 3;
-  if (goodGiven == kGoods) v = (v + 2) / 3;
-  if (goodReceived == kGold) v = (v + 9) / 10;
-  return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
-int32_t ComputeTransferLimit(Thing* colony, int32_t goodGiven, int32_t amount, int32_t goodReceived) {
-  int64_t v = amount;
-  if (amount == -1) {
-    auto* c = colony && colony->kind == kKindColony ? static_cast<Colony*>(colony) : nullptr;
-    const CommodityLot* store = c ? ColonyStore(c) : nullptr;
-    v = store && goodGiven >= 0 && goodGiven < kCommodityCount ? store->amount[goodGiven] : 0;
-  }
-  if (goodReceived == kGold) v *= 10;
-  if (goodGiven == kGoods) v *= 3;
-  if (goodReceived == kGoods) v = (v + 2) / 3;
-  if (goodGiven == kGold) v /= 10;
-  return int32_t(std::min<int64_t>(GetTradeCapacity(colony, goodReceived), v));
-}
 
 int32_t GetTradeColonyStock(int32_t commodity) {
   Thing* t = TradeColony();

@@ -2,8 +2,8 @@
 // per agreement that concerns the colony), the incoming shipments, and the agreement editor, in
 // which the player proposes an agreement of one of eight kinds, changes one or ends it. The
 // editor only builds a draft `TradeAgreement`, has the trade rules check it, shows the outcome
-// and issues it (commands 44 and 45); the agreement model itself lives in rules/agreements.h.
-// Also the native exchange arithmetic that the computer players' colony planning shares.
+// and issues it (commands 44 and 45); the agreement model itself lives in rules/agreements.h,
+// the native exchange arithmetic in rules/trade_rules.h.
 #pragma once
 #include <cstdint>
 
@@ -68,14 +68,6 @@ void UpdateAgreementEditor(Window* window);
 const char* DescribeAgreement(const TradeAgreement& agreement);
 int32_t GetTradeColonyStock(int32_t commodity);
 
-// Native exchange: the units of the given good that buy 100 of the received one; the native
-// trade capacity of a colony in a commodity (villages x 3, x 30 for gold; 0 for null); the
-// amount of the given good that buys an amount received (rounded up); the largest amount of the
-// received good a native trade of the colony can deliver (amount -1: the colony's stock).
-int32_t NativeExchangeRate(int32_t goodGiven, int32_t goodReceived);
-int32_t GetTradeCapacity(Thing* colony, int32_t commodity);
-int32_t ScaleTransferAmount(int32_t goodGiven, int32_t goodReceived, int32_t amountReceived);
-int32_t ComputeTransferLimit(Thing* colony, int32_t goodGiven, int32_t amount, int32_t goodReceived);
 
 // Control callbacks.
 int32_t OnAgreementKindChosen(Button* choice, int32_t previous);

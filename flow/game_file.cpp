@@ -111,13 +111,11 @@ bool ReadBlock(int32_t handle, int32_t length, void* block, int32_t size) {
   return Skip(handle, length - n);
 }
 
-int32_t gSectionLength = -1;
-
 bool ReadSection(int32_t handle, const Section& s, int32_t length) {
   if (length < 0) return false;
-  gSectionLength = length;
+  SetReadingSectionLength(length);
   const int32_t got = s.read(handle);
-  gSectionLength = -1;
+  SetReadingSectionLength(-1);
   if (got < 0 || got > length) return false;
   return Skip(handle, length - got);
 }
@@ -198,8 +196,6 @@ Step ReadOneChunk(int32_t handle) {
   return ReadSmallChunk(handle, tag, length);
 }
 }  // namespace
-
-int32_t ReadingSectionLength() { return gSectionLength; }
 
 const char* ChunkTagName(int32_t index) {
   return index >= 0 && index < kChunkTagCount ? kTags[index] : nullptr;

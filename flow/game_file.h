@@ -52,5 +52,3 @@ int32_t WriteU5(int32_t handle);
 // length; a version other than 110; a "PLYR" under 61 bytes or of no seat 0..6; a body its
 // reader refuses or overreads.
 int32_t ReadU5(int32_t handle);
-// The body length of the section whose reader runs now; -1 outside a section reader.
-int32_t ReadingSectionLength();

@@ -82,7 +82,7 @@ std::vector<int32_t> RankedPlayers() {
   std::vector<std::pair<int32_t, int32_t>> scored;  // (player, score)
   for (int32_t i = 0; i < kPlayerSeats; ++i)
     if (const PlayerRecord* p = FindPlayer(i); p && p->type != 0)
-      scored.push_back({i, GetPlayerScoreM(i)});
+      scored.push_back({i, GetPlayerScore(i)});
   std::vector<int32_t> order;
   std::vector<bool> listed(scored.size(), false);
   for (size_t n = 0; n < scored.size(); ++n) {
@@ -245,7 +245,7 @@ int32_t DrawScoreRanking(Window* w, int32_t x, int32_t y, int32_t countOnly) {
     const char* title = BrokeAway(player, p) ? GetString(MakeStringId("SABl"))
                                               : GetString(MakeStringId("NS01") + StringId(p->nation));
     char score[16];
-    std::snprintf(score, sizeof score, "%d", int(GetPlayerScoreM(player)));
+    std::snprintf(score, sizeof score, "%d", int(GetPlayerScore(player)));
     WinAddLabel(w, p->name, style, colour, x, cy, 95);
     WinAddLabel(w, title, style, colour, x + 100, cy, 85);
     WinAddLabel(w, score, style, colour, x + 185, cy, 45);
@@ -330,7 +330,7 @@ Window* ShowScoreWindow(int32_t final) {
   int y = kFirstLine;
   for (const Row& row : rows) {
     char score[16];
-    std::snprintf(score, sizeof score, "%d", int(GetPlayerScoreM(row.player)));
+    std::snprintf(score, sizeof score, "%d", int(GetPlayerScore(row.player)));
     const char* name = GetPlayerName(row.player);
     WinAddLabel(w, name ? name : "", 139, kTextColour, 5, y, 175);
     WinAddLabel(w, row.nation, kNationStyle, kTextColour, 180, y, kNationWidth);

@@ -42,7 +42,6 @@ namespace {
 
 int32_t gRunState = kBattleNone;
 int32_t gIndex = -1;
-BattleRecord* gRecord = nullptr;
 BattleRecord gTableRecord{};  // the unpacked table record being fought
 int32_t gViewSide = 0;
 int32_t gLocalSide = 0;
@@ -101,9 +100,9 @@ BattleSide& SideOf(BattleRecord& record, int32_t side) { return side == 0 ? reco
 // A side's title as the player reads it: the stored text (cut at 59 characters when it has
 // no terminator) with its text references resolved.
 std::string SideTitle(int32_t side) {
-  if (!gRecord) return std::string();
+  if (!CurrentBattleRecord()) return std::string();
   char stored[kBattleTitleSize];
-  std::memcpy(stored, SideOf(*gRecord, side).title, kBattleTitleSize - 1);
+  std::memcpy(stored, SideOf(*CurrentBattleRecord(), side).title, kBattleTitleSize - 1);
   stored[kBattleTitleSize - 1] = 0;
   return ResolveText(std::string(stored));
 }
@@ -166,7 +165,6 @@ int32_t ViewSide() { return gViewSide; }
 int32_t LocalSide() { return gLocalSide; }
 int32_t CombatIdleFrames() { return gIdleFrames; }
 void SetCombatIdleFrames(int32_t frames) { gIdleFrames = frames; }
-BattleRecord* CurrentBattleRecord() { return gRecord; }
 void SetCombatRedraw() { gRedraw = 1; }
 int32_t CombatRedrawPending() { return gRedraw; }
 void ClearCombatRedraw() { gRedraw = 0; }
@@ -184,7 +182,7 @@ int32_t ArmySpriteSet(int32_t nation) {
 }
 
 int32_t BeginBattle(int32_t index) {
-  if (gRecord) {
+  if (CurrentBattleRecord()) {
     CountBattleFault();
     return 0;
   }
@@ -203,11 +201,11 @@ int32_t BeginBattle(int32_t index) {
 }
 
 void LoadBattleModel(BattleRecord* record) {
-  if (gRecord || !record) {
+  if (CurrentBattleRecord() || !record) {
     CountBattleFault();
     return;
   }
-  gRecord = record;
+  SetCurrentBattleRecord(record);
   gRunState = kBattleOnScreen;
   if (record->a.control == kControlComputer && record->b.control == kControlComputer && gIndex != -1)
     gRunState = kBattleAuto;
@@ -235,38 +233,39 @@ void LoadBattleModel(BattleRecord* record) {
 }
 
 void WriteBackBattle() {
-  if (!gRecord) return;
+  BattleRecord* record = CurrentBattleRecord();
+  if (!record) return;
   for (int32_t i = 0; i < kBattlePieces; ++i) {
     const BattlePiece& q = *GetBattlePiece(i);
     if ((q.side != 0 && q.side != 1) || q.entry >= kBattleArmyEntries) continue;
-    ArmyEntry& e = SideOf(*gRecord, q.side).army[q.entry];
+    ArmyEntry& e = SideOf(*record, q.side).army[q.entry];
     e.damage = static_cast<int8_t>(e.strength - q.strength);
   }
-  gRecord->battleTurns = static_cast<uint16_t>(BattleTurn());
+  record->battleTurns = static_cast<uint16_t>(BattleTurn());
   const int32_t result = BattleResult();
-  if (result & kSide0Gone) gRecord->a.outcomeFlags |= 2;
-  if (result & kSide1Gone) gRecord->b.outcomeFlags |= 2;
-  if (result & kSide0Withdrew) gRecord->a.outcomeFlags |= 1;
-  if (result & kSide1Withdrew) gRecord->b.outcomeFlags |= 1;
+  if (result & kSide0Gone) record->a.outcomeFlags |= 2;
+  if (result & kSide1Gone) record->b.outcomeFlags |= 2;
+  if (result & kSide0Withdrew) record->a.outcomeFlags |= 1;
+  if (result & kSide1Withdrew) record->b.outcomeFlags |= 1;
   switch (result & 3) {
-    case kSide0Wins: gRecord->status = kBattleAWon; break;
-    case kSide1Wins: gRecord->status = kBattleBWon; break;
-    default: gRecord->status = kBattleUndecided; break;
+    case kSide0Wins: record->status = kBattleAWon; break;
+    case kSide1Wins: record->status = kBattleBWon; break;
+    default: record->status = kBattleUndecided; break;
   }
 }
 
 void EndBattle() {
-  if (!gRecord) return;
+  if (!CurrentBattleRecord()) return;
   gRunState = kBattleWritingBack;
   WriteBackBattle();
-  if (gIndex >= 0) PackBattle(*gRecord, GetBattleRecord(gIndex));
+  if (gIndex >= 0) PackBattle(*CurrentBattleRecord(), GetBattleRecord(gIndex));
   ResetBattleAI();
   gRunState = kBattleNone;
-  gRecord = nullptr;
+  SetCurrentBattleRecord(nullptr);
 }
 
 int32_t AdvanceBattle() {
-  if (!gRecord) return 1;
+  if (!CurrentBattleRecord()) return 1;
   if (gRunState != kBattleWritingBack) {
     TestBattleEnd();
     if (BattleResult() == 0) BattleAIRun();
@@ -290,7 +289,8 @@ void CombatScreenEnter() {
   WinCloseAll();
   WinProcessCloseRequests();
 
-  const int32_t field = gRecord ? Clamp(gRecord->battlefield, 0, 2) : 0;
+  const BattleRecord* record = CurrentBattleRecord();
+  const int32_t field = record ? Clamp(record->battlefield, 0, 2) : 0;
   char picture[16];
   xsprintf(picture, "Scom%d.LBM", field + 1);
   LoadImage(kBackgroundSurface, picture, 0);
@@ -299,11 +299,11 @@ void CombatScreenEnter() {
   gHighlight = -1;
 
   CreateCommandWindow();
-  if (gRecord && gRecord->battleKind == 1 && gRecord->b.nation != kNativeSideNation) CreateGaugeWindow();
+  if (record && record->battleKind == 1 && record->b.nation != kNativeSideNation) CreateGaugeWindow();
   CreateHighlightActor();
 
-  const bool aLocal = gRecord && gRecord->a.control == kControlLocal;
-  const bool bLocal = gRecord && gRecord->b.control == kControlLocal;
+  const bool aLocal = record && record->a.control == kControlLocal;
+  const bool bLocal = record && record->b.control == kControlLocal;
   gViewSide = gLocalSide = bLocal ? 1 : aLocal ? 0 : 0;
   FollowSideToMove();
   gIdleFrames = 0;
@@ -319,11 +319,11 @@ void CombatScreenEnter() {
   CreateWalker();
   RefreshCombatControls();
   ShowAdvice(kAdviceBattleStart);
-  if (gRecord) {
-    CreateBannerActor(gRecord->a.colour, gViewSide != 0);
-    CreateBannerActor(gRecord->b.colour, gViewSide != 1);
+  if (record) {
+    CreateBannerActor(record->a.colour, gViewSide != 0);
+    CreateBannerActor(record->b.colour, gViewSide != 1);
     int32_t ambience = 7;
-    for (const int32_t nation : {gRecord->a.nation, gRecord->b.nation}) {
+    for (const int32_t nation : {record->a.nation, record->b.nation}) {
       if (nation == kNativeSideNation || nation == kNativeNation) ambience = 9;
       if (nation == 0) ambience = 8;
     }
@@ -348,7 +348,8 @@ void CombatScreenFrame() {
   if (hold >= 0) --hold;
   if (BattleResult() != 0) hold = 0;
   ++gIdleFrames;
-  const BattleSide* mover = gRecord ? &SideOf(*gRecord, SideToMove()) : nullptr;
+  BattleRecord* record = CurrentBattleRecord();
+  const BattleSide* mover = record ? &SideOf(*record, SideToMove()) : nullptr;
   if (mover && mover->control == kControlComputer && gIdleFrames > 2) {
     TestBattleEnd();
     if (BattleResult() == 0) {
@@ -379,8 +380,9 @@ int CombatScreenIdle(int32_t pass) { return pass == 0 ? 1 : BattleAIRunPending()
 // (computer or remote sides only) or with both sides played here, it follows the side to move
 // so that each side plays from its own end of the field.
 void FollowSideToMove() {
-  if (!gRecord) return;
-  if ((gRecord->a.control == kControlLocal) != (gRecord->b.control == kControlLocal)) return;
+  const BattleRecord* record = CurrentBattleRecord();
+  if (!record) return;
+  if ((record->a.control == kControlLocal) != (record->b.control == kControlLocal)) return;
   gViewSide = gLocalSide = SideToMove();
 }
 
@@ -458,11 +460,12 @@ void ShowBattleResult() {
 void ReturnToSetupScreens() { SetGameMode(2, 0); }
 
 void LoadCombatSprites(int32_t load) {
-  if (load && gRecord) {
-    gNations[0] = gRecord->a.nation;
-    gNations[1] = gRecord->b.nation;
-    gNations[2] = gRecord->b.nation;
-    for (const BattleSide* side : {&gRecord->a, &gRecord->b})
+  const BattleRecord* record = CurrentBattleRecord();
+  if (load && record) {
+    gNations[0] = record->a.nation;
+    gNations[1] = record->b.nation;
+    gNations[2] = record->b.nation;
+    for (const BattleSide* side : {&record->a, &record->b})
       for (int32_t i = 0; i < std::min<int32_t>(side->armyCount, kMaxArmyEntries); ++i)
         if (side->army[i].unitClass & kArmyAllyBit) gNations[2] = kNativeSideNation;
   }

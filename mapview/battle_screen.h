@@ -41,8 +41,6 @@ int32_t ViewSide();
 int32_t LocalSide();
 int32_t CombatIdleFrames();
 void SetCombatIdleFrames(int32_t frames);
-// The record of the battle being fought (null when none).
-BattleRecord* CurrentBattleRecord();
 // Asks for the banners and the action label to be redrawn.
 void SetCombatRedraw();
 int32_t CombatRedrawPending();

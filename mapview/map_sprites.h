@@ -46,7 +46,7 @@ void RefreshRevealedBuildingObject(int32_t buildingId, int32_t cellX, int32_t ce
 // The decoration step of every map frame; the requests it answers.
 void MapDecorationStep();
 void SetMapScanRequest();
-// Set by RequestMapMarkerRefresh (mapview/site_markers.h).
+// Set when the rules ask for fresh map markers (the rules host's RefreshMapMarkers).
 void SetMapMarkerRefreshFlag();
 bool MapScanRequested();
 bool MapMarkerRefreshRequested();

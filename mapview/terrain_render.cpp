@@ -11,13 +11,13 @@
 #include "engine/textures.h"
 #include "mapview/map_tiles.h"
 #include "mapview/map_view.h"
-#include "mapview/site_markers.h"
 #include "model/colony.h"
 #include "model/debug_switches.h"
 #include "model/host.h"
 #include "model/map_cells.h"
 #include "model/players.h"
 #include "platform/keyboard.h"
+#include "rules/place_names.h"
 
 namespace {
 constexpr int kNeighbourDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};

@@ -27,6 +27,15 @@ struct MessageList {
 
 constexpr int32_t kMessageSeats = 7;
 
+// News item ids (the news list only).
+constexpr int32_t kNewsLevelFell = 100001;
+constexpr int32_t kNewsLevelRose = 100002;
+constexpr int32_t kNewsLevelHigh = 100003;
+constexpr int32_t kNewsSiteNamed = 100100;
+constexpr int32_t kNewsBattle = 100301;
+constexpr int32_t kNewsMotherAngry = 100302;
+constexpr int32_t kNewsMotherBroke = 100303;
+
 // Appends the record (taking ownership); a null list destroys it at once.
 void MessageListAppend(MessageList* list, MessageRecord* record);
 void MessageListClear(MessageList* list);

@@ -78,6 +78,13 @@ int32_t Shipment(int32_t handle, uint8_t* s, bool save) {
 }
 }  // namespace
 
+namespace {
+int32_t gSectionLength = -1;
+}  // namespace
+
+int32_t ReadingSectionLength() { return gSectionLength; }
+void SetReadingSectionLength(int32_t length) { gSectionLength = length; }
+
 int32_t SaveBytes(int32_t handle, const void* buffer, int32_t n) {
   if (handle == kCountOnly) return n;
   return FileWrite(handle, buffer, n);

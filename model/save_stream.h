@@ -12,6 +12,11 @@
 constexpr int32_t kCountOnly = -1;     // the handle of the counting pass
 constexpr int32_t kMaxStreamText = 1000;  // longer texts are cut on saving, refused on loading
 
+// The body length of the game-file section whose reader runs now; -1 outside a section reader.
+// The game file's chunk reader sets it around each section's reader.
+int32_t ReadingSectionLength();
+void SetReadingSectionLength(int32_t length);
+
 int32_t SaveBytes(int32_t handle, const void* buffer, int32_t n);
 int32_t LoadBytes(int32_t handle, void* buffer, int32_t n);
 int32_t SaveU8(int32_t handle, uint8_t v);

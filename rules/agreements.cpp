@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dialogs/contract_messages.h"
-#include "dialogs/trade_agreements.h"
 #include "engine/byte_order.h"
 #include "model/colony.h"
 #include "model/command_queue.h"
@@ -25,7 +23,9 @@
 #include "model/save_stream.h"
 #include "model/thing_store.h"
 #include "rules/diplomacy.h"
+#include "rules/host.h"
 #include "rules/shipments.h"
+#include "rules/trade_rules.h"
 
 namespace {
 constexpr int32_t kBodyOffset = kCommandHeaderSize;
@@ -409,7 +409,7 @@ void UpdateAgreements(AgreementList* list) {
     }
     ++i;
   }
-  PostContractMessages();
+  RulesHooks().PostContractMessages();
 }
 
 void CheckAgreements(AgreementList* list) {

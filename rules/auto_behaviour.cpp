@@ -4,12 +4,12 @@
 
 #include <cstdlib>
 
-#include "dialogs/encounter.h"
 #include "engine/random.h"
 #include "model/colony.h"
 #include "model/map_cells.h"
 #include "model/thing_store.h"
 #include "model/unit.h"
+#include "rules/host.h"
 #include "rules/map_sites.h"
 #include "rules/unit_movement.h"
 
@@ -320,7 +320,7 @@ void Unit::RunAutoBehaviour() {
     if (!AtTarget() && IsStraightPathClear(this)) return;
   }
   SetHasOrders(0);
-  ShowNativeGreeting(GetId());
+  RulesHooks().ShowNativeGreeting(GetId());
 }
 
 void Unit::ScoutRandomTarget() {

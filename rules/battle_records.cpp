@@ -102,6 +102,13 @@ bool BattleArmyCountsValid(const uint8_t* battle) {
          battle[kBattleSideBOffset + kSideArmyCountOffset] <= kBattleArmyEntries;
 }
 
+namespace {
+BattleRecord* gCurrentRecord = nullptr;
+}  // namespace
+
+BattleRecord* CurrentBattleRecord() { return gCurrentRecord; }
+void SetCurrentBattleRecord(BattleRecord* record) { gCurrentRecord = record; }
+
 uint8_t* GetBattleRecord(int32_t slot) {
   return slot >= 0 && slot < kBattleSlots ? gBattles[slot] : nullptr;
 }

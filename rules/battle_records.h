@@ -92,6 +92,10 @@ bool BattleArmyCountsValid(const uint8_t* battle);
 
 // The record of slot 0..19, or null.
 uint8_t* GetBattleRecord(int32_t slot);
+// The record of the battle loaded into the battle model (on the combat screen or fought without
+// one); null while none.
+BattleRecord* CurrentBattleRecord();
+void SetCurrentBattleRecord(BattleRecord* record);
 // Zero-fills every record (state 0, free); the model's start and shutdown.
 void ClearBattleRecords();
 void BattleRecordsInit();

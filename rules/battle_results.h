@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 
-#include "dialogs/news_state.h"  // the news item kNewsBattle
 #include "rules/battle_records.h"
 
 struct Model;

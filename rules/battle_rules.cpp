@@ -8,13 +8,12 @@
 
 #include <algorithm>
 
-#include "app/setup_screens.h"
 #include "engine/frame_step.h"
 #include "engine/random.h"
-#include "mapview/battle_screen.h"
 #include "rules/battle_model.h"
 #include "rules/battle_records.h"
 #include "rules/battle_search.h"
+#include "rules/host.h"
 
 namespace {
 
@@ -67,7 +66,8 @@ void SendBattleAction(int32_t kind, int32_t a, int32_t b) {
   PackBattleActionMsg(BattleActionMsg{kind, a, b}, payload);
   for (const uint32_t node : {record->a.node, record->b.node})
     if (node >= kNodeFirst && node <= kNodeLast)
-      SendSetupMessage(static_cast<int32_t>(node), kBattleActionMessage, payload, kBattleActionMsgSize);
+      RulesHooks().SendBattleMessage(static_cast<int32_t>(node), kBattleActionMessage, payload,
+                                     kBattleActionMsgSize);
 }
 
 bool UsedPieceIndex(int32_t i) {
@@ -217,14 +217,14 @@ void AttackAction(int32_t target, int32_t side) {
   if (side == 0 || side == 1) CurrentBattleState()->sideState[side] = kSideAttacked;
   AttackPosition(target);
   ClearSelection();
-  SetCombatRedraw();
+  RulesHooks().RedrawBattle();
   CurrentBattleState()->moved = 1;
 }
 
 void EndBattleTurn() {
   ClearUndo();
   StartBattleTurn();
-  if (LiveStateIsCurrent()) RefreshCombatControls();
+  if (LiveStateIsCurrent()) RulesHooks().RefreshBattleControls();
 }
 
 void AttackPosition(int32_t target) {
@@ -502,7 +502,7 @@ void GiveUpBattle(int32_t side) {
   s.withdrawn[side] = 1;
   WithdrawSide(side, 0);
   ClearSelection();
-  SetCombatRedraw();
+  RulesHooks().RedrawBattle();
   BattleAction(kActResult, side == 1 ? kSide1Withdrew | kSide0Wins : kSide0Withdrew | kSide1Wins, 0);
 }
 

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "ai/battle_ai.h"
 #include "engine/memory.h"
 #include "rules/battle_model.h"
 #include "rules/battle_rules.h"
@@ -213,10 +212,10 @@ int32_t SearchBookkeeping(int32_t side, int32_t canAttack, int32_t replayAllowed
   return 0;
 }
 
-int32_t RecordedBattleTurn(int32_t replayAllowed) {
+int32_t RecordedBattleTurn(int32_t replayAllowed, BattleDecision decide) {
   gReplayedThisCall = false;
   UseCopy();
-  const int32_t result = BattleAiDecide(replayAllowed);
+  const int32_t result = decide(replayAllowed);
   // A trial decides the battle on the copy as the frame does on the live state.
   if (gMode >= kSearchTrial && gMode <= kSearchScoring && !LiveStateIsCurrent()) TestBattleEnd();
   if (gMode == kSearchTrial && BattleResult() != 0) {

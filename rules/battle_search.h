@@ -60,8 +60,9 @@ void RecordBattleAction(int32_t kind, int32_t a, int32_t b);
 // The search's part of a decision for `side` (b: whether it could attack at the start of the
 // decision). 1 when the decision ends here.
 int32_t SearchBookkeeping(int32_t side, int32_t canAttack, int32_t replayAllowed);
-// One decision of the battle AI wrapped in the search; returns the decision's result.
-int32_t RecordedBattleTurn(int32_t replayAllowed);
+// One decision of the battle AI (`decide`) wrapped in the search; returns the decision's result.
+using BattleDecision = int32_t (*)(int32_t replayAllowed);
+int32_t RecordedBattleTurn(int32_t replayAllowed, BattleDecision decide);
 
 // Inspection for tests: the candidates made, their scores and recorded actions, the chosen one.
 int32_t SearchCandidateCount();

@@ -9,7 +9,6 @@
 
 #include "engine/byte_order.h"
 #include "engine/random.h"
-#include "mapview/site_markers.h"
 #include "model/building.h"
 #include "model/colony.h"
 #include "model/command_queue.h"
@@ -25,6 +24,7 @@
 #include "model/unit_commands.h"
 #include "rules/battle_resolution.h"
 #include "rules/diplomacy.h"
+#include "rules/host.h"
 #include "rules/map_generator.h"
 #include "rules/map_sites.h"
 #include "rules/text_refs.h"
@@ -474,7 +474,7 @@ void RevealThingTo(int32_t player, Thing* thing) {
   for (int32_t dy = 0; dy < h; ++dy)
     for (int32_t dx = 0; dx < w; ++dx) SetCellSeen(player, bx + dx, by + dy);
   Host().RefreshRevealedBuilding(b->GetId(), bx, by, w, h);
-  RequestMapMarkerRefresh();
+  RulesHooks().RefreshMapMarkers();
 }
 
 void DescribeBattleSide(BattleSide* side, Thing* thing, bool attacker, int32_t otherPlayer) {

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "engine/byte_order.h"
-#include "flow/game_file.h"
 #include "model/command_queue.h"
 #include "model/command_table.h"
 #include "model/model_state.h"
 #include "model/players.h"
+#include "model/save_stream.h"
 
 namespace {
 RelationRecord gRelations[kDipSeats][kDipSeats];
@@ -183,7 +183,7 @@ void ResetRelationRecord(RelationRecord* r) {
 
 // Byte sink and source.
 void DipWriter::Bytes(const void* data, int32_t n) {
-  if (WriteBytes(handle_, data, n) != n) ok_ = false;
+  if (SaveBytes(handle_, data, n) != n) ok_ = false;
   count_ += n;
 }
 void DipWriter::S16(int16_t v) {
@@ -206,7 +206,7 @@ void DipWriter::F64(double v) {
 
 bool DipReader::Bytes(void* data, int32_t n) {
   if (n > left_) return false;
-  if (ReadBytes(handle_, data, n) != n) return false;
+  if (LoadBytes(handle_, data, n) != n) return false;
   Consume(n);
   return true;
 }

@@ -240,9 +240,6 @@ int32_t DipReadOldChunk(int32_t handle);
 int32_t DipReadRelationsBody(int32_t handle, int32_t length);
 int32_t DipReadMotherBody(int32_t handle, int32_t length);
 int32_t DipReadOldBody(int32_t handle, int32_t length);
-// Registers the message view builders of the diplomacy, event, discovery and contract ranges,
-// once per run (the computer players register theirs: ai/ai_messages.h).
-void RegisterMessageBuilders();
 
 // Level of a toward b and of the seat toward its mother country (the rest of the game's view).
 int32_t RelationLevel(int32_t a, int32_t b);

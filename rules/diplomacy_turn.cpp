@@ -1,18 +1,14 @@
 // The diplomacy turn (scores, first contact, treaties, drift, spy missions, then the mother
 // countries and nations), a new game's reset, and the "DIPn", "MOTH" and "DIPL" chunk bodies.
-#include "dialogs/contract_messages.h"
-#include "dialogs/diplomacy_messages.h"
-#include "dialogs/event_messages.h"
-#include "dialogs/message_lists.h"
-#include "dialogs/message_window.h"
-#include "flow/game_file.h"
 #include "model/game_settings.h"
 #include "model/map_cells.h"
 #include "model/message_lists.h"
 #include "model/players.h"
+#include "model/save_stream.h"
 #include "model/thing_store.h"
 #include "rules/diplomacy.h"
 #include "rules/espionage.h"
+#include "rules/host.h"
 #include "rules/place_names.h"
 
 RelationRecord* RelationAt(int32_t a, int32_t b);  // rules/diplomacy.cpp
@@ -318,7 +314,7 @@ int32_t DipWriteMotherChunk(int32_t handle) {
 }
 
 int32_t DipReadRelationsBody(int32_t handle, int32_t length) {
-  RegisterMessageBuilders();
+  RulesHooks().RegisterMessageBuilders();
   DipReader in(handle, length);
   uint16_t version = 0;
   if (!in.U16(&version)) return -1;
@@ -337,7 +333,7 @@ int32_t DipReadMotherBody(int32_t handle, int32_t length) {
 }
 
 int32_t DipReadOldBody(int32_t handle, int32_t length) {
-  RegisterMessageBuilders();
+  RulesHooks().RegisterMessageBuilders();
   DipReader in(handle, length);
   uint16_t version = 0;
   if (!in.U16(&version)) return -1;
@@ -346,7 +342,7 @@ int32_t DipReadOldBody(int32_t handle, int32_t length) {
   if (!ReadRelationSet(in, version, relations.get()) || !ReadMotherSet(in, mothers.get()))
     return -1;
   if (version > 3) {
-    const int32_t n = ReadMessageListsWithin(handle, in.left());
+    const int32_t n = RulesHooks().ReadMessageListsWithin(handle, in.left());
     if (n < 0 || n > in.left()) return -1;
     in.Consume(n);
   }
@@ -360,26 +356,3 @@ int32_t DipReadRelationsChunk(int32_t handle) {
 }
 int32_t DipReadMotherChunk(int32_t handle) { return DipReadMotherBody(handle, SectionLengthOr(0)); }
 int32_t DipReadOldChunk(int32_t handle) { return DipReadOldBody(handle, SectionLengthOr(0)); }
-
-namespace {
-// The discovery messages compose their own entry; the view takes its body.
-int32_t DiscoveryView(int32_t id, MessageView* view, int16_t width, const int32_t* /*ints*/,
-                      int32_t /*intCount*/, const char* const* texts, int32_t textCount) {
-  std::vector<std::string> list;
-  for (int32_t n = 0; n < textCount; ++n) list.emplace_back(texts[n] ? texts[n] : "");
-  DiscoveryMessageView entry{};
-  FormatDiscoveryMessage(id, list, &entry);
-  MsgAddTextItem(view, entry.body, width, 0);
-  return 0;
-}
-}  // namespace
-
-void RegisterMessageBuilders() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  RegisterMessageBuilder(FormatDiplomacyMessage, 3000, 3022);
-  RegisterMessageBuilder(FormatEventMessage, 5000, 5100);
-  RegisterMessageBuilder(DiscoveryView, 5101, 5200);
-  RegisterMessageBuilder(FormatContractMessage, 37000, 37100);
-}

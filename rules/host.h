@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class Colony;
+using ThingId = int32_t;
 
 class RulesHost {
  public:
@@ -30,6 +31,31 @@ class RulesHost {
                           int32_t /*cellY*/) {}
 
   // The rules' messages, news, map markers and names.
+  // Posts the turn's contract messages; the agreement pass ends with it.
+  virtual void PostContractMessages() {}
+  // Registers the view builders of the diplomacy, event, discovery and contract messages (once);
+  // the diplomacy chunks' readers call it first.
+  virtual void RegisterMessageBuilders() {}
+  // Reads the message lists that an older diplomacy chunk embeds, within `limit` bytes: the
+  // bytes read, or -1 for a malformed body. Without message lists nothing is read.
+  virtual int32_t ReadMessageListsWithin(int32_t /*handle*/, int32_t /*limit*/) { return 0; }
+  // A person's seat has discovered the site, completed at the cell: the naming window opens.
+  virtual void ShowSiteDiscovery(int32_t /*siteIndex*/, int32_t /*x*/, int32_t /*y*/) {}
+  // A computer seat has discovered the site and names it.
+  virtual void NameSiteForAi(int32_t /*seat*/, int32_t /*siteIndex*/) {}
+  // The unit has come upon the native village or colony on its route: the encounter.
+  virtual void OpenEncounterWindow(ThingId /*unitId*/, ThingId /*placeId*/) {}
+  // An explorer with nothing left to explore: the natives' greeting.
+  virtual void ShowNativeGreeting(ThingId /*unitId*/) {}
+
+  // The tactical battle's screen and its partner machine.
+  // The combat screen draws the field again on its next frame.
+  virtual void RedrawBattle() {}
+  // The combat screen follows the side to move with its controls.
+  virtual void RefreshBattleControls() {}
+  // Sends a battle message to a machine of the game.
+  virtual void SendBattleMessage(int32_t /*node*/, uint32_t /*type*/, const void* /*data*/,
+                                 int32_t /*length*/) {}
 };
 
 // The installed host; never null.

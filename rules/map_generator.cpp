@@ -15,7 +15,6 @@
 
 #include "engine/random.h"
 #include "engine/strings.h"
-#include "flow/progress_text.h"
 #include "model/colony.h"
 #include "model/colony_founding.h"
 #include "model/colony_orders.h"
@@ -27,6 +26,7 @@
 #include "model/model_text.h"
 #include "model/thing_store.h"
 #include "model/tutorial_file.h"
+#include "rules/progress_text.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "dialogs/diplomacy_proposal.h"
 #include "engine/byte_order.h"
 #include "engine/random.h"
 #include "model/colony.h"
@@ -22,6 +21,7 @@
 #include "rules/battle_records.h"
 #include "rules/combat.h"
 #include "rules/diplomacy.h"
+#include "rules/diplomacy_proposal.h"
 #include "rules/text_refs.h"
 
 namespace {

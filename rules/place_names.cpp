@@ -10,13 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "ai/site_naming.h"
-#include "dialogs/site_discovery.h"
 #include "engine/byte_order.h"
 #include "engine/compose.h"
 #include "engine/redraw.h"
-#include "flow/scores.h"
-#include "mapview/site_markers.h"
 #include "model/colony.h"
 #include "model/command_queue.h"
 #include "model/command_record.h"
@@ -28,6 +24,7 @@
 #include "model/model_text.h"
 #include "model/players.h"
 #include "model/thing_store.h"
+#include "rules/host.h"
 #include "rules/map_generator.h"
 #include "rules/map_sites.h"
 #include "rules/text_refs.h"
@@ -35,6 +32,7 @@
 namespace {
 
 MapLabel gLabels[kMapLabelCount];
+SiteCircle gCircle{0, 0, -1};
 
 constexpr uint8_t kFeatureExplorer = 4;  // the seat feature that grows with named places
 constexpr int32_t kHighAreaShiftX = -280;
@@ -109,9 +107,9 @@ void DiscoverSitesAtCell(int32_t seat, int32_t x, int32_t y) {
     if (!holds || !allSeen || s.namer != kSiteUndiscovered) continue;
     s.namer = kSiteDiscovered;
     if (Host().IsComputerPlayer(seat))
-      NameSiteForAi(seat, i);
+      RulesHooks().NameSiteForAi(seat, i);
     else
-      ShowSiteDiscovery(i, x, y);
+      RulesHooks().ShowSiteDiscovery(i, x, y);
   }
 }
 
@@ -319,8 +317,6 @@ int32_t FindLongestRiverNamer() {
   return namer;
 }
 
-int32_t GetPlayerScoreM(int32_t seat) { return GetPlayerScore(seat); }
-
 int32_t SetSiteSelected(int32_t index, int32_t flag) {
   SiteRecord* s = SiteAt(index);
   if (!s) return 0;
@@ -341,6 +337,8 @@ int32_t ClearSiteSelection() {
     if (table.sites[i].type >= kFirstPlacedSite) *SelectionByte(table.sites[i]) = 0;
   return 1;
 }
+
+SiteCircle& SelectedSiteCircle() { return gCircle; }
 
 void ShowSelectedSiteRadius(int32_t show) {
   SiteCircle& circle = SelectedSiteCircle();

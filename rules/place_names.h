@@ -77,10 +77,19 @@ void BuildMapLabels();
 // there is none.
 int32_t FindHighestPeakNamer();
 int32_t FindLongestRiverNamer();
-int32_t GetPlayerScoreM(int32_t seat);
 
 // Selection of one placed site on the map screen.
 int32_t SetSiteSelected(int32_t index, int32_t flag);
 int32_t IsSiteSelected(int32_t index);
 int32_t ClearSiteSelection();
+// The circle that the map view highlights round the selected site: its cell and its radius in
+// cells; radius -1 while none is shown.
+struct SiteCircle {
+  int32_t x;
+  int32_t y;
+  int32_t radius;
+};
+SiteCircle& SelectedSiteCircle();
+// Shows the circle of the first selected site (show nonzero) or hides it, and has the screen
+// redrawn when it changes.
 void ShowSelectedSiteRadius(int32_t show);

@@ -1,7 +1,13 @@
-// The trade rule helpers: transit turns, prices, contact and the check of a proposal.
+// The trade rule helpers: transit turns, prices, contact, the check of a proposal and the native
+// exchange arithmetic.
 #include "rules/trade_rules.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "model/colony.h"
+#include "model/colony_orders.h"
+#include "model/commodity_lot.h"
 #include "model/host.h"
 #include "model/players.h"
 #include "model/thing_store.h"
@@ -9,6 +15,8 @@
 
 namespace {
 constexpr int32_t kDistancePerTurn = 1280;
+constexpr int32_t kVillageUnits = 3;  // native trade units per trading village
+constexpr int32_t kGoldFactor = 30;   // and 30 times as many in gold
 constexpr int32_t kFastNation = 1;
 constexpr uint8_t kFeatureTradeRights = 13;
 constexpr uint8_t kFeatureTradeBonus = 9;
@@ -148,4 +156,41 @@ int32_t ValidateTradeProposal(int32_t seat, TradeAgreement* agreement, Colony* c
       break;
   }
   return 0;
+}
+
+int32_t NativeExchangeRate(int32_t goodGiven, int32_t goodReceived) {
+  int32_t v = 100;
+  if (goodGiven == kGold) v *= 10;
+  if (goodReceived == kGoods) v *= 3;
+  if (goodGiven == kGoods) v /= 3;
+  if (goodReceived == kGold) v /= 10;
+  return v;
+}
+
+int32_t GetTradeCapacity(Thing* colony, int32_t commodity) {
+  if (!colony) return 0;
+  return colony->CountTradingVillages() * kVillageUnits * (commodity == kGold ? kGoldFactor : 1);
+}
+
+int32_t ScaleTransferAmount(int32_t goodGiven, int32_t goodReceived, int32_t amountReceived) {
+  int64_t v = amountReceived;
+  if (goodGiven == kGold) v *= 10;
+  if (goodReceived == kGoods) v *= 3;
+  if (goodGiven == kGoods) v = (v + 2) / 3;
+  if (goodReceived == kGold) v = (v + 9) / 10;
+  return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+int32_t ComputeTransferLimit(Thing* colony, int32_t goodGiven, int32_t amount, int32_t goodReceived) {
+  int64_t v = amount;
+  if (amount == -1) {
+    auto* c = colony && colony->kind == kKindColony ? static_cast<Colony*>(colony) : nullptr;
+    const CommodityLot* store = c ? ColonyStore(c) : nullptr;
+    v = store && goodGiven >= 0 && goodGiven < kCommodityCount ? store->amount[goodGiven] : 0;
+  }
+  if (goodReceived == kGold) v *= 10;
+  if (goodGiven == kGoods) v *= 3;
+  if (goodReceived == kGoods) v = (v + 2) / 3;
+  if (goodGiven == kGold) v /= 10;
+  return int32_t(std::min<int64_t>(GetTradeCapacity(colony, goodReceived), v));
 }

@@ -1,12 +1,13 @@
 // Trade rule helpers shared by the trade screens and the computer players: the transit time of
-// goods, the mother country's unit prices, contact between seats and the check of a proposed
-// trade agreement.
+// goods, the mother country's unit prices, contact between seats, the check of a proposed
+// trade agreement and the native exchange arithmetic.
 #pragma once
 #include <cstdint>
 
 #include "rules/agreements.h"
 
 class Colony;
+class Thing;
 
 // Agreement kinds.
 constexpr uint8_t kTradeMotherBuy = 0;
@@ -29,3 +30,12 @@ int32_t PlayersHaveContact(int32_t a, int32_t b);
 // Fills in the agreement's check result (0 acceptable) and transit turns; colony is the
 // proposing seat's colony or null. Returns 0.
 int32_t ValidateTradeProposal(int32_t seat, TradeAgreement* agreement, Colony* colony);
+
+// Native exchange: the units of the given good that buy 100 of the received one; the native
+// trade capacity of a colony in a commodity (villages x 3, x 30 for gold; 0 for null); the
+// amount of the given good that buys an amount received (rounded up); the largest amount of the
+// received good a native trade of the colony can deliver (amount -1: the colony's stock).
+int32_t NativeExchangeRate(int32_t goodGiven, int32_t goodReceived);
+int32_t GetTradeCapacity(Thing* colony, int32_t commodity);
+int32_t ScaleTransferAmount(int32_t goodGiven, int32_t goodReceived, int32_t amountReceived);
+int32_t ComputeTransferLimit(Thing* colony, int32_t goodGiven, int32_t amount, int32_t goodReceived);

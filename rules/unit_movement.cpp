@@ -9,10 +9,8 @@
 
 #include <cstdlib>
 
-#include "dialogs/encounter.h"
 #include "engine/startup.h"
 #include "engine/strings.h"
-#include "mapview/site_markers.h"
 #include "model/building.h"
 #include "model/command_queue.h"
 #include "model/command_table.h"
@@ -20,6 +18,7 @@
 #include "model/int_sqrt.h"
 #include "model/map_cells.h"
 #include "model/unit_commands.h"
+#include "rules/host.h"
 #include "rules/map_sites.h"
 #include "rules/native_attacks.h"
 #include "rules/routes.h"
@@ -534,10 +533,10 @@ int32_t Unit::AdvanceAlongRoute(int32_t budget) {
       record[4] = uint8_t(cellX);
       record[5] = uint8_t(cellY);
       QueueCommand(record);
-      RequestMapMarkerRefresh();
+      RulesHooks().RefreshMapMarkers();
     }
     const ThingId place = FindAcceptingColony(this);
-    if (place != kNoThing) OpenEncounterWindow(ownId, place);
+    if (place != kNoThing) RulesHooks().OpenEncounterWindow(ownId, place);
     if ((unitFlags & kUnitHasOrders) && GetOrder() == kOrderFollowRoute) {
       const RouteRecord* route = FindRoute(kRouteOfUnit, ownId);
       Thing* target = route && route->target != kNoThing ? FindThing(route->target) : nullptr;

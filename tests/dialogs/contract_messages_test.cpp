@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "dialogs/message_builders.h"
 #include "dialogs/message_window.h"
 #include "model/command_table.h"
 #include "tests/dialogs/diplomacy_dialogs_fixture.h"

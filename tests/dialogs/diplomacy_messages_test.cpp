@@ -10,6 +10,7 @@
 #include "dialogs/contract_messages.h"
 #include "dialogs/diplomacy_messages.h"
 #include "dialogs/event_messages.h"
+#include "dialogs/message_builders.h"
 #include "engine/datalib.h"
 #include "engine/startup.h"
 #include "engine/strings.h"

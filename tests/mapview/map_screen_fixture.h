@@ -27,7 +27,6 @@
 #include "mapview/map_sprites.h"
 #include "mapview/map_tiles.h"
 #include "mapview/map_view.h"
-#include "mapview/site_markers.h"
 #include "model/command_record.h"
 #include "model/game_settings.h"
 #include "model/model_state.h"
@@ -35,6 +34,7 @@
 #include "model/unit_commands.h"
 #include "platform/dpmi.h"
 #include "platform/keyboard.h"
+#include "rules/place_names.h"
 #include "tests/model/unit_fixture.h"
 #include "tests/support/advice_windows.h"
 

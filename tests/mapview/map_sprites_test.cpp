@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/draw_prims.h"
+#include "rules/host.h"
 #include "rules/map_sites.h"
 #include "rules/place_names.h"
 #include "tests/mapview/map_screen_fixture.h"
@@ -177,7 +178,7 @@ TEST_F(MapSpriteTest, DecorationGivesObjectsOnlyToSeenBuildingsLabelsAndSites) {
   SetCellSeen(0, 90, 90);
   Frame();
   EXPECT_EQ(FindThingObject(0x311), nullptr);
-  RequestMapMarkerRefresh();
+  RulesHooks().RefreshMapMarkers();
   Frame();
   EXPECT_NE(FindThingObject(0x311), nullptr);
   ClearSiteTable();

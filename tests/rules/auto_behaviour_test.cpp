@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "dialogs/encounter.h"
+#include <vector>
+
+#include "app/hooks.h"
 #include "engine/random.h"
 #include "rules/auto_behaviour.h"
+#include "rules/host.h"
 #include "tests/rules/route_fixture.h"
 
 namespace {
@@ -21,14 +24,23 @@ class AutoTest : public RouteTest {
   }
 };
 
+// Notes the greetings the rules ask for.
+class GreetingHost : public RulesHost {
+ public:
+  std::vector<ThingId> greeted;
+  void ShowNativeGreeting(ThingId unitId) override { greeted.push_back(unitId); }
+};
+
 TEST_F(AutoTest, FullyExploredOpenLandGivesNoTargetAndAGreeting) {
+  GreetingHost host;
+  SetRulesHost(&host);
   Unit* u = AutoUnit(700, 0, 50, 50);
   u->RunAutoBehaviour();
+  InstallRulesHooks();
   EXPECT_EQ(u->targetX, Centre(50));
   EXPECT_EQ(u->targetY, Centre(50));
   EXPECT_FALSE(u->unitFlags & kUnitHasOrders);
-  EXPECT_EQ(LastEncounterCalls().greetings, 1);
-  EXPECT_EQ(LastEncounterCalls().greetedUnit, 700);
+  EXPECT_EQ(host.greeted, std::vector<ThingId>{700});
 }
 
 TEST_F(AutoTest, ScoresCountUnseenCellsWallsRiversAndCrowding) {

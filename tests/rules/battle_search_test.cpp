@@ -136,7 +136,7 @@ TEST_F(BattleSearchTest, AWinningTrialIsReplayedAtOnceAndEndsTheTurn) {
   SetUpBattle({{0, kFoot, 0}, {0, kFoot, 0}, {1, kFoot, 13}});
   CurrentBattleState()->turn = 2;
   SeedRandom(&gMainRandom, 21);
-  RecordedBattleTurn(1);
+  RecordedBattleTurn(1, BattleAiDecide);
   EXPECT_EQ(SearchMode(), kSearchIdle);
   EXPECT_EQ(SearchCopy(), nullptr);
   EXPECT_TRUE(LiveStateIsCurrent());
@@ -170,7 +170,7 @@ TEST_F(SearchOnScreenTest, TrialsLeaveTheLiveStateAloneAndSendNothing) {
   SeedRandom(&gMainRandom, 8);
   SetSetupSendTrace(CountSends);
   const BattleState live = *LiveBattleState();
-  RecordedBattleTurn(0);
+  RecordedBattleTurn(0, BattleAiDecide);
   ASSERT_NE(SearchMode(), kSearchIdle) << "the search started";
   int32_t steps = 0;
   while (SearchMode() != kSearchReplay && steps < 5000) {
@@ -185,7 +185,7 @@ TEST_F(SearchOnScreenTest, TrialsLeaveTheLiveStateAloneAndSendNothing) {
   EXPECT_EQ(BattleAIRunPending(), 0) << "the replay waits for the frame";
   int32_t replays = 0;
   while (SearchMode() == kSearchReplay && replays < 100) {
-    RecordedBattleTurn(1);
+    RecordedBattleTurn(1, BattleAiDecide);
     ++replays;
   }
   EXPECT_EQ(SearchMode(), kSearchIdle);

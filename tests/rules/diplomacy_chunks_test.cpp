@@ -12,6 +12,7 @@
 #include "engine/byte_order.h"
 #include "engine/handle_file.h"
 #include "flow/game_file.h"
+#include "model/save_stream.h"
 #include "rules/diplomacy.h"
 #include "tests/rules/diplomacy_fixture.h"
 #include "tests/support/harness.h"

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "dialogs/diplomacy_proposal.h"
 #include "engine/byte_order.h"
 #include "model/colony.h"
 #include "model/command_queue.h"
@@ -12,6 +11,7 @@
 #include "model/players.h"
 #include "model/seat_checks.h"
 #include "rules/combat.h"
+#include "rules/diplomacy_proposal.h"
 #include "rules/native_attacks.h"
 #include "rules/seat_turns.h"
 #include "tests/rules/battle_results_fixture.h"

@@ -3,19 +3,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
-#include "dialogs/site_discovery.h"
+#include "ai/site_naming.h"
+#include "app/hooks.h"
 #include "engine/byte_order.h"
 #include "engine/compose.h"
 #include "engine/datalib.h"
 #include "engine/random.h"
 #include "engine/strings.h"
-#include "mapview/site_markers.h"
 #include "model/colony.h"
 #include "model/command_queue.h"
 #include "model/command_table.h"
 #include "model/map_cells.h"
 #include "model/players.h"
+#include "rules/host.h"
 #include "rules/map_generator.h"
 #include "rules/map_sites.h"
 #include "rules/place_names.h"
@@ -29,6 +31,17 @@ class NamingHost : public RecordingHost {
  public:
   int32_t computerSeat = -1;
   int32_t IsComputerPlayer(int32_t seat) override { return seat == computerSeat; }
+};
+
+// Notes the discovery windows the rules ask for; a computer seat names its site as in the game.
+class DiscoveryHost : public RulesHost {
+ public:
+  struct Shown {
+    int32_t siteIndex, x, y;
+  };
+  std::vector<Shown> shown;
+  void ShowSiteDiscovery(int32_t siteIndex, int32_t x, int32_t y) override { shown.push_back({siteIndex, x, y}); }
+  void NameSiteForAi(int32_t seat, int32_t siteIndex) override { ::NameSiteForAi(seat, siteIndex); }
 };
 
 // A colony at level 1 without the buildings that would give it its level.
@@ -61,6 +74,7 @@ class PlaceNamesTest : public ModelTest {
     }
   }
   void TearDown() override {
+    InstallRulesHooks();
     ClearSiteTable();
     ModelTest::TearDown();
   }
@@ -87,6 +101,7 @@ class PlaceNamesTest : public ModelTest {
     return text;
   }
   NamingHost naming_;
+  DiscoveryHost discovery_;
 };
 
 TEST_F(PlaceNamesTest, TheFirstSeatProcessedNamesThePlaceAndTheOtherIsTold) {
@@ -176,18 +191,18 @@ TEST_F(PlaceNamesTest, RandomRecordsLeaveTheTableSound) {
 
 TEST_F(PlaceNamesTest, APlaceIsDiscoveredWhenTheSeatHasSeenAllItsCells) {
   const int32_t site = AddFeature(kSiteRiver, 300, {{10, 10}, {15, 12}});
-  SiteDiscoveryCalls().clear();
+  SetRulesHost(&discovery_);
   SetCellSeen(1, 10, 10);
   DiscoverSitesAtCell(1, 10, 10);
   EXPECT_EQ(GetSiteTable().sites[site].namer, kSiteUndiscovered);
   SetCellSeen(1, 15, 12);
   DiscoverSitesAtCell(1, 15, 12);
   EXPECT_EQ(GetSiteTable().sites[site].namer, kSiteDiscovered);
-  ASSERT_EQ(SiteDiscoveryCalls().size(), 1u);
-  EXPECT_EQ(SiteDiscoveryCalls()[0].siteIndex, site);
-  EXPECT_EQ(SiteDiscoveryCalls()[0].x, 15);
+  ASSERT_EQ(discovery_.shown.size(), 1u);
+  EXPECT_EQ(discovery_.shown[0].siteIndex, site);
+  EXPECT_EQ(discovery_.shown[0].x, 15);
   DiscoverSitesAtCell(1, 15, 12);  // once only
-  EXPECT_EQ(SiteDiscoveryCalls().size(), 1u);
+  EXPECT_EQ(discovery_.shown.size(), 1u);
 
   const int32_t peak = AddFeature(kSitePeak, 100, {{30, 30}});
   naming_.computerSeat = 2;
@@ -200,7 +215,7 @@ TEST_F(PlaceNamesTest, APlaceIsDiscoveredWhenTheSeatHasSeenAllItsCells) {
   EXPECT_EQ(CommandKindOf(queued), kCmdNamePlace);
   EXPECT_EQ(CommandPlayerOf(queued), 2);
   EXPECT_EQ(GetLeS32(queued + kNamePlaceIndexOffset), peak);
-  EXPECT_EQ(SiteDiscoveryCalls().size(), 1u);
+  EXPECT_EQ(discovery_.shown.size(), 1u);
 }
 
 TEST_F(PlaceNamesTest, LabelsShowNamedFeaturesAndColonies) {

@@ -41,6 +41,8 @@ constexpr int32_t kLongSearchTurns = 10;
 constexpr int32_t kCoastSearchType = 7;
 constexpr int32_t kFoundColonyType = 9;
 constexpr int32_t kDaughterColonyType = 11;
+// The attack command names its target's thing id here.
+constexpr int32_t kAttackTargetOffset = 8;
 
 using ColumnSink = std::function<void(const std::string& name, int64_t value)>;
 
@@ -255,6 +257,7 @@ void SeatReport::StartTurn(int32_t turn) {
   commandsCounted_ = false;
   defeatedBy_.clear();
   std::fill(battlesNow_.begin(), battlesNow_.end(), 0);
+  attackedNow_.clear();
 }
 
 void SeatReport::BeforeStep() {
@@ -305,6 +308,13 @@ void SeatReport::CountCommands() {
       health_[size_t(seat)].commandBytes += size;
       if (CommandKindOf(r) == kCmdNewAgreement) ++total_[size_t(seat)].agreementsProposed;
       if (CommandKindOf(r) == kCmdNamePlace) ++total_[size_t(seat)].sitesNamed;
+      if (CommandKindOf(r) == kCmdAttack) {
+        // A fight between units, outside the battles of the battle phase.
+        ++battlesNow_[size_t(seat)];
+        const int32_t target = GetLeS32(r + kAttackTargetOffset);
+        attackedNow_.insert(target);
+        if (const Thing* t = LookupThing(target); t && t->owner < seats_) ++battlesNow_[t->owner];
+      }
     }
     r = next;
   }
@@ -489,19 +499,21 @@ std::vector<SeatRow> SeatReport::FinishTurn() {
         std::min(foundedNow[size_t(s)], std::max(daughtersNow[size_t(s)], settlersGone));
   }
   // Units gone, less the settlers that became the colonies founded; those marked for
-  // disbanding; the rest in a turn without a battle of the seat.
+  // disbanding; the rest in a turn in which the seat fought no battle and no attack.
   for (int32_t s = 0; s < seats_; ++s) {
     int32_t gone = 0, disbanded = 0;
+    bool fought = battlesNow_[size_t(s)] > 0;
     for (int32_t id : unitsOf_[size_t(s)])
       if (!units[size_t(s)].count(id)) {
         ++gone;
         if (markedForDisbanding_[size_t(s)].count(id)) ++disbanded;
+        if (attackedNow_.count(id)) fought = true;
       }
     std::erase_if(markedForDisbanding_[size_t(s)], [&](int32_t id) { return !units[size_t(s)].count(id); });
     Cumulative& c = total_[size_t(s)];
     c.unitsLost += std::max(0, gone - foundedNow[size_t(s)]);
     c.unitsDisbanded += disbanded;
-    if (battlesNow_[size_t(s)] == 0)
+    if (!fought)
       c.unitsLostOutsideBattle += std::max(0, gone - disbanded - foundedNow[size_t(s)]);
   }
 

@@ -44,7 +44,8 @@ struct SeatRow {
   int32_t battlesWon = 0, battlesLost = 0;
   int32_t coloniesCaptured = 0, coloniesDestroyed = 0, villagesCaptured = 0, villagesDestroyed = 0;
   // Units gone, less the settlers that founded colonies; of them, those the seat had marked for
-  // disbanding, and those gone in a turn in which the seat fought no battle and not disbanded.
+  // disbanding, and those gone, not disbanded, in a turn in which the seat fought no battle and
+  // no attack.
   int32_t unitsLost = 0, unitsDisbanded = 0, unitsLostOutsideBattle = 0;
   // Exploration and diplomacy.
   int32_t landSeenPermille = 0, sitesNamed = 0;
@@ -144,7 +145,8 @@ class SeatReport {
   // its goal is done within one pass, so the goal itself is seldom seen with its colony).
   std::vector<std::set<int32_t>> daughterSettlers_;
   std::vector<std::set<int32_t>> markedForDisbanding_;  // seen marked, until they are gone
-  std::vector<int32_t> battlesNow_;                      // battles each seat fought this turn
+  std::vector<int32_t> battlesNow_;  // battles and attacks each seat fought this turn
+  std::set<int32_t> attackedNow_;    // the things attacked this turn
   std::vector<std::map<int32_t, int32_t>> searchSince_;  // carrier id -> first turn searching
   std::map<int32_t, Known> colonies_;                     // colony and village ids -> owner
   std::vector<std::set<int32_t>> unitsOf_;

@@ -1,5 +1,5 @@
 // A walk of the command queue: the proposal lives only there until the turn is processed.
-#include "dialogs/diplomacy_proposal.h"
+#include "rules/diplomacy_proposal.h"
 
 #include <cstring>
 

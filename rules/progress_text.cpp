@@ -1,4 +1,4 @@
-#include "flow/progress_text.h"
+#include "rules/progress_text.h"
 
 #include <cstring>
 
