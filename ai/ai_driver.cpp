@@ -21,7 +21,6 @@
 #include "engine/byte_order.h"
 #include "flow/game_list.h"
 #include "flow/turn_process.h"
-#include "mapview/map_screen.h"
 #include "model/command_queue.h"
 #include "model/host.h"
 #include "model/players.h"

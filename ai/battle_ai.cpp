@@ -6,12 +6,14 @@
 #include "ai/battle_ai.h"
 
 #include <algorithm>
+#include <iterator>
 
+#include "ai/host.h"
 #include "engine/random.h"
-#include "mapview/battle_screen.h"
 #include "model/thing.h"
 #include "model/thing_store.h"
 #include "rules/battle_model.h"
+#include "rules/battle_records.h"
 #include "rules/battle_rules.h"
 #include "rules/battle_search.h"
 
@@ -165,7 +167,7 @@ int32_t BattleAIRun() {
     BattleAction(kActGiveUp, side, 0);
     return 1;
   }
-  if (BattleRunState() == kBattleAuto) {
+  if (AiHooks().IsAutoBattle()) {
     ScriptedBattleTurn();
     return 0;
   }

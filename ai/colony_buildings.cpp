@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "ai/colony_plan.h"
+#include "ai/host.h"
 #include "ai/world_model.h"
-#include "mapview/map_screen.h"
 #include "model/building.h"
 #include "model/colony.h"
 #include "model/colony_commands.h"
@@ -451,7 +451,7 @@ int32_t PlaceNewBuilding(int32_t type, int32_t b, int32_t minimumScore) {
   SpendBuildingCost(type, 1);
   ++p.count[type];
   ++p.countNew[type];
-  RequestMapObjectScan();
+  AiHooks().RequestMapObjectScan();
   if (Thing* t = FindThing(id)) NewBuildingNode(t, id, p.buildings);
   if (type == kTradingPostType && (GetCellTerrain(x, y) & kTerrainClassMask) == kTerrainOcean)
     ++p.seaDocks;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "ai/host.h"
 #include "ai/strategic_record.h"
 #include "ai/world_model.h"
-#include "mapview/map_screen.h"
 #include "model/colony.h"
 #include "model/colony_founding.h"
 #include "model/command_queue.h"
@@ -224,7 +224,7 @@ AiNode* FoundColonyForAi(AiNode* settler, PackedCell cell) {
   const ThingId id = IssueFoundColony(2, nullptr, seat, settler->thingId, name, x, y);
   if (id == kNoThing) return nullptr;
   IssuePlaceBuilding(2, nullptr, seat, id, 0, x, y, 1);
-  RequestMapObjectScan();
+  AiHooks().RequestMapObjectScan();
   AiNode* node = nullptr;
   Thing* colony = FindThing(id);
   if (colony && colony->kind == kKindColony) node = NewColonyNode(colony, id, OwnRootNode());

@@ -12,6 +12,7 @@
 #include "dialogs/message_lists.h"
 #include "dialogs/news_state.h"
 #include "dialogs/newspaper.h"
+#include "dialogs/panel_selection.h"
 #include "dialogs/trade_agreements.h"
 #include "dialogs/unit_list.h"
 #include "engine/window.h"

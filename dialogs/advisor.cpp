@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/host.h"
 #include "dialogs/newspaper.h"
 #include "dialogs/object_windows.h"
 #include "dialogs/text_ids.h"
@@ -24,7 +25,7 @@
 #include "engine/window_variants.h"
 #include "flow/scores.h"
 #include "flow/turn_process.h"
-#include "mapview/ambience.h"
+#include "media/sound_tags.h"
 #include "model/game_settings.h"
 #include "model/host.h"
 #include "model/model_state.h"
@@ -138,14 +139,14 @@ int OnAdviceClosed(Window* window, int code) {
     case OnClose::kEvaluation:
       if (GetTurnCounter() == 1) OpenGameEvaluation();
       break;
-    case OnClose::kStopVictory: MapAmbienceLoop(kVictoryLoop, 0); break;
-    case OnClose::kStopMarching: MapAmbienceLoop(kMarchingLoop, 0); break;
+    case OnClose::kStopVictory: DialogsHooks().PlayNamedLoop(kVictoryLoop, 0); break;
+    case OnClose::kStopMarching: DialogsHooks().PlayNamedLoop(kMarchingLoop, 0); break;
     case OnClose::kAdvice152:
-      MapAmbienceLoop(kVictoryLoop, 0);
+      DialogsHooks().PlayNamedLoop(kVictoryLoop, 0);
       ShowAdvice(152);
       break;
     case OnClose::kScores:
-      MapAmbienceLoop(kVictoryLoop, 0);
+      DialogsHooks().PlayNamedLoop(kVictoryLoop, 0);
       ShowScoreWindow(0);
       break;
     case OnClose::kEndTurn: EndPlayerTurn(0); break;
@@ -252,7 +253,7 @@ Window* BuildWindow(int32_t t, int32_t seat, bool hinted, OnClose* onClose) {
         TitleAndBody(l);
       }
       if (group == Group::kFounding) {
-        MapAmbienceLoop(kVictoryLoop, 1);
+        DialogsHooks().PlayNamedLoop(kVictoryLoop, 1);
         *onClose = OnClose::kStopVictory;
       }
       Tail(l, seat, hinted);
@@ -327,7 +328,7 @@ Window* BuildWindow(int32_t t, int32_t seat, bool hinted, OnClose* onClose) {
     case Group::kMarch:
       if (!(w = Wide(l, 420, 0))) return nullptr;
       l.y = 8;
-      MapAmbienceLoop(kMarchingLoop, 1);
+      DialogsHooks().PlayNamedLoop(kMarchingLoop, 1);
       *onClose = OnClose::kStopMarching;
       Picture(w, 6, 300, 325);
       Line(l, Title(t), 46, kColour, 0, kWideWidth);
@@ -342,7 +343,7 @@ Window* BuildWindow(int32_t t, int32_t seat, bool hinted, OnClose* onClose) {
                                                      {"AP15", 230, 5, 125, 230, 285, 275}};
       const PortraitLayout& p = kLayouts[t - 153];
       if (!(w = Wide(l, 420, 0))) return nullptr;
-      MapAmbienceLoop(kVictoryLoop, 1);
+      DialogsHooks().PlayNamedLoop(kVictoryLoop, 1);
       *onClose = t == 155 ? OnClose::kAdvice152 : OnClose::kStopVictory;
       Line(l, Text(p.heading), 46, kColour, p.headingX, kWideWidth - p.headingX);
       Line(l, Title(t), 46, kColour, p.textX, kWideWidth - p.textX);
@@ -355,7 +356,7 @@ Window* BuildWindow(int32_t t, int32_t seat, bool hinted, OnClose* onClose) {
     }
     case Group::kScoreLoop:
       if (!(w = Wide(l, 420, 0))) return nullptr;
-      MapAmbienceLoop(kVictoryLoop, 1);
+      DialogsHooks().PlayNamedLoop(kVictoryLoop, 1);
       *onClose = OnClose::kScores;
       Line(l, t == 156 ? Text("AP18") : Title(t), 46, kColour, 0, kWideWidth);
       l.y += 25;

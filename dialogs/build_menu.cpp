@@ -4,16 +4,15 @@
 
 #include "dialogs/advisor.h"
 #include "dialogs/colony_page.h"
+#include "dialogs/host.h"
 #include "dialogs/map_marker.h"
 #include "dialogs/object_windows.h"
+#include "dialogs/panel_selection.h"
 #include "engine/buttons.h"
 #include "engine/choice_controls.h"
 #include "engine/spinner.h"
 #include "engine/window_variants.h"
 #include "flow/turn_process.h"
-#include "mapview/map_input.h"
-#include "mapview/map_screen.h"
-#include "mapview/map_view.h"
 #include "model/building.h"
 #include "model/colony.h"
 #include "model/colony_founding.h"
@@ -43,11 +42,7 @@ Window* gSeatChoice = nullptr;
 int32_t PlayingSeat() { return Host().GetCurrentPlayer(); }
 const char* BuildingText(int32_t type) { return GetString(MakeStringId("BU0a") + StringId(type)); }
 
-void ArmPlacement(int32_t kind, int32_t unitFlag) {
-  PlacementType = kind;
-  UnitPlacementMode = unitFlag;
-  TargetClickArmed = 1;
-}
+void ArmPlacement(int32_t kind, int32_t unitFlag) { DialogsHooks().ArmMapPlacement(kind, unitFlag); }
 
 int32_t OnColonySizeChanged(NumberSpinner* spinner, int32_t /*user*/) {
   if (!ControlsUnderConstruction) EditorColonySize = spinner->value;
@@ -61,7 +56,7 @@ int32_t OnEditorSeatChosen(Button* choice, int32_t /*user*/) {
   SetCurrentPlayer(seat);
   SelectedColonyId = SelectedBuildingId = kNoThing;
   if (Window* w = choice->GetWindow()) w->Close();
-  if (PlayerRecord* r = FindPlayer(seat)) MapScrollToPoint(r->viewX, r->viewY);
+  if (PlayerRecord* r = FindPlayer(seat)) DialogsHooks().MapScrollToPoint(r->viewX, r->viewY);
   return 0;
 }
 

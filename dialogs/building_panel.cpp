@@ -4,6 +4,9 @@
 #include <string>
 
 #include "dialogs/advisor.h"
+#include "dialogs/host.h"
+#include "dialogs/map_windows.h"
+#include "dialogs/panel_selection.h"
 #include "dialogs/training.h"
 #include "dialogs/colony_page.h"
 #include "dialogs/object_windows.h"
@@ -15,10 +18,6 @@
 #include "engine/controls.h"
 #include "engine/font.h"
 #include "engine/window_variants.h"
-#include "mapview/ambience.h"
-#include "mapview/control_bar.h"
-#include "mapview/minimap.h"
-#include "mapview/map_screen.h"
 #include "model/building.h"
 #include "model/colony.h"
 #include "model/colony_commands.h"
@@ -365,7 +364,7 @@ int32_t ProductionSection(Window* w, Building* b, Colony* colony, int32_t y) {
 }
 
 int PanelClosing(Window* w, int code) {
-  if (code == kCloseAsked) StopBuildingSounds();
+  if (code == kCloseAsked) DialogsHooks().StopBuildingSounds();
   if (code == kCloseAsked && ObjectWindow() == w) *ObjectWindowSlot() = nullptr;
   return 0;
 }
@@ -433,7 +432,7 @@ int32_t ShowBuildingPanel(int32_t /*unused*/, ThingId buildingId) {
   // panel, the control bar and the minimap is asked to close.
   if (type == kCityCenterType)
     for (Window* other = WinFirstWindow(); other; other = static_cast<Window*>(other->nextSibling))
-      if (other->id != kControlBarId && other != MapFindMinimap()) other->Close();
+      if (other->id != kControlBarId && other != WinFindWindow(kMinimapWindowId)) other->Close();
   Window* w = WinNewTitledWindow(kScreenWidth - width, 50, width, 300, title ? title : "", ObjectWindowSlot(),
                                  PanelClosing);
   if (!w) return 0;
@@ -471,7 +470,7 @@ int32_t ShowBuildingPanel(int32_t /*unused*/, ThingId buildingId) {
     WinSetId(w, kColonyPageId);
     y = ShowColonyPage(w, buildingId, y, width);
   }
-  PlayBuildingSound(type, PlayerNation(b->owner) == kNativeNation);
+  DialogsHooks().PlayBuildingSound(type, PlayerNation(b->owner) == kNativeNation);
   SetWindowHeight(w, y);
   return 0;
 }

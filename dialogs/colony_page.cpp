@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "ai/colony_planning.h"
 #include "dialogs/build_menu.h"
 #include "dialogs/building_panel.h"
+#include "dialogs/host.h"
+#include "dialogs/panel_selection.h"
 #include "dialogs/ship_design.h"
 #include "dialogs/object_windows.h"
 #include "dialogs/map_events.h"
@@ -16,9 +17,6 @@
 #include "engine/controls.h"
 #include "engine/spinner.h"
 #include "engine/window_variants.h"
-#include "mapview/map_input.h"
-#include "mapview/map_screen.h"
-#include "mapview/map_screen_hooks.h"
 #include "model/building.h"
 #include "model/colony.h"
 #include "model/colony_commands.h"
@@ -120,7 +118,7 @@ int32_t OnEditorRemoveColony(Button* button, int32_t colonyId) {
   CloseObjectWindow();
   AbandonColony(colonyId);
   SelectedColonyId = SelectedBuildingId = kNoThing;
-  RequestMapObjectScan();
+  DialogsHooks().RequestMapObjectScan();
   return 0;
 }
 
@@ -295,7 +293,7 @@ int32_t OnAbandonColonyButton(Button* button, int32_t colonyId) {
   IssueAbandonColony(kPhaseTurnUpdate, nullptr, PlayingSeat(), colonyId);
   CloseParentWindow(button);
   CloseObjectWindow();
-  DisarmTargetClick();
+  DialogsHooks().DisarmTargetClick();
   OpenStatusPanel();
   return 0;
 }
@@ -311,9 +309,9 @@ int32_t OnPlanColonyButton(Button* button, int32_t colonyId) {
     IssueSetColonyAutomatic(kPhaseTurnUpdate, nullptr, seat, colonyId, 0);
   }
   char report[kColonyTextSize] = "";
-  RunColonyAiSteps(report, colony);
+  DialogsHooks().RunColonyAiSteps(report, colony);
   WinSetButtonText(button, report);
-  ShowMapTip(report);
+  DialogsHooks().ShowMapTip(report);
   RefreshColonyStockPanel();
   return 0;
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ai/world_model.h"
+#include "dialogs/host.h"
 #include "dialogs/map_events.h"
 #include "engine/buttons.h"
 #include "engine/controls.h"
@@ -79,7 +79,7 @@ void ShowNativeGreeting(ThingId unitId) {
   Thing* unit = LookupThing(unitId);
   if (!unit) return;
   if (Host().IsComputerPlayer(unit->owner)) {
-    ResumeAiExplorerById(unitId);
+    DialogsHooks().ResumeAiExplorer(unitId);
     return;
   }
   PopupWindow* w = WinNewPopup(190, 150, GetString(MakeStringId("MC09")), nullptr, nullptr, 1);

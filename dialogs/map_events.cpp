@@ -5,12 +5,11 @@
 #include <cstring>
 #include <new>
 
+#include "dialogs/host.h"
 #include "dialogs/text_ids.h"
 #include "engine/compose.h"
 #include "engine/controls.h"
 #include "engine/window_variants.h"
-#include "mapview/map_view.h"
-#include "mapview/minimap.h"
 #include "model/building.h"
 #include "model/host.h"
 #include "model/players.h"
@@ -65,11 +64,11 @@ void CenterMapOnObject(Thing* thing) {
   if (auto* b = dynamic_cast<Building*>(thing)) {
     int32_t w = 0, h = 0;
     BuildingFootprint(b->type, &w, &h);
-    MapScrollToPoint(WorldInt(b->x) + w * 64, WorldInt(b->y) + h * 64);
+    DialogsHooks().MapScrollToPoint(WorldInt(b->x) + w * 64, WorldInt(b->y) + h * 64);
     return;
   }
   MoveToContainerPosition(thing->GetId());
-  MapScrollToPoint(WorldInt(thing->x), WorldInt(thing->y));
+  DialogsHooks().MapScrollToPoint(WorldInt(thing->x), WorldInt(thing->y));
 }
 
 void CloseParentWindow(WindowObject* control) {
@@ -89,14 +88,6 @@ int RowBelowLabel(Label* label, int y, int step) {
 int32_t CentreOnThingButton(Button*, int32_t thingId) {
   CenterMapOnObject(LookupThing(thingId));
   return 0;
-}
-
-void OpenMiniMapWindow() {
-  if (!MapFindMinimap()) {
-    if (MinimapWindow* m = MapOpenMinimap(0, kScreenHeight - 50))
-      WinSetAdviceTopic(m, kMinimapAdviceTopic);
-  }
-  MapSyncMinimapFrame();
 }
 
 // ---- The attack window ----

@@ -41,8 +41,6 @@ int32_t CloseParentButton(Button* control, int32_t user = 0);
 int RowBelowLabel(Label* label, int y, int step);
 // A button's action: centres the map on the thing whose id is the button's user value.
 int32_t CentreOnThingButton(Button* control, int32_t thingId);
-// Opens the minimap window once and puts its frame on the view.
-void OpenMiniMapWindow();
 // The screen-fixed object carrying the primitive; null when no object is free.
 DisplayObject* StartDragTask(DrawPrim* prim);
 void DragTaskProcess(DisplayObject* object);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dialogs/advisor.h"
+#include "dialogs/host.h"
 #include "dialogs/ship_design.h"
 #include "dialogs/map_events.h"
 #include "dialogs/status_panel.h"
@@ -14,7 +15,6 @@
 #include "engine/buttons.h"
 #include "engine/controls.h"
 #include "engine/window_variants.h"
-#include "mapview/map_screen.h"
 #include "model/colony.h"
 #include "model/colony_founding.h"
 #include "model/colony_orders.h"
@@ -157,7 +157,7 @@ int32_t OnDeleteUnit(Button* /*button*/, int32_t /*user*/) {
   std::set<ThingId> seen;
   DeleteDeep(id, &seen);
   gUnitId = kNoThing;
-  RequestMapObjectScan();
+  DialogsHooks().RequestMapObjectScan();
   return 0;
 }
 

@@ -2,16 +2,16 @@
 
 #include <string>
 
-#include "ai/site_naming.h"
+#include "dialogs/host.h"
 #include "dialogs/map_events.h"
 #include "engine/buttons.h"
 #include "engine/compose.h"
 #include "engine/controls.h"
 #include "engine/window_variants.h"
-#include "mapview/ambience.h"
 #include "model/host.h"
 #include "model/random_names.h"
 #include "model/thing_store.h"
+#include "rules/host.h"
 #include "rules/map_sites.h"
 #include "rules/place_names.h"
 #include "rules/text_refs.h"
@@ -64,7 +64,7 @@ std::string SuggestedName(int32_t type, int32_t seat) {
 void ShowSiteDiscovery(int32_t siteIndex, int32_t /*x*/, int32_t /*y*/) { ShowSiteDiscovery(siteIndex); }
 
 int SiteDiscoveryNotify(Window* w, int code) {
-  if (code == kCloseAsked) MapAmbienceLoop(kSiteAmbience, 0);
+  if (code == kCloseAsked) DialogsHooks().PlayNamedLoop(kSiteAmbience, 0);
   if (code == kCloseSkipped && w) {
     auto* field = dynamic_cast<EditField*>(WinFindControl(w, kSiteNameFieldId));
     WindowObject* button = WinFindControl(w, kSiteNameButtonId);
@@ -86,13 +86,13 @@ void ShowSiteDiscovery(int32_t siteIndex) {
   const int32_t seat = Host().GetCurrentPlayer();
   if (seat < 0) return;  // no seat plays here: nobody to ask
   if (Host().IsComputerPlayer(seat)) {
-    NameSiteForAi(seat, siteIndex);
+    RulesHooks().NameSiteForAi(seat, siteIndex);
     return;
   }
   PopupWindow* w = WinNewPopup(kWidth, 150, GetString(MakeStringId("MC02")), nullptr,
                                SiteDiscoveryNotify, 0);
   if (!w) return;
-  MapAmbienceLoop(kSiteAmbience, 1);
+  DialogsHooks().PlayNamedLoop(kSiteAmbience, 1);
   WinAddLabelId(w, MakeStringId("MC03"), kLabelStyle, kTextColour, 0, 30, kWidth);
   WinAddLabelId(w, KindId(type), kLabelStyle, kTextColour, 0, 45, kWidth);
   char value[120];

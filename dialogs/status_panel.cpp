@@ -6,6 +6,7 @@
 #include "dialogs/diplomacy_dialog.h"
 #include "dialogs/host.h"
 #include "dialogs/map_events.h"
+#include "dialogs/map_windows.h"
 #include "dialogs/message_lists.h"
 #include "dialogs/message_window.h"
 #include "dialogs/newspaper.h"
@@ -16,9 +17,6 @@
 #include "engine/controls.h"
 #include "engine/surface.h"
 #include "flow/scores.h"
-#include "mapview/control_bar.h"
-#include "mapview/map_screen.h"
-#include "mapview/minimap.h"
 #include "model/host.h"
 #include "model/model_state.h"
 #include "model/players.h"
@@ -58,7 +56,7 @@ int32_t OnPanelMessages(Button*, int32_t) {
 }
 int32_t OnPanelScores(Button* b, int32_t) { return OnScoreButton(b, 0); }
 int32_t OnPanelMiniMap(Button*, int32_t) {
-  OpenMiniMapWindow();
+  DialogsHooks().OpenMinimapWindow();
   return 0;
 }
 int32_t OnPanelOptions(Button*, int32_t) {

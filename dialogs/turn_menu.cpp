@@ -20,7 +20,6 @@
 #include "flow/setup_lists.h"
 #include "flow/turn_files.h"
 #include "flow/turn_process.h"
-#include "mapview/map_screen.h"
 #include "model/host.h"
 #include "model/model_state.h"
 #include "model/players.h"

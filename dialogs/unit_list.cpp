@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dialogs/advisor.h"
+#include "dialogs/host.h"
 #include "dialogs/map_events.h"
 #include "dialogs/text_ids.h"
 #include "dialogs/object_windows.h"
@@ -15,8 +16,6 @@
 #include "engine/scroll_pane.h"
 #include "engine/surface.h"
 #include "engine/window_variants.h"
-#include "mapview/map_input.h"
-#include "mapview/map_screen_hooks.h"
 #include "model/building.h"
 #include "model/colony.h"
 #include "model/host.h"
@@ -65,7 +64,7 @@ int32_t CheckMove(Thing* thing, int32_t containerId, char* text) {
 void UnloadThing(Thing* thing) {
   char text[kIssueTextSize];
   if (CheckMove(thing, -1, text)) {
-    ShowMapTip(text);
+    DialogsHooks().ShowMapTip(text);
     return;
   }
   MoveIntoContainer(2, text, Seat(), -1, thing->GetId());
@@ -127,7 +126,7 @@ int UnitNode::AdoptNode(TreeNode* node) {
   char text[kIssueTextSize];
   const int32_t target = GetThing() ? GetThing()->GetId() : nodeId;
   if (CheckMove(dragged->GetThing(), target, text)) {
-    ShowMapTip(text);
+    DialogsHooks().ShowMapTip(text);
     return 0;
   }
   if (!TreeNode::AdoptNode(node)) return 0;
@@ -136,7 +135,7 @@ int UnitNode::AdoptNode(TreeNode* node) {
 }
 
 void UnitNode::SetSelected(int on) {
-  if (GetThing()) SetThingHighlight(GetThing(), on);
+  if (GetThing()) DialogsHooks().SetThingHighlight(GetThing(), on);
 }
 
 std::string UnitNodeRowText(UnitNode* node) {

@@ -3,15 +3,15 @@
 #include <cstring>
 
 #include "dialogs/advisor.h"
+#include "dialogs/host.h"
 #include "dialogs/map_marker.h"
 #include "dialogs/object_windows.h"
+#include "dialogs/panel_selection.h"
 #include "engine/buttons.h"
 #include "engine/controls.h"
 #include "engine/input.h"
+#include "engine/objects.h"
 #include "engine/window_variants.h"
-#include "mapview/map_screen.h"
-#include "mapview/map_sprites.h"
-#include "mapview/map_view.h"
 #include "model/building.h"
 #include "model/colony_founding.h"
 #include "model/colony_orders.h"
@@ -89,7 +89,7 @@ int32_t OrderFortifyOrFound(Button* button, int32_t order) {
     return 0;
   }
   if (order == 5) {
-    if (DisplayObject* o = FindThingObject(unit->GetId()))
+    if (DisplayObject* o = DialogsHooks().FindThingObject(unit->GetId()))
       SetOrderTargetCell((o->x - 64) / kWorldUnitsPerCell, (o->y - 64) / kWorldUnitsPerCell);
     char text[kIssueTextSize] = "";
     if (IssueFoundColony(kPhaseApply, text, PlayingSeat(), unit->GetId(), nullptr, gTargetX, gTargetY) == 0)
@@ -180,14 +180,14 @@ int32_t FoundColonyNow(const char* name) {
   SelectedColonyId = colony;
   IssuePlaceBuilding(kPhaseApply, text, seat, colony, kCityCenterType, gTargetX, gTargetY, 1);
   IssuePlaceBuilding(kPhaseTurnUpdate, nullptr, seat, colony, kCityCenterType, gTargetX, gTargetY, 1);
-  RequestMapObjectScan();
+  DialogsHooks().RequestMapObjectScan();
   return 0;
 }
 
 int32_t ToggleMapMarker() {
   const Point p = MousePosition();
   int32_t wx = p.x, wy = p.y;
-  MapScreenToWorld(&wx, &wy);
+  DialogsHooks().MapScreenToWorld(&wx, &wy);
   const int32_t cx = wx / kWorldUnitsPerCell, cy = wy / kWorldUnitsPerCell;
   gToggleValue = gToggleValue == 0 ? kMapMarkerRings : 0;
   if (cx != gToggleX || cy != gToggleY) gToggleValue = kMapMarkerRings;

@@ -17,6 +17,7 @@
 #include "media/sound_calls.h"
 #include "model/host.h"
 #include "model/map_cells.h"
+#include "model/model_state.h"
 
 namespace {
 constexpr int32_t kQuietVolume = 0x3fff;

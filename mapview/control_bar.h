@@ -5,11 +5,12 @@
 #pragma once
 #include <cstdint>
 
+#include "dialogs/map_windows.h"
+
 class Button;
 class Window;
 class Thing;
 
-constexpr int32_t kControlBarId = 10101;
 constexpr int32_t kTurnClockLabelId = 10102;
 constexpr int32_t kZoomInButtonId = 10103;
 constexpr int32_t kZoomOutButtonId = 10104;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "dialogs/build_menu.h"
+#include "dialogs/panel_selection.h"
 #include "dialogs/unit_orders.h"
 #include "engine/draw_prims.h"
 #include "engine/frame_step.h"

@@ -1,11 +1,10 @@
 #include "mapview/map_screen.h"
 
-#include <cstring>
-
 #include "ai/ai_driver.h"
 #include "dialogs/advisor.h"
 #include "dialogs/map_events.h"
 #include "dialogs/message_window.h"
+#include "dialogs/panel_selection.h"
 #include "engine/frame_step.h"
 #include "engine/objects.h"
 #include "engine/options.h"
@@ -43,8 +42,6 @@
 #include "rules/unit_movement.h"
 
 uint8_t MapPulse = 0;
-int32_t SelectedColonyId = -1;
-int32_t SelectedBuildingId = -1;
 int32_t UnitStepBudget = kStepBudget;
 
 namespace {
@@ -98,16 +95,12 @@ int FrameObjects() {
 }
 }  // namespace
 
-bool IsSysSeatName(const char* name) { return name && std::strncmp(name, "Sys.", 4) == 0; }
-
 bool PlayingSeatIsSys() {
   const PlayerRecord* p = FindPlayer(PlayingSeat());
   return p && (p->type == kPlayerComputer || IsSysSeatName(p->name));
 }
 
 bool MapDrawing() { return gMapDrawing; }
-
-int32_t IsGameOver() { return GetGamePhase() == kGamePhaseOver ? 1 : 0; }
 
 int32_t RequestMapObjectScan() {
   SetMapScanRequest();

@@ -11,9 +11,6 @@
 
 // The triangle wave 0, 4, ..., 128, ..., 4 of the pulse counter, advanced every frame.
 extern uint8_t MapPulse;
-// The selection context the colony and building panels read; -1 for none.
-extern int32_t SelectedColonyId;
-extern int32_t SelectedBuildingId;
 // The movement points one unit gets per step: 50, or 300 (Shift held, a computer-run seat,
 // no animation).
 extern int32_t UnitStepBudget;
@@ -32,12 +29,8 @@ int32_t MapStepUnits(int32_t animate);
 // takes, for the tools that report on the computer players).
 int64_t MapStepUnitsCalls();
 int32_t RequestMapObjectScan();
-// 1 once the running game has ended.
-int32_t IsGameOver();
 void CycleMapPalette();
 // Whether the map-drawing flag is set (between entry and leaving).
 bool MapDrawing();
-// Whether the seat's name marks a seat handed to the computer ("Sys.").
-bool IsSysSeatName(const char* name);
 // The playing seat's record is type 3 or its name begins "Sys.".
 bool PlayingSeatIsSys();

@@ -138,6 +138,14 @@ MinimapWindow* MapOpenMinimap(int x, int y) {
 
 MinimapWindow* MapFindMinimap() { return static_cast<MinimapWindow*>(WinFindWindow(kMinimapWindowId)); }
 
+void OpenMiniMapWindow() {
+  if (!MapFindMinimap()) {
+    if (MinimapWindow* m = MapOpenMinimap(0, kScreenHeight - 50))
+      WinSetAdviceTopic(m, kMinimapAdviceTopic);
+  }
+  MapSyncMinimapFrame();
+}
+
 int32_t MinimapCloseBox(Button* button, int32_t) {
   SetOption(kOptAutoMap, 0);
   if (Window* w = button ? button->GetWindow() : MapFindMinimap()) w->Close();

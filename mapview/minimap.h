@@ -5,9 +5,9 @@
 #pragma once
 #include <cstdint>
 
+#include "dialogs/map_windows.h"
 #include "engine/window.h"
 
-constexpr int32_t kMinimapWindowId = 41034;
 constexpr int32_t kMinimapAdviceTopic = 329;
 constexpr int kMinimapWidth = 128, kMinimapHeight = 96;
 constexpr int kMinimapWindowWidth = 132, kMinimapWindowHeight = 112;
@@ -46,6 +46,8 @@ class MinimapWindow : public Window {
 MinimapWindow* MapOpenMinimap(int x, int y);
 // The open overview window, or null.
 MinimapWindow* MapFindMinimap();
+// Opens the minimap window once and puts its frame on the view.
+void OpenMiniMapWindow();
 // The close box: clears "AutoMap" and closes the window.
 int32_t MinimapCloseBox(Button* button, int32_t user);
 // Restarts the rendering around the cell (x, y), the cell under the screen centre.

@@ -24,6 +24,7 @@ void SetTurnNumber(int32_t value) { gState.turnNumber = uint16_t(value); }
 int32_t GetTurnNumber() { return int16_t(gState.turnNumber); }
 void SetGamePhase(int32_t value) { gState.phase = int8_t(value); }
 int32_t GetGamePhase() { return gState.phase; }
+int32_t IsGameOver() { return GetGamePhase() == kGamePhaseOver ? 1 : 0; }
 void SetSaveSerial(uint32_t value) { gState.serial = value; }
 uint32_t GetSaveSerial() { return gState.serial; }
 void SetVersion(int32_t value) { gState.version = value; }

@@ -18,6 +18,8 @@ void SetTurnNumber(int32_t value);
 int32_t GetTurnNumber();
 void SetGamePhase(int32_t value);
 int32_t GetGamePhase();
+// 1 once the running game has ended.
+int32_t IsGameOver();
 void SetSaveSerial(uint32_t value);
 uint32_t GetSaveSerial();
 void SetVersion(int32_t value);

@@ -119,6 +119,8 @@ PlayerRecord* FindPlayer(int32_t id) {
   return nullptr;
 }
 
+bool IsSysSeatName(const char* name) { return name && std::strncmp(name, "Sys.", 4) == 0; }
+
 const char* GetPlayerName(int32_t player) {
   if (player == kNativeVillageOwner) return ModelString(MakeStringId("NNNM"));
   if (player == kMotherCountryOwner) return ModelString(MakeStringId("MCNM"));

@@ -85,6 +85,8 @@ int32_t RegisterPlayer(const PlayerRecord* record);
 PlayerRecord* FindPlayer(int32_t id);
 // 'NNNM' for owner 10, 'MCNM' for owner 11, else the seat's name; null for an unknown seat.
 const char* GetPlayerName(int32_t player);
+// Whether the seat's name marks a seat handed to the computer ("Sys.").
+bool IsSysSeatName(const char* name);
 // Highest registered id plus one.
 int32_t GetPlayerCount();
 // Marks the seven records free (id 255) and sets the player count to 0.

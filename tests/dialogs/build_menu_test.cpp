@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/advisor.h"
+#include "dialogs/panel_selection.h"
 #include "flow/turn_process.h"
 #include "mapview/map_view.h"
 #include "model/colony_founding.h"

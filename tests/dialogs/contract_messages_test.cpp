@@ -8,6 +8,7 @@
 
 #include "dialogs/message_builders.h"
 #include "dialogs/message_window.h"
+#include "dialogs/panel_selection.h"
 #include "model/command_table.h"
 #include "tests/dialogs/diplomacy_dialogs_fixture.h"
 

@@ -14,6 +14,7 @@
 #include "dialogs/colony_page.h"
 #include "dialogs/map_marker.h"
 #include "dialogs/object_windows.h"
+#include "dialogs/panel_selection.h"
 #include "dialogs/unit_orders.h"
 #include "model/building.h"
 #include "model/colony.h"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/build_menu.h"
+#include "dialogs/panel_selection.h"
 #include "engine/byte_order.h"
 #include "engine/spinner.h"
 #include "model/debug_switches.h"

@@ -13,6 +13,7 @@
 #include "dialogs/contract_messages.h"
 #include "dialogs/diplomacy_dialog.h"
 #include "dialogs/espionage_dialogs.h"
+#include "dialogs/panel_selection.h"
 #include "dialogs/trade_agreements.h"
 #include "dialogs/window_lookup.h"
 #include "dialogs/encounter.h"

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dialogs/panel_selection.h"
 #include "model/command_table.h"
 #include "tests/dialogs/diplomacy_dialogs_fixture.h"
 

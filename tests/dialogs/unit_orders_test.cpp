@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/advisor.h"
+#include "dialogs/panel_selection.h"
 #include "engine/byte_order.h"
 #include "engine/input.h"
 #include "mapview/map_sprites.h"

@@ -14,6 +14,7 @@
 #include "dialogs/building_panel.h"
 #include "dialogs/colony_page.h"
 #include "dialogs/object_windows.h"
+#include "dialogs/panel_selection.h"
 #include "dialogs/unit_orders.h"
 #include "mapview/map_screen.h"
 #include "model/building.h"

@@ -4,6 +4,7 @@
 #include "dialogs/object_windows.h"
 
 #include "dialogs/advisor.h"
+#include "dialogs/panel_selection.h"
 #include "engine/buttons.h"
 #include "engine/controls.h"
 #include "model/building.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "dialogs/panel_selection.h"
 #include "dialogs/unit_orders.h"
 #include "engine/draw_prims.h"
 #include "engine/options.h"

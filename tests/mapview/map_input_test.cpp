@@ -13,6 +13,7 @@
 #include "dialogs/message_window.h"
 #include "dialogs/newspaper.h"
 #include "dialogs/object_windows.h"
+#include "dialogs/panel_selection.h"
 #include "dialogs/status_panel.h"
 #include "dialogs/trade_agreements.h"
 #include "dialogs/turn_menu.h"

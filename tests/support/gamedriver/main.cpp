@@ -93,6 +93,7 @@
 #include "dialogs/building_panel.h"
 #include "dialogs/message_lists.h"
 #include "dialogs/newspaper.h"
+#include "dialogs/panel_selection.h"
 #include "dialogs/turn_menu.h"
 #include "engine/buttons.h"
 #include "engine/choice_controls.h"
