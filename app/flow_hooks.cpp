@@ -11,7 +11,6 @@
 #include "flow/host.h"
 #include "mapview/battle_screen.h"
 #include "mapview/map_screen.h"
-#include "mapview/map_tiles.h"
 
 namespace {
 class ProgramFlowHost : public FlowHost {
@@ -33,7 +32,6 @@ class ProgramFlowHost : public FlowHost {
   int32_t ReadAiState(int32_t handle) override { return ::ReadAiState(handle); }
 
   int32_t MapStepUnits(int32_t animate) override { return ::MapStepUnits(animate); }
-  int MapAnimSpritesLoaded() override { return ::MapAnimSpritesLoaded(); }
   int32_t BeginBattle(int32_t index) override { return ::BeginBattle(index); }
   int32_t AdvanceBattle() override { return ::AdvanceBattle(); }
   void EndBattle() override { ::EndBattle(); }

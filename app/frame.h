@@ -1,45 +1,16 @@
-// The game's side of the main loop: the "Game" row of the start-up table, the screen modes
-// with their four callback slots, the per-frame step, the checkpoint that long operations
-// call and the frame governor that holds the game at 20 frames a second at most.
+// The game's side of the main loop: the "Game" row of the start-up table and the screen modes
+// that the frame step (engine/frame_step.h) enters and leaves.
 #pragma once
 #include <cstdint>
-#include <string>
-#include <vector>
 
-struct GameModeCallbacks {
-  int32_t mode;                                    // 0 none, 1..5 the screen modes
-  void (*frame)();
-  int (*idle)(int32_t pass);
-  void (*mouse)(int32_t event, int32_t position, int32_t buttons);
-  void (*key)(int32_t ascii, int32_t scan, int32_t shift);
-};
-
-extern GameModeCallbacks gGameMode;
-extern int32_t gGovernorOff;     // set by "NOGOV"
-extern int32_t gSkipFrameWait;   // one-shot: the next frame does not wait
-extern int32_t gSlowFrameCount;  // consecutive map-screen frames that needed no wait
-extern int32_t gTurnLoading;     // set while a seat's turn is being rebuilt
+#include "engine/frame_step.h"
+#include "engine/version_word.h"
 
 int GameInit();
 int GameShutdown();
-int GetGameMode();
-// Leaves the current mode, empties the four callback slots, stores the new mode and enters it
-// (argument goes to mode 2's enter only); switching to the current mode runs both again.
-int SetGameMode(int32_t mode, int32_t argument);
 
-int GameFrame();
-int DispatchKey(int32_t ascii, int32_t scan, int32_t shift);
-int DispatchMouse(int32_t event, int32_t position, int32_t buttons);
-int DispatchIdle(int32_t pass);
-int CheckNoGovOption(const char* argument);
-int Checkpoint(const char* label);
-// Test seam: every label Checkpoint is called with is appended to `record` (null stops).
-void RecordCheckpointLabels(std::vector<std::string>* record);
-// Makes the next Checkpoint act whatever the time.
-void ForceCheckpoint();
-int FrameGov();
+// Leaves and enters a screen mode: 1 the introduction, 2 the start-up screen, 3 the exit
+// screen, 4 the map screen, 5 the combat screen (argument goes to mode 2's enter only).
+void LeaveMode(int32_t mode);
+void EnterMode(int32_t mode, int32_t argument);
 
-// This build's version word: the CRC-32 of the data's "WADSTAMP" entry and then of the build
-// strings, computed by GameInit (before it, of the build strings alone). Machines of a network
-// game compare it with bit 0 ignored.
-uint32_t GetVersionWord();

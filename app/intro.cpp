@@ -9,6 +9,7 @@
 #include "engine/cursor.h"
 #include "engine/draw_prims.h"
 #include "engine/objects.h"
+#include "engine/options.h"
 #include "engine/picture.h"
 #include "engine/pool.h"
 #include "engine/redraw.h"
@@ -16,7 +17,6 @@
 #include "engine/startup.h"
 #include "engine/stream.h"
 #include "engine/surface.h"
-#include "flow/options.h"
 #include "media/movie_file.h"
 #include "platform/keyboard.h"
 

@@ -13,11 +13,11 @@
 #include "engine/controls.h"
 #include "engine/debug.h"
 #include "engine/guarded.h"
+#include "engine/options.h"
 #include "engine/window.h"
 #include "engine/window_variants.h"
 #include "flow/modem.h"
 #include "flow/node_status.h"
-#include "flow/options.h"
 #include "flow/serial.h"
 #include "platform/serial_modem.h"
 

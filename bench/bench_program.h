@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/frame.h"
+#include "app/startup_table.h"
 #include "engine/startup.h"
 #include "platform/keyboard.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/datalib.h"
-#include "flow/options.h"
+#include "engine/options.h"
 #include "media/sound.h"
 #include "platform/backend.h"
 #include "platform/clock.h"

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/frame.h"
 #include "dialogs/host.h"
 #include "dialogs/newspaper.h"
 #include "dialogs/object_windows.h"
@@ -20,6 +19,7 @@
 #include "dialogs/turn_menu.h"
 #include "engine/buttons.h"
 #include "engine/controls.h"
+#include "engine/frame_step.h"
 #include "engine/sprite.h"
 #include "engine/window.h"
 #include "engine/window_variants.h"

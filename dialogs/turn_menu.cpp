@@ -7,16 +7,16 @@
 #include <cstring>
 #include <string>
 
-#include "app/frame.h"
 #include "dialogs/message_lists.h"
 #include "engine/buttons.h"
 #include "engine/compose.h"
 #include "engine/controls.h"
+#include "engine/frame_step.h"
+#include "engine/options.h"
 #include "engine/strings.h"
 #include "engine/window.h"
 #include "engine/window_variants.h"
 #include "flow/file_transfer.h"
-#include "flow/options.h"
 #include "flow/setup_lists.h"
 #include "flow/turn_files.h"
 #include "flow/turn_process.h"

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "engine/font.h"
-#include "mapview/map_screen_hooks.h"
+#include "engine/host.h"
 
 namespace {
 constexpr int kChoiceGrowth = 10;
@@ -231,7 +231,7 @@ MouseResult PopupList::HandleMouse(int32_t kind, Point point, Point) {
   int row = (point.y - rect.y1) / rowHeight;
   if (row != hoverRow) {
     hoverRow = int16_t(row);
-    ShowMapTip(choice->HelpOf(row));
+    EngineHooks().ShowMapTip(choice->HelpOf(row));
     dirty = 1;
   }
   if ((kind & kMouseKindMask) == kMouseReleaseLeft) {
@@ -291,7 +291,7 @@ MouseResult ListBox::HandleMouse(int32_t kind, Point point, Point) {
   if (row >= count) row = -1;
   if (row != hoverRow) {
     hoverRow = int16_t(row);
-    ShowMapTip(row >= 0 ? HelpOf(row) : "");
+    EngineHooks().ShowMapTip(row >= 0 ? HelpOf(row) : "");
     dirty = 1;
   }
   if ((kind & kMouseKindMask) == kMouseReleaseLeft && row >= 0 && items[size_t(row)].enabled)

@@ -13,8 +13,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/frame.h"
 #include "engine/dos_name.h"
+#include "engine/frame_step.h"
 
 namespace {
 constexpr int kFreeSlot = -1;  // descriptor 0 is a valid file here

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/frame.h"
 #include "engine/cursor.h"
+#include "engine/frame_step.h"
 #include "engine/memory.h"
 #include "engine/startup.h"
 #include "engine/strings.h"

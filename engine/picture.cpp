@@ -19,7 +19,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/frame.h"
+#include "engine/frame_step.h"
 #include "engine/screen.h"
 #include "engine/surface.h"
 

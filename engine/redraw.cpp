@@ -6,11 +6,11 @@
 // whether or not its object is on screen, so it keeps time and its owner hears of each wrap.
 #include "engine/redraw.h"
 
-#include "app/frame.h"
 #include "engine/draw_prims.h"
 #include "engine/font.h"
+#include "engine/frame_step.h"
+#include "engine/host.h"
 #include "engine/window.h"
-#include "mapview/map_view.h"
 
 namespace {
 constexpr Rect kEmptyRect = {0, 0, 0, 0};
@@ -33,7 +33,7 @@ bool Contains(const Rect& e, const Rect& r) {
 
 Point Origin(const DisplayObject* o) {
   int16_t x = o->x, y = o->y;
-  if (!o->screenFixed) MapWorldToScreen(&x, &y);
+  if (!o->screenFixed) EngineHooks().MapWorldToScreen(&x, &y);
   return Point{x, y};
 }
 
@@ -138,7 +138,7 @@ void ScrollAndRefresh() {
   const bool full = gFullRedraw;
   if (full || gScrollX || gScrollY) {
     if (full) {
-      if (gMapBackground) MapRedrawRect(kBackgroundSurface, nullptr);
+      if (gMapBackground) EngineHooks().MapRedrawRect(kBackgroundSurface, nullptr);
     } else {
       const int dx = gScrollX, dy = gScrollY;
       ScrollSurface(kBackgroundSurface, dx, dy);
@@ -154,8 +154,8 @@ void ScrollAndRefresh() {
       if (dy < 0) down.y1 = int16_t(kScreenHeight + dy);
       if (dy > 0) down.y2 = int16_t(dy);
       if (gMapBackground) {
-        if (hasAcross) MapRedrawRect(kBackgroundSurface, &across);
-        if (hasDown) MapRedrawRect(kBackgroundSurface, &down);
+        if (hasAcross) EngineHooks().MapRedrawRect(kBackgroundSurface, &across);
+        if (hasDown) EngineHooks().MapRedrawRect(kBackgroundSurface, &down);
       }
     }
     AddDirtyRect(&kScreenBounds);
@@ -165,7 +165,7 @@ void ScrollAndRefresh() {
   if (gTerrainRefresh && gMapBackground) {
     for (DisplayObject* o = FirstActiveObject(); o; o = o->nextActive) {
       if (RectIsEmpty(o->terrainRefresh)) continue;
-      if (!full) AddDirtyRect(MapDrawRegion(kBackgroundSurface, nullptr, &o->terrainRefresh));
+      if (!full) AddDirtyRect(EngineHooks().MapDrawRegion(kBackgroundSurface, nullptr, &o->terrainRefresh));
       o->terrainRefresh = kEmptyRect;
     }
     gTerrainRefresh = false;

@@ -9,8 +9,8 @@
 
 #include <cstring>
 
-#include "app/frame.h"
 #include "engine/cursor.h"
+#include "engine/frame_step.h"
 #include "engine/guarded.h"
 #include "engine/input.h"
 #include "engine/memory.h"

@@ -5,12 +5,12 @@
 // moves records afterwards. The header of "U5.DS" is read and checked once at start-up.
 #include "engine/sprite_file.h"
 
-#include "app/frame.h"
+#include "engine/frame_step.h"
 #include "engine/memory.h"
+#include "engine/options.h"
 #include "engine/sequences.h"
 #include "engine/sprite_groups.h"
 #include "engine/startup.h"
-#include "flow/options.h"
 
 namespace {
 constexpr int32_t kSpriteTag = 0;

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/frame.h"
 #include "engine/byte_order.h"
+#include "engine/frame_step.h"
 #include "engine/sprite_file.h"
 #include "engine/startup.h"
 #include "engine/stream.h"

@@ -11,20 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/frame.h"
-#include "engine/datalib.h"
-#include "engine/debug.h"
-#include "engine/font.h"
+#include "engine/frame_step.h"
+#include "engine/host.h"
 #include "engine/input.h"
 #include "engine/memory.h"
-#include "engine/objects.h"
-#include "engine/screen.h"
-#include "engine/sprite_file.h"
-#include "engine/strings.h"
-#include "flow/network.h"
-#include "flow/node_status.h"
-#include "flow/options.h"
-#include "media/sound.h"
 #include "platform/backend.h"
 #include "platform/dpmi.h"
 
@@ -32,24 +22,6 @@
 #ifndef TARVELON_BUILD_DATE
 #define TARVELON_BUILD_DATE __DATE__
 #endif
-
-const SubsystemEntry kSubsystemTable[kSubsystemCount] = {
-    {"Debug", 1, DebugInit, DebugShutdown, nullptr},
-    {"Memory", 1, MemoryInit, MemoryShutdown, nullptr},
-    {"Options", 0, OptionsInit, OptionsShutdown, nullptr},
-    {"Data Library", 1, DataLibraryInit, DataLibraryShutdown, "Data files not found\n"},
-    {"Network", 1, NetworkInit, NetClose, nullptr},
-    {"Mouse", 1, MouseInit, MouseShutdown, "You need a Mouse\n"},
-    {"Sound", 0, SndInit, SndShutdown, nullptr},
-    {"Strings", 1, StringsInit, StringsShutdown, nullptr},
-    {"Players", 1, PlayersInit, PlayersShutdown, nullptr},
-    {"Sprites", 1, SpritesInitEntry, SpritesShutdown, nullptr},
-    {"VM Test", 1, VmTestInit, VmTestShutdown, nullptr},
-    {"Objects", 1, ObjectsInit, ObjectsShutdown, nullptr},
-    {"Font", 1, FontInit, FontShutdown, nullptr},
-    {"Screen", 1, ScreenInit, ScreenShutdown, "You need a VESA compatable SVGA display\n"},
-    {"Game", 1, GameInit, GameShutdown, nullptr},
-};
 
 int32_t gTextMode = 1;
 std::atomic<int32_t> gQuitFlag{0};
@@ -59,12 +31,22 @@ uint8_t* gLowMemBase = nullptr;
 char gBanner[80];
 
 namespace {
-const SubsystemEntry* gTable = kSubsystemTable;
-int gTableCount = kSubsystemCount;
+// A table set by SetSubsystemTable; while null, the program's rows from the host run.
+const SubsystemEntry* gTable = nullptr;
+int gTableCount = 0;
 std::string* gConsoleSink = nullptr;
 // The row "Screen": rows before it announce themselves while the text mode lasts.
 const char kScreenRowName[] = "Screen";
 constexpr uintptr_t kLockPiece = 4096;
+
+// The rows that run: those set by SetSubsystemTable, else the program's own.
+const SubsystemEntry* Rows(int* count) {
+  if (gTable) {
+    *count = gTableCount;
+    return gTable;
+  }
+  return EngineHooks().StartupRows(count);
+}
 }  // namespace
 
 void ConsolePrintf(const char* fmt, ...) {
@@ -84,8 +66,8 @@ void ConsolePrintf(const char* fmt, ...) {
 void SetConsoleSink(std::string* sink) { gConsoleSink = sink; }
 
 void SetSubsystemTable(const SubsystemEntry* table, int count) {
-  gTable = table ? table : kSubsystemTable;
-  gTableCount = table ? count : kSubsystemCount;
+  gTable = table;
+  gTableCount = table ? count : 0;
 }
 
 int ScanArgument(const char* arg) {
@@ -134,11 +116,13 @@ int Init(int argc, char** argv) {
   LockProgram();
   PlatformInstallQuitSignals(&gQuitFlag);
 
-  int screenRow = gTableCount;
-  for (int i = 0; i < gTableCount; ++i)
-    if (std::strcmp(gTable[i].name, kScreenRowName) == 0) screenRow = std::min(screenRow, i);
-  for (int i = 0; i < gTableCount; ++i) {
-    const SubsystemEntry& row = gTable[i];
+  int count = 0;
+  const SubsystemEntry* rows = Rows(&count);
+  int screenRow = count;
+  for (int i = 0; i < count; ++i)
+    if (std::strcmp(rows[i].name, kScreenRowName) == 0) screenRow = std::min(screenRow, i);
+  for (int i = 0; i < count; ++i) {
+    const SubsystemEntry& row = rows[i];
     if (gTextMode && i < screenRow) ConsolePrintf("%s Init ... ", row.name);
     int r = row.init();
     if (r != 0) {
@@ -156,7 +140,9 @@ int Init(int argc, char** argv) {
 }
 
 int Shutdown() {
-  for (int i = gTableCount - 1; i >= 0; --i) gTable[i].shutdown();
+  int count = 0;
+  const SubsystemEntry* rows = Rows(&count);
+  for (int i = count - 1; i >= 0; --i) rows[i].shutdown();
   return 0;
 }
 

@@ -1,5 +1,5 @@
-// The program's spine: the start-up table of subsystems, the main loop, shutdown in reverse
-// order and the fatal-error exit.
+// The program's spine: the start-up that runs the program's table of subsystems, the main
+// loop, shutdown in reverse order and the fatal-error exit.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -12,9 +12,6 @@ struct SubsystemEntry {
   int (*shutdown)();      // result ignored
   const char* message;    // printed when the init fails, or null
 };
-
-constexpr int kSubsystemCount = 15;
-extern const SubsystemEntry kSubsystemTable[kSubsystemCount];
 
 // Global state of the spine.
 extern int32_t gTextMode;                // start-up messages are printed while set
@@ -42,5 +39,6 @@ int GameMain(int argc, char** argv);
 void ConsolePrintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void SetConsoleSink(std::string* sink);
 
-// Replaces the start-up table (tests); null restores the program's own.
+// Replaces the start-up table (tests); null restores the program's own, the rows the program
+// installs through the engine's host (engine/host.h).
 void SetSubsystemTable(const SubsystemEntry* table, int count);

@@ -5,10 +5,12 @@
 #include <cstring>
 
 #include "engine/startup.h"
-#include "media/sound.h"
 #include "platform/bios.h"
 #include "platform/dpmi.h"
 #include "platform/soundkit.h"
+
+volatile uint32_t SndTicks = 0;
+volatile int32_t SndTickRate = 0;
 
 namespace {
 constexpr uint32_t kBiosTicksPerSecond = 18;

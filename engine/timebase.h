@@ -4,6 +4,11 @@
 #pragma once
 #include <cstdint>
 
+// The fast source: the sound layer's timer event counts SndTicks and sets SndTickRate once it
+// runs.
+extern volatile uint32_t SndTicks;    // incremented by SndTick; never reset
+extern volatile int32_t SndTickRate;  // 0 while the time base counts BIOS ticks, then 100
+
 uint32_t BiosTicks();
 uint32_t BiosTicksPerSecond();  // 18
 uint32_t Now();

@@ -12,15 +12,13 @@
 #include <typeinfo>
 #include <vector>
 
-#include "app/frame.h"
-#include "dialogs/advisor.h"
 #include "engine/buttons.h"
 #include "engine/choice_controls.h"
 #include "engine/controls.h"
+#include "engine/frame_step.h"
+#include "engine/host.h"
 #include "engine/redraw.h"
 #include "engine/spinner.h"
-#include "mapview/map_screen_hooks.h"
-#include "model/seat_checks.h"
 
 namespace {
 constexpr int kDragThreshold = 2;
@@ -761,15 +759,14 @@ int WinMouseHook(int32_t, int32_t, int32_t) { return 0; }
 
 int WinShowAdvice(WindowObject* object) {
   if (!object) return 0;
-  gForcedAdvice = 1;
-  ShowAdvice(object->adviceTopic);
+  EngineHooks().ShowForcedAdvice(object->adviceTopic);
   return 1;
 }
 
 int WinMouseEvent(int32_t kind, int32_t pointValue, int32_t buttons) {
   Point point = PointFromValue(pointValue);
-  if (!gDrag.active && MapDragPoint.y >= 0) return 0;
-  if (MapPickMode) return 0;
+  if (!gDrag.active && EngineHooks().MapDragging()) return 0;
+  if (EngineHooks().MapPicking()) return 0;
   if (WinMouseHook(kind, pointValue, buttons)) return 0;
   DispatchScope scope;
   int taken = 1;
@@ -842,7 +839,7 @@ int WinMouseEvent(int32_t kind, int32_t pointValue, int32_t buttons) {
       gCapture = next;
     }
     if (!gCapture) {
-      if (gStatusShown) ShowMapTip("");
+      if (gStatusShown) EngineHooks().ShowMapTip("");
       gStatus = nullptr;
       gStatusShown = false;
       if (!gModal && !deletedTaker) taken = 0;
@@ -851,7 +848,7 @@ int WinMouseEvent(int32_t kind, int32_t pointValue, int32_t buttons) {
       const char* text = gCapture->GetStatusText();
       if (!text) text = "";
       if (gCapture != gStatus || gStatusText != text) {
-        ShowMapTip(text);
+        EngineHooks().ShowMapTip(text);
         gStatus = gCapture;
         gStatusText = text;
         gStatusShown = true;
@@ -864,7 +861,7 @@ int WinMouseEvent(int32_t kind, int32_t pointValue, int32_t buttons) {
   }
 
   gPrevious = point;
-  if (taken && GetGameMode() == kMapScreenMode) MapEdgeScroll(kind, pointValue, buttons);
+  if (taken && GetGameMode() == kMapScreenMode) EngineHooks().MapEdgeScroll(kind, pointValue, buttons);
   return taken;
 }
 

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/frame.h"
 #include "engine/buttons.h"
 #include "engine/byte_order.h"
 #include "engine/compose.h"
@@ -12,6 +11,7 @@
 #include "engine/crc32.h"
 #include "engine/debug.h"
 #include "engine/dos_name.h"
+#include "engine/frame_step.h"
 #include "engine/handle_file.h"
 #include "engine/random.h"
 #include "engine/strings.h"

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/frame.h"
 #include "engine/byte_order.h"
+#include "engine/frame_step.h"
 #include "engine/handle_file.h"
 #include "engine/random.h"
 #include "flow/game_info.h"

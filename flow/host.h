@@ -47,8 +47,6 @@ class FlowHost {
   // The map and combat screens.
   // One pass over the units that move on the map (animate 0: without drawing).
   virtual int32_t MapStepUnits(int32_t /*animate*/) { return 0; }
-  // Whether the map's animation sprites are loaded.
-  virtual int MapAnimSpritesLoaded() { return 0; }
   // Begins the battle of the index (-1: the meeting room's); 0.
   virtual int32_t BeginBattle(int32_t /*index*/) { return 0; }
   // One step of the battle being fought: its result flags, 0 while undecided, 1 without one.

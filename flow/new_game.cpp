@@ -4,7 +4,7 @@
 // the native villages, the diplomacy and the computer players.
 #include "flow/new_game.h"
 
-#include "app/frame.h"
+#include "engine/frame_step.h"
 #include "engine/random.h"
 #include "engine/startup.h"
 #include "engine/strings.h"

@@ -8,11 +8,11 @@
 
 #include <cstring>
 
-#include "app/frame.h"
 #include "engine/byte_order.h"
 #include "engine/compose.h"
 #include "engine/strings.h"
 #include "engine/timebase.h"
+#include "engine/version_word.h"
 #include "flow/battle_phase.h"
 #include "flow/file_transfer.h"
 #include "flow/game_list.h"

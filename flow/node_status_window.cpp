@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "app/frame.h"
 #include "engine/buttons.h"
 #include "engine/compose.h"
 #include "engine/controls.h"
 #include "engine/font.h"
 #include "engine/strings.h"
+#include "engine/version_word.h"
 #include "engine/window.h"
 #include "flow/game_list.h"
 #include "flow/network.h"

@@ -7,13 +7,13 @@
 #include <cstring>
 #include <new>
 
-#include "app/frame.h"
 #include "engine/buttons.h"
 #include "engine/choice_controls.h"
 #include "engine/compose.h"
 #include "engine/controls.h"
 #include "engine/dos_name.h"
 #include "engine/font.h"
+#include "engine/frame_step.h"
 #include "engine/scroll_pane.h"
 #include "engine/strings.h"
 #include "flow/battle_phase.h"

@@ -9,10 +9,11 @@
 #include <cstring>
 #include <vector>
 
-#include "app/frame.h"
 #include "engine/compose.h"
 #include "engine/cursor.h"
 #include "engine/debug.h"
+#include "engine/frame_step.h"
+#include "engine/options.h"
 #include "engine/random.h"
 #include "engine/startup.h"
 #include "engine/strings.h"
@@ -23,7 +24,6 @@
 #include "flow/host.h"
 #include "flow/new_game.h"
 #include "flow/node_status.h"
-#include "flow/options.h"
 #include "flow/setup_lists.h"
 #include "flow/turn_files.h"
 #include "model/command_queue.h"

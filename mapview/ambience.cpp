@@ -7,11 +7,11 @@
 
 #include <algorithm>
 
-#include "app/frame.h"
+#include "engine/frame_step.h"
+#include "engine/options.h"
 #include "engine/random.h"
 #include "engine/surface.h"
 #include "engine/timebase.h"
-#include "flow/options.h"
 #include "mapview/map_screen.h"
 #include "mapview/map_view.h"
 #include "media/sound_calls.h"

@@ -10,13 +10,13 @@
 #include <cstring>
 
 #include "ai/battle_ai.h"
-#include "app/frame.h"
 #include "dialogs/advisor.h"
 #include "engine/buttons.h"
 #include "engine/compose.h"
 #include "engine/controls.h"
 #include "engine/cursor.h"
 #include "engine/font.h"
+#include "engine/frame_step.h"
 #include "engine/objects.h"
 #include "engine/picture.h"
 #include "engine/random.h"

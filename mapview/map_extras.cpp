@@ -9,16 +9,16 @@
 #include <cstring>
 #include <string>
 
-#include "app/frame.h"
 #include "dialogs/build_menu.h"
 #include "dialogs/panel_selection.h"
 #include "dialogs/unit_orders.h"
 #include "engine/draw_prims.h"
+#include "engine/frame_step.h"
+#include "engine/options.h"
 #include "engine/pool.h"
 #include "engine/random.h"
 #include "engine/redraw.h"
 #include "engine/window.h"
-#include "flow/options.h"
 #include "mapview/map_input.h"
 #include "mapview/map_screen.h"
 #include "mapview/map_sprites.h"

@@ -7,6 +7,7 @@
 
 #include "engine/byte_order.h"
 #include "engine/memory.h"
+#include "engine/options.h"
 #include "engine/sprite_file.h"
 #include "engine/sprite_groups.h"
 #include "engine/startup.h"
@@ -14,7 +15,6 @@
 #include "engine/surface.h"
 #include "engine/texture_file.h"
 #include "engine/textures.h"
-#include "flow/options.h"
 #include "model/map_cells.h"
 
 SpriteDetail SpriteDetailLevel = {3, 3 * 46, 2 * 46, 2, 1};

@@ -5,8 +5,8 @@
 // for blends and a second ramp read for fog.
 #include "mapview/terrain_render.h"
 
-#include "app/frame.h"
 #include "dialogs/map_marker.h"
+#include "engine/frame_step.h"
 #include "engine/texture_file.h"
 #include "engine/textures.h"
 #include "mapview/map_tiles.h"

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "app/frame.h"
 #include "engine/datalib.h"
+#include "engine/frame_step.h"
 #include "engine/handle_file.h"
 #include "engine/memory.h"
 #include "engine/screen.h"

@@ -14,20 +14,18 @@
 #include <cstring>
 #include <string>
 
-#include "app/frame.h"
 #include "engine/datalib.h"
+#include "engine/frame_step.h"
 #include "engine/handle_file.h"
 #include "engine/memory.h"
+#include "engine/options.h"
 #include "engine/startup.h"
 #include "engine/stream.h"
 #include "engine/timebase.h"
-#include "flow/options.h"
 #include "media/delta_table.h"
 #include "media/movie_audio.h"
 #include "platform/clock.h"
 
-volatile uint32_t SndTicks = 0;
-volatile int32_t SndTickRate = 0;
 int32_t SndTickEvent = -1;
 int32_t SndDriverHandle = -1;
 int32_t SndFillEvent = -1;

@@ -9,14 +9,13 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/timebase.h"
 #include "platform/soundkit.h"
 
 struct Stream;
 
 // ---- start and stop ----
 
-extern volatile uint32_t SndTicks;    // incremented by SndTick; never reset
-extern volatile int32_t SndTickRate;  // 0 while the time base counts BIOS ticks, then 100
 extern int32_t SndTickEvent;          // the kit's event handle of SndTick; -1 when none
 extern int32_t SndDriverHandle;       // -1 while no driver runs
 extern int32_t SndFillEvent;          // the event handle of the driver's fill handler; -1 none

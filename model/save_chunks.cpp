@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/frame.h"
 #include "engine/byte_order.h"
+#include "engine/frame_step.h"
 #include "model/building.h"
 #include "model/colony.h"
 #include "model/players.h"

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "app/frame.h"
+#include "engine/frame_step.h"
 #include "engine/random.h"
 #include "rules/battle_model.h"
 #include "rules/battle_records.h"

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/hooks.h"
 #include "engine/datalib.h"
 #include "engine/input.h"
 #include "engine/memory.h"
@@ -121,6 +122,7 @@ void SaveAfterPresent() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstallHooks();
   if (argc >= 2 && std::strcmp(argv[1], "encode") == 0) return Encode(argc, argv);
   if (argc < 3 || std::strcmp(argv[1], "play") != 0) return Usage();
   std::string file = argv[2];

@@ -15,9 +15,10 @@
 #include <cstring>
 #include <string>
 
+#include "app/hooks.h"
 #include "engine/datalib.h"
+#include "engine/options.h"
 #include "engine/stream.h"
-#include "flow/options.h"
 #include "media/sound.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
@@ -47,6 +48,7 @@ bool Exists(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstallHooks();
   if (argc < 2) return Usage();
   std::string name = argv[1], wav;
   long loops = 0, pan = -1, rate = 0x10000, timeMs = -1, fadeMs = 0;

@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "app/startup_table.h"
 #include "engine/font.h"
 #include "engine/objects.h"
+#include "engine/options.h"
 #include "engine/sequences.h"
 #include "engine/sprite.h"
 #include "engine/sprite_file.h"
 #include "engine/sprite_groups.h"
 #include "engine/startup.h"
-#include "flow/options.h"
 #include "tests/support/harness.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include "engine/debug.h"
 #include "engine/memory.h"
+#include "engine/options.h"
 #include "engine/startup.h"
 #include "engine/strings.h"
-#include "flow/options.h"
 #include "tests/engine/data_fixture.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/startup_table.h"
 #include "engine/startup.h"
 #include "platform/dpmi.h"
 

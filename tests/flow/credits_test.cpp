@@ -10,8 +10,8 @@
 #include "app/intro.h"
 #include "engine/draw_prims.h"
 #include "engine/objects.h"
+#include "engine/options.h"
 #include "engine/pool.h"
-#include "flow/options.h"
 #include "platform/keyboard.h"
 #include "tests/engine/game_data_fixture.h"
 

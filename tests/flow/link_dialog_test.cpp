@@ -19,11 +19,11 @@
 
 #include "engine/choice_controls.h"
 #include "engine/controls.h"
+#include "engine/options.h"
 #include "engine/timebase.h"
 #include "flow/modem.h"
 #include "flow/network.h"
 #include "flow/node_status.h"
-#include "flow/options.h"
 #include "flow/serial.h"
 #include "platform/clock.h"
 #include "platform/serial_modem.h"

@@ -13,6 +13,7 @@
 
 #include "app/frame.h"
 #include "app/meeting_room.h"
+#include "app/startup_table.h"
 #include "engine/buttons.h"
 #include "engine/controls.h"
 #include "engine/crc32.h"

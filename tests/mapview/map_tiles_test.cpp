@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/options.h"
 #include "engine/sprite_groups.h"
 #include "engine/texture_file.h"
 #include "engine/textures.h"
-#include "flow/options.h"
 #include "mapview/map_tiles.h"
 #include "model/map_cells.h"
 #include "tests/engine/game_data_fixture.h"

@@ -5,8 +5,8 @@
 
 #include <set>
 
+#include "engine/options.h"
 #include "engine/timebase.h"
-#include "flow/options.h"
 #include "mapview/minimap.h"
 #include "tests/mapview/map_screen_fixture.h"
 

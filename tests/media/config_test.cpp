@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "flow/options.h"
+#include "engine/options.h"
 #include "tests/media/sound_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/frame.h"
-#include "flow/options.h"
+#include "engine/options.h"
 #include "media/sound.h"
 #include "platform/soundkit.h"
 #include "tests/support/harness.h"

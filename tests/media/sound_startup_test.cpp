@@ -6,9 +6,9 @@
 #include <string>
 
 #include "engine/datalib.h"
+#include "engine/options.h"
 #include "engine/startup.h"
 #include "engine/timebase.h"
-#include "flow/options.h"
 #include "media/sound.h"
 #include "platform/backend.h"
 #include "tests/media/sound_fixture.h"

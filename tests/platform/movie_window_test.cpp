@@ -11,9 +11,9 @@
 #endif
 
 #include "engine/datalib.h"
+#include "engine/options.h"
 #include "engine/screen.h"
 #include "engine/startup.h"
-#include "flow/options.h"
 #include "media/movie.h"
 #include "media/movie_file.h"
 #include "media/movie_video.h"

@@ -20,6 +20,7 @@
 
 #include "app/frame.h"
 #include "app/setup_screens.h"
+#include "app/startup_table.h"
 #include "engine/redraw.h"
 #include "engine/startup.h"
 #include "engine/strings.h"

@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "flow/options.h"
-#include "media/sound.h"
+#include "engine/options.h"
 #include "install/setup/config.h"
 #include "install/setup/services.h"
 #include "install/setup/setup.h"
+#include "media/sound.h"
 #include "tests/setup/setup_harness.h"
 
 using namespace setup;

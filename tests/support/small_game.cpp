@@ -5,6 +5,7 @@
 
 #include "app/hooks.h"
 #include "engine/datalib.h"
+#include "engine/options.h"
 #include "engine/random.h"
 #include "engine/strings.h"
 #include "flow/battle_phase.h"
@@ -12,7 +13,6 @@
 #include "flow/game_info.h"
 #include "flow/game_list.h"
 #include "flow/node_status.h"
-#include "flow/options.h"
 #include "mapview/map_host.h"
 #include "model/players.h"
 #include "rules/game_state.h"

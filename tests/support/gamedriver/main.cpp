@@ -85,6 +85,7 @@
 #include <vector>
 
 #include "app/frame.h"
+#include "app/hooks.h"
 #include "app/meeting_room.h"
 #include "app/options_dialog.h"
 #include "app/setup_screens.h"
@@ -663,6 +664,7 @@ int main(int argc, char** argv) {
   }
   char program[] = "tarvelon";
   char* args[] = {program, nullptr};
+  InstallHooks();
   if (Init(1, args) != 0) {
     Log("error start-up failed");
     Shutdown();

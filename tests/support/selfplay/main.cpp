@@ -37,9 +37,9 @@
 #include <vector>
 
 #include "ai/ai_driver.h"
+#include "engine/options.h"
 #include "flow/game_info.h"
 #include "flow/game_list.h"
-#include "flow/options.h"
 #include "flow/scenario_load.h"
 #include "flow/turn_files.h"
 #include "model/model_state.h"

@@ -1,4 +1,4 @@
-#include "flow/options.h"
+#include "engine/options.h"
 
 #include <fstream>
 #include <iterator>

@@ -3,7 +3,7 @@
 // and its value parsed as 0x-hex or decimal, or as a quoted text. Values that later serve as
 // indices or divisors ("Sound", "Port", "IRQ", "Baud") are checked and fall back to their
 // defaults. Writing goes to a temporary file that replaces the old one only when complete.
-#include "flow/options.h"
+#include "engine/options.h"
 
 #include <cctype>
 #include <cstdio>
@@ -11,13 +11,12 @@
 #include <cstring>
 #include <string>
 
-#include "app/frame.h"
 #include "engine/dos_name.h"
+#include "engine/frame_step.h"
 #include "engine/guarded.h"
 #include "engine/handle_file.h"
+#include "engine/host.h"
 #include "engine/strings.h"
-#include "flow/host.h"
-#include "media/sound.h"
 
 namespace {
 struct OptionDef {
@@ -130,12 +129,13 @@ int32_t GetOption(int index) {
 
 int32_t SetOption(int index, int32_t value) {
   if (index < 0 || index >= kOptionCount || IsTextOption(index)) return 0;
-  if (index == kOptAnimations && GetGameMode() == kMapScreenMode && !FlowHooks().MapAnimSpritesLoaded()) value = 0;
+  if (index == kOptAnimations && GetGameMode() == kMapScreenMode && !EngineHooks().MapAnimSpritesLoaded())
+    value = 0;
   if (gValues[index] != value) {
     gValues[index] = value;
     gChanged = 1;
   }
-  if (index == kOptSound) SndCheckAllowed();
+  if (index == kOptSound) EngineHooks().SoundOptionChanged();
   return value;
 }
 
