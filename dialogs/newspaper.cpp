@@ -614,8 +614,9 @@ void OpenGameEvaluation() {
   if (nation != 5) {
     char line[300];
     xsprintf(line, GetString(MakeStringId("NWE2")), (x - y + 255) * 90 / 510);
-    WinAddLabel(w, line, 11, kNewsColour, kEvaluationMargin, 40, 400 - 2 * kEvaluationMargin);
-    ty = 60;
+    Label* l = WinAddLabel(w, line, 11, kNewsColour, kEvaluationMargin, 40, 400 - 2 * kEvaluationMargin);
+    // A one-line position keeps its 20-pixel row; one that wraps pushes the briefing down.
+    ty = 40 + (l ? std::max(20, LabelHeight(l) + 9) : 20);
   }
   const int32_t scenario = LiveSettings().scenario;
   auto addLabel = [&](const std::string& text) {

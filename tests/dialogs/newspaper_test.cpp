@@ -16,6 +16,7 @@
 #include "rules/text_refs.h"
 #include "tests/support/dialog_fixture.h"
 #include "tests/support/fixture_strings.h"
+#include "tests/support/text_fit.h"
 
 namespace {
 
@@ -288,6 +289,37 @@ TEST_F(NewspaperTest, TheStartBriefingByNationAndLandingSide) {
   }
 }
 
+
+// A landing line long enough to wrap pushes the briefing below it instead of under it.
+TEST_F(NewspaperTest, AWrappedLandingLineKeepsTheBriefingBelowIt) {
+  for (int wrap : {0, 1}) {
+    strings_.Table().Set("NWE2", wrap ? "Your landing lies %d degrees along the coast from the northern cape of this wide land."
+                                      : "At %d degrees.");
+    ResetPlayers();
+    AddNamedSeat(0, "Anna", 0);
+    LiveSettings().scenario = 0;
+    Unit* u = AddUnitFor(0, 0);
+    u->unitClass = 0;
+    u->x = (10 * kWorldUnitsPerCell) << 16;
+    u->y = (20 * kWorldUnitsPerCell) << 16;
+    OpenGameEvaluation();
+    std::vector<Rect> texts;
+    for (WindowObject* c = UiFront()->firstChild; c; c = c->nextSibling)
+      if (auto* l = dynamic_cast<Label*>(c); l && l->hasText && !l->labelText.empty())
+        texts.push_back(MeasureTextFit(l->labelText, l->style, l->rect.x1, l->rect.y1, l->width).bounds);
+    ASSERT_GE(texts.size(), 3u) << UiDump(UiFront());
+    const int lines = RectHeight(texts[1]) / FontLineHeight(11);
+    EXPECT_EQ(lines > 1, wrap == 1) << UiDump(UiFront());
+    for (size_t i = 0; i < texts.size(); ++i)
+      for (size_t j = i + 1; j < texts.size(); ++j)
+        EXPECT_FALSE(texts[i].x1 < texts[j].x2 && texts[j].x1 < texts[i].x2 && texts[i].y1 < texts[j].y2 &&
+                     texts[j].y1 < texts[i].y2)
+            << "texts " << i << " and " << j << " overlap\n" << UiDump(UiFront());
+    WinResetAll();
+    UnregisterThing(u->GetId());
+    DestroyThingObject(u, kDestroyFreeSlot);
+  }
+}
 }  // namespace
 
 namespace {
