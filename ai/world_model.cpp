@@ -57,8 +57,6 @@ constexpr ThingId kCostQueryKey = -2;
 // Containers deeper than this are taken for a loop in the thing list.
 constexpr int32_t kMaxContainerDepth = 16;
 
-int32_t CellOfWorld(int32_t fixed) { return WorldInt(fixed) / kWorldUnitsPerCell; }
-
 Unit* UnitOf(const AiNode* node) {
   return node && node->thing && node->thing->kind == kKindUnit ? static_cast<Unit*>(node->thing)
                                                                  : nullptr;
@@ -144,7 +142,7 @@ void AddByRule(Thing* t, ThingId id, int32_t seat, int32_t refresh, TreeIndex* o
   if (t->owner == seat) {
     if (refresh == 1) return;
     index = own;
-  } else if (IsCellSeen(seat, CellOfWorld(t->x), CellOfWorld(t->y)) > 0) {
+  } else if (IsCellSeen(seat, CellOf(t->x), CellOf(t->y)) > 0) {
     index = foreign;
   }
   if (!index || index->Find(id)) return;
@@ -316,7 +314,7 @@ bool NodeAlive(const AiNode* node) {
 
 PackedCell NodeCell(const AiNode* node) {
   if (!node || !node->thing) return NoCell;
-  return PackCell(CellOfWorld(node->thing->x), CellOfWorld(node->thing->y));
+  return PackCell(CellOf(node->thing->x), CellOf(node->thing->y));
 }
 
 int32_t TotalStrength(AiNode* node) {

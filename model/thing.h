@@ -40,6 +40,8 @@ constexpr int32_t kCommodityCount = 5;
 constexpr int32_t kWorldUnitsPerCell = 128;
 // The integer world coordinate of a 16.16 value.
 constexpr int32_t WorldInt(int32_t fixed) { return fixed >> 16; }
+// The map cell of a 16.16 world coordinate.
+constexpr int32_t CellOf(int32_t fixed) { return WorldInt(fixed) / kWorldUnitsPerCell; }
 
 // Destructor flags of DestroyThingObject.
 constexpr int32_t kDestroyFreeSlot = 2;  // return the pool slot

@@ -54,8 +54,6 @@ bool OwnerHasFeature(int32_t owner, uint8_t key) {
 const UnitType* ColonistRow(int32_t unitClass, int32_t level) {
   return UnitTypeRow(FindUnitType(unitClass, level));
 }
-
-int32_t CellOf(int32_t fixed) { return WorldInt(fixed) / kWorldUnitsPerCell; }
 }  // namespace
 
 Unit::Unit() { CheckedStrCpy(name, ModelString(MakeStringId("CM01")), __FILE__, __LINE__); }

@@ -56,8 +56,6 @@ constexpr int32_t kTravelDirectMove = 17;
 
 int32_t gTurnSeconds[kSeatCount] = {};
 
-int32_t CellOf(int32_t fixed) { return WorldInt(fixed) / kWorldUnitsPerCell; }
-
 void WriteText(char* text, StringId id, const char* argument = nullptr) {
   if (!text) return;
   xsprintf(text, kIssueTextSize, ModelString(id), argument);

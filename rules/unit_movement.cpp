@@ -321,8 +321,6 @@ int32_t Unit::IsMilitaryUnit() {
 }
 
 namespace {
-int32_t CellOfFixed(int32_t fixed) { return WorldInt(fixed) / kWorldUnitsPerCell; }
-
 int32_t ClassCost(int32_t moveClass, int32_t cellX, int32_t cellY) {
   return MoveCost(moveClass, GetMoveCostColumn(0, 0, GetCellTerrain(cellX, cellY)));
 }
@@ -356,7 +354,7 @@ bool RevealAround(int32_t owner, int32_t cellX, int32_t cellY) {
       Building* b = FindBuildingAtCell(x, y);
       int32_t width = 0, height = 0;
       if (!b || !BuildingFootprint(b->type, &width, &height)) continue;
-      const int32_t bx = CellOfFixed(b->x), by = CellOfFixed(b->y);
+      const int32_t bx = CellOf(b->x), by = CellOf(b->y);
       for (int32_t fy = by; fy < by + height; ++fy)
         for (int32_t fx = bx; fx < bx + width; ++fx)
           if (SetCellSeen(owner, fx, fy) == 0) AddSeenCell(fx, fy);
@@ -374,8 +372,8 @@ int32_t UnitCellCost(Unit* unit, int32_t cellX, int32_t cellY) {
 }
 
 bool IsStraightPathClear(Unit* unit) {
-  const int32_t cdx = unit->targetX / kWorldUnitsPerCell - CellOfFixed(unit->x);
-  const int32_t cdy = unit->targetY / kWorldUnitsPerCell - CellOfFixed(unit->y);
+  const int32_t cdx = unit->targetX / kWorldUnitsPerCell - CellOf(unit->x);
+  const int32_t cdy = unit->targetY / kWorldUnitsPerCell - CellOf(unit->y);
   const int64_t n = ISqrt64(uint64_t(int64_t(cdx) * cdx + int64_t(cdy) * cdy));
   for (int64_t i = 1; i <= n; ++i) {
     // In 64 bits: the 16.16 offset of a long line does not fit 32. Division truncates.
@@ -460,7 +458,7 @@ int32_t Unit::AdvanceAlongRoute(int32_t budget) {
   const bool keepsMargin = GetMoveClass() == 0;
   int32_t step = kStepLength;
   while (!AtTarget() && movesLeft >= 1 && budget >= 1) {
-    const int32_t oldCellX = CellOfFixed(x), oldCellY = CellOfFixed(y);
+    const int32_t oldCellX = CellOf(x), oldCellY = CellOf(y);
     int32_t cost = kImpassable, moveX = 0, moveY = 0;
     for (int32_t attempt = 0; attempt < 3; ++attempt) {
       const int32_t dx = attempt == 2 ? 0 : targetX - WorldInt(x);
@@ -480,8 +478,8 @@ int32_t Unit::AdvanceAlongRoute(int32_t budget) {
           const int32_t costX = sideX ? UnitCellCost(this, cellX + sideX, cellY) : 0;
           const int32_t costY = sideY ? UnitCellCost(this, cellX, cellY + sideY) : 0;
           if (costX >= kImpassable || costY >= kImpassable) cost = kImpassable;
-          const int32_t ownX = CellOfFixed(x) * kWorldUnitsPerCell;
-          const int32_t ownY = CellOfFixed(y) * kWorldUnitsPerCell;
+          const int32_t ownX = CellOf(x) * kWorldUnitsPerCell;
+          const int32_t ownY = CellOf(y) * kWorldUnitsPerCell;
           if (costX >= kImpassable)
             x = WithInteger(x, ownX + (sideX < 0 ? kMarginLow : kMarginHigh));
           if (costY >= kImpassable)
@@ -512,7 +510,7 @@ int32_t Unit::AdvanceAlongRoute(int32_t budget) {
         MoveTo(target, lastX, lastY, 1, 1);
         return 2;
       }
-      const int32_t cellX = CellOfFixed(x), cellY = CellOfFixed(y);
+      const int32_t cellX = CellOf(x), cellY = CellOf(y);
       if (IsOnMap(cellX, cellY) && (GetCellRef(cellX, cellY)[kCellFlags] & kCellHostile))
         GetCellRef(cellX, cellY)[kCellFlags] &= uint8_t(~kCellHostile);
       else
@@ -524,7 +522,7 @@ int32_t Unit::AdvanceAlongRoute(int32_t budget) {
     Host().RequestNextUnitCheck();
     movesLeft -= cost * step;
     budget -= cost * step;
-    const int32_t cellX = CellOfFixed(x), cellY = CellOfFixed(y);
+    const int32_t cellX = CellOf(x), cellY = CellOf(y);
     if (cellX == oldCellX && cellY == oldCellY) continue;
     if (RevealAround(owner, cellX, cellY)) {
       DiscoveringUnitId = ownId;
@@ -540,9 +538,9 @@ int32_t Unit::AdvanceAlongRoute(int32_t budget) {
     if ((unitFlags & kUnitHasOrders) && GetOrder() == kOrderFollowRoute) {
       const RouteRecord* route = FindRoute(kRouteOfUnit, ownId);
       Thing* target = route && route->target != kNoThing ? FindThing(route->target) : nullptr;
-      if (target && (CellOfFixed(target->x) != route->goalX || CellOfFixed(target->y) != route->goalY)) {
+      if (target && (CellOf(target->x) != route->goalX || CellOf(target->y) != route->goalY)) {
         // The thing followed has moved: plan toward where it stands now.
-        MoveToDefault(route->target, CellOfFixed(target->x), CellOfFixed(target->y));
+        MoveToDefault(route->target, CellOf(target->x), CellOf(target->y));
         SetMoveTarget(WorldInt(x), WorldInt(y));
       }
     }
@@ -564,7 +562,7 @@ int32_t Unit::MoveTo(ThingId target, int32_t cellX, int32_t cellY, int32_t fresh
   char text[kIssueTextSize];
   if (MoveIntoContainer(1, text, owner, target, ownId) == kMoveDone)
     return MoveIntoContainer(2, text, owner, target, ownId);
-  const int32_t ownX = CellOfFixed(x), ownY = CellOfFixed(y);
+  const int32_t ownX = CellOf(x), ownY = CellOf(y);
   const bool hostile = (GetCellByte(kCellFlags, ownX, ownY) > 0 &&
                         (GetCellByte(kCellFlags, ownX, ownY) & kCellHostile)) ||
                        (GetCellByte(kCellFlags, cellX, cellY) > 0 &&
@@ -587,8 +585,8 @@ int32_t Unit::RouteCostTo(Thing* other) {
   if (!other) return -1;
   const ThingId key = NewThingId(owner);
   const int32_t moveClass = GetMoveClass();
-  PathRequest(kRouteOfUnit, 0, 0, owner, key, kNoThing, moveClass, CellOfFixed(x), CellOfFixed(y),
-              CellOfFixed(other->x), CellOfFixed(other->y));
+  PathRequest(kRouteOfUnit, 0, 0, owner, key, kNoThing, moveClass, CellOf(x), CellOf(y),
+              CellOf(other->x), CellOf(other->y));
   for (;;) {
     const int32_t state = PathRequestState(key);
     if (state == kPathFound || state == kPathFailed) break;

@@ -417,8 +417,6 @@ Thing* FirstOf(int32_t seat, uint8_t kind, int32_t unitClass = -1) {
   return nullptr;
 }
 
-int32_t CellOf(int32_t world) { return WorldInt(world) / kWorldUnitsPerCell; }
-
 // Good land: flat land of the three kinds that the computer players rate best.
 bool IsGoodLand(int32_t x, int32_t y) {
   constexpr int32_t kFirstLandClass = 4, kVariantShift = 3, kVariantMask = 7;
