@@ -29,6 +29,7 @@
 #include "model/unit_commands.h"
 #include "rules/combat.h"
 #include "rules/diplomacy.h"
+#include "rules/move_commands.h"
 #include "rules/routes.h"
 #include "rules/unit_movement.h"
 
@@ -473,7 +474,7 @@ int32_t UnitAction(AiNode* node, int32_t kind, AiNode* target, PackedCell cell) 
           IssueAttack(nullptr, 1, text, unit->owner, attackKind, n->thingId, target->thingId) == 0)
         IssueAttack(nullptr, 2, text, unit->owner, attackKind, n->thingId, target->thingId);
       else
-        unit->MoveTo(kNoThing, destX, destY, 1, 0);
+        MoveTo(unit, kNoThing, destX, destY, 1, 0);
       break;
     }
     case kActMoveToDefend:
@@ -481,10 +482,10 @@ int32_t UnitAction(AiNode* node, int32_t kind, AiNode* target, PackedCell cell) 
     case kActRetreat:
     case kActReturnHome:
       // Into the target; without one there is nowhere to go.
-      if (target) unit->MoveTo(target->thingId, destX, destY, 1, 0);
+      if (target) MoveTo(unit, target->thingId, destX, destY, 1, 0);
       break;
     case kActMoveTo:
-      unit->MoveTo(kNoThing, PackedX(cell), PackedY(cell), 1, 0);
+      MoveTo(unit, kNoThing, PackedX(cell), PackedY(cell), 1, 0);
       break;
     case kActExploreDiscover:
     case kActExploreSettle:

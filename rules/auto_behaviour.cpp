@@ -309,23 +309,23 @@ void PickScoutTarget(int32_t player, int32_t* outX, int32_t* outY) {
   *outY = by;
 }
 
-void Unit::RunAutoBehaviour() {
+void RunAutoBehaviour(Unit* unit) {
   using Stage = void (*)(Unit*);
   static constexpr Stage kOnFoot[3] = {AutoFollowWall, AutoPickExploreTarget, AutoNearestUnseen};
   static constexpr Stage kOthers[3] = {AutoPickExploreTarget, AutoFollowWall, AutoNearestUnseen};
-  for (Stage stage : unitClass == 0 ? kOnFoot : kOthers) {
-    stage(this);
-    if (!AtTarget() && IsStraightPathClear(this)) return;
+  for (Stage stage : unit->unitClass == 0 ? kOnFoot : kOthers) {
+    stage(unit);
+    if (!unit->AtTarget() && IsStraightPathClear(unit)) return;
   }
-  SetHasOrders(0);
-  RulesHooks().ShowNativeGreeting(GetId());
+  unit->SetHasOrders(0);
+  RulesHooks().ShowNativeGreeting(unit->GetId());
 }
 
-void Unit::ScoutRandomTarget() {
-  if (unitClass != 0) return;
+void ScoutRandomTarget(Unit* unit) {
+  if (unit->unitClass != 0) return;
   int32_t x = 0, y = 0;
-  PickScoutTarget(owner, &x, &y);
+  PickScoutTarget(unit->owner, &x, &y);
   if (x == 0) return;
-  if (GetOrder() == kOrderExplore) PushOrder(kOrderNone);
-  MoveToDefault(kNoThing, x, y);
+  if (unit->GetOrder() == kOrderExplore) unit->PushOrder(kOrderNone);
+  MoveToDefault(unit, kNoThing, x, y);
 }

@@ -36,6 +36,7 @@
 #include "model/players.h"
 #include "model/seat_checks.h"
 #include "rules/turn_update.h"
+#include "rules/unit_movement.h"
 #include "tests/mapview/map_screen_fixture.h"
 #include "tests/support/dialog_harness.h"
 

@@ -134,6 +134,7 @@
 #include "rules/battle_records.h"
 #include "rules/diplomacy.h"
 #include "rules/game_state.h"
+#include "rules/move_commands.h"
 #include "rules/routes.h"
 #include "rules/shipments.h"
 #include "rules/trade_offers.h"
