@@ -8,9 +8,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 
 #include "platform/bios.h"
 #include "platform/cp437.h"
@@ -103,6 +105,8 @@ struct Session {
   struct termios saved;
   TextPresenter presenter;
   KeyDecoder decoder;
+  // Keys read but not yet delivered, one entry per key (its scan codes, modifiers included).
+  std::deque<std::vector<uint8_t>> keys;
   int columns = 0;
   int rows = 0;
 };
@@ -115,6 +119,7 @@ constexpr char kLeave[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 void WriteAll(const char* p, size_t n) {
   while (n > 0) {
     ssize_t w = write(STDOUT_FILENO, p, n);
+    if (w < 0 && errno == EINTR) continue;  // a resize signal came first
     if (w <= 0) return;
     p += w;
     n -= size_t(w);
@@ -413,15 +418,34 @@ bool TerminalOpen(std::string* error) {
   return true;
 }
 
-void TerminalPump(bool wait) {
+namespace {
+// Decodes the bytes one at a time, so that each key's scan codes stay together.
+void QueueKeys(const std::string& bytes) {
+  uint64_t now = ClockNowNs();
+  for (char b : bytes) {
+    std::vector<uint8_t> scan;
+    gSession.decoder.Feed(std::string_view(&b, 1), now, &scan);
+    if (!scan.empty()) gSession.keys.push_back(std::move(scan));
+  }
+  std::vector<uint8_t> scan;
+  gSession.decoder.Tick(now, &scan);
+  if (!scan.empty()) gSession.keys.push_back(std::move(scan));
+}
+}  // namespace
+
+void TerminalPump(bool idle) {
   Present();
   if (!gSession.open) return;
-  std::string bytes = ReadInput(wait);
-  std::vector<uint8_t> scan;
-  uint64_t now = ClockNowNs();
-  gSession.decoder.Feed(bytes, now, &scan);
-  gSession.decoder.Tick(now, &scan);
-  for (uint8_t b : scan) PortRaiseKeyboardByte(b);
+  QueueKeys(ReadInput(idle && gSession.keys.empty()));
+  if (!idle || gSession.keys.empty()) return;
+  for (uint8_t b : gSession.keys.front()) PortRaiseKeyboardByte(b);
+  gSession.keys.pop_front();
+}
+
+void TerminalDiscardInput() {
+  if (!gSession.open) return;
+  QueueKeys(ReadInput(false));
+  gSession.keys.clear();
 }
 
 void TerminalRestore() { RestoreRaw(); }

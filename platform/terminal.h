@@ -80,9 +80,14 @@ const std::string& TerminalTestOutput();
 // or it is smaller than 80 x 25; otherwise raw mode, the alternate screen without automatic
 // wrap, and handlers that give the terminal back at every end of the program.
 bool TerminalOpen(std::string* error);
-// Presents the screen, reads what the terminal sent (waiting up to 10 ms when `wait` is set
-// and nothing is pending) and delivers the completed keys to the interrupt-9 handler.
-void TerminalPump(bool wait);
+// Presents the screen and reads what the terminal sent into a queue of keys. When `idle` is set
+// (the program has taken every key it was given) it waits up to 10 ms for input if no key is
+// queued and delivers the next key to the interrupt-9 handler: a burst of typed or pasted keys
+// reaches the program one key at a time, as from a keyboard, and none is lost to a full buffer.
+void TerminalPump(bool idle);
+// Drops every key typed so far, read or still waiting in the terminal (the screen is not
+// presented, so nothing typed after the next screen is seen can be dropped).
+void TerminalDiscardInput();
 // Gives the terminal back: the main screen, cursor and modes as they were. Safe to call again.
 void TerminalRestore();
 // Leaves the alternate screen and prints the rows of the text memory as plain lines, so that

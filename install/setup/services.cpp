@@ -127,7 +127,7 @@ void key_handler() {
 }
 
 void key_flush() {
-  TerminalPump(false);
+  TerminalDiscardInput();
   KbdFlush();
   uint32_t now = uint32_t(timer_get_fixed_seconds());
   key_data.keyhead = key_data.keytail = 0;

@@ -146,6 +146,20 @@ TEST_F(Viewer, Search) {
                        "filler 40|100%|" + help}));
 }
 
+// A search text pasted in one burst, more keys than the keyboard buffer holds (every capital
+// comes with its Shift): each key still arrives, the Enter after them too.
+TEST_F(Viewer, PastedSearchTextArrivesWhole) {
+  std::string text;
+  for (int i = 0; i < 60; ++i)
+    text += i == 30 ? "6. Network, modem and e-mail games\n" : "filler " + std::to_string(i) + "\n";
+  WriteFile("readme.txt", text);
+  Open();
+  script.Key("/").Key("AND E-MAIL GAMES\r").Check(State()).Esc().Esc();
+  std::vector<std::string> log = Run();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].substr(0, 21), "6. Network, modem an|");
+}
+
 TEST_F(Viewer, MatchOnlyInTheTopLineIsNotFound) {
   WriteFile("readme.txt", "unique word here\n" + std::string(40, '\n'));
   Open();

@@ -1,6 +1,6 @@
 // The readme and questions files of the three languages, from data/readme/ (UTF-8, LF): each is
-// turned into code page 437 with CR LF line ends, and a line longer than 79 characters is
-// wrapped at its last blank within them, its continuation indented like the line itself.
+// turned into code page 437 with CR LF line ends, and a line longer than the viewer's 78 columns
+// is wrapped at its last blank within them, its continuation indented like the line itself.
 #include <string>
 #include <vector>
 
@@ -8,7 +8,7 @@
 #include "tools/gen/context.h"
 
 namespace {
-constexpr size_t kWidth = 79;
+constexpr size_t kWidth = 78;
 
 struct Source {
   const char* source;
