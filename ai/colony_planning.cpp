@@ -43,7 +43,6 @@ constexpr int32_t kMaxProducerPasses = 64;
 
 ColonyPlan gPlan;
 int32_t gLastStepOutput = 0;
-int32_t gAiStepsRuns = 0;
 // The caller gave no requests: the planner's own, all zero.
 int32_t gNoRequests[kUnitClassCount];
 int32_t gNoRequestLevels[kUnitClassCount][kRequestLevels];
@@ -511,7 +510,6 @@ int32_t planColony(char* /*text*/, Colony* colony, AiNode* largest, AiNode* self
 }
 
 int32_t RunColonyAiSteps(char* text, Colony* colony) {
-  ++gAiStepsRuns;
   if (text) text[0] = '\0';
   for (int32_t step = 1; planColony(text, colony, nullptr, nullptr, nullptr, nullptr, step); ++step) {
   }
@@ -536,8 +534,6 @@ void CountColonyRequests(AiNode* colonyNode, int32_t pass, int32_t requests[kUni
     if (k < kRequestLevels) levels[r->unitClass][k] = r->minimumLevel;
   }
 }
-
-int32_t ColonyAiPasses() { return gAiStepsRuns; }
 
 int32_t QuickTreatyLimit(int32_t difficulty) { return 50 * (difficulty + 1); }
 

@@ -27,8 +27,6 @@ void BeginColonyPlan(Colony* colony);
 void EndColonyPlan();
 // Empties the text, then plans the colony to the end. 1.
 int32_t RunColonyAiSteps(char* text, Colony* colony);
-// How often RunColonyAiSteps ran since the program started.
-int32_t ColonyAiPasses();
 // The colony step of the computer player's turn: plans every own colony (those below level 2
 // first), answers the agreements waiting for it and, with a strong economy, proposes the quick
 // treaty to its mother country.

@@ -2,7 +2,10 @@
 #include "ai/ai_state.h"
 #include "app/hooks.h"
 #include "dialogs/chat.h"
+#include "flow/game_info.h"
+#include "flow/game_list.h"
 #include "model/command_table.h"
+#include "model/host.h"
 #include "rules/agreements.h"
 #include "rules/combat.h"
 #include "rules/diplomacy.h"
@@ -42,8 +45,20 @@ constexpr CommandEffect kCommandEffects[] = {
     {kCmdAgreementAnswer, OnAgreementAnswer},
     {kCmdChat, OnChatCommand},
 };
+
+// The open game is the one the game list holds as this machine's current game.
+class ProgramFlowState : public ModelFlowState {
+ public:
+  int32_t OpenGameType() override {
+    const GameInfo* game = CurrentGame();
+    return game ? game->settings.gameType : 0;
+  }
+};
+
+ProgramFlowState gFlowState;
 }  // namespace
 
 void InstallModelHooks() {
+  SetModelFlowState(&gFlowState);
   for (const CommandEffect& effect : kCommandEffects) SetCommandHandler(effect.kind, effect.handler);
 }

@@ -80,13 +80,14 @@ void BM_AiTurn(benchmark::State& state) {
     int32_t* used = nullptr;
     GetCommandBuffer(&buffer, &used);
     const int32_t usedBefore = *used;
-    const int64_t passesBefore = MapStepUnitsCalls();
     state.ResumeTiming();
     LoadAiStateForPlayer(kSeat);
     StartAiTurn(kSeat);
-    while (AiTurnState() != kAiIdle) MapStepUnits(0);
+    while (AiTurnState() != kAiIdle) {
+      MapStepUnits(0);
+      ++passes;
+    }
     state.PauseTiming();
-    passes += MapStepUnitsCalls() - passesBefore;
     bytes += *used - usedBefore;
     ++turns;
     state.ResumeTiming();

@@ -13,6 +13,10 @@ class MapviewHost {
   virtual void OpenOptionsDialog() {}
   // Starts the scrolling credits over the map screen of a finished game.
   virtual void LoadCredits() {}
+
+  // The map's unit pass begins (once a map-screen frame, and once a step of a computer seat's
+  // turn while the turn is processed): a watcher of the computer players can count their work.
+  virtual void NoteUnitPass() {}
 };
 
 // The installed host; never null.

@@ -235,14 +235,8 @@ int MapScreenIdle(int32_t) {
   return more;
 }
 
-namespace {
-int64_t gStepUnitsCalls = 0;
-}  // namespace
-
-int64_t MapStepUnitsCalls() { return gStepUnitsCalls; }
-
 int32_t MapStepUnits(int32_t animate) {
-  ++gStepUnitsCalls;
+  MapviewHooks().NoteUnitPass();
   if (IsGameOver()) return 0;
   const int32_t seat = PlayingSeat();
   const PlayerRecord* player = FindPlayer(seat);

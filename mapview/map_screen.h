@@ -21,11 +21,9 @@ void MapScreenEnter();
 void MapScreenLeave();
 void MapScreenFrame();
 int MapScreenIdle(int32_t pass);
-// The unit pass; the largest step result (0 when nothing is left to do).
+// The unit pass, told to the map view's host as it begins; the largest step result (0 when
+// nothing is left to do).
 int32_t MapStepUnits(int32_t animate);
-// How often MapStepUnits was called since the program started (the unit passes a computer turn
-// takes, for the tools that report on the computer players).
-int64_t MapStepUnitsCalls();
 int32_t RequestMapObjectScan();
 void CycleMapPalette();
 // Whether the map-drawing flag is set (between entry and leaving).

@@ -1,9 +1,9 @@
-// The settings block is written and read field by field; the flow state is plain values.
+// The settings block is written and read field by field; the set-up screen is a plain value and
+// the open game's type comes from the installed flow state.
 #include "model/game_settings.h"
 
 #include "engine/byte_order.h"
-#include "flow/game_info.h"
-#include "flow/game_list.h"
+#include "model/host.h"
 
 namespace {
 LiveGameSettings gLive{};
@@ -11,10 +11,7 @@ int32_t gSetupScreen = 1;  // the set-up machine starts at screen 1
 }  // namespace
 
 LiveGameSettings& LiveSettings() { return gLive; }
-int32_t SharedGameType() {
-  const GameInfo* game = CurrentGame();
-  return game ? game->settings.gameType : 0;
-}
+int32_t SharedGameType() { return FlowState().OpenGameType(); }
 int32_t CurrentSetupScreen() { return gSetupScreen; }
 void SetCurrentSetupScreen(int32_t screen) { gSetupScreen = screen; }
 

@@ -36,8 +36,8 @@ void UnpackGameSettings(const uint8_t in[kGameSettingsSize], GameSettings* setti
 
 // The live copy of the game settings.
 LiveGameSettings& LiveSettings();
-// The game type in the settings of the open game's description record (CurrentGame); 0 with
-// no game open.
+// The game type in the settings of the open game's description record, read through the
+// installed flow state (model/host.h); 0 with no game open.
 int32_t SharedGameType();
 // The number of the current set-up screen; 9 while a game runs on the map screen.
 int32_t CurrentSetupScreen();

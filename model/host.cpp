@@ -8,11 +8,17 @@
 namespace {
 ModelHost gDefaultHost;
 ModelHost* gHost = &gDefaultHost;
+ModelFlowState gDefaultFlowState;
+ModelFlowState* gFlowState = &gDefaultFlowState;
 }  // namespace
 
 ModelHost& Host() { return *gHost; }
 
 void SetModelHost(ModelHost* host) { gHost = host ? host : &gDefaultHost; }
+
+ModelFlowState& FlowState() { return *gFlowState; }
+
+void SetModelFlowState(ModelFlowState* state) { gFlowState = state ? state : &gDefaultFlowState; }
 
 int32_t ModelHost::IsComputerPlayer(int32_t seat) {
   const PlayerRecord* record = FindPlayer(seat);

@@ -65,3 +65,18 @@ class ModelHost {
 ModelHost& Host();
 // Installs a host (not owned); null restores the default one.
 void SetModelHost(ModelHost* host);
+
+// The game-flow state that the model reads whichever interface host is installed. The program
+// installs it apart from the interface host, which the map view and tests replace with their own.
+// The default answers as a machine on which no game is open.
+class ModelFlowState {
+ public:
+  virtual ~ModelFlowState() = default;
+  // The game type in the settings of the open game's description record; 0 with no game open.
+  virtual int32_t OpenGameType() { return 0; }
+};
+
+// The installed flow state; never null.
+ModelFlowState& FlowState();
+// Installs a flow state (not owned); null restores the default one.
+void SetModelFlowState(ModelFlowState* state);

@@ -17,10 +17,6 @@
 
 namespace {
 
-int32_t gIgnoredMessages = 0;
-BattleShotTrace gShotTrace = nullptr;
-BattleActionTrace gActionTrace = nullptr;
-
 // Target weight by attacker class (row) and the class of a piece at the target.
 constexpr int32_t kTargetWeight[3][3] = {{4, 1, 2}, {2, 4, 1}, {2, 2, 4}};
 // Weight of a withdrawing piece for the pursuers, by its class.
@@ -145,7 +141,7 @@ int32_t ActionIsRecorded(int32_t kind) { return kind >= kActEndTurn && kind <= k
 
 int32_t BattleAction(int32_t kind, int32_t a, int32_t b) {
   RecordBattleAction(kind, a, b);
-  if (gActionTrace) gActionTrace(kind, a, b);
+  RulesHooks().NoteBattleAction(kind, a, b);
   if (ActionTravels(kind) && LiveStateIsCurrent()) SendBattleAction(kind, a, b);
   ApplyBattleAction(kind, a, b);
   return 0;
@@ -173,21 +169,11 @@ void ComNetMessage(int32_t node, const uint8_t* data, int32_t length) {
   const bool fromSide = record && node >= kNodeFirst && node <= kNodeLast &&
                         (static_cast<uint32_t>(node) == record->a.node ||
                          static_cast<uint32_t>(node) == record->b.node);
-  if (GetGameMode() != 5 || !fromSide || !data || length != kBattleActionMsgSize) {
-    ++gIgnoredMessages;
-    return;
-  }
+  if (GetGameMode() != 5 || !fromSide || !data || length != kBattleActionMsgSize) return;
   const BattleActionMsg msg = UnpackBattleActionMsg(data);
-  if (!ReceivedActionValid(msg)) {
-    ++gIgnoredMessages;
-    return;
-  }
+  if (!ReceivedActionValid(msg)) return;
   ApplyBattleAction(msg.kind, msg.a, msg.b);
 }
-
-int32_t IgnoredBattleMessages() { return gIgnoredMessages; }
-void SetBattleShotTrace(BattleShotTrace trace) { gShotTrace = trace; }
-void SetBattleActionTrace(BattleActionTrace trace) { gActionTrace = trace; }
 
 void SelectPiece(int32_t piece, int32_t on) {
   const BattlePiece* q = GetBattlePiece(piece);
@@ -434,7 +420,7 @@ void ResolveAttack(int32_t piece, int32_t target, int32_t bonus, int32_t shots) 
     const int32_t m = std::clamp(handicap - 2 * SideValue(attacker.side, ac) +
                                      SideValue(victim.side, vc + 3) - bonus - ClassModifier(ac, vc),
                                  -32, 4);
-    if (gShotTrace) gShotTrace(v, d, d + m < kHitLimit);
+    RulesHooks().NoteBattleShot(v, d, d + m < kHitLimit);
     if (d + m >= kHitLimit) continue;
     const int32_t now = victim.strength - 1;
     BattleAction(kActStrength, v, now);

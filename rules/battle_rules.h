@@ -46,16 +46,16 @@ BattleActionMsg UnpackBattleActionMsg(const uint8_t* in);
 int32_t ActionTravels(int32_t kind);
 int32_t ActionIsRecorded(int32_t kind);
 
-// The one entry for every change: the search hook, then the travelling kinds to the side
-// nodes 1..98 (only while the live state is current), then ApplyBattleAction. Returns 0.
+// The one entry for every change: the search hook and the host's note of the action, then the
+// travelling kinds to the side nodes 1..98 (only while the live state is current), then
+// ApplyBattleAction. Returns 0.
 int32_t BattleAction(int32_t kind, int32_t a, int32_t b);
 void ApplyBattleAction(int32_t kind, int32_t a, int32_t b);
 
 // Message 14's handler. Applies the action only while a battle is loaded on the combat
 // screen, from one of the record's two side nodes, with exactly 12 bytes, a travelling kind
-// and arguments in range; anything else is counted and ignored.
+// and arguments in range; anything else is ignored.
 void ComNetMessage(int32_t node, const uint8_t* data, int32_t length);
-int32_t IgnoredBattleMessages();
 
 void SelectPiece(int32_t piece, int32_t on);
 void SelectSide(int32_t side, int32_t on);
@@ -76,13 +76,6 @@ void WithdrawSide(int32_t side, int32_t penalty);
 void PursuitShot(int32_t side, int32_t penalty, int32_t pursuerClass);
 // The result flags once the battle is decided, 0 while it goes on.
 int32_t TestBattleEnd();
-
-// Test seam: called for every shot of an attack with its victim, hit roll and outcome.
-using BattleShotTrace = void (*)(int32_t victim, int32_t d, int32_t hit);
-void SetBattleShotTrace(BattleShotTrace trace);
-// Test seam: called by BattleAction for every action (kind, a, b), beside the search's hook.
-using BattleActionTrace = void (*)(int32_t kind, int32_t a, int32_t b);
-void SetBattleActionTrace(BattleActionTrace trace);
 
 // The panic a surviving piece gains when hit, by its initial and its new strength.
 int32_t PanicFor(int32_t initial, int32_t now);

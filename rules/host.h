@@ -56,6 +56,11 @@ class RulesHost {
   // Sends a battle message to a machine of the game.
   virtual void SendBattleMessage(int32_t /*node*/, uint32_t /*type*/, const void* /*data*/,
                                  int32_t /*length*/) {}
+  // A battle action begins, before it travels or takes effect: its kind and arguments. Every
+  // action is told, on the live battle and on a search's trial copy alike.
+  virtual void NoteBattleAction(int32_t /*kind*/, int32_t /*a*/, int32_t /*b*/) {}
+  // A shot of an attack has been rolled: its victim, the hit roll (0..39) and 1 for a hit.
+  virtual void NoteBattleShot(int32_t /*victim*/, int32_t /*roll*/, int32_t /*hit*/) {}
 };
 
 // The installed host; never null.

@@ -16,6 +16,7 @@
 #include "rules/battle_search.h"
 #include "tests/mapview/battle_fixture.h"
 #include "tests/model/model_fixture.h"
+#include "tests/support/host_relays.h"
 
 namespace {
 
@@ -43,7 +44,6 @@ class BattleAiTest : public ModelTest {
  protected:
   void TearDown() override {
     EndBattle();
-    SetBattleActionTrace(nullptr);
     ModelTest::TearDown();
   }
 };
@@ -114,14 +114,18 @@ struct Snapshot {
   bool taken = false;
 };
 Snapshot gAtAttack;
-void TakeSnapshotAtAttack(int32_t kind, int32_t, int32_t) {
-  if (kind != kActAttack || gAtAttack.taken) return;
-  gAtAttack.taken = true;
-  for (int32_t i = 0; i < kBattlePieces; ++i) {
-    gAtAttack.position[i] = GetBattlePiece(i)->position;
-    gAtAttack.selected[i] = IsPieceSelected(i);
+// Takes the snapshot at the first attack the rules tell, while it lives.
+class SnapshotAtAttack : public RulesHostRelay {
+ public:
+  void NoteBattleAction(int32_t kind, int32_t, int32_t) override {
+    if (kind != kActAttack || gAtAttack.taken) return;
+    gAtAttack.taken = true;
+    for (int32_t i = 0; i < kBattlePieces; ++i) {
+      gAtAttack.position[i] = GetBattlePiece(i)->position;
+      gAtAttack.selected[i] = IsPieceSelected(i);
+    }
   }
-}
+};
 
 // Whether the scripted turn substitutes, read from a copy of the generator: two draws per
 // live enemy for the shuffled list, then the chance.
@@ -154,9 +158,10 @@ TEST_F(BattleAiTest, TheScriptedTurnPlacesPiecesAroundItsTarget) {
     SeedRandom(&gMainRandom, c.seed);
     const bool substitute = Substitutes(gMainRandom, c.enemies, 5);
     gAtAttack = Snapshot{};
-    SetBattleActionTrace(TakeSnapshotAtAttack);
-    ScriptedBattleTurn();
-    SetBattleActionTrace(nullptr);
+    {
+      SnapshotAtAttack watch;
+      ScriptedBattleTurn();
+    }
     ASSERT_TRUE(gAtAttack.taken) << s << " " << c.enemies;
     const int32_t T = s == 0 ? 8 : 5, fourth = s == 0 ? 11 : 2;
     int32_t onT = 0, onFourth = 0, onHome = 0;
@@ -192,9 +197,10 @@ TEST_F(BattleAiTest, TheSubstitutionMovesTheMountedPieceWhenThereIsNoFoot) {
     SeedRandom(&gMainRandom, seed);
     const bool substitute = Substitutes(gMainRandom, 2, 2);
     gAtAttack = Snapshot{};
-    SetBattleActionTrace(TakeSnapshotAtAttack);
-    ScriptedBattleTurn();
-    SetBattleActionTrace(nullptr);
+    {
+      SnapshotAtAttack watch;
+      ScriptedBattleTurn();
+    }
     ASSERT_TRUE(gAtAttack.taken);
     EXPECT_EQ(gAtAttack.position[0], substitute ? 6 : 2) << seed;
     (substitute ? substituted : kept)++;

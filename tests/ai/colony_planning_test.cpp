@@ -116,9 +116,7 @@ TEST_F(ColonyPlanningTest, AutomaticColoniesOfAPersonSkipTheComputerRules) {
       SetHumanSeat(0);
     Colony* colony = MakeColony(1, {2000, 0, 0, 500, 100});
     RebuildAiNodeTrees(0, 0);
-    const int32_t passes = ColonyAiPasses();
     EXPECT_EQ(RunColonyAiSteps(nullptr, colony), 1);
-    EXPECT_EQ(ColonyAiPasses(), passes + 1);
     const auto queued = Queued();
     ASSERT_FALSE(queued.empty());
     const bool expandedFirst =

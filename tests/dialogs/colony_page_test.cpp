@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ai/colony_planning.h"
 #include "dialogs/ship_design.h"
 #include "dialogs/status_panel.h"
 #include "engine/byte_order.h"
@@ -115,7 +114,6 @@ TEST_F(ColonyPageTest, ThePlanningButtonFirstSwitchesPlanningOffThenToggles) {
   EXPECT_FALSE(colony_->colonyFlags & kColonyAutomatic);
   ASSERT_EQ(OfKind(47).size(), 1u);
   EXPECT_EQ(OfKind(47)[0].body[4], 0);
-  EXPECT_EQ(ColonyAiPasses(), 1);
   EXPECT_EQ(UiText(plan), "CTRB");
   UiClickOn(plan);
   EXPECT_TRUE(colony_->colonyFlags & kColonyAutomatic);
@@ -124,7 +122,6 @@ TEST_F(ColonyPageTest, ThePlanningButtonFirstSwitchesPlanningOffThenToggles) {
   UiClickOn(plan);
   EXPECT_FALSE(colony_->colonyFlags & kColonyAutomatic);
   EXPECT_EQ(UiText(plan), "CTRB");
-  EXPECT_EQ(ColonyAiPasses(), 3);
 }
 
 TEST_F(ColonyPageTest, ThePopUpsShowTheirLinesAndLeaveTheColonyAsItWas) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "rules/battle_rules.h"
 #include "tests/support/golden_lines.h"
 #include "tests/support/harness.h"
+#include "tests/support/host_relays.h"
 
 namespace {
 
@@ -110,14 +112,20 @@ struct Outcome {
   RandomState main{};
 };
 
-Outcome* gOutcome = nullptr;
-void LogAction(int32_t kind, int32_t a, int32_t b) {
-  if (!gOutcome) return;
-  uint8_t bytes[kBattleActionMsgSize];
-  PackBattleActionMsg(BattleActionMsg{kind, a, b}, bytes);
-  gOutcome->actionsCrc = Crc32Update(gOutcome->actionsCrc, bytes, kBattleActionMsgSize);
-  ++gOutcome->actions;
-}
+// Folds every battle action the rules tell into the outcome, while it lives.
+class ActionLog : public RulesHostRelay {
+ public:
+  explicit ActionLog(Outcome* outcome) : outcome_(outcome) {}
+  void NoteBattleAction(int32_t kind, int32_t a, int32_t b) override {
+    uint8_t bytes[kBattleActionMsgSize];
+    PackBattleActionMsg(BattleActionMsg{kind, a, b}, bytes);
+    outcome_->actionsCrc = Crc32Update(outcome_->actionsCrc, bytes, kBattleActionMsgSize);
+    ++outcome_->actions;
+  }
+
+ private:
+  Outcome* outcome_;
+};
 
 void IdleObject(DisplayObject*) { NextRandom(&gSecondRandom); }
 
@@ -127,8 +135,7 @@ Outcome Fight(const BattleRecord& record, uint32_t seed, void (*between)() = nul
   BattleRecordsInit();
   PackBattle(record, GetBattleRecord(3));
   SeedRandom(&gMainRandom, seed);
-  gOutcome = &o;
-  SetBattleActionTrace(LogAction);
+  auto log = std::make_unique<ActionLog>(&o);
   BeginBattle(3);
   EXPECT_EQ(BattleRunState(), kBattleAuto);
   while (o.decisions < kDecisionLimit) {
@@ -139,8 +146,7 @@ Outcome Fight(const BattleRecord& record, uint32_t seed, void (*between)() = nul
   o.result = BattleResult();
   o.turns = BattleTurn();
   EndBattle();
-  SetBattleActionTrace(nullptr);
-  gOutcome = nullptr;
+  log.reset();
   o.recordCrc = Crc32Update(0, GetBattleRecord(3), kBattleRecordSize);
   o.main = gMainRandom;
   return o;

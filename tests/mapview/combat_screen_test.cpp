@@ -191,13 +191,13 @@ TEST_F(PartnerMessageTest, MalformedAndForgedMessagesChangeNothing) {
   for (const Case& c : cases) {
     BattleState before;
     std::memcpy(&before, LiveBattleState(), sizeof before);
-    const int32_t ignored = IgnoredBattleMessages();
     ComNetMessage(c.node, c.bytes.data(), int32_t(c.bytes.size()));
-    EXPECT_EQ(IgnoredBattleMessages(), ignored + 1) << c.name;
     EXPECT_EQ(std::memcmp(&before, LiveBattleState(), sizeof before), 0) << c.name;
   }
+  BattleState before;
+  std::memcpy(&before, LiveBattleState(), sizeof before);
   ComNetMessage(4, nullptr, 12);
-  EXPECT_EQ(IgnoredBattleMessages(), int32_t(std::size(cases)) + 1);
+  EXPECT_EQ(std::memcmp(&before, LiveBattleState(), sizeof before), 0) << "no payload";
 }
 
 TEST_F(PartnerMessageTest, ThePartnersPlainActionsApply) {
@@ -206,7 +206,6 @@ TEST_F(PartnerMessageTest, ThePartnersPlainActionsApply) {
                                        Message(kActStrength, mover, 1), Message(kActMark, mover, 4),
                                        Message(kActPlace, mover, -1), Message(kActResult, 0x21, 0)};
   for (const auto& m : msgs) ComNetMessage(4, m.data(), int32_t(m.size()));
-  EXPECT_EQ(IgnoredBattleMessages(), 0);
   EXPECT_EQ(BattleTurn(), 1);
   EXPECT_EQ(GetBattlePiece(mover)->position, kOffField);
   EXPECT_EQ(GetBattlePiece(mover)->strength, 1);
@@ -215,9 +214,11 @@ TEST_F(PartnerMessageTest, ThePartnersPlainActionsApply) {
   EXPECT_EQ(BattleResult(), 0x21);
   EXPECT_EQ(LiveBattleState()->moved, 0) << "received actions never set the moved flag";
   SetGameMode(2, 0);
-  const std::vector<uint8_t> late = Message(kActPlace, 0, 1);
+  BattleState before;
+  std::memcpy(&before, LiveBattleState(), sizeof before);
+  const std::vector<uint8_t> late = Message(kActPlace, mover, 11);
   ComNetMessage(4, late.data(), 12);
-  EXPECT_EQ(IgnoredBattleMessages(), 1) << "outside the combat screen";
+  EXPECT_EQ(std::memcmp(&before, LiveBattleState(), sizeof before), 0) << "outside the combat screen";
 }
 
 TEST_F(PartnerMessageTest, GeometryFromSideAsEnd) {

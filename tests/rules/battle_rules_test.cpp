@@ -9,6 +9,7 @@
 #include "rules/battle_model.h"
 #include "rules/battle_rules.h"
 #include "tests/mapview/battle_fixture.h"
+#include "tests/support/host_relays.h"
 
 namespace {
 
@@ -17,16 +18,21 @@ struct Shot {
   bool operator==(const Shot&) const = default;
 };
 std::vector<Shot> gShots;
-void RecordShot(int32_t victim, int32_t d, int32_t hit) { gShots.push_back(Shot{victim, d, hit}); }
+// Notes the shots of the attacks as the rules tell them.
+class ShotRecorder : public RulesHostRelay {
+ public:
+  void NoteBattleShot(int32_t victim, int32_t d, int32_t hit) override {
+    gShots.push_back(Shot{victim, d, hit});
+  }
+};
 
 class BattleRulesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gShots.clear();
-    SetBattleShotTrace(RecordShot);
     SeedRandom(&gMainRandom, 37);
   }
-  void TearDown() override { SetBattleShotTrace(nullptr); }
+  ShotRecorder shots_;
 };
 
 TEST_F(BattleRulesTest, ResolveAttackDrawsVictimThenRollPerShot) {

@@ -18,11 +18,18 @@
 #include "rules/battle_search.h"
 #include "tests/mapview/battle_fixture.h"
 #include "tests/mapview/combat_program.h"
+#include "tests/support/host_relays.h"
 
 namespace {
 
 std::vector<RecordedAction> gLog;
-void LogAction(int32_t kind, int32_t a, int32_t b) { gLog.push_back(RecordedAction{kind, a, b}); }
+// Logs the battle actions as the rules tell them, while it lives.
+class ActionLog : public RulesHostRelay {
+ public:
+  void NoteBattleAction(int32_t kind, int32_t a, int32_t b) override {
+    gLog.push_back(RecordedAction{kind, a, b});
+  }
+};
 int32_t gBattleSends = 0;
 void CountSends(int32_t, uint32_t type, int32_t) {
   if (type == kBattleActionMessage) ++gBattleSends;
@@ -36,7 +43,6 @@ class BattleSearchTest : public ::testing::Test {
     gBattleSends = 0;
   }
   void TearDown() override {
-    SetBattleActionTrace(nullptr);
     SetSetupSendTrace(nullptr);
     EndBattle();
     ShutdownBattleSearch();
@@ -113,7 +119,7 @@ TEST_F(BattleSearchTest, AReplayStepMakesTheSelectionsThenOneMoveOrAttack) {
   RecordBattleAction(kActEndTurn, 0, 0);
   SetSearchMode(kSearchReplay);
   SwitchToLive();
-  SetBattleActionTrace(LogAction);
+  ActionLog log;
   ReplayBestStep();
   ASSERT_GE(gLog.size(), 3u);
   EXPECT_EQ(gLog[0].kind, kActSelectPiece);

@@ -18,7 +18,6 @@
 #include "engine/list.h"
 #include "flow/scores.h"
 #include "flow/turn_process.h"
-#include "mapview/map_screen.h"
 #include "model/building.h"
 #include "model/colony.h"
 #include "model/command_queue.h"
@@ -262,7 +261,7 @@ void SeatReport::StartTurn(int32_t turn) {
 
 void SeatReport::BeforeStep() {
   stepSeat_ = ComputerSeatInPlay();
-  stepPasses_ = MapStepUnitsCalls();
+  stepPasses_ = unitPasses_.passes;
   stepSteps_ = AiTurnSteps();
   stepStuck_ = AiStuckDetections();
   stepRefused_ = RefusedHandIns();
@@ -273,7 +272,7 @@ void SeatReport::AfterStep() {
   if (stepSeat_ >= 0 && stepSeat_ < seats_ && AiTurnState() != kAiIdle) NoteDaughterSettlers(stepSeat_);
   if (stepSeat_ >= 0 && stepSeat_ < seats_) {
     TurnHealth& h = health_[size_t(stepSeat_)];
-    h.unitPasses += MapStepUnitsCalls() - stepPasses_;
+    h.unitPasses += unitPasses_.passes - stepPasses_;
     h.aiSteps += AiTurnSteps() - stepSteps_;
     h.stuck += AiStuckDetections() - stepStuck_;
     h.cpuClock += int64_t(std::clock()) - stepClock_;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/harness_game/game_run.h"
+#include "tests/support/host_relays.h"
 
 // Column groups that repeat per index.
 constexpr int32_t kReportBuildingTypes = 12;
@@ -151,6 +152,16 @@ class SeatReport {
   std::map<int32_t, Known> colonies_;                     // colony and village ids -> owner
   std::vector<std::set<int32_t>> unitsOf_;
   std::map<int32_t, int32_t> defeatedBy_;  // defender thing id -> the winning attacker seat
+  // Counts the map's unit passes as the map view tells them, while the report lives.
+  class UnitPassCounter : public MapviewHostRelay {
+   public:
+    void NoteUnitPass() override {
+      ++passes;
+      MapviewHostRelay::NoteUnitPass();
+    }
+    int64_t passes = 0;
+  };
+  UnitPassCounter unitPasses_;
   // The seat in play before the step, and the counters then.
   int32_t stepSeat_ = -1;
   int64_t stepPasses_ = 0, stepClock_ = 0;

@@ -1,0 +1,67 @@
+// Hosts that pass every call on to the host installed before them, so that a test or a tool can
+// watch a notification while the program's hooks go on answering everything else. A relay
+// installs itself when made and puts the earlier host back when it goes; derive from it and
+// override what you watch (calling the relay's member keeps the earlier host's answer).
+// A member added to a layer's host must be passed on here too.
+#pragma once
+#include <cstdint>
+
+#include "mapview/host.h"
+#include "rules/host.h"
+
+class RulesHostRelay : public RulesHost {
+ public:
+  RulesHostRelay() : next_(RulesHooks()) { SetRulesHost(this); }
+  ~RulesHostRelay() override { SetRulesHost(&next_); }
+  RulesHostRelay(const RulesHostRelay&) = delete;
+  RulesHostRelay& operator=(const RulesHostRelay&) = delete;
+
+  void RunDiplomacyAi(int32_t seat) override { next_.RunDiplomacyAi(seat); }
+  void RunColonyPlanning(Colony* colony) override { next_.RunColonyPlanning(colony); }
+  void RefreshMapMarkers() override { next_.RefreshMapMarkers(); }
+  void AnnounceScenarioShips(int32_t seat) override { next_.AnnounceScenarioShips(seat); }
+  void PlaceScenarioShips(int32_t seat, int32_t turn) override { next_.PlaceScenarioShips(seat, turn); }
+  void RevealDisc(int32_t seat, int32_t radius, int32_t cellX, int32_t cellY) override {
+    next_.RevealDisc(seat, radius, cellX, cellY);
+  }
+  void PostContractMessages() override { next_.PostContractMessages(); }
+  void RegisterMessageBuilders() override { next_.RegisterMessageBuilders(); }
+  int32_t ReadMessageListsWithin(int32_t handle, int32_t limit) override {
+    return next_.ReadMessageListsWithin(handle, limit);
+  }
+  void ShowSiteDiscovery(int32_t siteIndex, int32_t x, int32_t y) override {
+    next_.ShowSiteDiscovery(siteIndex, x, y);
+  }
+  void NameSiteForAi(int32_t seat, int32_t siteIndex) override { next_.NameSiteForAi(seat, siteIndex); }
+  void OpenEncounterWindow(ThingId unitId, ThingId placeId) override {
+    next_.OpenEncounterWindow(unitId, placeId);
+  }
+  void ShowNativeGreeting(ThingId unitId) override { next_.ShowNativeGreeting(unitId); }
+  void RedrawBattle() override { next_.RedrawBattle(); }
+  void RefreshBattleControls() override { next_.RefreshBattleControls(); }
+  void SendBattleMessage(int32_t node, uint32_t type, const void* data, int32_t length) override {
+    next_.SendBattleMessage(node, type, data, length);
+  }
+  void NoteBattleAction(int32_t kind, int32_t a, int32_t b) override { next_.NoteBattleAction(kind, a, b); }
+  void NoteBattleShot(int32_t victim, int32_t roll, int32_t hit) override {
+    next_.NoteBattleShot(victim, roll, hit);
+  }
+
+ private:
+  RulesHost& next_;
+};
+
+class MapviewHostRelay : public MapviewHost {
+ public:
+  MapviewHostRelay() : next_(MapviewHooks()) { SetMapviewHost(this); }
+  ~MapviewHostRelay() override { SetMapviewHost(&next_); }
+  MapviewHostRelay(const MapviewHostRelay&) = delete;
+  MapviewHostRelay& operator=(const MapviewHostRelay&) = delete;
+
+  void OpenOptionsDialog() override { next_.OpenOptionsDialog(); }
+  void LoadCredits() override { next_.LoadCredits(); }
+  void NoteUnitPass() override { next_.NoteUnitPass(); }
+
+ private:
+  MapviewHost& next_;
+};
