@@ -24,15 +24,6 @@ constexpr int32_t kDragTaskIgnored = 3;
 constexpr int32_t kDragTaskMove = 5;
 constexpr uint8_t kDragTaskDrawMode = 3;
 
-// Shared by the encounter and attack windows and read by their attack buttons.
-struct AttackContext {
-  Unit* unit;  // whose order the choice sets; null: none
-  ThingId attacker;
-  ThingId target;
-  int32_t dropX, dropY;
-};
-AttackContext& GetAttackContext();
-
 void CenterMapOnObject(Thing* thing);
 void CloseParentWindow(WindowObject* control);
 int32_t CloseParentButton(Button* control, int32_t user = 0);
