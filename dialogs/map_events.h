@@ -11,7 +11,6 @@
 #include "engine/buttons.h"
 
 class Thing;
-class Unit;
 class Label;
 class WindowObject;
 struct DisplayObject;
