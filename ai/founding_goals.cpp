@@ -88,7 +88,7 @@ void AssignSettler(FoundColonyGoal* goal, AiNode* node) {
   // A site on the settler's own land is walked to; a ship carries it only across the water.
   AiNode* ship = IsUnreachableOverLand(NodeCell(node), goal->siteCell) == 0
                      ? nullptr
-                     : NearestNode(node, OwnRootNode(), nullptr, IsShipNode, nullptr);
+                     : NearestShipOnMap(node, IsShipNode);
   if (ship)
     AttachChild(goal, new TravelGoal(2, node, ship, kActJoin));
   else
@@ -181,7 +181,7 @@ void ExpeditionGoal::OnChildStatus(AiGoal* child, int32_t newStatus) {
     case 3: {
       settler = UnitOfGoal(child);
       AiNode* ship =
-          settler ? NearestNode(settler, OwnRootNode(), nullptr, IsFreeShipNode, nullptr) : nullptr;
+          settler ? NearestShipOnMap(settler, IsFreeShipNode) : nullptr;
       if (ship)
         AttachChild(this, new TravelGoal(4, settler, ship, kActJoin));
       else
@@ -211,8 +211,8 @@ int32_t ExpeditionGoal::Think(int32_t pass) {
   counter = kExpeditionWorking;
   AttachChild(this, new FoundColonyGoal(5, settler, site));
   // The empty ships follow to the site.
-  for (AiNode* n = OwnRootNode()->firstChild; n; n = n->nextSibling)
-    if (IsShipNode(n) && !n->HasUnitClass(kClassSettler))
+  for (AiNode* n : OwnShipsOnMap())
+    if (!n->HasUnitClass(kClassSettler))
       AttachChild(this, SailToSite(-1, n, site));
   return 1;
 }

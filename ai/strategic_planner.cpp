@@ -448,8 +448,8 @@ int32_t StrategicPlanner::Think(int32_t pass) {
 
   // In the fifth turn a ship carrying a settler founds a colony at once.
   if (pass == 1 && GetTurnNumber() == kFoundingTurn) {
-    for (AiNode* n : own) {
-      if (UnitClassOfNode(n) != kClassShip || !n->HasUnitClass(kClassSettler)) continue;
+    for (AiNode* n : OwnShipsOnMap()) {
+      if (!n->HasUnitClass(kClassSettler)) continue;
       if (AiGoal* carrier = FindChildGoal(this, kRoleCarrier))
         SetGoalStatus(carrier, kGoalRemoved);
       AttachChild(this, new FoundColonyGoal(kRoleFounding, n, BestSiteByHome(homeCell)));

@@ -100,7 +100,7 @@ int32_t OrderRequest::OfferUnit(AiNode* unit) {
   AiNode* aim = target;
   if (!aim) {
     if (action == kActJoin || action == kActReturnHome)
-      aim = NearestNode(unit, OwnRootNode(), nullptr, IsShipNode, nullptr);
+      aim = NearestShipOnMap(unit, IsShipNode);
     else if (action == kActMoveToDefend)
       aim = NearestNode(unit, OwnRootNode(), &kColonyNodeTag, nullptr, nullptr);
     if (!aim && (action == kActJoin || action == kActReturnHome || action == kActMoveToDefend))
@@ -165,7 +165,7 @@ int32_t CheckOrderProgress(UnitOrder* order) {
         if (!NodeAlive(target)) {
           SetGoalStatus(order, kGoalEnded);
           changed = 1;
-        } else if (u->container == target->thingId) {
+        } else if (u->container == target->thingId || MooringColony(order->unit) == target) {
           ReparentAiNodes();
           SetGoalStatus(order, kGoalAchieved);
           changed = 1;

@@ -367,6 +367,31 @@ AiNode* NearestNode(const AiNode* from, AiNode* root, const AiNodeTag* tag, AiNo
   return best;
 }
 
+std::vector<AiNode*> OwnShipsOnMap() {
+  std::vector<AiNode*> out;
+  for (AiNode* n = OwnRootNode()->firstChild; n; n = n->nextSibling) {
+    if (IsShipNode(n)) out.push_back(n);
+    if (IsKindOf(n, &kColonyNodeTag))
+      for (AiNode* c = n->firstChild; c; c = c->nextSibling)
+        if (IsShipNode(c) && c->thing->container == kNoThing) out.push_back(c);
+  }
+  return out;
+}
+
+AiNode* NearestShipOnMap(const AiNode* from, AiNodeFilter filter) {
+  AiNode* best = nullptr;
+  int32_t bestDistance = kFarAway;
+  for (AiNode* n : OwnShipsOnMap()) {
+    if (filter && !filter(n, nullptr)) continue;
+    const int32_t d = NodeDistance(from, n);
+    if (d < bestDistance) {
+      best = n;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
 int32_t IsShipNode(AiNode* node, void*) {
   Unit* u = UnitOf(node);
   return u && u->unitClass == kClassShip;
@@ -514,10 +539,12 @@ bool MoveOutOfContainer(AiNode* node, PackedCell cell) {
   Thing* t = node->thing;
   if (!t) return false;
   char text[kIssueTextSize] = {};
-  if (MoveIntoContainer(1, text, t->owner, kNoThing, node->thingId) != 0) return false;
+  // A moored ship stands on the map already: only its node leaves the colony's.
+  const bool moored = t->container == kNoThing;
+  if (!moored && MoveIntoContainer(1, text, t->owner, kNoThing, node->thingId) != 0) return false;
   UnlinkChildNode(parent, node);
   AddChildNode(OwnRootNode(), node);
-  MoveIntoContainer(2, text, t->owner, kNoThing, node->thingId);
+  if (!moored) MoveIntoContainer(2, text, t->owner, kNoThing, node->thingId);
   // A unit goes to the cell only when it can stand there: a ship taken out of a carrier beside
   // land stays on the water next to it instead of being set onto the land cell.
   auto* unit = dynamic_cast<Unit*>(t);
@@ -542,6 +569,16 @@ int32_t MoveChildrenOut(AiNode* node, PackedCell cell) {
 bool UnloadAll(AiNode* container) {
   AiNode* up = container->parent;
   if (!up) return true;
+  if (container->thing && container->thing->container == kNoThing && up->thing &&
+      up->thing->kind == kKindColony) {
+    // A moored ship: its passengers step ashore onto the colony's cell and go in.
+    for (AiNode* c = container->firstChild; c;) {
+      AiNode* next = c->nextSibling;
+      if (MoveOutOfContainer(c, NodeCell(up))) LoadIntoNode(up, c);
+      c = next;
+    }
+    return true;
+  }
   const ThingId upId = up->thing ? up->thingId : kNoThing;
   while (AiNode* c = container->firstChild) {
     UnlinkChildNode(container, c);
@@ -624,6 +661,35 @@ void RebuildAiNodeTrees(int32_t seat, int32_t refresh) {
       if (VillageLikesSeat(v, seat)) continue;
     AddByRule(t, e.id, seat, refresh, &own, &foreign);
   }
+  ReparentAiNodes();
+}
+
+namespace {
+constexpr int32_t kColonySideCells = 2;
+// Whether the cell lies on the ring of cells around a colony's 2 x 2 cells.
+bool BesideColonyCell(PackedCell at, PackedCell colony) {
+  const int32_t dx = PackedX(at) - PackedX(colony), dy = PackedY(at) - PackedY(colony);
+  return dx >= -1 && dx <= kColonySideCells && dy >= -1 && dy <= kColonySideCells;
+}
+
+// The holder the node belongs under: its thing's container, or the colony it is moored at.
+ThingId HolderIdOf(AiNode* node) {
+  if (node->thing->container != kNoThing) return node->thing->container;
+  const AiNode* colony = MooringColony(node);
+  return colony ? colony->thingId : kNoThing;
+}
+}  // namespace
+
+AiNode* MooringColony(AiNode* node) {
+  Unit* unit = UnitOf(node);
+  if (!unit || unit->unitClass != kClassShip || unit->container != kNoThing || unit->IsTravelling())
+    return nullptr;
+  const PackedCell at = NodeCell(node);
+  for (AiNode* n = OwnRootNode()->firstChild; n; n = n->nextSibling)
+    if (IsKindOf(n, &kColonyNodeTag) && n->thing && n->thing->owner == unit->owner &&
+        BesideColonyCell(at, NodeCell(n)))
+      return n;
+  return nullptr;
 }
 
 void ReparentAiNodes() {
@@ -644,8 +710,10 @@ void ReparentAiNodes() {
     if (n) n = n->nextSibling;
   }
   for (AiNode* n : order) {
-    if (!n->thing || !n->parent || n->parent->thingId == n->thing->container) continue;
-    AiNode* holder = index.Find(n->thing->container);
+    if (!n->thing || !n->parent) continue;
+    const ThingId holderId = HolderIdOf(n);
+    if (n->parent->thingId == holderId) continue;
+    AiNode* holder = index.Find(holderId);
     if (!holder) continue;
     // Never under itself or something it holds.
     bool inside = false;

@@ -12,6 +12,7 @@
 // "The computer player" below is the strategic record's player (ai/strategic_record.h).
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "model/map_regions.h"
 #include "model/thing.h"
@@ -163,6 +164,11 @@ AiNode* NearestNode(const AiNode* from, AiNode* root, const AiNodeTag* tag, AiNo
                     void* arg);
 // A unit node of class 6; usable as a NearestNode filter.
 int32_t IsShipNode(AiNode* node, void* arg = nullptr);
+// The own ships standing on the map: the top-level ones and those moored at own colonies
+// (MooringColony), in tree order.
+std::vector<AiNode*> OwnShipsOnMap();
+// Among them, the nearest to `from` that passes the filter (given a null argument); null when none.
+AiNode* NearestShipOnMap(const AiNode* from, AiNodeFilter filter);
 // 8 for the computer player's own things; for another seat its relation level; for a village
 // by its attitude toward the computer player (below 100: 2, below 120: 4, else 8); -1 when the
 // node has no thing or another owner.
@@ -175,6 +181,10 @@ Unit* FindOtherUnitOfClass0(int32_t seat, ThingId id);
 
 // Unit operations (unit nodes of the own tree).
 bool IsUnitNodeFree(const AiNode* node);
+// Colonies stand on land and a ship enters a container only from its cells, so no ship sails
+// into a colony: a ship that lies still on the cells around an own colony is moored there, and
+// its node stands under the colony's, as a ship inside it would. The colony, or null.
+AiNode* MooringColony(AiNode* node);
 // Whether a ship built in the colony could leave it: the model sets a ship out of a colony
 // only onto water right beside the colony's position.
 bool ColonyLaunchesShips(const Thing* colony);

@@ -10,6 +10,7 @@
 #include "engine/options.h"
 #include "engine/random.h"
 #include "flow/node_status.h"
+#include "flow/turn_process.h"
 #include "mapview/battle_screen.h"
 #include "mapview/map_host.h"
 #include "mapview/map_screen.h"
@@ -63,6 +64,7 @@ int GameInit() {
   ModelInit();
   ConstructAiGlobals();
   ResetGameModel();
+  ResetTurnProcess();
   InitMeetingRoom();
   InitBattleSearch();
   // The terrain tiles, and the shading ramps and textures that boxes and fills draw with.

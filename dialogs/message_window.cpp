@@ -108,16 +108,9 @@ void MessageWindowFill(MessageWindow* window, const MessageList* list) {
   WinInvalidateObject(window);
 }
 
-namespace {
-int32_t gEntryLimit = -1;
-}  // namespace
-
-void SetMessageEntryLimit(int32_t n) { gEntryLimit = n; }
-
 BoxControl* MsgAddTextItem(MessageView* view, const char* text, int32_t width, int32_t height,
                            int32_t /*flag*/) {
-  if (!view || gEntryLimit == 0) return nullptr;
-  if (gEntryLimit > 0) --gEntryLimit;
+  if (!view) return nullptr;
   if (width == 0) width = kDefaultItemWidth;
   Label* label = nullptr;
   if (text) {

@@ -47,9 +47,6 @@ void MessageWindowFill(MessageWindow* window, const MessageList* list);
 // 30 without a text). The flag some callers pass has no effect. The new box, or null.
 BoxControl* MsgAddTextItem(MessageView* view, const char* text, int32_t width, int32_t height,
                            int32_t flag = 0);
-// For tests: lets the next n entries through and refuses the ones after them; -1 lets every
-// entry through.
-void SetMessageEntryLimit(int32_t n);
 // The view of an id no builder claims.
 int32_t DefaultMessageBuilder(int32_t id, MessageView* view, int16_t width, const int32_t* ints,
                               int32_t intCount, const char* const* texts, int32_t textCount);

@@ -4,9 +4,6 @@
 // between passes, so a waiting game does not spin a processor core.
 #include "engine/frame_step.h"
 
-#include <string>
-#include <vector>
-
 #include <strings.h>
 
 #include "engine/cursor.h"
@@ -42,7 +39,6 @@ uint32_t gFrameEnd = 0;
 uint32_t gCheckpointLast = 0;
 uint64_t gCheckpointCoarse = 0;
 bool gCheckpointForced = false;
-std::vector<std::string>* gCheckpointRecord = nullptr;
 }  // namespace
 
 int SetGameMode(int32_t mode, int32_t argument) {
@@ -98,10 +94,7 @@ int CheckNoGovOption(const char* argument) {
 
 void ForceCheckpoint() { gCheckpointForced = true; }
 
-void RecordCheckpointLabels(std::vector<std::string>* record) { gCheckpointRecord = record; }
-
 int Checkpoint(const char* label) {
-  if (gCheckpointRecord) gCheckpointRecord->push_back(label ? label : "");
   // Long drawing loops call this thousands of times a frame: read the time base (which pumps
   // the sound timer and reads the clock) only once the coarse clock has moved on, which it
   // does well within one tick of the time base.

@@ -4,8 +4,6 @@
 // are the program's (engine/host.h).
 #pragma once
 #include <cstdint>
-#include <string>
-#include <vector>
 
 struct GameModeCallbacks {
   int32_t mode;                                    // 0 none, 1..5 the screen modes
@@ -32,8 +30,6 @@ int DispatchMouse(int32_t event, int32_t position, int32_t buttons);
 int DispatchIdle(int32_t pass);
 int CheckNoGovOption(const char* argument);
 int Checkpoint(const char* label);
-// Test seam: every label Checkpoint is called with is appended to `record` (null stops).
-void RecordCheckpointLabels(std::vector<std::string>* record);
 // Makes the next Checkpoint act whatever the time.
 void ForceCheckpoint();
 int FrameGov();

@@ -19,7 +19,6 @@
 #include "engine/strings.h"
 #include "flow/battle_phase.h"
 #include "flow/game_info.h"
-#include "flow/game_info.h"
 #include "flow/game_list.h"
 #include "flow/host.h"
 #include "flow/new_game.h"
@@ -53,9 +52,6 @@ int32_t gStartTurn = 0;
 int32_t gComputerSeat = -1;
 uint32_t gBattleSeed = 0;
 uint32_t gStartTicks = 0;
-int32_t gStartCalls = 0;
-int32_t gLoadCalls = 0;
-std::vector<int32_t> gSubmitCalls;
 int32_t gRefusedHandIns = 0;
 
 uint32_t GameId() {
@@ -180,7 +176,6 @@ int32_t GetCurrentPlayer() { return !gProcessing && gSeat >= 0 && gSeat <= kLast
 int32_t IsProcessingTurn() { return gProcessing; }
 
 int32_t LoadPlayerTurn(int32_t seat) {
-  ++gLoadCalls;
   gProcessing = 0;
   gTurnLoading = 1;
   const int32_t read = ReadTurnFile(GameId(), 0);
@@ -200,7 +195,6 @@ int32_t LoadPlayerTurn(int32_t seat) {
 }
 
 int32_t SubmitTurn(int32_t final) {
-  gSubmitCalls.push_back(final);
   const int32_t seat = GetStoredPlayer();
   FlowHooks().EndAiTurnCleanup(seat);
   ReissuePlayerState(seat);
@@ -252,7 +246,6 @@ void ResolveSeatClashes(GameInfo* info) {
 
 int32_t StartProcess(GameInfo* info, int32_t /*argument*/) {
   Checkpoint("start Process 1");
-  ++gStartCalls;
   if (gState != 0 || !info) return 0;
   gStartTicks = BiosTickCounterNow();
   SetStatus(MakeStringId("GMS1"));
@@ -375,11 +368,8 @@ int32_t ProcessPhase() { return gPhase; }
 int32_t ComputerSeatInPlay() { return gComputerSeat; }
 uint32_t BattleSeed() { return gBattleSeed; }
 uint32_t ProcessStartTicks() { return gStartTicks; }
-int32_t StartProcessCallsForTest() { return gStartCalls; }
-int32_t LoadPlayerTurnCallsForTest() { return gLoadCalls; }
 int32_t RefusedHandIns() { return gRefusedHandIns; }
-std::vector<int32_t>& SubmitTurnCallsForTest() { return gSubmitCalls; }
-void StopProcessForTest() {
+void ResetTurnProcess() {
   gState = 0;
   gPhase = 0;
   gProcessing = 0;

@@ -8,7 +8,6 @@
 // (reseed, agreements, turn advanced, game saved with its CRC, turn file rewritten).
 #pragma once
 #include <cstdint>
-#include <vector>
 
 struct GameInfo;
 
@@ -49,15 +48,11 @@ int32_t ProcessPhase();
 int32_t ComputerSeatInPlay();
 uint32_t BattleSeed();
 uint32_t ProcessStartTicks();
-// How often StartProcess and LoadPlayerTurn were called (for tests).
-int32_t StartProcessCallsForTest();
-int32_t LoadPlayerTurnCallsForTest();
 // How often a hand-in was refused since the program started.
 int32_t RefusedHandIns();
-// The final argument of each SubmitTurn call, in order (for tests).
-std::vector<int32_t>& SubmitTurnCallsForTest();
-// Drops a running process without finishing it, so a test can start the next one.
-void StopProcessForTest();
+// Puts turn processing at rest without finishing a running process: no process state, no
+// phase, no computer seat in play, not processing. The program's start runs it.
+void ResetTurnProcess();
 // Empties what belongs to one game only: the message lists, the cells' site flags, the turn
 // times.
 void ClearPerGameState();

@@ -24,6 +24,7 @@
 #include "model/players.h"
 #include "platform/keyboard.h"
 #include "tests/ai/world_model_fixture.h"
+#include "tests/support/hand_in_files.h"
 
 namespace {
 
@@ -292,13 +293,15 @@ TEST_F(AiDriverTest, TheFinishLeavesTheTurnWhereItMustNotEndIt) {
     FindPlayer(0)->type = c.type;
     host.processing = c.processing;
     KbdSetShiftFlags(c.shiftFlags);
-    SubmitTurnCallsForTest().clear();
+    SetCurrentPlayer(0);
+    const HandInFiles files;
+    ASSERT_TRUE(files.Ready());
     LoadAiStateForPlayer(0);
     StartAiTurn(0);
     for (int32_t i = 0; i < 3; ++i) StepAiTurn(0);
     EXPECT_EQ(AiTurnState(), kAiIdle) << c.name;
     EXPECT_EQ(QueuedOfKind(kCmdAiState).size(), 1u) << c.name;
-    EXPECT_TRUE(SubmitTurnCallsForTest().empty()) << c.name << " " << c.processing;
+    EXPECT_FALSE(files.TurnFileRewritten()) << c.name << " " << c.processing;
   }
   KbdSetShiftFlags(0);
   SetModelHost(&host_);

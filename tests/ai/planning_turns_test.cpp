@@ -93,10 +93,9 @@ TEST_F(PlanningTurnsTest, ACarrierSentOntoLandStopsBesideIt) {
   EXPECT_EQ(DistanceCells(PackedX(at), PackedY(at), 40, 55), 1);
 }
 
-TEST_F(PlanningTurnsTest, AShipSentIntoAColonyOnLandStopsBesideIt) {
+TEST_F(PlanningTurnsTest, AShipSentIntoAColonyOnLandMoorsBesideIt) {
   // A ship enters a colony only from a cell of the colony's own 2 x 2 cells; when they are all
-  // land, the ship that stopped beside them is as near as it gets, and its order ends instead of
-  // holding the ship for ever.
+  // land, the ship that stopped beside them is moored there: home, and its order is achieved.
   Flood();
   FillLand(40, 40, 70, 70);
   SeeAll();
@@ -106,8 +105,9 @@ TEST_F(PlanningTurnsTest, AShipSentIntoAColonyOnLandStopsBesideIt) {
   ProbeGoal* root = AddProbeRoot();
   Attach(root, new UnitOrder(1, Node(110), kActJoin, Node(500)));
   for (int32_t turn = 0; turn < 4 && root->heard.empty(); ++turn) PlayTurn();
-  EXPECT_EQ(root->heard, (std::vector<std::pair<int32_t, int32_t>>{{1, kGoalEnded}}));
+  EXPECT_EQ(root->heard, (std::vector<std::pair<int32_t, int32_t>>{{1, kGoalAchieved}}));
   EXPECT_EQ(FindThing(110)->container, kNoThing);
+  EXPECT_EQ(Node(110)->parent, Node(500));
   const PackedCell at = NodeCell(Node(110));
   EXPECT_LE(DistanceCells(PackedX(at), PackedY(at), 40, 55), 2);
 }

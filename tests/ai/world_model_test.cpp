@@ -135,6 +135,49 @@ TEST_F(WorldModelTest, ReparentAfterBoarding) {
   EXPECT_EQ(Dump(OwnRootNode()), "1 130 military\n1 120 military\n");
 }
 
+// No ship can sail into a colony (its cells are land): one lying still on the ring of cells
+// around an own colony is moored there and stands under the colony in the own tree.
+TEST_F(WorldModelTest, AShipLyingBesideAnOwnColonyIsMooredInIt) {
+  builders::MakeColony(200, 0, 40, 40);
+  builders::MakeColony(210, 1, 60, 60);
+  ShipAt(120, 39, 40);  // left of the colony's cells
+  ShipAt(121, 42, 41);  // right of them
+  ShipAt(122, 43, 40);  // two cells off
+  ShipAt(123, 59, 60);  // beside the other seat's colony
+  ShipAt(124, 41, 39)->unitFlags |= kUnitTravelling;  // sailing past
+  Soldier(130, 39, 40);
+  ASSERT_EQ(MoveIntoContainer(2, nullptr, 0, 120, 130), kMoveDone);
+  Soldier(131, 46, 40);
+  RebuildAiNodeTrees(0, 0);
+  auto node = [](ThingId id) { return FindNodeById(OwnRootNode(), id); };
+  EXPECT_EQ(node(120)->parent, node(200));
+  EXPECT_EQ(node(121)->parent, node(200));
+  EXPECT_EQ(node(130)->parent, node(120));
+  for (ThingId id : {122, 123, 124}) EXPECT_EQ(node(id)->parent, OwnRootNode()) << id;
+  EXPECT_EQ(MooringColony(node(120)), node(200));
+  EXPECT_EQ(MooringColony(node(123)), nullptr);
+  EXPECT_EQ(FindThing(120)->container, kNoThing);
+  // Moored ships still stand on the map for the searches that want one there.
+  EXPECT_EQ(OwnShipsOnMap().size(), 5u);
+  EXPECT_EQ(NearestShipOnMap(node(131), IsShipNode), node(122));
+  EXPECT_EQ(NearestShipOnMap(node(130), IsShipNode), node(120));
+
+  // Unloaded, its passengers step ashore into the colony.
+  EXPECT_TRUE(UnloadAll(node(120)));
+  EXPECT_EQ(FindThing(130)->container, 200);
+  EXPECT_EQ(node(130)->parent, node(200));
+  // Taken out, only its node leaves the colony; while it lies still it is moored again.
+  const int32_t x = FindThing(120)->x;
+  EXPECT_TRUE(MoveOutOfContainer(node(120), NoCell));
+  EXPECT_EQ(node(120)->parent, OwnRootNode());
+  EXPECT_EQ(FindThing(120)->x, x);
+  ReparentAiNodes();
+  EXPECT_EQ(node(120)->parent, node(200));
+  static_cast<Unit*>(FindThing(120))->unitFlags |= kUnitTravelling;
+  ReparentAiNodes();
+  EXPECT_EQ(node(120)->parent, OwnRootNode());
+}
+
 TEST_F(WorldModelTest, StrengthRings) {
   struct Case {
     const char* what;

@@ -21,6 +21,7 @@
 #include "model/seat_checks.h"
 #include "platform/keyboard.h"
 #include "tests/support/dialog_fixture.h"
+#include "tests/support/hand_in_files.h"
 #include "tests/support/sound_double.h"
 
 namespace {
@@ -35,7 +36,6 @@ class AdvisorTest : public DialogFixture {
     gForcedAdvice = 0;
     KbdSetShiftFlags(0);
     SetGamePhase(0);
-    SubmitTurnCallsForTest().clear();
     AddNamedSeat(0, "Anna");
     AddNamedSeat(1, "Boris", 1);
     SetCurrentSetupScreen(kSetupScreenInGame);
@@ -192,7 +192,7 @@ TEST_F(AdvisorTest, EachTopicGroupBuildsItsWindowAndActsOnClosing) {
   const auto evaluation = [] { return AnyWindowShows("NWE1") || AnyWindowShows("NWE0"); };
   const auto scores = [] { return AnyWindowShows("EN13"); };
   const auto advice152 = [] { return Advice() && AdviceWindowTopic(Advice()) == 152; };
-  const auto turnEnded = [] { return SubmitTurnCallsForTest() == std::vector<int32_t>{1}; };
+  const auto turnEnded = [] { return HandInFiles::HandedIn(0); };
   const auto nothing = [] { return WinFirstWindow() == nullptr; };
   const Case cases[] = {
       {0, 410, 0, true, false, "", "AP05", nothing},
@@ -220,7 +220,9 @@ TEST_F(AdvisorTest, EachTopicGroupBuildsItsWindowAndActsOnClosing) {
     ResetAdvisor();
     ClearAdviceFlags();
     Tutorial(true);
-    SubmitTurnCallsForTest().clear();
+    SetCurrentPlayer(0);
+    const HandInFiles files;
+    ASSERT_TRUE(files.Ready());
     SetTurnCounter(1);
     RecordingSound sound;
     gForcedAdvice = c.topic == 0;  // topic 0 is advice's own switch: only a right click shows it

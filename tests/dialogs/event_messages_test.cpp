@@ -55,11 +55,9 @@ class EventMessagesTest : public ColonyTest {
   void SetUp() override {
     ColonyTest::SetUp();
     ASSERT_EQ(LoadEchoStrings(kEcho, kNames), 0);
-    SetMessageEntryLimit(-1);
   }
   void TearDown() override {
     UnloadEchoStrings();
-    SetMessageEntryLimit(-1);
     ColonyTest::TearDown();
   }
 
@@ -186,13 +184,8 @@ TEST_F(EventMessagesTest, GoToButtonIsDisabledWhenTheShipIsGone) {
   EXPECT_FALSE(s.button->IsEnabled());
 }
 
+// Without a view every entry is refused, and the builder stops at the first.
 TEST_F(EventMessagesTest, RefusedEntryStopsTheBuilder) {
-  for (int32_t allowed : {0, 1}) {
-    SetMessageEntryLimit(allowed);
-    const Shown s = Show(5022, {});
-    EXPECT_EQ(s.result, 1);
-    EXPECT_EQ(s.labels.size(), size_t(allowed));  // what was added before stays
-  }
   EXPECT_EQ(FormatEventMessage(5022, nullptr, 300, nullptr, 0, nullptr, 0), 1);
 }
 

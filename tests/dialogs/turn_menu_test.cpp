@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "model/model_state.h"
 #include "model/unit.h"
 #include "tests/support/dialog_fixture.h"
+#include "tests/support/hand_in_files.h"
 #include "tests/support/harness.h"
 #include "tests/support/held_transfer.h"
 
@@ -28,21 +30,33 @@ class TurnMenuTest : public DialogFixture {
  protected:
   void SetUp() override {
     DialogFixture::SetUp();
-    SubmitTurnCallsForTest().clear();
     SetGamePhase(0);
     SetOption(kOptEndTurnPrompt, 1);
-    AddNamedSeat(0, "Anna");
+    OpenGame("Anna");
   }
   void TearDown() override {
+    files_.reset();
     ReleaseFileTransfer();
     SetGamePhase(0);
     DialogFixture::TearDown();
   }
-  static std::vector<std::string> Calls() {
-    std::vector<std::string> out;
-    for (int32_t final : SubmitTurnCallsForTest()) out.push_back("SubmitTurn " + std::to_string(final));
-    return out;
+  // Seat 0 plays, with a unit whose orders a kept turn writes into the turn file, in a game
+  // whose files a hand-in goes through.
+  void OpenGame(const char* name) {
+    files_.reset();
+    SetCurrentPlayer(0);
+    AddNamedSeat(0, name);
+    AddUnitFor(0, 0);
+    files_.emplace();
+    ASSERT_TRUE(files_->Ready());
   }
+  // What became of the seat's turn: "handed in", "kept" (the turn file holds its orders and the
+  // turn stays open) or "" (left alone).
+  std::string Turn() const {
+    if (HandInFiles::HandedIn(0)) return "handed in";
+    return files_->TurnFileRewritten() ? "kept" : "";
+  }
+  std::optional<HandInFiles> files_;
 };
 
 TEST_F(TurnMenuTest, TheEndTurnQuestionIsAskedOnlyOfAPersonWithThePromptOn) {
@@ -55,15 +69,14 @@ TEST_F(TurnMenuTest, TheEndTurnQuestionIsAskedOnlyOfAPersonWithThePromptOn) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " prompt " + std::to_string(c.prompt));
     WinResetAll();
-    SubmitTurnCallsForTest().clear();
     SetGameMode(0, 0);
-    AddNamedSeat(0, c.name);
+    OpenGame(c.name);
     SetOption(kOptEndTurnPrompt, c.prompt);
     TurnMenuAction(nullptr, kTurnEndAsk);
     Window* ask = UiWindow(kEndTurnWindowId);
     ASSERT_EQ(ask != nullptr, c.asked);
     if (!c.asked) {
-      EXPECT_EQ(Calls(), (std::vector<std::string>{"SubmitTurn 1"}));
+      EXPECT_EQ(Turn(), "handed in");
       EXPECT_EQ(GetGameMode(), 2);
       continue;
     }
@@ -72,12 +85,12 @@ TEST_F(TurnMenuTest, TheEndTurnQuestionIsAskedOnlyOfAPersonWithThePromptOn) {
     UiClickOn(UiFindByText(ask, "CANC"));
     UiStep();
     EXPECT_EQ(UiWindow(kEndTurnWindowId), nullptr);
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(Turn(), "");
     EXPECT_NE(GetGameMode(), 2);
 
     TurnMenuAction(nullptr, kTurnEndAsk);
     UiClickOn(UiFindByText(UiWindow(kEndTurnWindowId), "DD21"));
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"SubmitTurn 1"}));
+    EXPECT_EQ(Turn(), "handed in");
     EXPECT_EQ(GetGameMode(), 2);
   }
 }
@@ -85,17 +98,17 @@ TEST_F(TurnMenuTest, TheEndTurnQuestionIsAskedOnlyOfAPersonWithThePromptOn) {
 TEST_F(TurnMenuTest, SuspendAndLeaveGoBackToTheMenu) {
   EchoStrings echo;
   TurnMenuAction(nullptr, kTurnSuspend);
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"SubmitTurn 0"}));
+  EXPECT_EQ(Turn(), "kept");
   EXPECT_EQ(GetGameMode(), 2);
 
-  SubmitTurnCallsForTest().clear();
   SetGameMode(0, 0);
+  OpenGame("Anna");
   TurnMenuAction(nullptr, kTurnLeaveAsk);
   Window* ask = UiWindow(kLeaveWindowId);
   ASSERT_NE(ask, nullptr);
   EXPECT_NE(UiFindByText(ask, "PS17"), nullptr);
   UiClickOn(UiFindByText(ask, "DD21"));
-  EXPECT_TRUE(Calls().empty());
+  EXPECT_EQ(Turn(), "");
   EXPECT_EQ(GetGameMode(), 2);
 }
 
@@ -108,7 +121,7 @@ TEST_F(TurnMenuTest, AfterTheGameIsOverEveryActionReturnsToTheMenu) {
     for (int32_t id : {kEndTurnWindowId, kLeaveWindowId, kSaveWindowId})
       EXPECT_EQ(UiWindow(id), nullptr) << action;
   }
-  EXPECT_TRUE(Calls().empty());
+  EXPECT_EQ(Turn(), "");
 }
 
 TEST_F(TurnMenuTest, NothingHappensWhileAFileTransferRuns) {
@@ -118,10 +131,10 @@ TEST_F(TurnMenuTest, NothingHappensWhileAFileTransferRuns) {
     EXPECT_EQ(EndPlayerTurn(kind), 0) << kind;
     EXPECT_EQ(GetGameMode(), 0) << kind;
   }
-  EXPECT_TRUE(Calls().empty());
+  EXPECT_EQ(Turn(), "");
   ReleaseFileTransfer();
   EXPECT_EQ(EndPlayerTurn(5), 5);
-  EXPECT_TRUE(Calls().empty());
+  EXPECT_EQ(Turn(), "");
 }
 
 TEST_F(TurnMenuTest, SavingCopiesTheGameUnderTheEnteredNameAndANewId) {

@@ -40,6 +40,8 @@ class OpeningTest : public WindowFixture {
     ChosenSeat() = -1;
   }
   void TearDown() override {
+    ResetTurnProcess();
+    SetCurrentPlayer(-1);
     NetClose();
     ReleaseFileTransfer();
     KbdSetShiftFlags(0);
@@ -78,13 +80,15 @@ class OpeningTest : public WindowFixture {
     SetNodeStatus(node, s);
   }
   enum Outcome { kSeatScreen, kProcess, kLoad, kMenu };
+  // No seat stored before a case: a turn load, done or failed, leaves the chosen seat or none.
+  static constexpr int32_t kNotLoaded = 99;
   static Outcome Open(uint32_t id = kGame) {
-    StopProcessForTest();  // each case opens the game afresh
-    const int32_t starts = StartProcessCallsForTest(), loads = LoadPlayerTurnCallsForTest();
+    ResetTurnProcess();  // each case opens the game afresh
+    SetCurrentPlayer(kNotLoaded);
     SetCurrentSetupScreen(2);
     OpenListedGame(id);
-    if (StartProcessCallsForTest() != starts) return kProcess;
-    if (LoadPlayerTurnCallsForTest() != loads) return kLoad;
+    if (GetProcessState() != 0) return kProcess;
+    if (GetStoredPlayer() != kNotLoaded) return kLoad;
     return GetSetupScreen() == 11 ? kSeatScreen : kMenu;
   }
   static Button* FindButton(Window* w, const std::string& label) {
@@ -201,9 +205,9 @@ TEST_F(OpeningTest, NetworkGamesCountTheNodes) {
   std::snprintf(text, sizeof text, GetString(MakeStringId("STW4")), 1);
   Button* without = FindButton(CurrentSetupWindow(), text);
   ASSERT_NE(without, nullptr);
-  const int32_t starts = StartProcessCallsForTest();
+  EXPECT_EQ(GetProcessState(), 0);
   without->Activate();
-  EXPECT_EQ(StartProcessCallsForTest(), starts + 1);
+  EXPECT_NE(GetProcessState(), 0) << "the turn is processed";
 }
 
 TEST_F(OpeningTest, ComputerSeatsJoinAFullGameAtTurnZero) {

@@ -46,6 +46,7 @@ class SetupMenuTest : public WindowFixture {
     SetScenarioEditMode(0);
   }
   void TearDown() override {
+    ResetTurnProcess();
     gGameMode = GameModeCallbacks{};
     ClearGameList();
     WindowFixture::TearDown();
@@ -262,19 +263,18 @@ TEST_F(SetupMenuTest, StartNewGameListsTheGameWithItsType) {
     int32_t processes;  // a game at this machine starts turn processing at once
   };
   for (const Case& c : {Case{0, 0, 4, 0}, Case{0x77, 0, 3, 1}, Case{0, 1, 5, 1}}) {
-    StopProcessForTest();  // the previous case's game may still be processing
+    ResetTurnProcess();  // the previous case's game may still be processing
     GotoSetupScreen(2);
     SetScenarioEditMode(c.editor);
     OnTemplateChoice(nullptr, 1);
     SetupGame().settings.gameType = 4;
     SavedScenarioId() = c.savedScenario;
-    const int32_t starts = StartProcessCallsForTest();
     StartNewGame(nullptr, 0);
     const GameInfo* g = FindListedGame(SetupGame().gameId);
     ASSERT_NE(g, nullptr);
     EXPECT_NE(g->gameId, 0u);
     EXPECT_EQ(g->settings.gameType, c.type);
-    EXPECT_EQ(StartProcessCallsForTest(), starts + c.processes) << c.type;
+    EXPECT_EQ(GetProcessState() != 0, c.processes == 1) << c.type;
   }
 }
 

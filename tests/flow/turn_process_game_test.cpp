@@ -54,7 +54,7 @@ class ProcessGame : public ScratchDirTest {
   }
   void TearDown() override {
     WinResetAll();
-    StopProcessForTest();
+    ResetTurnProcess();
     SetCurrentGame(nullptr);
     ModelShutdown();
     StringsShutdown();
@@ -62,9 +62,11 @@ class ProcessGame : public ScratchDirTest {
     ScratchDirTest::TearDown();
   }
 
-  // One observation per step: the phase before the step and what the game answered after it.
+  // One observation per step: the phase before the step and what the game answered after it
+  // (storedHandedIn: the stored seat's turn is handed in in the model).
   struct Step {
     int32_t phase, seatInPlay, current, stored, processing, state;
+    bool storedHandedIn;
   };
   static std::vector<Step> ProcessTurn() {
     std::vector<Step> steps;
@@ -72,8 +74,9 @@ class ProcessGame : public ScratchDirTest {
     for (int32_t n = 0; state != 0 && state != kProcessWaiting && n < 1000000; ++n) {
       const int32_t phase = ProcessPhase();
       state = ContinueProcess();
+      const PlayerRecord* stored = FindPlayer(GetStoredPlayer());
       steps.push_back({phase, ComputerSeatInPlay(), GetCurrentPlayer(), GetStoredPlayer(),
-                       IsProcessingTurn(), state});
+                       IsProcessingTurn(), state, stored && stored->turnStatus == kTurnHandedIn});
     }
     return steps;
   }
@@ -107,16 +110,22 @@ TEST_F(ProcessGame, ComputerSeatsPlayInSeatOrderSkippingOneThatHandedIn) {
   ASSERT_EQ(LoadPlayerTurn(1), 0);
   ASSERT_EQ(SubmitTurn(1), 0);
   ASSERT_EQ(CurrentGame()->seats[1].turnStatus, kTurnHandedIn);
-  const int32_t loads = LoadPlayerTurnCallsForTest();
-  SubmitTurnCallsForTest().clear();
   const std::vector<Step> steps = ProcessTurn();
-  std::vector<int32_t> played;
-  for (const Step& s : steps)
+  // A seat plays its own loaded turn and hands it in on the step that ends its play.
+  std::vector<int32_t> played, handedIn;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const Step& s = steps[i];
+    if (s.seatInPlay >= 0) {
+      EXPECT_EQ(s.stored, s.seatInPlay) << "step " << i;
+    }
     if (s.seatInPlay >= 0 && (played.empty() || played.back() != s.seatInPlay))
       played.push_back(s.seatInPlay);
+    if (i > 0 && steps[i - 1].seatInPlay >= 0 && s.seatInPlay < 0 && s.stored == steps[i - 1].seatInPlay &&
+        s.storedHandedIn)
+      handedIn.push_back(s.stored);
+  }
   EXPECT_EQ(played, (std::vector<int32_t>{0, 2}));
-  EXPECT_EQ(LoadPlayerTurnCallsForTest() - loads, 2);
-  EXPECT_EQ(SubmitTurnCallsForTest(), (std::vector<int32_t>{1, 1}));
+  EXPECT_EQ(handedIn, (std::vector<int32_t>{0, 2}));
   EXPECT_EQ(CurrentGame()->turn, 2);
 }
 

@@ -11,6 +11,7 @@
 #include "flow/turn_process.h"
 #include "model/command_queue.h"
 #include "tests/mapview/map_screen_fixture.h"
+#include "tests/support/hand_in_files.h"
 
 namespace {
 
@@ -40,17 +41,20 @@ TEST_F(MapScreenAiTest, AHandedOverSeatEndsItsTurnUnlessAltIsHeld) {
   struct Case {
     uint8_t shiftFlags;
     bool handedIn;
-  } const cases[] = {{0, true}, {kShiftAlt, false}};
+  } const cases[] = {{kShiftAlt, false}, {0, true}};  // a hand-in rebuilds the model: last
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shiftFlags);
     SetSeatName(0, "Sys. Anna", kPlayerHuman);
     KbdSetShiftFlags(c.shiftFlags);
-    SubmitTurnCallsForTest().clear();
     ClearCommandQueue();
+    SetCurrentPlayer(0);
+    const HandInFiles files;
+    ASSERT_TRUE(files.Ready());
     Enter();
     EXPECT_EQ(AiTurnState(), kAiPlanning);
     EXPECT_EQ(FramesUntilIdle(), 3);  // one pass, the colony step, the finish
-    EXPECT_EQ(SubmitTurnCallsForTest(), c.handedIn ? std::vector<int32_t>{1} : std::vector<int32_t>{});
+    EXPECT_EQ(HandInFiles::HandedIn(0), c.handedIn);
+    EXPECT_EQ(files.TurnFileRewritten(), c.handedIn);
     EXPECT_EQ(GetGameMode() == kMapScreenMode, !c.handedIn);
     if (!c.handedIn) { EXPECT_EQ(QueuedStates(), 1); }
     EXPECT_EQ(RootGoals().head, nullptr);
@@ -60,13 +64,16 @@ TEST_F(MapScreenAiTest, AHandedOverSeatEndsItsTurnUnlessAltIsHeld) {
 
 TEST_F(MapScreenAiTest, ASeatTakenBackStopsTheComputerAtOnce) {
   SetSeatName(0, "Sys. Anna", kPlayerHuman);
+  SetCurrentPlayer(0);
+  const HandInFiles files;
+  ASSERT_TRUE(files.Ready());
   Enter();
   ASSERT_EQ(AiTurnState(), kAiPlanning);
   SetSeatName(0, "Anna", kPlayerHuman);
   for (int32_t i = 0; i < 5; ++i) Frame();
   EXPECT_EQ(AiPassNumber(), 0);
   EXPECT_EQ(QueuedStates(), 0);
-  EXPECT_TRUE(SubmitTurnCallsForTest().empty());
+  EXPECT_FALSE(files.TurnFileRewritten());
   // The next seat's load leaves nothing of this one.
   LoadAiStateForPlayer(1);
   EXPECT_EQ(RootGoals().head, nullptr);

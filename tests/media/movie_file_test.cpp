@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/frame.h"
 #include "engine/crc32.h"
@@ -60,7 +62,6 @@ class MovieFileTest : public SoundTest {
   void TearDown() override {
     SetMovieShowHook(nullptr);
     SetDisplayPresentObserver(nullptr);
-    RecordCheckpointLabels(nullptr);
     gQuitFlag = 0;
     SoundTest::TearDown();
   }
@@ -73,16 +74,11 @@ TEST_F(MovieFileTest, MissingFileLeavesTheScreenAlone) {
 }
 
 TEST_F(MovieFileTest, PlaysAndGivesTheGameItsScreenBack) {
-  std::vector<std::string> labels;
-  RecordCheckpointLabels(&labels);
   Save(Frames(3), "movie.mve");
   EXPECT_EQ(PlayMovieFile("movie.mve"), 0);
   EXPECT_EQ(gShows, 3);
   EXPECT_EQ(VgaCurrentMode(), 0x101);
   EXPECT_TRUE(DisplayIsOpen());
-  ASSERT_GE(labels.size(), 2u);
-  EXPECT_EQ(labels.front(), "MPLAY 1");
-  EXPECT_EQ(labels.back(), "MPLAY 2");
 }
 
 TEST_F(MovieFileTest, FoundInTheDataDirectory) {

@@ -60,7 +60,7 @@ struct FuzzGame {
 
   // The game as made, with the input (when there is one) as its turn file.
   void Restore(const uint8_t* data, size_t size) {
-    StopProcessForTest();
+    ResetTurnProcess();
     Store(FileOf(".GU5"), game);
     Store(FileOf(".TU5"), turn);
     *CurrentGame() = record;
