@@ -11,6 +11,7 @@
 #include "rules/unit_movement.h"
 #include "tests/mapview/map_screen_fixture.h"
 #include "tests/support/dialog_harness.h"
+#include "tests/support/host_relays.h"
 
 namespace {
 
@@ -165,6 +166,28 @@ TEST_F(MapScreenTest, AfterTheGameEndsEverythingIsSeenAndThePassDoesNothing) {
   EXPECT_EQ(UiWindowsShowing(GetString(MakeStringId("EN13"))), 1) << "the final scores show";
   EXPECT_EQ(MapStepUnits(1), 0);
   EXPECT_EQ(CountObjectsOfKind(kUnitSpriteKind), 0);
+  SetGamePhase(0);
+}
+
+// Counts the unit passes the map view tells its host.
+class PassCounter : public MapviewHostRelay {
+ public:
+  void NoteUnitPass() override {
+    ++passes;
+    MapviewHostRelay::NoteUnitPass();
+  }
+  int32_t passes = 0;
+};
+
+TEST_F(MapScreenTest, EveryUnitPassIsToldOnceAlsoOneThatFindsTheGameOver) {
+  AddUnitOf(0x100, 1, 1, 40 * 128 + 64, 50 * 128 + 64);
+  PassCounter counter;
+  MapStepUnits(0);
+  MapStepUnits(1);
+  EXPECT_EQ(counter.passes, 2);
+  SetGamePhase(kGamePhaseOver);
+  EXPECT_EQ(MapStepUnits(1), 0);
+  EXPECT_EQ(counter.passes, 3);
   SetGamePhase(0);
 }
 

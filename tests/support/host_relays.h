@@ -2,7 +2,7 @@
 // watch a notification while the program's hooks go on answering everything else. A relay
 // installs itself when made and puts the earlier host back when it goes; derive from it and
 // override what you watch (calling the relay's member keeps the earlier host's answer).
-// A member added to a layer's host must be passed on here too.
+// A member added to a layer's host must be passed on here too (HostRelays.PassOnEveryMember).
 #pragma once
 #include <cstdint>
 
