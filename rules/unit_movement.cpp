@@ -14,6 +14,7 @@
 #include "model/int_sqrt.h"
 #include "model/map_cells.h"
 #include "rules/auto_behaviour.h"
+#include "rules/combat.h"
 #include "rules/host.h"
 #include "rules/map_sites.h"
 #include "rules/move_commands.h"
@@ -256,7 +257,7 @@ int32_t AdvanceAlongRoute(Unit* unit, int32_t budget) {
       RulesHooks().RefreshMapMarkers();
     }
     const ThingId place = FindAcceptingColony(unit);
-    if (place != kNoThing) RulesHooks().OpenEncounterWindow(ownId, place);
+    if (place != kNoThing) StartEncounter(ownId, place);
     if ((unit->unitFlags & kUnitHasOrders) && unit->GetOrder() == kOrderFollowRoute) {
       const RouteRecord* route = FindRoute(kRouteOfUnit, ownId);
       Thing* target = route && route->target != kNoThing ? FindThing(route->target) : nullptr;
