@@ -131,10 +131,10 @@ TEST_F(MapScreenTest, AModalWindowStopsUnitsAndTheComputerButNotTheSprites) {
   WinMakeModal(modal);
   ASSERT_NE(WinModalWindow(), nullptr);
   const int32_t x0 = u->x;
-  const int32_t steps = AiTurnSteps();
+  const int64_t steps = aiTurns_->steps;
   Frame();
   EXPECT_EQ(u->x, x0);
-  EXPECT_EQ(AiTurnSteps(), steps);
+  EXPECT_EQ(aiTurns_->steps, steps);
   EXPECT_NE(FindThingObject(0x100), nullptr);
 }
 
@@ -148,11 +148,11 @@ TEST_F(MapScreenTest, AComputerSeatWithPathWorkLeftStepsNothing) {
     for (int32_t x = 0; x < kMapSide; ++x) SetCellTerrain(4, x, y);
   u->MoveToDefault(kNoThing, 200, 200);
   const int32_t x0 = u->x;
-  const int32_t steps = AiTurnSteps();
+  const int64_t steps = aiTurns_->steps;
   gSkipFrameWait = 0;
   EXPECT_EQ(MapStepUnits(0), 1);
   EXPECT_EQ(u->x, x0);
-  EXPECT_EQ(AiTurnSteps(), steps);
+  EXPECT_EQ(aiTurns_->steps, steps);
   EXPECT_EQ(gSkipFrameWait, 1);
 }
 
@@ -280,7 +280,7 @@ TEST_F(MapScreenTest, EntryRunsTheChecksAndStartsAComputerRunSeat) {
   LiveSettings().scenario = 7;
   MapAmbienceCounters().censusRow = 100;
   Enter();
-  EXPECT_EQ(AiTurnStarts(), 1);
+  EXPECT_EQ(aiTurns_->starts, 1);
   EXPECT_EQ(LastAdviceTopic(), 4);  // the first turn's messages: only the advice
   EXPECT_FALSE(IsTurnClockRunning());
   EXPECT_EQ(MapAmbienceCounters().censusRow, 0) << "the census restarts";
