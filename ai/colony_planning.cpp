@@ -19,6 +19,7 @@
 #include "model/thing_store.h"
 #include "model/unit.h"
 #include "model/unit_production.h"
+#include "rules/colony_projection.h"
 #include "rules/diplomacy.h"
 #include "rules/diplomacy_proposal.h"
 #include "rules/shipments.h"
@@ -99,7 +100,7 @@ void Analyse() {
 
   CommodityLot change, incoming;
   ProjectColonyStock(p.colonyId, &change);
-  colony->GetGoodsIncoming(&incoming);
+  GetGoodsIncoming(colony, &incoming);
   for (int32_t c = 0; c < kCommodityCount; ++c)
     p.projection[c] = change.amount[c] + incoming.amount[c];
   for (int32_t i = 0; i < kShipmentSlots; ++i) {

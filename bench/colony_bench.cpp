@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/full_world.h"
+#include "rules/colony_projection.h"
 
 namespace {
 using bench::FullWorld;

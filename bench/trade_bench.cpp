@@ -9,10 +9,10 @@
 
 #include "bench/full_world.h"
 #include "engine/byte_order.h"
+#include "model/trade_offers.h"
 #include "rules/agreements.h"
 #include "rules/shipments.h"
 #include "rules/trade.h"
-#include "rules/trade_offers.h"
 #include "rules/training.h"
 
 namespace {

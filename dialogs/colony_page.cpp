@@ -28,6 +28,7 @@
 #include "model/thing_store.h"
 #include "model/unit_commands.h"
 #include "model/unit_production.h"
+#include "rules/colony_projection.h"
 
 int32_t ControlsUnderConstruction = 0;
 
@@ -397,7 +398,7 @@ int32_t ShowColonyEconomy(Button* button) {
   CommodityLot stock, upkeep, output, trade, projected;
   if (store) std::copy(std::begin(store->amount), std::end(store->amount), std::begin(stock.amount));
   colony->ComputeProduction(&stock, &upkeep, &output);
-  colony->ProjectTradeBalance(&trade);
+  ProjectTradeBalance(colony, &trade);
   ProjectColonyStock(colony->GetId(), &projected);
   for (int32_t c = 0; c < kCommodityCount; ++c) {
     Line(w, CommodityName(c), 3, 5, y, 60);

@@ -24,11 +24,6 @@ constexpr int32_t kNativesOwner = 10;
 void OpenEncounterWindow(ThingId unitId, ThingId placeId) {
   auto* unit = dynamic_cast<Unit*>(LookupThing(unitId));
   if (!unit) return;
-  StopUnit(unit);
-  Host().RequestNextUnitCheck();
-  unit->movesLeft = std::max(0, unit->movesLeft - kEncounterMovePoints);
-  GetAttackContext() = AttackContext{nullptr, unitId, placeId, 0, 0};
-  IssueRevealThing(nullptr, unit->owner, placeId);
   Thing* target = LookupThing(placeId);
   if (Host().IsComputerPlayer(unit->owner) || !target || target->owner != kNativesOwner) return;
   PopupWindow* w = WinNewPopup(260, 100, GetString(MakeStringId("MC11")), nullptr, nullptr, 0);

@@ -7,7 +7,7 @@
 
 #include "model/thing.h"
 
-constexpr int32_t kEncounterMovePoints = 1000;
-
+// The encounter window of a person's seat whose unit has come upon a native village; the rules
+// have already stopped the unit and set the attack context (StartEncounter).
 void OpenEncounterWindow(ThingId unitId, ThingId placeId);
 void ShowNativeGreeting(ThingId unitId);

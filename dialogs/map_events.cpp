@@ -23,8 +23,6 @@
 
 namespace {
 
-AttackContext gContext{nullptr, kNoThing, kNoThing, 0, 0};
-
 constexpr int kTextColour = 239;
 constexpr int kLabelStyle = 139;
 constexpr int32_t kNativesOwner = 10;
@@ -34,7 +32,8 @@ int32_t Seat() { return Host().GetCurrentPlayer(); }
 // Refused by the check phase: the button is disabled and shows the refusal.
 bool RefuseByCheck(Button* b, int32_t kind) {
   char text[kIssueTextSize] = {};
-  if (!b || IssueAttack(nullptr, 1, text, Seat(), kind, gContext.attacker, gContext.target) == 0)
+  const AttackContext& context = GetAttackContext();
+  if (!b || IssueAttack(nullptr, 1, text, Seat(), kind, context.attacker, context.target) == 0)
     return false;
   b->SetEnabled(0);
   WinSetText(b, text);
@@ -56,8 +55,6 @@ void FitHeight(Window* w, int bottom) {
 }
 
 }  // namespace
-
-AttackContext& GetAttackContext() { return gContext; }
 
 void CenterMapOnObject(Thing* thing) {
   if (!thing) return;
@@ -95,7 +92,7 @@ int32_t CentreOnThingButton(Button*, int32_t thingId) {
 void OpenAttackWindow(Thing* unitThing, ThingId target, int32_t worldX, int32_t worldY) {
   auto* unit = dynamic_cast<Unit*>(unitThing);
   if (!unit) return;
-  gContext = AttackContext{unit, unit->GetId(), target, worldX, worldY};
+  GetAttackContext() = AttackContext{unit, unit->GetId(), target, worldX, worldY};
   Thing* t = LookupThing(target);
   const bool military = unit->IsMilitaryUnit() || unit->unitClass == kClassShip;
   const bool settlerOnSettler = unit->unitClass == 0 && t && t->kind == kKindUnit && t->GetType() == 0;
@@ -157,8 +154,9 @@ void OpenAttackWindow(Thing* unitThing, ThingId target, int32_t worldX, int32_t 
 }
 
 int32_t OnAttackChoice(Button* control, int32_t kind) {
-  IssueAttack(nullptr, 2, nullptr, Seat(), kind, gContext.attacker, gContext.target);
-  if (gContext.unit) gContext.unit->SetOrder(kind);
+  const AttackContext& context = GetAttackContext();
+  IssueAttack(nullptr, 2, nullptr, Seat(), kind, context.attacker, context.target);
+  if (context.unit) context.unit->SetOrder(kind);
   CloseParentWindow(control);
   return 0;
 }

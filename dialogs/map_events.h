@@ -11,7 +11,6 @@
 #include "engine/buttons.h"
 
 class Thing;
-class Unit;
 class Label;
 class WindowObject;
 struct DisplayObject;
@@ -23,15 +22,6 @@ constexpr int32_t kDragTaskFree = 2;
 constexpr int32_t kDragTaskIgnored = 3;
 constexpr int32_t kDragTaskMove = 5;
 constexpr uint8_t kDragTaskDrawMode = 3;
-
-// Shared by the encounter and attack windows and read by their attack buttons.
-struct AttackContext {
-  Unit* unit;  // whose order the choice sets; null: none
-  ThingId attacker;
-  ThingId target;
-  int32_t dropX, dropY;
-};
-AttackContext& GetAttackContext();
 
 void CenterMapOnObject(Thing* thing);
 void CloseParentWindow(WindowObject* control);

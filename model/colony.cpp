@@ -19,9 +19,9 @@
 #include "model/map_regions.h"
 #include "model/model_text.h"
 #include "model/players.h"
+#include "model/trade_offers.h"
 #include "model/type_tables.h"
 #include "model/unit.h"
-#include "rules/trade_offers.h"
 
 namespace {
 constexpr int32_t kFatalMissingPart = 1;
@@ -61,7 +61,7 @@ constexpr uint8_t kWalledDefence = 2;
 constexpr uint8_t kStrongWalledDefence = 3;
 constexpr int32_t kStrongWallLevels = 2;
 
-// Trade offers (rules/trade_offers.h) counted for the colony; slot 0 is never used.
+// Trade offers (model/trade_offers.h) counted for the colony; slot 0 is never used.
 constexpr int32_t kTributeGivenOffer = 3;
 constexpr int32_t kTributeDemandOffer = 4;
 constexpr int32_t kFirstOfferType = 1;
@@ -435,10 +435,6 @@ void Colony::UpdateDefence() {
     defence[3] = walls > kStrongWallLevels ? kStrongWalledDefence : kWalledDefence;
   }
 }
-
-void Colony::ProjectTradeBalance(CommodityLot* out) { ::ProjectTradeBalance(this, out); }
-void Colony::GetGoodsIncoming(CommodityLot* out) { ::GetGoodsIncoming(this, out); }
-void Colony::GetGoodsReservedByOffers(CommodityLot* out) { ::GetGoodsReservedByOffers(this, out); }
 
 int32_t IsInRange(int32_t r, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (x1 > x2) ++x1;

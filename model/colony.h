@@ -131,10 +131,6 @@ class Colony : public Thing {
   int32_t ComputePopulationChange(int32_t* crops, char* text) override;
   void ComputeProduction(CommodityLot* stock, CommodityLot* upkeep,
                          CommodityLot* output) override;
-  void ProjectTradeBalance(CommodityLot* out) override;
-  // What arrives for the colony, and what its offers queued this turn reserve.
-  void GetGoodsIncoming(CommodityLot* out) override;
-  void GetGoodsReservedByOffers(CommodityLot* out) override;
 
   // The operations that colonies and villages add behind the common ones.
   // The land distance when it is not negative and not above a valid sea distance; else the
@@ -214,11 +210,3 @@ int32_t ComputeBuildRadius(int32_t seat, int32_t centerLevel);
 int32_t AddToColonyStore(Colony* colony, int32_t commodity, int32_t amount);
 // The thing as a native village (a colony of the natives' owner), or null.
 Village* AsVillage(Thing* thing);
-
-// Fills out with the projected net change of the colony's store over the next turn: output -
-// upkeep + trade, crops also less what the population eats. The store is left as it was. An
-// id that names no colony gives all zeros.
-void ProjectColonyStock(ThingId colonyId, CommodityLot* out);
-// The value of the projected gains: sum over commodities with a positive change of change x
-// 100 / d (d 500 gold, 33 goods, 50 metal, wood and crops), divided by 100.
-int32_t GetColonyWealth(ThingId colonyId);

@@ -34,9 +34,6 @@ constexpr int32_t kCutWeight[kCommodityCount] = {10, 100, 100, 100, 50};
 constexpr int32_t kGoodsInputs[] = {kMetal, kWood, kCrops};
 constexpr int32_t kGoldPerLoad = 10;
 
-// Wealth divisors by commodity.
-constexpr int32_t kWealthDivisor[kCommodityCount] = {500, 50, 33, 50, 50};
-
 void WriteText(char* text, StringId id) {
   if (text) CheckedStrCpy(text, size_t(kColonyTextSize), ModelString(id), __FILE__, __LINE__);
 }
@@ -156,32 +153,4 @@ void Colony::ComputeProduction(CommodityLot* stock, CommodityLot* upkeep, Commod
     upkeep->amount[c] = ClampToInt32(paid[c]);
     output->amount[c] = ClampToInt32(made[c]);
   }
-}
-
-void ProjectColonyStock(ThingId colonyId, CommodityLot* out) {
-  if (!out) return;
-  std::fill(std::begin(out->amount), std::end(out->amount), 0);
-  Colony* colony = ColonyById(colonyId);
-  if (!colony) return;
-  CommodityLot* store = colony->GetStore();
-  const int32_t cropsBefore = store->amount[kCrops];
-  colony->ComputePopulationChange(&store->amount[kCrops], nullptr);
-  const int32_t eaten = store->amount[kCrops] - cropsBefore;
-
-  CommodityLot upkeep, output, trade;
-  colony->ComputeProduction(store, &upkeep, &output);
-  colony->ProjectTradeBalance(&trade);
-  for (int32_t c = 0; c < kCommodityCount; ++c)
-    out->amount[c] = output.amount[c] + trade.amount[c] - upkeep.amount[c];
-  out->amount[kCrops] += eaten;
-  store->amount[kCrops] = cropsBefore;
-}
-
-int32_t GetColonyWealth(ThingId colonyId) {
-  CommodityLot change;
-  ProjectColonyStock(colonyId, &change);
-  int64_t sum = 0;
-  for (int32_t c = 0; c < kCommodityCount; ++c)
-    if (change.amount[c] > 0) sum += int64_t(change.amount[c]) * kPercent / kWealthDivisor[c];
-  return ClampToInt32(sum / kPercent);
 }

@@ -165,9 +165,6 @@ class Thing {
   virtual void ComputeProduction(CommodityLot* /*stock*/, CommodityLot* /*upkeep*/,
                                  CommodityLot* /*output*/) {}
   virtual int32_t ProjectStockChange(int32_t /*commodity*/) { return 0; }
-  virtual void ProjectTradeBalance(CommodityLot* /*out*/) {}
-  virtual void GetGoodsIncoming(CommodityLot* /*out*/) {}
-  virtual void GetGoodsReservedByOffers(CommodityLot* /*out*/) {}
   virtual int32_t GetSizeValue(int32_t /*mode*/) { return 0; }
   virtual int32_t GetShippingTime(Thing* /*to*/) { return 0; }
   virtual int32_t GetShippingCost(Thing* /*to*/) { return 0; }

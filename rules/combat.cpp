@@ -38,6 +38,8 @@ constexpr int32_t kRevealIdOffset = 4;
 constexpr int32_t kMaxCellReach = 7;
 constexpr int32_t kRangeDivisor = 20;
 constexpr int32_t kRangeFloor = 500;
+
+AttackContext gContext{nullptr, kNoThing, kNoThing, 0, 0};
 constexpr int32_t kNationFavours = 5;   // the nation that may capture and federate villages
 constexpr int32_t kWarScorePenalty = 25;
 constexpr int32_t kMaxLossCandidates = 100;
@@ -452,6 +454,19 @@ int32_t OnRevealThing(int32_t /*phase*/, uint8_t* record) {
   if (!t) return 0;
   RevealThingTo(CommandPlayerOf(record), t);
   return 1;
+}
+
+AttackContext& GetAttackContext() { return gContext; }
+
+void StartEncounter(ThingId unitId, ThingId placeId) {
+  auto* unit = dynamic_cast<Unit*>(LookupThing(unitId));
+  if (!unit) return;
+  StopUnit(unit);
+  Host().RequestNextUnitCheck();
+  unit->movesLeft = std::max(0, unit->movesLeft - kEncounterMovePoints);
+  GetAttackContext() = AttackContext{nullptr, unitId, placeId, 0, 0};
+  IssueRevealThing(nullptr, unit->owner, placeId);
+  RulesHooks().OpenEncounterWindow(unitId, placeId);
 }
 
 void RevealThingTo(int32_t player, Thing* thing) {

@@ -16,6 +16,8 @@
 
 struct Model;
 class Thing;
+class Unit;
+using ThingId = int32_t;
 
 constexpr int32_t kAttackCapture = 1;
 constexpr int32_t kAttackAssault = 2;
@@ -24,6 +26,22 @@ constexpr int32_t kRevealCommandSize = 8;
 constexpr int32_t kBattleResultCommandSize = 817;
 constexpr int32_t kVillageRangeBase = 1000000;
 constexpr int32_t kOtherRangeBase = 1000;
+constexpr int32_t kEncounterMovePoints = 1000;
+
+// The attacker and target that the attack choices of the encounter and attack windows act on.
+struct AttackContext {
+  Unit* unit;  // whose order the choice sets; null: none
+  ThingId attacker;
+  ThingId target;
+  int32_t dropX, dropY;
+};
+AttackContext& GetAttackContext();
+
+// A unit has come upon the native village or colony on its route: the unit stops, loses the
+// encounter's move points (not below 0), the attack context takes it as the attacker of the
+// place, and command 36 reveals the place to its seat; then the encounter window opens (rules
+// host). Nothing when the unit is missing.
+void StartEncounter(ThingId unitId, ThingId placeId);
 
 // Phase 1 (any phase but 2): the checks, in order; 0 allowed (also when a thing is missing),
 // 1 refused with the refusal's text written into text (when not null). Phase 2 queues command

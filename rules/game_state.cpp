@@ -16,6 +16,7 @@
 #include "model/players.h"
 #include "model/rules_files.h"
 #include "model/thing_store.h"
+#include "model/trade_offers.h"
 #include "model/type_tables.h"
 #include "rules/agreements.h"
 #include "rules/battle_records.h"
@@ -23,7 +24,6 @@
 #include "rules/place_names.h"
 #include "rules/routes.h"
 #include "rules/shipments.h"
-#include "rules/trade_offers.h"
 
 namespace {
 bool gInitPending = true;

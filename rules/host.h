@@ -43,7 +43,8 @@ class RulesHost {
   virtual void ShowSiteDiscovery(int32_t /*siteIndex*/, int32_t /*x*/, int32_t /*y*/) {}
   // A computer seat has discovered the site and names it.
   virtual void NameSiteForAi(int32_t /*seat*/, int32_t /*siteIndex*/) {}
-  // The unit has come upon the native village or colony on its route: the encounter.
+  // The encounter's window, once the rules have stopped the unit at the native village or colony
+  // on its route and revealed the place (StartEncounter).
   virtual void OpenEncounterWindow(ThingId /*unitId*/, ThingId /*placeId*/) {}
   // An explorer with nothing left to explore: the natives' greeting.
   virtual void ShowNativeGreeting(ThingId /*unitId*/) {}

@@ -8,11 +8,11 @@
 #include "model/commodity_lot.h"
 #include "model/save_chunks.h"
 #include "model/save_stream.h"
+#include "model/trade_offers.h"
 #include "rules/battle_records.h"
 #include "rules/map_sites.h"
 #include "rules/routes.h"
 #include "rules/shipments.h"
-#include "rules/trade_offers.h"
 
 namespace {
 int32_t BattleSide(int32_t handle, uint8_t* b, int32_t base, bool save) {

@@ -16,8 +16,8 @@
 #include "model/commodity_lot.h"
 #include "model/model_state.h"
 #include "model/thing_store.h"
+#include "model/trade_offers.h"
 #include "rules/shipments.h"
-#include "rules/trade_offers.h"
 
 namespace {
 constexpr int32_t kTradeIndexOffset = 4;

@@ -3,7 +3,7 @@
 // inside a colony's store.
 //
 // Records (little-endian, after the 4-byte head of kind, player and turn stamp):
-//   17 CmdTradeOffer   93  the TradeOffer itself (rules/trade_offers.h)
+//   17 CmdTradeOffer   93  the TradeOffer itself (model/trade_offers.h)
 //   18 CmdTrade        36  +4 offer index | +8 the offer's good | +12 new price (0)
 //                          +16 new quantity (0) | +20 colony id | +24 1 | +28 turn issued | +32 0
 //   24 CmdExchangeGoods 24 +4 colony id | +8 good A (given) | +12 amount A | +16 good B

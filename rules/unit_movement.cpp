@@ -18,6 +18,7 @@
 #include "model/int_sqrt.h"
 #include "model/map_cells.h"
 #include "model/unit_commands.h"
+#include "rules/combat.h"
 #include "rules/host.h"
 #include "rules/map_sites.h"
 #include "rules/native_attacks.h"
@@ -536,7 +537,7 @@ int32_t Unit::AdvanceAlongRoute(int32_t budget) {
       RulesHooks().RefreshMapMarkers();
     }
     const ThingId place = FindAcceptingColony(this);
-    if (place != kNoThing) RulesHooks().OpenEncounterWindow(ownId, place);
+    if (place != kNoThing) StartEncounter(ownId, place);
     if ((unitFlags & kUnitHasOrders) && GetOrder() == kOrderFollowRoute) {
       const RouteRecord* route = FindRoute(kRouteOfUnit, ownId);
       Thing* target = route && route->target != kNoThing ? FindThing(route->target) : nullptr;

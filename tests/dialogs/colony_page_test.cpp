@@ -11,6 +11,7 @@
 #include "model/colony_founding.h"
 #include "model/unit_commands.h"
 #include "model/unit_production.h"
+#include "rules/colony_projection.h"
 #include "rules/map_sites.h"
 #include "tests/dialogs/object_windows_fixture.h"
 

@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "dialogs/encounter.h"
 #include "dialogs/map_events.h"
 #include "dialogs/site_discovery.h"
 #include "engine/byte_order.h"
@@ -158,11 +157,11 @@ TEST_F(MapEventsTest, TheEncounterStopsTheUnitAndOffersWhatItsPlaceAllows) {
     ClearCommandQueue();
     Unit* u = AddUnitOf(c.military ? 3 : 1, 0, c.x, 2000);
     u->movesLeft = c.moves;
-    OpenEncounterWindow(u->GetId(), village->GetId());
+    StartEncounter(u->GetId(), village->GetId());
     EXPECT_EQ(u->movesLeft, c.movesAfter);
     EXPECT_EQ(OfKind(kCmdRevealThing).size(), 1u);
     WinResetAll();
-    OpenEncounterWindow(u->GetId(), village->GetId());  // again: not below 0, one reveal
+    StartEncounter(u->GetId(), village->GetId());  // again: not below 0, one reveal
     EXPECT_EQ(u->movesLeft, std::max(0, c.movesAfter - 1000));
     EXPECT_EQ(OfKind(kCmdRevealThing).size(), 1u);
     const bool inside = c.x == 2000;
@@ -192,7 +191,7 @@ TEST_F(MapEventsTest, TheNativesAttackOnTheirGroundMakesTheVillagesBattle) {
   ClearBattleRecords();
   Village* village = Add<Village>(kKindColony, 10, 2000, 2000);
   Unit* u = AddUnitOf(3, 0, 2000, 2000);
-  OpenEncounterWindow(u->GetId(), village->GetId());
+  StartEncounter(u->GetId(), village->GetId());
   UiClickOn(ButtonWith("OKOK"));
   uint8_t* buffer = nullptr;
   int32_t* used = nullptr;

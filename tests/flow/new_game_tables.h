@@ -4,11 +4,11 @@
 #include "dialogs/message_lists.h"
 #include "flow/scenario_record.h"
 #include "model/players.h"
+#include "model/trade_offers.h"
 #include "model/unit_commands.h"
 #include "rules/battle_records.h"
 #include "rules/map_sites.h"
 #include "rules/shipments.h"
-#include "rules/trade_offers.h"
 
 inline void ClearNewGameTables() {
   ClearPlayerEconomies();

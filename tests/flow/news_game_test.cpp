@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/encounter.h"
 #include "dialogs/news_state.h"
 #include "dialogs/site_discovery.h"
 #include "dialogs/status_panel.h"
@@ -30,6 +29,7 @@
 #include "model/commodity_lot.h"
 #include "model/players.h"
 #include "model/thing_classes.h"
+#include "rules/combat.h"
 #include "rules/diplomacy.h"
 #include "rules/map_sites.h"
 #include "rules/text_refs.h"
@@ -166,7 +166,7 @@ TEST_F(NewsGame, TheNewsOfAProcessedTurnAndCargoDraggedInTheUnitList) {
   ASSERT_NE(village, nullptr) << "no village, no second nation or the game was not saved";
   const ThingId villageId = village->GetId();
   // On the village's own ground the natives attack: the window's only answer posts the attack.
-  OpenEncounterWindow(soldierId_, villageId);
+  StartEncounter(soldierId_, villageId);
   Frames(1);
   Button* accept = FindButton(IdText("OKOK").c_str());
   ASSERT_NE(accept, nullptr) << UiDump(UiFront());

@@ -35,6 +35,7 @@
 #include "model/model_state.h"
 #include "model/players.h"
 #include "model/seat_checks.h"
+#include "rules/combat.h"
 #include "rules/turn_update.h"
 #include "tests/mapview/map_screen_fixture.h"
 #include "tests/support/dialog_harness.h"

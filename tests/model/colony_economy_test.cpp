@@ -5,6 +5,7 @@
 #include "colony_fixture.h"
 #include "engine/compose.h"
 #include "model/unit.h"
+#include "rules/colony_projection.h"
 
 namespace {
 struct TenPeople : Unit {

@@ -5,8 +5,8 @@
 #include "colony_fixture.h"
 #include "engine/byte_order.h"
 #include "model/command_table.h"
+#include "model/trade_offers.h"
 #include "model/unit.h"
-#include "rules/trade_offers.h"
 
 namespace {
 // A unit of 10 + level people, and a ship that carries two units; no fields of their own, so

@@ -16,6 +16,7 @@
 #include "model/model_state.h"
 #include "model/players.h"
 #include "model/terrain_yield.h"
+#include "model/trade_offers.h"
 #include "model/unit_commands.h"
 #include "platform/keyboard.h"
 #include "rules/battle_records.h"
@@ -23,7 +24,6 @@
 #include "rules/map_sites.h"
 #include "rules/routes.h"
 #include "rules/shipments.h"
-#include "rules/trade_offers.h"
 #include "tests/model/unit_fixture.h"
 
 class FoundingHost : public RecordingHost {

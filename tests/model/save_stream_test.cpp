@@ -15,12 +15,12 @@
 #include "engine/handle_file.h"
 #include "flow/scenario_chunk.h"
 #include "flow/scenario_record.h"
+#include "model/trade_offers.h"
 #include "rules/battle_records.h"
 #include "rules/map_sites.h"
 #include "rules/routes.h"
 #include "rules/shipments.h"
 #include "rules/table_chunks.h"
-#include "rules/trade_offers.h"
 #include "tests/support/harness.h"
 
 namespace {

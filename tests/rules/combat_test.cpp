@@ -14,6 +14,7 @@
 #include "rules/combat.h"
 #include "rules/text_refs.h"
 #include "tests/model/unit_fixture.h"
+#include "tests/support/host_relays.h"
 #include "tests/support/posted_messages.h"
 
 namespace {
@@ -297,6 +298,52 @@ TEST_F(CombatTest, ASecondRevealOfTheSameThingQueuesNothing) {
   IssueRevealThing(nullptr, 0, 10);
   IssueRevealThing(nullptr, 0, 11);
   EXPECT_EQ(QueuedKinds(), (std::vector<int32_t>{kCmdRevealThing, kCmdRevealThing}));
+}
+
+// The encounter's rules act before its window is asked for, and whether or not a window opens:
+// the watch stands for the layers above and passes nothing on.
+TEST_F(CombatTest, AnEncounterStopsTheUnitAndRevealsThePlaceBeforeItsWindow) {
+  struct WindowWatch : RulesHostRelay {
+    int32_t windows = 0;
+    int32_t movesLeft = -1, order = -1;
+    AttackContext context{};
+    std::vector<int32_t> queued;
+    void OpenEncounterWindow(ThingId, ThingId) override {
+      Unit* u = FindUnit(10);
+      ++windows;
+      movesLeft = u->movesLeft;
+      order = u->GetOrder();
+      context = GetAttackContext();
+      queued = QueuedKinds();
+    }
+  } watch;
+  AddVillage(100, 3000, 1000);
+  Unit* u = Soldier(10, 1, 2800);
+  u->SetHasOrders(1);
+  u->SetOrder(kOrderAutomatic);
+  u->movesLeft = 1500;
+  GetAttackContext() = AttackContext{u, 7, 8, 1, 2};
+
+  StartEncounter(10, 100);
+  EXPECT_EQ(watch.windows, 1);
+  EXPECT_EQ(watch.movesLeft, 1500 - kEncounterMovePoints);
+  EXPECT_EQ(watch.order, kOrderNone);
+  EXPECT_EQ(watch.context.unit, nullptr);
+  EXPECT_EQ(watch.context.attacker, 10);
+  EXPECT_EQ(watch.context.target, 100);
+  EXPECT_EQ(watch.queued, (std::vector<int32_t>{kCmdRevealThing}));
+  uint8_t* buffer = nullptr;
+  int32_t* used = nullptr;
+  GetCommandBuffer(&buffer, &used);
+  EXPECT_EQ(CommandPlayerOf(buffer), 1);  // revealed to the unit's seat
+
+  StartEncounter(10, 100);  // again: the points stop at 0 and the reveal is not queued twice
+  EXPECT_EQ(watch.windows, 2);
+  EXPECT_EQ(u->movesLeft, 0);
+  EXPECT_EQ(watch.queued, (std::vector<int32_t>{kCmdRevealThing}));
+
+  StartEncounter(11, 100);  // no such unit: nothing
+  EXPECT_EQ(watch.windows, 2);
 }
 
 TEST_F(CombatTest, RevealingAColonyMarksItsBuildingSeen) {

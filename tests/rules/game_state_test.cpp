@@ -9,11 +9,11 @@
 #include "model/players.h"
 #include "model/thing_classes.h"
 #include "model/thing_store.h"
+#include "model/trade_offers.h"
 #include "model/type_tables.h"
 #include "model/unit.h"
 #include "rules/game_state.h"
 #include "rules/routes.h"
-#include "rules/trade_offers.h"
 #include "tests/support/harness.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "model/command_queue.h"
 #include "model/command_table.h"
+#include "rules/colony_projection.h"
 #include "tests/rules/trade_fixture.h"
 
 namespace {
@@ -243,11 +244,11 @@ TEST_F(MarketTest, TheProjectionsReadTheQueueTheTableTheShipmentsAndTheAgreement
   InsertAgreement(GetAgreementList(), failed);
 
   CommodityLot lot;
-  home->GetGoodsReservedByOffers(&lot);
+  GetGoodsReservedByOffers(home, &lot);
   EXPECT_EQ(std::vector<int32_t>(lot.amount, lot.amount + 5), (std::vector<int32_t>{12, 0, 10, 0, 0}));
-  home->GetGoodsIncoming(&lot);
+  GetGoodsIncoming(home, &lot);
   EXPECT_EQ(std::vector<int32_t>(lot.amount, lot.amount + 5), (std::vector<int32_t>{50, 4, 0, 9, 4}));
-  home->ProjectTradeBalance(&lot);
+  ProjectTradeBalance(home, &lot);
   // Gold: 5 % of the 988 left after the purchase's reservation, the stored purchase, the
   // agreement. Goods: the standing sale. Wood: the standing route and the shipment due.
   EXPECT_EQ(std::vector<int32_t>(lot.amount, lot.amount + 5), (std::vector<int32_t>{49 - 20 - 20, 0, -10, 3, 0}));

@@ -7,11 +7,11 @@
 
 #include "model/save_chunks.h"
 #include "model/save_stream.h"
+#include "model/trade_offers.h"
 #include "rules/agreements.h"
 #include "rules/diplomacy.h"
 #include "rules/shipments.h"
 #include "rules/trade.h"
-#include "rules/trade_offers.h"
 #include "rules/training.h"
 #include "tests/model/colony_fixture.h"
 #include "tests/support/chunk_files.h"

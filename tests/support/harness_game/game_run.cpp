@@ -31,6 +31,7 @@
 #include "model/players.h"
 #include "model/thing.h"
 #include "model/thing_store.h"
+#include "model/trade_offers.h"
 #include "model/unit.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
@@ -39,7 +40,6 @@
 #include "rules/game_state.h"
 #include "rules/routes.h"
 #include "rules/shipments.h"
-#include "rules/trade_offers.h"
 #include "rules/turn_update.h"
 
 namespace {

@@ -125,6 +125,7 @@
 #include "model/players.h"
 #include "model/thing.h"
 #include "model/thing_store.h"
+#include "model/trade_offers.h"
 #include "model/type_tables.h"
 #include "model/unit.h"
 #include "model/unit_commands.h"
@@ -136,7 +137,6 @@
 #include "rules/game_state.h"
 #include "rules/routes.h"
 #include "rules/shipments.h"
-#include "rules/trade_offers.h"
 #include "rules/turn_update.h"
 #include "tests/support/harness_game/game_run.h"
 

@@ -1,15 +1,19 @@
-// One static table of offer records, and the projections over it, the command queue, the
-// shipments and the agreements. Every product of quantity and price is taken in 64 bits.
-#include "rules/trade_offers.h"
+// The trade projections read the offer table, the command queue, the shipments and the
+// agreements; the colony's projected stock adds them to what its economy makes and eats. Every
+// product of quantity and price is taken in 64 bits.
+#include "rules/colony_projection.h"
 
-#include <cstring>
+#include <algorithm>
+#include <iterator>
 
 #include "engine/byte_order.h"
 #include "model/colony.h"
+#include "model/colony_orders.h"
 #include "model/command_queue.h"
 #include "model/command_table.h"
 #include "model/commodity_lot.h"
 #include "model/players.h"
+#include "model/trade_offers.h"
 #include "rules/agreements.h"
 #include "rules/shipments.h"
 
@@ -17,11 +21,9 @@ namespace {
 constexpr int32_t kInterestNation = 1;
 constexpr int32_t kInterestPercent = 5;
 
-uint8_t gOffers[kTradeOfferSlots][kTradeOfferSize];
-
-struct TableInit {
-  TableInit() { ClearTradeOffers(); }
-} gTableInit;
+constexpr int32_t kPercent = 100;
+// Wealth divisors by commodity.
+constexpr int32_t kWealthDivisor[kCommodityCount] = {500, 50, 33, 50, 50};
 
 int32_t Field(const uint8_t* offer, int32_t offset) { return GetLeS32(offer + offset); }
 
@@ -62,16 +64,6 @@ void TakeStandingReservation(const uint8_t* offer, CommodityLot* out) {
         Clamp32(out->amount[kGold] - int64_t(quantity) * Field(offer, kOfferPriceOffset));
 }
 }  // namespace
-
-uint8_t* GetTradeOffer(int32_t slot) {
-  if (slot < 0 || slot >= kTradeOfferSlots) return nullptr;
-  return gOffers[slot];
-}
-
-void ClearTradeOffers() {
-  std::memset(gOffers, 0, sizeof(gOffers));
-  for (auto& offer : gOffers) PutLe32(offer + kOfferTargetOffset, uint32_t(kFreeOffer));
-}
 
 void GetGoodsReservedByOffers(Colony* colony, CommodityLot* out) {
   if (!out) return;
@@ -125,7 +117,7 @@ void ProjectTradeBalance(Colony* colony, CommodityLot* out) {
   }
   ForEachQueuedOffer(colony, [&](const uint8_t* record) { TakeStandingReservation(record, out); });
   for (int32_t slot = 0; slot < kTradeOfferSlots; ++slot) {
-    const uint8_t* offer = gOffers[slot];
+    const uint8_t* offer = GetTradeOffer(slot);
     if (Field(offer, kOfferTargetOffset) != kFreeOffer && Field(offer, kOfferColonyOffset) == self)
       TakeStandingReservation(offer, out);
   }
@@ -145,4 +137,32 @@ void ProjectTradeBalance(Colony* colony, CommodityLot* out) {
              GoodInRange(a.goodA))
       out->amount[a.goodA] -= a.amountA;
   }
+}
+
+void ProjectColonyStock(ThingId colonyId, CommodityLot* out) {
+  if (!out) return;
+  std::fill(std::begin(out->amount), std::end(out->amount), 0);
+  Colony* colony = ColonyById(colonyId);
+  if (!colony) return;
+  CommodityLot* store = colony->GetStore();
+  const int32_t cropsBefore = store->amount[kCrops];
+  colony->ComputePopulationChange(&store->amount[kCrops], nullptr);
+  const int32_t eaten = store->amount[kCrops] - cropsBefore;
+
+  CommodityLot upkeep, output, trade;
+  colony->ComputeProduction(store, &upkeep, &output);
+  ProjectTradeBalance(colony, &trade);
+  for (int32_t c = 0; c < kCommodityCount; ++c)
+    out->amount[c] = output.amount[c] + trade.amount[c] - upkeep.amount[c];
+  out->amount[kCrops] += eaten;
+  store->amount[kCrops] = cropsBefore;
+}
+
+int32_t GetColonyWealth(ThingId colonyId) {
+  CommodityLot change;
+  ProjectColonyStock(colonyId, &change);
+  int64_t sum = 0;
+  for (int32_t c = 0; c < kCommodityCount; ++c)
+    if (change.amount[c] > 0) sum += int64_t(change.amount[c]) * kPercent / kWealthDivisor[c];
+  return Clamp32(sum / kPercent);
 }

@@ -1,4 +1,4 @@
-// The trade-offer table and what the offers and shipments will do to a colony's store.
+// The trade-offer table: the offers stored by the market between turns.
 //
 // `TradeOffer`: the record of command 17 and, unchanged, an entry of the table; 93 bytes,
 // little-endian:
@@ -12,9 +12,6 @@
 // New offers take slots 1..99; slot 0 stays free.
 #pragma once
 #include <cstdint>
-
-class Colony;
-class CommodityLot;
 
 constexpr int32_t kTradeOfferSlots = 100;
 constexpr int32_t kFirstOfferSlot = 1;
@@ -44,12 +41,3 @@ constexpr uint8_t kOfferStanding = 0x02;
 uint8_t* GetTradeOffer(int32_t slot);
 // Zero-fills every slot and marks it free.
 void ClearTradeOffers();
-
-// The three projections: each sets the lot's five amounts to 0 first (nothing for a null lot).
-// What the colony's offers queued this turn reserve.
-void GetGoodsReservedByOffers(Colony* colony, CommodityLot* out);
-// What is on the way to the colony: shipments in transit and the gold of queued sales and the
-// goods of queued purchases.
-void GetGoodsIncoming(Colony* colony, CommodityLot* out);
-// The change of the colony's store that trade brings at the next end-of-turn update.
-void ProjectTradeBalance(Colony* colony, CommodityLot* out);
