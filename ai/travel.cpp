@@ -101,8 +101,8 @@ PackedCell FindSeenLandNear(PackedCell cell) {
 AiNode* FindIdleCarrier(PackedCell cell, int32_t minimumLevel, int32_t* costOut) {
   AiNode* best = nullptr;
   int32_t bestDistance = kNoCarrierDistance;
-  for (AiNode* n = OwnRootNode()->firstChild; n; n = n->nextSibling) {
-    if (UnitClassOfNode(n) != kClassLeader || n->firstChild) continue;
+  for (AiNode* n : OwnShipsOnMap(kClassLeader)) {
+    if (n->firstChild) continue;
     const int32_t action = ActionOfNode(n);
     if (action != kActNone && action != kActExploreDiscover && action != kActExploreSettle &&
         action != kActExploreAround)

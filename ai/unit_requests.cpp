@@ -5,6 +5,7 @@
 
 #include "ai/goal_classes.h"
 #include "ai/planning.h"
+#include "ai/travel.h"
 #include "ai/world_model.h"
 #include "model/map_cells.h"
 #include "model/map_regions.h"
@@ -25,6 +26,28 @@ bool IsExploring(int32_t action) {
 // A NearestNode filter: a colony that the land unit at the cell (arg) can walk to.
 int32_t IsColonyOnFoot(AiNode* node, void* arg) {
   return IsUnreachableOverLand(*static_cast<const PackedCell*>(arg), NodeCell(node)) == 0;
+}
+
+// The water on the ring of cells around the colony where a carrier moors (MooringColony), or
+// NoCell when there is none.
+PackedCell MooringWater(const AiNode* colony) {
+  const PackedCell c = NodeCell(colony);
+  const PackedCell water = FindCoastalWater(c);
+  if (water == NoCell) return NoCell;
+  const int32_t dx = PackedX(water) - PackedX(c), dy = PackedY(water) - PackedY(c);
+  return dx >= -1 && dx <= 2 && dy >= -1 && dy <= 2 ? water : NoCell;
+}
+
+// Where a carrier starts from, and its seat.
+struct SeaStart {
+  PackedCell from;
+  int32_t seat;
+};
+// A colony with mooring water that the carrier reaches over water its seat has seen.
+int32_t IsColonyBySea(AiNode* node, void* arg) {
+  const auto* start = static_cast<const SeaStart*>(arg);
+  const PackedCell water = MooringWater(node);
+  return water != NoCell && IsReachableWithinExplored(start->from, water, start->seat, 1);
 }
 
 // An explorer order of a request that a root goal keeps for good (the standing explorer
@@ -224,6 +247,18 @@ int32_t RetargetExplorer(UnitOrder* order) {
       order->target = home;
       order->cell = NodeCell(home);
       IssueUnitAction(order->unit, kActReturnHome, home, order->cell);
+      return 0;
+    }
+    // A carrier, which enters nothing, sails to the nearest own colony it reaches and moors.
+    SeaStart start{at, u->owner};
+    home = u->unitClass == kClassLeader && IsStandingExplorerOrder(order)
+               ? NearestNode(order->unit, OwnRootNode(), &kColonyNodeTag, IsColonyBySea, &start)
+               : nullptr;
+    if (home) {
+      order->action = kActMoveTo;
+      order->target = nullptr;
+      order->cell = MooringWater(home);
+      IssueUnitAction(order->unit, kActMoveTo, nullptr, order->cell);
       return 0;
     }
     u->movesLeft = 0;

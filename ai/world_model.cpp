@@ -367,13 +367,17 @@ AiNode* NearestNode(const AiNode* from, AiNode* root, const AiNodeTag* tag, AiNo
   return best;
 }
 
-std::vector<AiNode*> OwnShipsOnMap() {
+std::vector<AiNode*> OwnShipsOnMap(int32_t unitClass) {
+  auto ofClass = [unitClass](AiNode* n) {
+    const Unit* u = UnitOf(n);
+    return u && u->unitClass == unitClass && u->container == kNoThing;
+  };
   std::vector<AiNode*> out;
   for (AiNode* n = OwnRootNode()->firstChild; n; n = n->nextSibling) {
-    if (IsShipNode(n)) out.push_back(n);
+    if (ofClass(n)) out.push_back(n);
     if (IsKindOf(n, &kColonyNodeTag))
       for (AiNode* c = n->firstChild; c; c = c->nextSibling)
-        if (IsShipNode(c) && c->thing->container == kNoThing) out.push_back(c);
+        if (ofClass(c)) out.push_back(c);
   }
   return out;
 }
@@ -682,7 +686,8 @@ ThingId HolderIdOf(AiNode* node) {
 
 AiNode* MooringColony(AiNode* node) {
   Unit* unit = UnitOf(node);
-  if (!unit || unit->unitClass != kClassShip || unit->container != kNoThing || unit->IsTravelling())
+  if (!unit || (unit->unitClass != kClassShip && unit->unitClass != kClassLeader) ||
+      unit->container != kNoThing || unit->IsTravelling())
     return nullptr;
   const PackedCell at = NodeCell(node);
   for (AiNode* n = OwnRootNode()->firstChild; n; n = n->nextSibling)

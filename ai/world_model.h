@@ -164,9 +164,9 @@ AiNode* NearestNode(const AiNode* from, AiNode* root, const AiNodeTag* tag, AiNo
                     void* arg);
 // A unit node of class 6; usable as a NearestNode filter.
 int32_t IsShipNode(AiNode* node, void* arg = nullptr);
-// The own ships standing on the map: the top-level ones and those moored at own colonies
-// (MooringColony), in tree order.
-std::vector<AiNode*> OwnShipsOnMap();
+// The own ships (or carriers, unit class 0) standing on the map: the top-level ones and those
+// moored at own colonies (MooringColony), in tree order.
+std::vector<AiNode*> OwnShipsOnMap(int32_t unitClass = 6);
 // Among them, the nearest to `from` that passes the filter (given a null argument); null when none.
 AiNode* NearestShipOnMap(const AiNode* from, AiNodeFilter filter);
 // 8 for the computer player's own things; for another seat its relation level; for a village
@@ -182,8 +182,9 @@ Unit* FindOtherUnitOfClass0(int32_t seat, ThingId id);
 // Unit operations (unit nodes of the own tree).
 bool IsUnitNodeFree(const AiNode* node);
 // Colonies stand on land and a ship enters a container only from its cells, so no ship sails
-// into a colony: a ship that lies still on the cells around an own colony is moored there, and
-// its node stands under the colony's, as a ship inside it would. The colony, or null.
+// into a colony (and a carrier, unit class 0, enters nothing): a ship or carrier that lies still
+// on the cells around an own colony is moored there, and its node stands under the colony's, as
+// a ship inside it would. The colony, or null.
 AiNode* MooringColony(AiNode* node);
 // Whether a ship built in the colony could leave it: the model sets a ship out of a colony
 // only onto water right beside the colony's position.

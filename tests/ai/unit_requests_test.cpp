@@ -207,6 +207,66 @@ TEST_F(OrderWatchTest, RetargetWithoutUnexploredCellStopsTheUnitOrSendsItHome) {
   }
 }
 
+TEST_F(OrderWatchTest, ACarrierWithNothingLeftToExploreSailsHomeAndMoors) {
+  // Everything is seen: land from column 10 to 60, an island from column 80 to 90; the carrier
+  // is at sea between them. A carrier enters nothing: it sails to the water right beside the
+  // nearest own colony that has such water and moors there.
+  constexpr ThingId kCoast = 500, kInland = 510, kIsland = 520;
+  struct Case {
+    const char* what;
+    bool standing;
+    std::vector<ThingId> colonies;
+    ThingId home;  // kNoThing: it stops
+    PackedCell water;
+  } cases[] = {
+      {"no colony: it stops", true, {}, kNoThing, NoCell},
+      {"only an inland colony: it stops", true, {kInland}, kNoThing, NoCell},
+      {"the nearest colony on a coast", true, {kInland, kIsland, kCoast}, kCoast, PackCell(61, 30)},
+      {"the island's colony", true, {kInland, kIsland}, kIsland, PackCell(91, 30)},
+      {"a goal waits for its carrier: it stops", false, {kCoast}, kNoThing, NoCell},
+  };
+  const std::map<ThingId, std::pair<int32_t, int32_t>> at = {
+      {kCoast, {59, 30}}, {kInland, {36, 30}}, {kIsland, {89, 30}}};
+  for (const Case& c : cases) {
+    DestroyRootGoals();
+    ReleaseAiNodeTrees();
+    ClearThings();
+    PathFinderInit();
+    Flood();
+    FillLand(10, 10, 60, 60);
+    FillLand(80, 20, 90, 40);
+    SeeAll();
+    for (ThingId id : c.colonies) builders::MakeColony(id, 0, at.at(id).first, at.at(id).second);
+    Unit* u = CarrierAt(100, 70, 30, 77);
+    u->SetOrder(kOrderAutomatic);
+    RebuildAiNodeTrees(0, 0);
+    AiGoal* holder = AddProbeRoot();
+    if (!c.standing) holder = Attach(holder, new ProbeGoal(50));
+    auto* request = Attach(holder, new OrderRequest(1, kClassLeader, kActExploreDiscover, nullptr, 0));
+    auto* order = Attach(request, new UnitOrder(1, Node(100), kActExploreDiscover, PackedCell(0)));
+    order->status = kGoalOrderIssued;
+    EXPECT_EQ(RetargetExplorer(order), 0) << c.what;
+    if (c.home == kNoThing) {
+      EXPECT_EQ(u->movesLeft, 0) << c.what;
+      EXPECT_EQ(order->status, kGoalEnded) << c.what;
+      continue;
+    }
+    EXPECT_EQ(order->status, kGoalOrderIssued) << c.what;
+    EXPECT_EQ(order->action, kActMoveTo) << c.what;
+    EXPECT_EQ(order->cell, c.water) << c.what;
+    EXPECT_EQ(u->movesLeft, 77) << c.what;
+    EXPECT_EQ(u->GetOrder(), kOrderFollowRoute) << c.what;
+    // Arrived and lying still, it is moored in the colony and no longer stands on its own.
+    u->x = (PackedX(c.water) * kWorldUnitsPerCell + 64) << 16;
+    u->y = (PackedY(c.water) * kWorldUnitsPerCell + 64) << 16;
+    u->unitFlags &= ~kUnitTravelling;
+    EXPECT_EQ(order->Think(3), 1) << c.what;
+    EXPECT_EQ(order->status, kGoalAchieved) << c.what;
+    ReparentAiNodes();
+    EXPECT_EQ(Node(100)->parent, Node(c.home)) << c.what;
+  }
+}
+
 TEST_F(OrderWatchTest, CompleteUnitOrderClearsTheGameOrder) {
   Unit* u = UnitAt(100, kClassInfantry, 30, 30);
   u->SetOrder(kOrderAutomatic);
