@@ -52,7 +52,6 @@ int32_t gStartTurn = 0;
 int32_t gComputerSeat = -1;
 uint32_t gBattleSeed = 0;
 uint32_t gStartTicks = 0;
-int32_t gRefusedHandIns = 0;
 
 uint32_t GameId() {
   const GameInfo* info = CurrentGame();
@@ -93,7 +92,6 @@ void AppendQueue(const std::vector<uint8_t>& commands) {
 // A refused hand-in: the seat's commands are the queue again and its turn is rebuilt from the
 // saved game, as before the hand-in.
 int32_t RefuseSubmit(int32_t seat, const std::vector<uint8_t>& commands, const char* why) {
-  ++gRefusedHandIns;
   char line[96];
   std::snprintf(line, sizeof(line), "SubmitTurn: seat %d refused (%s)", seat, why);
   DebugWriteLine(line);
@@ -368,7 +366,6 @@ int32_t ProcessPhase() { return gPhase; }
 int32_t ComputerSeatInPlay() { return gComputerSeat; }
 uint32_t BattleSeed() { return gBattleSeed; }
 uint32_t ProcessStartTicks() { return gStartTicks; }
-int32_t RefusedHandIns() { return gRefusedHandIns; }
 void ResetTurnProcess() {
   gState = 0;
   gPhase = 0;

@@ -48,8 +48,6 @@ int32_t ProcessPhase();
 int32_t ComputerSeatInPlay();
 uint32_t BattleSeed();
 uint32_t ProcessStartTicks();
-// How often a hand-in was refused since the program started.
-int32_t RefusedHandIns();
 // Puts turn processing at rest without finishing a running process: no process state, no
 // phase, no computer seat in play, not processing. The program's start runs it.
 void ResetTurnProcess();

@@ -16,6 +16,7 @@
 #include "ai/world_model.h"
 #include "engine/byte_order.h"
 #include "engine/list.h"
+#include "flow/game_info.h"
 #include "flow/scores.h"
 #include "flow/turn_process.h"
 #include "model/building.h"
@@ -264,7 +265,6 @@ void SeatReport::BeforeStep() {
   stepPasses_ = unitPasses_.passes;
   stepSteps_ = AiTurnSteps();
   stepStuck_ = AiStuckDetections();
-  stepRefused_ = RefusedHandIns();
   stepClock_ = int64_t(std::clock());
 }
 
@@ -280,8 +280,13 @@ void SeatReport::AfterStep() {
       Fail("seat " + std::to_string(stepSeat_) + " took more than " + std::to_string(unitPassLimit_) +
            " unit passes in turn " + std::to_string(turn_));
   }
-  if (RefusedHandIns() != stepRefused_)
-    Fail("a hand-in was refused in turn " + std::to_string(turn_));
+  // The step that ends a computer seat's play hands its turn in; a refused hand-in leaves the
+  // seat's turn rebuilt, not handed in.
+  if (stepSeat_ >= 0 && ComputerSeatInPlay() < 0) {
+    const PlayerRecord* player = FindPlayer(stepSeat_);
+    if (player && player->turnStatus != kTurnHandedIn)
+      Fail("a hand-in was refused in turn " + std::to_string(turn_));
+  }
   if (!commandsCounted_ && ProcessPhase() >= 4) CountCommands();
   const int32_t slot = battles_.Step();
   if (slot >= 0) NoteBattle(slot);

@@ -165,7 +165,7 @@ class SeatReport {
   // The seat in play before the step, and the counters then.
   int32_t stepSeat_ = -1;
   int64_t stepPasses_ = 0, stepClock_ = 0;
-  int32_t stepSteps_ = 0, stepStuck_ = 0, stepRefused_ = 0;
+  int32_t stepSteps_ = 0, stepStuck_ = 0;
   bool commandsCounted_ = false;
   BattleOutcomeWatch battles_;
   std::string gateFailure_;
