@@ -34,7 +34,6 @@ int32_t gMoveCheckCount = 0;
 const AiNode* gWatchedNode = nullptr;
 PackedCell gWatchedCell = NoCell;
 int32_t gStuckCount = 0;
-int32_t gStarts = 0;
 int32_t gSteps = 0;
 int32_t gStuckDetections = 0;
 AiTurnEndObserver gTurnEndObserver = nullptr;
@@ -123,7 +122,6 @@ void LoadAiStateForPlayer(int32_t seat) {
 }
 
 void StartAiTurn(int32_t /*seat*/) {
-  ++gStarts;
   gPassNumber = 0;
   gStuckCount = 0;
   gMoveCheckCount = 0;
@@ -186,8 +184,6 @@ int32_t AiPassNumber() { return gPassNumber; }
 int32_t AiStuckCount() { return gStuckCount; }
 int32_t AiStuckDetections() { return gStuckDetections; }
 void SetAiTurnEndObserver(AiTurnEndObserver observer) { gTurnEndObserver = observer; }
-int32_t AiTurnStarts() { return gStarts; }
 int32_t AiTurnSteps() { return gSteps; }
-void ResetAiTurnCounts() { gStarts = gSteps = 0; }
 
 void SetAiTurnHooks(const AiTurnHooks* hooks) { gHooks = hooks ? *hooks : kRealSteps; }

@@ -71,10 +71,9 @@ int32_t AiStuckDetections();
 using AiTurnEndObserver = void (*)(int32_t seat);
 void SetAiTurnEndObserver(AiTurnEndObserver observer);
 
-// How often StartAiTurn and StepAiTurn were called, for the screens' tests.
-int32_t AiTurnStarts();
+// How often StepAiTurn was called since the program started (for the tools that report on the
+// computer players).
 int32_t AiTurnSteps();
-void ResetAiTurnCounts();
 
 // The steps the driver runs; tests replace them to drive the state machine. Null restores the
 // real ones.

@@ -84,7 +84,6 @@ TEST_F(MapScreenAiTest, AComputerSeatWithoutThePrefixIsNotStartedByTheEntry) {
   SetSeatName(0, "Robot", kPlayerComputer);
   Enter();
   EXPECT_EQ(AiTurnState(), kAiIdle);
-  EXPECT_EQ(AiTurnStarts(), 0);
 }
 
 }  // namespace

@@ -61,7 +61,6 @@ class MapScreenTest : public UnitModelTest {
     SetScenarioEditMode(0);
     LiveSettings().scenario = 0;
     LiveSettings().timerBonus = 0;
-    ResetAiTurnCounts();
     ResetNextUnitCursor();
     KbdSetShiftFlags(0);
     for (int32_t seat : {0, 1}) FindPlayer(seat)->mapZoom = -1;

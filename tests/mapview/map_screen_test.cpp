@@ -280,7 +280,7 @@ TEST_F(MapScreenTest, EntryRunsTheChecksAndStartsAComputerRunSeat) {
   LiveSettings().scenario = 7;
   MapAmbienceCounters().censusRow = 100;
   Enter();
-  EXPECT_EQ(AiTurnStarts(), 1);
+  EXPECT_EQ(AiTurnState(), kAiPlanning) << "the computer plays the seat";
   EXPECT_EQ(LastAdviceTopic(), 4);  // the first turn's messages: only the advice
   EXPECT_FALSE(IsTurnClockRunning());
   EXPECT_EQ(MapAmbienceCounters().censusRow, 0) << "the census restarts";
