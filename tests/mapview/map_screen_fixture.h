@@ -35,6 +35,7 @@
 #include "model/unit_commands.h"
 #include "platform/dpmi.h"
 #include "platform/keyboard.h"
+#include "rules/move_commands.h"
 #include "rules/place_names.h"
 #include "tests/model/unit_fixture.h"
 #include "tests/support/advice_windows.h"

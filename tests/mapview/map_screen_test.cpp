@@ -146,7 +146,7 @@ TEST_F(MapScreenTest, AComputerSeatWithPathWorkLeftStepsNothing) {
   // A request far away keeps the finder busy for more than one step.
   for (int32_t y = 0; y < kMapSide; ++y)
     for (int32_t x = 0; x < kMapSide; ++x) SetCellTerrain(4, x, y);
-  u->MoveToDefault(kNoThing, 200, 200);
+  MoveToDefault(u, kNoThing, 200, 200);
   const int32_t x0 = u->x;
   const int64_t steps = aiTurns_->steps;
   gSkipFrameWait = 0;
