@@ -147,7 +147,7 @@ bool KbdTranslate(uint8_t scan, uint8_t shift, uint8_t* character, uint8_t* bios
 
 void KbdKeyDown(uint8_t scan, uint8_t shift, bool altGr) {
   KbdEndOfEvents();
-  uint8_t character, biosScan, base, baseScan;
+  uint8_t character = 0, biosScan = 0, base = 0, baseScan = 0;
   bool known = KbdTranslate(scan, shift, &character, &biosScan);
   bool types = KbdTranslate(scan, 0, &base, &baseScan) && base >= kFirstPrintable &&
                base <= kLastPrintable;

@@ -345,7 +345,9 @@ TEST_F(FetchTest, ASendAndAReceiveAtOnceFindFileSlots) {
   ApplyGameInfo(&local_, 1);
   // The receive ends while the send still runs; then the merge opens its files too.
   StartFileReceive("0000ABCD.MU5", peerNode_, [](int32_t failed) {
-    if (!failed) EXPECT_NE(MergeTurnFile("0000ABCD.MU5"), kMergeRefused);
+    if (!failed) {
+      EXPECT_NE(MergeTurnFile("0000ABCD.MU5"), kMergeRefused);
+    }
   });
   Serve(StoredTurnFile(theirs));
   EXPECT_TRUE(IsSendingFile());

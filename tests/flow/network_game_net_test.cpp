@@ -71,7 +71,9 @@ class NetworkGameNet : public DriverTest {
       const std::string id = game[0].substr(0, 8), crc = game[0].substr(game[0].size() - 8);
       EXPECT_EQ(game[0].substr(9, 1), "2") << game[0];
       for (const std::string& listed : Values(log, "listed"))
-        if (listed.rfind(id, 0) == 0) EXPECT_EQ(listed.substr(listed.size() - 8), crc) << name << ": " << listed;
+        if (listed.rfind(id, 0) == 0) {
+          EXPECT_EQ(listed.substr(listed.size() - 8), crc) << name << ": " << listed;
+        }
       EXPECT_FALSE(Has(log, "conflict")) << name;
       EXPECT_FALSE(Has(log, "crcdir")) << name;
       EXPECT_NE(::access((dir_ + "/" + name + "/CRC").c_str(), F_OK), 0) << name;

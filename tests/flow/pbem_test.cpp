@@ -76,7 +76,9 @@ TEST_F(PbemTest, WrittenFilesAreExactAndReadBack) {
     ASSERT_EQ(WritePbemFile("TURN_1"), 0) << size;
     const std::string text = Text(FileBytes("TURN_1.pbm"));
     EXPECT_EQ(text, Expected(stored, kGame, 5)) << size;
-    if (size == 90) EXPECT_NE(text.find("\r\nM"), text.rfind("\r\nM"));
+    if (size == 90) {
+      EXPECT_NE(text.find("\r\nM"), text.rfind("\r\nM"));
+    }
     // Decoded through the reader's path into the temporary file, byte for byte.
     ASSERT_EQ(ReadPbemFile("TURN_1.pbm", 1), 1) << size;
   }
