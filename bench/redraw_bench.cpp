@@ -10,14 +10,29 @@
 #include "engine/pool.h"
 #include "engine/redraw.h"
 #include "engine/sprite.h"
+#include "engine/sprite_file.h"
+#include "engine/sprite_groups.h"
+#include "tools/writers/sprite_writer.h"
+#include "tools/writers/wad_writer.h"
 
 namespace {
 constexpr SpriteId kDot = 0x10001;
 
 void Setup() {
   if (StartHeadlessScreen()) return;
-  std::vector<uint8_t> px(12 * 12, 50);
-  PlaceholderSetSprite(kDot, 12, 12, 6, 6, px.data());
+  // Group 1: the dot, a 12 x 12 raw sprite with its hotspot in the middle.
+  SpriteImage dot;
+  dot.width = dot.height = 12;
+  dot.hotspotX = dot.hotspotY = 6;
+  dot.pixels.assign(12 * 12, 50);
+  std::vector<uint8_t> ds, ifo;
+  BuildSpriteFiles({}, {{SpriteRecord(dot, kSpriteKindRaw)}}, &ds, &ifo);
+  WriteFileBytes(kSpriteFileName, ds);
+  WriteFileBytes("GROUP.IFO", ifo);
+  SpriteArenaAllocate(1 << 16);
+  ReadSpriteFileHeader();
+  SpriteGroupsInit();
+  LoadGr(1, kLoadAll);
 }
 
 // Moves its object one step along a diagonal that wraps around the screen.
