@@ -10,10 +10,6 @@
 #include "engine/pool.h"
 #include "engine/redraw.h"
 #include "engine/sprite.h"
-#include "engine/sprite_file.h"
-#include "engine/sprite_groups.h"
-#include "tools/writers/sprite_writer.h"
-#include "tools/writers/wad_writer.h"
 
 namespace {
 constexpr SpriteId kDot = 0x10001;
@@ -25,14 +21,7 @@ void Setup() {
   dot.width = dot.height = 12;
   dot.hotspotX = dot.hotspotY = 6;
   dot.pixels.assign(12 * 12, 50);
-  std::vector<uint8_t> ds, ifo;
-  BuildSpriteFiles({}, {{SpriteRecord(dot, kSpriteKindRaw)}}, &ds, &ifo);
-  WriteFileBytes(kSpriteFileName, ds);
-  WriteFileBytes("GROUP.IFO", ifo);
-  SpriteArenaAllocate(1 << 16);
-  ReadSpriteFileHeader();
-  SpriteGroupsInit();
-  LoadGr(1, kLoadAll);
+  LoadSpriteGroupOne({SpriteRecord(dot, kSpriteKindRaw)});
 }
 
 // Moves its object one step along a diagonal that wraps around the screen.
