@@ -13,6 +13,7 @@
 #include "ai/colony_planning.h"
 #include "ai/diplomacy_ai.h"
 #include "ai/goal_stream.h"
+#include "ai/host.h"
 #include "ai/planning.h"
 #include "ai/root_goals.h"
 #include "ai/strategic_record.h"
@@ -34,12 +35,8 @@ int32_t gMoveCheckCount = 0;
 const AiNode* gWatchedNode = nullptr;
 PackedCell gWatchedCell = NoCell;
 int32_t gStuckCount = 0;
-int32_t gSteps = 0;
-int32_t gStuckDetections = 0;
-AiTurnEndObserver gTurnEndObserver = nullptr;
 
-const AiTurnHooks kRealSteps = {RunPlanningPass, RunColonyStep, AiUnitsSettled};
-AiTurnHooks gHooks = kRealSteps;
+const AiDriverSteps kRealSteps = {RunPlanningPass, RunColonyStep, AiUnitsSettled};
 
 // The first unit node on the map or in a colony's top level that has a goal and is moving.
 AiNode* FirstMovingUnit() {
@@ -56,7 +53,7 @@ AiNode* FirstMovingUnit() {
 // model's processing flag, so the processing's own state is asked too.
 void FinishTurn(int32_t seat) {
   SendAiStateMessage(seat);
-  if (gTurnEndObserver) gTurnEndObserver(seat);
+  AiHooks().NoteAiTurnEnd(seat);
   EndAiTurnCleanup(seat);
   gTurnState = kAiIdle;
   if (Host().GetProcessState() != 0 || GetProcessState() != 0) return;
@@ -121,7 +118,8 @@ void LoadAiStateForPlayer(int32_t seat) {
   ClearDiplomacyFlag();
 }
 
-void StartAiTurn(int32_t /*seat*/) {
+void StartAiTurn(int32_t seat) {
+  AiHooks().NoteAiTurnStart(seat);
   gPassNumber = 0;
   gStuckCount = 0;
   gMoveCheckCount = 0;
@@ -130,21 +128,23 @@ void StartAiTurn(int32_t /*seat*/) {
   gTurnState = kAiPlanning;
 }
 
-void StepAiTurn(int32_t seat) {
-  ++gSteps;
+void StepAiTurn(int32_t seat) { StepAiTurnWith(seat, kRealSteps); }
+
+void StepAiTurnWith(int32_t seat, const AiDriverSteps& steps) {
+  AiHooks().NoteAiTurnStep(seat);
   if (!Host().IsComputerPlayer(seat)) return;
   switch (gTurnState) {
     case kAiIdle:
       return;
     case kAiPlanning: {
-      if (!gHooks.unitsSettled()) return;
+      if (!steps.unitsSettled()) return;
       if (gPassNumber == 0) UpdateStrengthRings();
       const int32_t before = gPassNumber++;
-      if (before >= kAiLastPass || gHooks.planningPass(gPassNumber) == 0) gTurnState = kAiColonyStep;
+      if (before >= kAiLastPass || steps.planningPass(gPassNumber) == 0) gTurnState = kAiColonyStep;
       return;
     }
     case kAiColonyStep:
-      gHooks.colonyStep();
+      steps.colonyStep();
       gTurnState = kAiFinishing;
       return;
     default:
@@ -173,7 +173,7 @@ bool AiUnitsSettled() {
     gStuckCount = 0;
   }
   if (gStuckCount <= kAiStuckLimit) return false;
-  ++gStuckDetections;
+  AiHooks().NoteStuckUnit();
   if (gPassNumber > kAiStuckMovesPass && node->thing && node->thing->kind == kKindUnit)
     static_cast<Unit*>(node->thing)->movesLeft = 0;
   return true;
@@ -182,8 +182,3 @@ bool AiUnitsSettled() {
 int32_t AiTurnState() { return gTurnState; }
 int32_t AiPassNumber() { return gPassNumber; }
 int32_t AiStuckCount() { return gStuckCount; }
-int32_t AiStuckDetections() { return gStuckDetections; }
-void SetAiTurnEndObserver(AiTurnEndObserver observer) { gTurnEndObserver = observer; }
-int32_t AiTurnSteps() { return gSteps; }
-
-void SetAiTurnHooks(const AiTurnHooks* hooks) { gHooks = hooks ? *hooks : kRealSteps; }

@@ -62,24 +62,13 @@ int32_t AiTurnState();
 int32_t AiPassNumber();
 int32_t AiStuckCount();
 
-// How often the stuck test let planning go on past a unit that kept its cell (since the
-// program started; for the tools that report on the computer players).
-int32_t AiStuckDetections();
-// Called at the end of every computer turn, once the seat's state is queued and before its
-// goals and node trees go, so that a reporting tool can look at them; it must change nothing.
-// Null: none.
-using AiTurnEndObserver = void (*)(int32_t seat);
-void SetAiTurnEndObserver(AiTurnEndObserver observer);
-
-// How often StepAiTurn was called since the program started (for the tools that report on the
-// computer players).
-int32_t AiTurnSteps();
-
-// The steps the driver runs; tests replace them to drive the state machine. Null restores the
-// real ones.
-struct AiTurnHooks {
+// The steps of the driver's planning state: a planning pass (0 when planning is done), the
+// colony step, and whether the seat's units have settled.
+struct AiDriverSteps {
   int32_t (*planningPass)(int32_t pass);
   void (*colonyStep)();
   bool (*unitsSettled)();
 };
-void SetAiTurnHooks(const AiTurnHooks* hooks);
+// StepAiTurn with the given steps in place of its own (RunPlanningPass, RunColonyStep,
+// AiUnitsSettled).
+void StepAiTurnWith(int32_t seat, const AiDriverSteps& steps);

@@ -28,14 +28,19 @@ int32_t IsColonyOnFoot(AiNode* node, void* arg) {
   return IsUnreachableOverLand(*static_cast<const PackedCell*>(arg), NodeCell(node)) == 0;
 }
 
-// The water on the ring of cells around the colony where a carrier moors (MooringColony), or
-// NoCell when there is none.
+// The first open water its owner has seen on the ring of cells around the colony's 2 x 2 cells,
+// where a carrier moors (MooringColony); NoCell when there is none.
 PackedCell MooringWater(const AiNode* colony) {
   const PackedCell c = NodeCell(colony);
-  const PackedCell water = FindCoastalWater(c);
-  if (water == NoCell) return NoCell;
-  const int32_t dx = PackedX(water) - PackedX(c), dy = PackedY(water) - PackedY(c);
-  return dx >= -1 && dx <= 2 && dy >= -1 && dy <= 2 ? water : NoCell;
+  for (int32_t dx = -1; dx <= 2; ++dx)
+    for (int32_t dy = -1; dy <= 2; ++dy) {
+      const int32_t x = PackedX(c) + dx, y = PackedY(c) + dy;
+      if ((dx == 0 || dx == 1) && (dy == 0 || dy == 1)) continue;
+      if (IsOnMap(x, y) && (GetCellTerrain(x, y) & kTerrainClassMask) == kTerrainOcean &&
+          IsCellSeen(colony->thing->owner, x, y) > 0)
+        return PackCell(x, y);
+    }
+  return NoCell;
 }
 
 // Where a carrier starts from, and its seat.
@@ -56,6 +61,33 @@ bool IsStandingExplorerOrder(const UnitOrder* order) {
   const AiGoal* request = order->Parent();
   return (order->action == kActExploreDiscover || order->action == kActExploreSettle) && request &&
          request->Parent() && !request->Parent()->Parent();
+}
+
+// A unit of a standing explore request with nothing left to explore goes home instead of
+// standing idle on the map: an explorer on foot into the nearest own colony on its land, where a
+// scout voyage can take it; a carrier, which enters nothing, to the water beside the nearest own
+// colony it reaches, where it moors. False when it has no such home.
+bool SendExplorerHome(UnitOrder* order, Unit* u, PackedCell at) {
+  if (!IsStandingExplorerOrder(order)) return false;
+  AiNode* home = nullptr;
+  int32_t action = kActReturnHome;
+  PackedCell cell = NoCell;
+  if (u->unitClass == kClassExplorer) {
+    PackedCell from = at;
+    home = NearestNode(order->unit, OwnRootNode(), &kColonyNodeTag, IsColonyOnFoot, &from);
+    if (home) cell = NodeCell(home);
+  } else if (u->unitClass == kClassLeader) {
+    SeaStart start{at, u->owner};
+    home = NearestNode(order->unit, OwnRootNode(), &kColonyNodeTag, IsColonyBySea, &start);
+    action = kActMoveTo;
+    if (home) cell = MooringWater(home);
+  }
+  if (!home) return false;
+  order->action = action;
+  order->target = action == kActReturnHome ? home : nullptr;
+  order->cell = cell;
+  IssueUnitAction(order->unit, action, order->target, cell);
+  return true;
 }
 
 // A ship beside a colony's 2 x 2 cells stands within this many cells of the colony's cell.
@@ -236,31 +268,7 @@ int32_t RetargetExplorer(UnitOrder* order) {
       FindUnexploredCell(PackedX(at), PackedY(at), u->unitClass == kClassLeader ? 1 : 0);
   if (PackedX(found) == 0) {
     u->SetOrder(kOrderNone);
-    // An explorer on foot with nothing left to explore goes into the nearest own colony on its
-    // land, where a scout voyage can take it, instead of standing idle on the map.
-    PackedCell from = at;
-    AiNode* home = u->unitClass == kClassExplorer && IsStandingExplorerOrder(order)
-                       ? NearestNode(order->unit, OwnRootNode(), &kColonyNodeTag, IsColonyOnFoot, &from)
-                       : nullptr;
-    if (home) {
-      order->action = kActReturnHome;
-      order->target = home;
-      order->cell = NodeCell(home);
-      IssueUnitAction(order->unit, kActReturnHome, home, order->cell);
-      return 0;
-    }
-    // A carrier, which enters nothing, sails to the nearest own colony it reaches and moors.
-    SeaStart start{at, u->owner};
-    home = u->unitClass == kClassLeader && IsStandingExplorerOrder(order)
-               ? NearestNode(order->unit, OwnRootNode(), &kColonyNodeTag, IsColonyBySea, &start)
-               : nullptr;
-    if (home) {
-      order->action = kActMoveTo;
-      order->target = nullptr;
-      order->cell = MooringWater(home);
-      IssueUnitAction(order->unit, kActMoveTo, nullptr, order->cell);
-      return 0;
-    }
+    if (SendExplorerHome(order, u, at)) return 0;
     u->movesLeft = 0;
     SetGoalStatus(order, kGoalEnded);
     return 0;

@@ -29,6 +29,7 @@
 #include "model/unit_commands.h"
 #include "rules/combat.h"
 #include "rules/diplomacy.h"
+#include "rules/move_commands.h"
 #include "rules/routes.h"
 #include "rules/unit_movement.h"
 
@@ -56,8 +57,6 @@ constexpr int32_t kRetargetLimit = 4;
 constexpr ThingId kCostQueryKey = -2;
 // Containers deeper than this are taken for a loop in the thing list.
 constexpr int32_t kMaxContainerDepth = 16;
-
-int32_t CellOfWorld(int32_t fixed) { return WorldInt(fixed) / kWorldUnitsPerCell; }
 
 Unit* UnitOf(const AiNode* node) {
   return node && node->thing && node->thing->kind == kKindUnit ? static_cast<Unit*>(node->thing)
@@ -144,7 +143,7 @@ void AddByRule(Thing* t, ThingId id, int32_t seat, int32_t refresh, TreeIndex* o
   if (t->owner == seat) {
     if (refresh == 1) return;
     index = own;
-  } else if (IsCellSeen(seat, CellOfWorld(t->x), CellOfWorld(t->y)) > 0) {
+  } else if (IsCellSeen(seat, CellOf(t->x), CellOf(t->y)) > 0) {
     index = foreign;
   }
   if (!index || index->Find(id)) return;
@@ -316,7 +315,7 @@ bool NodeAlive(const AiNode* node) {
 
 PackedCell NodeCell(const AiNode* node) {
   if (!node || !node->thing) return NoCell;
-  return PackCell(CellOfWorld(node->thing->x), CellOfWorld(node->thing->y));
+  return PackCell(CellOf(node->thing->x), CellOf(node->thing->y));
 }
 
 int32_t TotalStrength(AiNode* node) {
@@ -504,7 +503,7 @@ int32_t UnitAction(AiNode* node, int32_t kind, AiNode* target, PackedCell cell) 
           IssueAttack(nullptr, 1, text, unit->owner, attackKind, n->thingId, target->thingId) == 0)
         IssueAttack(nullptr, 2, text, unit->owner, attackKind, n->thingId, target->thingId);
       else
-        unit->MoveTo(kNoThing, destX, destY, 1, 0);
+        MoveTo(unit, kNoThing, destX, destY, 1, 0);
       break;
     }
     case kActMoveToDefend:
@@ -512,10 +511,10 @@ int32_t UnitAction(AiNode* node, int32_t kind, AiNode* target, PackedCell cell) 
     case kActRetreat:
     case kActReturnHome:
       // Into the target; without one there is nowhere to go.
-      if (target) unit->MoveTo(target->thingId, destX, destY, 1, 0);
+      if (target) MoveTo(unit, target->thingId, destX, destY, 1, 0);
       break;
     case kActMoveTo:
-      unit->MoveTo(kNoThing, PackedX(cell), PackedY(cell), 1, 0);
+      MoveTo(unit, kNoThing, PackedX(cell), PackedY(cell), 1, 0);
       break;
     case kActExploreDiscover:
     case kActExploreSettle:

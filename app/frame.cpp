@@ -67,6 +67,7 @@ int GameInit() {
   ResetTurnProcess();
   InitMeetingRoom();
   InitBattleSearch();
+  InitCombatScreen();
   // The terrain tiles, and the shading ramps and textures that boxes and fills draw with.
   MapTilesInit(GetOption(kOptFinalZoom));
   // Either Shift key held at start-up skips the introduction.

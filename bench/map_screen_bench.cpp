@@ -26,6 +26,7 @@
 #include "model/unit.h"
 #include "model/unit_commands.h"
 #include "rules/map_sites.h"
+#include "rules/move_commands.h"
 #include "rules/place_names.h"
 #include "tests/mapview/test_world.h"
 

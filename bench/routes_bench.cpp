@@ -166,7 +166,7 @@ void BM_AdvanceAlongRoute500Units(benchmark::State& state) {
       u->targetY = int16_t(WorldInt(u->y));
     }
     state.ResumeTiming();
-    for (Unit* u : units) benchmark::DoNotOptimize(u->AdvanceAlongRoute(300));
+    for (Unit* u : units) benchmark::DoNotOptimize(AdvanceAlongRoute(u, 300));
   }
 }
 BENCHMARK(BM_AdvanceAlongRoute500Units);

@@ -10,6 +10,7 @@
 #include "model/unit.h"
 #include "model/unit_commands.h"
 #include "rules/routes.h"
+#include "rules/unit_movement.h"
 
 namespace {
 class UnitWorld {
@@ -53,7 +54,7 @@ void BM_UpdateMovement500(benchmark::State& state) {
       const ThingListEntry& e = ThingListAt(i);
       auto* u = static_cast<Unit*>(e.thing);
       if (u->container != kNoThing) continue;
-      benchmark::DoNotOptimize(u->UpdateMovement(e.id, 50));
+      benchmark::DoNotOptimize(UpdateMovement(u, e.id, 50));
       ++stepped;
     }
   }

@@ -13,6 +13,7 @@
 #include "model/unit.h"
 #include "model/unit_commands.h"
 #include "rules/combat.h"
+#include "rules/unit_movement.h"
 
 namespace {
 constexpr int kTextColour = 239;

@@ -27,6 +27,7 @@
 #include "model/unit.h"
 #include "model/unit_commands.h"
 #include "rules/map_sites.h"
+#include "rules/move_commands.h"
 #include "rules/unit_movement.h"
 
 namespace {

@@ -23,6 +23,7 @@
 #include "model/type_tables.h"
 #include "model/unit.h"
 #include "model/unit_commands.h"
+#include "rules/move_commands.h"
 
 namespace {
 

@@ -21,6 +21,8 @@
 #include "model/thing_store.h"
 #include "model/unit.h"
 #include "model/unit_commands.h"
+#include "rules/move_commands.h"
+#include "rules/unit_movement.h"
 
 namespace {
 

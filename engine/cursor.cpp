@@ -127,6 +127,8 @@ void UpdateBusyCursor(const char*) {
   DrawnRect = saved;
 }
 
+void ResetCursor() { gCursor = CursorState{}; }
+
 bool CursorDrawing() { return gCursor.drawing; }
 int32_t CursorHideCount() { return gCursor.hideCount; }
 SpriteId CursorBusySprite() { return gCursor.busySprite; }

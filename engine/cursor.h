@@ -17,6 +17,9 @@ void SetCursorSprite(SpriteId sprite);
 SpriteId GetCursorSprite();
 int SetBusy(int on);
 void UpdateBusyCursor(const char* label);
+// Puts the cursor back as at the program's start: no sprite, never shown, not busy. Loading the
+// sprites runs it.
+void ResetCursor();
 
 // Set while the cursor itself writes to the screen, so those writes do not hide it.
 bool CursorDrawing();

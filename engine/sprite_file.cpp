@@ -5,6 +5,7 @@
 // moves records afterwards. The header of "U5.DS" is read and checked once at start-up.
 #include "engine/sprite_file.h"
 
+#include "engine/cursor.h"
 #include "engine/frame_step.h"
 #include "engine/memory.h"
 #include "engine/options.h"
@@ -49,6 +50,8 @@ uint32_t ReadU32(Stream* s) {
 int SpritesInitEntry() { return SpritesInit(GetOption(kOptFinalZoom)); }
 
 int SpritesInit(int large) {
+  // The cursor names no sprite of the set being loaded until it is given one.
+  ResetCursor();
   gLarge = large != 0;
   SequencesInit();
   if (SpriteArenaAllocate(gLarge ? kLargeArenaBytes : kSmallArenaBytes) != 0) return 1;

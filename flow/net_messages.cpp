@@ -33,7 +33,6 @@ constexpr LengthRule kLengthRules[kNetMessageTypes] = {
 
 const NetMessageHandler* gTable = nullptr;  // null: the installed table
 SetupMessageSink gSink = nullptr;
-SetupSendTrace gSendTrace = nullptr;
 
 // The table that dispatch runs: the one set for a test, else the installed one (may be null).
 const NetMessageHandler* Table() { return gTable ? gTable : FlowHooks().NetMessageTable(); }
@@ -49,10 +48,7 @@ bool IsNetMessageLengthAllowed(int32_t type, int32_t length) {
   return (length >= r.lo1 && length <= r.hi1) || (length >= r.lo2 && length <= r.hi2);
 }
 
-void SetSetupSendTrace(SetupSendTrace trace) { gSendTrace = trace; }
-
 int SendSetupMessage(int32_t destination, uint32_t type, const void* data, int32_t length) {
-  if (gSendTrace) gSendTrace(destination, type, length);
   if (destination > kNetAllNodes) return 0;
   if (gSink) return gSink(destination, type, data, length);
   return NetSend(destination, type, data, length);

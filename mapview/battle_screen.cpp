@@ -43,22 +43,25 @@ namespace {
 int32_t gRunState = kBattleNone;
 int32_t gIndex = -1;
 BattleRecord gTableRecord{};  // the unpacked table record being fought
-int32_t gViewSide = 0;
-int32_t gLocalSide = 0;
-int32_t gIdleFrames = 0;
-int32_t gFrameCounter = 100;
-int32_t gBlink = 0;
-int32_t gRedraw = 0;
-int32_t gFastMode = 0;
-int32_t gHighlight = -1;
-Window* gResultWindow = nullptr;
+// The screen's view, frame clocks and sounds; they start afresh with the program.
+struct ScreenState {
+  int32_t viewSide = 0;
+  int32_t localSide = 0;
+  int32_t idleFrames = 0;
+  int32_t frameCounter = 100;
+  int32_t blink = 0;
+  int32_t redraw = 0;
+  int32_t fastMode = 0;
+  int32_t highlight = -1;
+  Window* resultWindow = nullptr;
+  int32_t snortCountdown = 0;
+  int32_t hoofFlag = 0;
+  int32_t lastStart[9] = {};
+  int32_t nextVariant[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+  int32_t marchCount = 0;
+  int32_t marchSumX = 0;
+} gScreen;
 int32_t gNations[3] = {-1, -1, -1};
-int32_t gSnortCountdown = 0;
-int32_t gHoofFlag = 0;
-int32_t gLastStart[9] = {};
-int32_t gNextVariant[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
-int32_t gMarchCount = 0;
-int32_t gMarchSumX = 0;
 
 constexpr int32_t kMaxArmyEntries = kBattleArmyEntries;
 constexpr int32_t kAdviceLast = 523;
@@ -161,24 +164,29 @@ int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return std::max(lo, std::min(
 
 int32_t BattleRunState() { return gRunState; }
 int32_t BattleIndex() { return gIndex; }
-int32_t ViewSide() { return gViewSide; }
-int32_t LocalSide() { return gLocalSide; }
-int32_t CombatIdleFrames() { return gIdleFrames; }
-void SetCombatIdleFrames(int32_t frames) { gIdleFrames = frames; }
-void SetCombatRedraw() { gRedraw = 1; }
-int32_t CombatRedrawPending() { return gRedraw; }
-void ClearCombatRedraw() { gRedraw = 0; }
-int32_t CombatFastMode() { return gFastMode; }
-int32_t CombatBlinkCounter() { return gBlink; }
+int32_t ViewSide() { return gScreen.viewSide; }
+int32_t LocalSide() { return gScreen.localSide; }
+int32_t CombatIdleFrames() { return gScreen.idleFrames; }
+void SetCombatIdleFrames(int32_t frames) { gScreen.idleFrames = frames; }
+void SetCombatRedraw() { gScreen.redraw = 1; }
+int32_t CombatRedrawPending() { return gScreen.redraw; }
+void ClearCombatRedraw() { gScreen.redraw = 0; }
+int32_t CombatFastMode() { return gScreen.fastMode; }
+int32_t CombatBlinkCounter() { return gScreen.blink; }
 std::string BattleSideTitle(int32_t side) { return SideTitle(side); }
-int32_t CombatFrameCounter() { return gFrameCounter; }
-int32_t HighlightPosition() { return gHighlight; }
-void SetHighlightPosition(int32_t p) { gHighlight = p; }
+int32_t CombatFrameCounter() { return gScreen.frameCounter; }
+int32_t HighlightPosition() { return gScreen.highlight; }
+void SetHighlightPosition(int32_t p) { gScreen.highlight = p; }
 
 int32_t ArmySpriteSet(int32_t nation) {
   if (nation >= 0 && nation <= 4) return nation;
   if (nation == kNativeNation || nation == kNativeSideNation) return 5;
   return 0;
+}
+
+void InitCombatScreen() {
+  gScreen = ScreenState{};
+  ResetCombatActors();
 }
 
 int32_t BeginBattle(int32_t index) {
@@ -296,7 +304,7 @@ void CombatScreenEnter() {
   LoadImage(kBackgroundSurface, picture, 0);
   SetDacPalette(WorkingPalette(), 0, PaletteCount());
   RequestFullRedraw();
-  gHighlight = -1;
+  gScreen.highlight = -1;
 
   CreateCommandWindow();
   if (record && record->battleKind == 1 && record->b.nation != kNativeSideNation) CreateGaugeWindow();
@@ -304,11 +312,11 @@ void CombatScreenEnter() {
 
   const bool aLocal = record && record->a.control == kControlLocal;
   const bool bLocal = record && record->b.control == kControlLocal;
-  gViewSide = gLocalSide = bLocal ? 1 : aLocal ? 0 : 0;
+  gScreen.viewSide = gScreen.localSide = bLocal ? 1 : aLocal ? 0 : 0;
   FollowSideToMove();
-  gIdleFrames = 0;
-  gRedraw = 1;
-  gResultWindow = nullptr;
+  gScreen.idleFrames = 0;
+  gScreen.redraw = 1;
+  gScreen.resultWindow = nullptr;
   for (int32_t i = 0; i < kBattlePieces; ++i) {
     const BattlePiece& q = *GetBattlePiece(i);
     if (q.side == 0 || q.side == 1) CreatePieceActor(i);
@@ -320,8 +328,8 @@ void CombatScreenEnter() {
   RefreshCombatControls();
   ShowAdvice(kAdviceBattleStart);
   if (record) {
-    CreateBannerActor(record->a.colour, gViewSide != 0);
-    CreateBannerActor(record->b.colour, gViewSide != 1);
+    CreateBannerActor(record->a.colour, gScreen.viewSide != 0);
+    CreateBannerActor(record->b.colour, gScreen.viewSide != 1);
     int32_t ambience = 7;
     for (const int32_t nation : {record->a.nation, record->b.nation}) {
       if (nation == kNativeSideNation || nation == kNativeNation) ambience = 9;
@@ -336,39 +344,39 @@ void CombatScreenLeave() {
   LoadCombatSprites(0);
   WinCloseAll();
   SendGoToEveryObject();
-  gResultWindow = nullptr;
+  gScreen.resultWindow = nullptr;
   SndFadeAll();
 }
 
 void CombatScreenFrame() {
   FollowSideToMove();
-  if (gIdleFrames > 2 && SideToMove() == gLocalSide) TestBattleEnd();
-  gFastMode = (KbdShiftFlags() & (kShiftLeft | kShiftRight)) != 0;
+  if (gScreen.idleFrames > 2 && SideToMove() == gScreen.localSide) TestBattleEnd();
+  gScreen.fastMode = (KbdShiftFlags() & (kShiftLeft | kShiftRight)) != 0;
   int32_t& hold = AnimationHold();
   if (hold >= 0) --hold;
   if (BattleResult() != 0) hold = 0;
-  ++gIdleFrames;
+  ++gScreen.idleFrames;
   BattleRecord* record = CurrentBattleRecord();
   const BattleSide* mover = record ? &SideOf(*record, SideToMove()) : nullptr;
-  if (mover && mover->control == kControlComputer && gIdleFrames > 2) {
+  if (mover && mover->control == kControlComputer && gScreen.idleFrames > 2) {
     TestBattleEnd();
     if (BattleResult() == 0) {
       BattleAIRun();
-      gIdleFrames = 0;
+      gScreen.idleFrames = 0;
     }
   }
-  ++gBlink;
+  ++gScreen.blink;
   UpdateSidePanels();
-  SetCommandButton(kUndoButtonId, UndoCount() > 0 && SideToMove() == gLocalSide);
+  SetCommandButton(kUndoButtonId, UndoCount() > 0 && SideToMove() == gScreen.localSide);
   RunObjectProcesses();
   SortObjects();
   RedrawObjects();
-  ++gFrameCounter;
+  ++gScreen.frameCounter;
   if (BattleResult() != 0) {
     SetCommandButton(kEndTurnButtonId, 0);
     SetCommandButton(kGiveUpButtonId, 0);
     SetCommandButton(kUndoButtonId, 0);
-    if (gIdleFrames > 2) ShowBattleResult();
+    if (gScreen.idleFrames > 2) ShowBattleResult();
   }
   UpdateMarchingSound();
   HoofSound();
@@ -383,7 +391,7 @@ void FollowSideToMove() {
   const BattleRecord* record = CurrentBattleRecord();
   if (!record) return;
   if ((record->a.control == kControlLocal) != (record->b.control == kControlLocal)) return;
-  gViewSide = gLocalSide = SideToMove();
+  gScreen.viewSide = gScreen.localSide = SideToMove();
 }
 
 void SetCommandButton(int32_t id, int32_t enabled) {
@@ -395,10 +403,10 @@ void SetCommandButton(int32_t id, int32_t enabled) {
 }
 
 void RefreshCombatControls() {
-  gRedraw = 1;
+  gScreen.redraw = 1;
   FollowSideToMove();
   for (DisplayObject* o = FirstActiveObject(); o; o = o->nextActive) o->drawMode |= kDrawPending;
-  const int32_t ours = SideToMove() == gLocalSide;
+  const int32_t ours = SideToMove() == gScreen.localSide;
   SetCommandButton(kEndTurnButtonId, ours && BattleTurn() >= 2);
   SetCommandButton(kGiveUpButtonId, ours);
   SetCommandButton(kUndoButtonId, ours);
@@ -420,10 +428,10 @@ void UpdateTurnGauges() {
 }
 
 void ShowBattleResult() {
-  if (gResultWindow) return;
+  if (gScreen.resultWindow) return;
   Window* window = WinNewWindow(130, 240, 380, 120, kWindowColour, 0, NoCloseFn());
   if (!window) return;
-  gResultWindow = window;
+  gScreen.resultWindow = window;
   WinSetId(window, kResultWindowId);
   int32_t y = 3;
   WinAddLabel(window, GetString(MakeStringId("CSR0")), 14, 52, 10, y, 360);
@@ -494,8 +502,8 @@ void LoadCombatSprites(int32_t load) {
 
 void PlayCombatSound(int32_t kind, Point point) {
   if (kind < 0 || kind >= kSoundKinds) return CountBattleFault();
-  if (gFrameCounter - gLastStart[kind] < kSoundGuardFrames) return;
-  gLastStart[kind] = gFrameCounter;
+  if (gScreen.frameCounter - gScreen.lastStart[kind] < kSoundGuardFrames) return;
+  gScreen.lastStart[kind] = gScreen.frameCounter;
   const SoundKind& sound = kSounds[kind];
   SoundChannel* channel = SndNewChannel();
   if (channel) {
@@ -514,8 +522,8 @@ void PlayCombatSound(int32_t kind, Point point) {
     if (rate != kNormalRate) SndSetRate(channel, static_cast<uint32_t>(rate));
     for (int32_t t = 0; t < kSoundTries; ++t) {
       char name[32];
-      xsprintf(name, sound.name, gNextVariant[kind]);
-      gNextVariant[kind] = gNextVariant[kind] % sound.variants + 1;
+      xsprintf(name, sound.name, gScreen.nextVariant[kind]);
+      gScreen.nextVariant[kind] = gScreen.nextVariant[kind] % sound.variants + 1;
       if (SndOpen(channel, name) == 0) {
         SndStart(channel);
         break;
@@ -525,24 +533,24 @@ void PlayCombatSound(int32_t kind, Point point) {
   if ((kind == 0 || kind == 5) && RandomRange(&gSecondRandom, 4) == 0) PlayCombatSound(8, Point{0, 200});
 }
 
-void SetHoofFlag() { gHoofFlag = 1; }
+void SetHoofFlag() { gScreen.hoofFlag = 1; }
 
 void HoofSound() {
-  if (!gHoofFlag) return;
-  gHoofFlag = 0;
-  if (--gSnortCountdown > 0) return;
-  gSnortCountdown = 127 + static_cast<int32_t>(NextRandom(&gSecondRandom) & 127);
+  if (!gScreen.hoofFlag) return;
+  gScreen.hoofFlag = 0;
+  if (--gScreen.snortCountdown > 0) return;
+  gScreen.snortCountdown = 127 + static_cast<int32_t>(NextRandom(&gSecondRandom) & 127);
   PlayCombatSound(2, Point{320, 0});
 }
 
 void AddMarchingPoint(Point point) {
-  ++gMarchCount;
-  gMarchSumX += point.x;
+  ++gScreen.marchCount;
+  gScreen.marchSumX += point.x;
 }
 
 void UpdateMarchingSound() {
   SoundChannel* channel = SndFindTag(kMarchingTag);
-  if (gMarchCount > 0) {
+  if (gScreen.marchCount > 0) {
     bool fresh = false;
     if (!channel && (channel = SndNewChannel()) != nullptr) {
       fresh = true;
@@ -553,7 +561,7 @@ void UpdateMarchingSound() {
       SndOpen(channel, "marching");
     }
     if (channel) {
-      const int32_t x = gMarchSumX / gMarchCount;
+      const int32_t x = gScreen.marchSumX / gScreen.marchCount;
       SndSetPan(channel, static_cast<uint32_t>(Clamp(x * 0xFFFF / kScreenWidth, 0, 0xFFFF)));
       SndSetVolume(channel, kSndFullVolume);
       if (fresh) SndStart(channel);
@@ -561,15 +569,15 @@ void UpdateMarchingSound() {
   } else if (channel && !(SndFadeRate(channel) != 0 && channel->fadeTarget == 0)) {
     SndFade(channel, 0, 500);
   }
-  gMarchCount = 0;
-  gMarchSumX = 0;
+  gScreen.marchCount = 0;
+  gScreen.marchSumX = 0;
 }
 
 Rect PositionRect(int32_t position) {
   static constexpr int16_t kColumns[4] = {128, 256, 384, 512};
   static constexpr int16_t kRows[5] = {112, 176, 239, 305, 380};
   if (position < 0 || position >= kBattlePositions) return Rect{0, 0, 0, 0};
-  const int32_t k = gViewSide == 1 ? position : 13 - position;
+  const int32_t k = gScreen.viewSide == 1 ? position : 13 - position;
   if (k == 0) return Rect{128, 73, 512, 112};
   if (k == 13) return Rect{128, 380, 512, 450};
   const int32_t row = (k - 1) / 3, column = (k - 1) % 3;

@@ -54,6 +54,8 @@ std::string BattleSideTitle(int32_t side);
 // The meeting room's one stand-alone battle, begun with BeginBattle(-1).
 extern BattleRecord LocalBattleRecord;
 
+// At program start: the combat screen's view, frame clocks, sounds and actors start afresh.
+void InitCombatScreen();
 // Index -1 takes the local record, 0..19 the battle table's record. Returns 0.
 int32_t BeginBattle(int32_t index);
 void LoadBattleModel(BattleRecord* record);

@@ -33,13 +33,16 @@
 
 namespace {
 
-int32_t gAnimationHold = -1;
-int32_t gBattleNoise = kNoiseQuiet;
-int32_t gUndrawnCodes = 0;
-DisplayObject* gPanels[2] = {nullptr, nullptr};
 // The two name banners, the action label and the line that says why a click was refused.
 constexpr int32_t kRefusalSlot = 3;
-DisplayObject* gTexts[4] = {nullptr, nullptr, nullptr, nullptr};
+// The actors' shared state; it starts afresh with the program.
+struct ActorsShared {
+  int32_t animationHold = -1;
+  int32_t battleNoise = kNoiseQuiet;
+  int32_t undrawnCodes = 0;
+  DisplayObject* panels[2] = {nullptr, nullptr};
+  DisplayObject* texts[4] = {nullptr, nullptr, nullptr, nullptr};
+} gActors;
 
 constexpr int32_t kWalkSpeed = 8;
 constexpr int32_t kWalkInDistance = 150;
@@ -227,7 +230,7 @@ void PieceActorProcess(DisplayObject* o) {
     if (onScreen) {
       const int32_t dx = q->side == ViewSide() ? 100 : -100, dy = q->side == ViewSide() ? 600 : -600;
       target = Point{int16_t(now.x + dx), int16_t(now.y + dy)};
-      gBattleNoise = kNoiseLeaving;
+      gActors.battleNoise = kNoiseLeaving;
       leaving = true;
     }
   } else {
@@ -245,7 +248,7 @@ void PieceActorProcess(DisplayObject* o) {
   bool turningToAttack = false;
   if (state == kActorHit || state == kActorDeath || q->hit) {
     if (a->renew && q->hit == 0) wanted = base;
-    if (q->hit == 1 && gAnimationHold == 0) {
+    if (q->hit == 1 && gActors.animationHold == 0) {
       q->hit = 2;
     } else if (q->hit >= 2) {
       if (++q->hit >= kHitStartsAt) wanted = (q->strength > 0 ? kActorHit : kActorDeath) * 8 + base;
@@ -257,19 +260,19 @@ void PieceActorProcess(DisplayObject* o) {
       a->targetY = target.y;
       a->walkDir = static_cast<uint8_t>(dir);
     }
-    if (!leaving) gAnimationHold = 2;
+    if (!leaving) gActors.animationHold = 2;
     wanted = kActorWalk * 8 + (a->walkDir - 1);
     SetCombatIdleFrames(0);
   } else if (q->mark >= 1 && q->mark <= 4) {
-    if (gAnimationHold == -1) gAnimationHold = 2;
+    if (gActors.animationHold == -1) gActors.animationHold = 2;
     static constexpr int32_t kMarkFacing[4] = {2, 6, 4, 0};
     int32_t facing = kMarkFacing[q->mark - 1];
     if (ViewSide() == 0) facing = (facing + 4) % 8;
     if (q->cls == kFoot && a->code % 8 != facing) {
       wanted = kActorStand * 8 + facing;
-      gAnimationHold = 2;
+      gActors.animationHold = 2;
       turningToAttack = true;
-    } else if (gAnimationHold == 0) {
+    } else if (gActors.animationHold == 0) {
       wanted = kActorAttack * 8 + facing;
     }
   } else if (state == kActorStand || state == kActorWalk || a->renew) {
@@ -283,7 +286,7 @@ void PieceActorProcess(DisplayObject* o) {
       a->code = static_cast<uint8_t>(wanted);
       if (wanted / 8 == kActorAttack) {
         q->mark = 0;
-        gBattleNoise = kNoiseAttack;
+        gActors.battleNoise = kNoiseAttack;
       } else if (wanted / 8 == kActorHit || wanted / 8 == kActorDeath) {
         q->hit = 0;
       }
@@ -336,7 +339,7 @@ void SidePanelProcess(DisplayObject* o) {
   PanelData* d = Data<PanelData>(o);
   const uint32_t seen = DrainObjectMessageTypes(o);
   if (Gone(o, seen)) {
-    if (gPanels[d->side] == o) gPanels[d->side] = nullptr;
+    if (gActors.panels[d->side] == o) gActors.panels[d->side] = nullptr;
     return;
   }
   BattleState* s = LiveBattleState();
@@ -393,8 +396,8 @@ void SpectatorProcess(DisplayObject* o) {
   DecorationData* d = Data<DecorationData>(o);
   if (Has(seen, kMsgCreated) || Has(seen, kMsgAnimationWrapped)) {
     const int32_t draw = Second(40);
-    if (d->anim != 0) gBattleNoise = kNoiseQuiet;
-    d->anim = gBattleNoise != kNoiseQuiet ? gBattleNoise : draw < 4 ? draw : 0;
+    if (d->anim != 0) gActors.battleNoise = kNoiseQuiet;
+    d->anim = gActors.battleNoise != kNoiseQuiet ? gActors.battleNoise : draw < 4 ? draw : 0;
     ShowAnimation(o, d->anim + 1, 4, true);
   }
   o->x = static_cast<int16_t>(d->x);
@@ -426,15 +429,15 @@ void WalkerProcess(DisplayObject* o) {
 void TextProcess(DisplayObject* o) {
   const uint32_t seen = DrainObjectMessageTypes(o);
   const int32_t slot = Data<TextData>(o)->slot;
-  if (Gone(o, seen) && gTexts[slot] == o) gTexts[slot] = nullptr;
+  if (Gone(o, seen) && gActors.texts[slot] == o) gActors.texts[slot] = nullptr;
 }
 
 DisplayObject* TextObject(int32_t slot) {
-  if (!gTexts[slot] || gTexts[slot]->destroyed) {
-    gTexts[slot] = NewActor(TextProcess, TextData{slot}, 0);
-    if (gTexts[slot]) gTexts[slot]->depth = kTopMostDepth;
+  if (!gActors.texts[slot] || gActors.texts[slot]->destroyed) {
+    gActors.texts[slot] = NewActor(TextProcess, TextData{slot}, 0);
+    if (gActors.texts[slot]) gActors.texts[slot]->depth = kTopMostDepth;
   }
-  return gTexts[slot];
+  return gActors.texts[slot];
 }
 
 void SetText(int32_t slot, DrawPrim* prim) {
@@ -466,9 +469,9 @@ void ShowRefusal(StringId id) {
 
 }  // namespace
 
-int32_t& AnimationHold() { return gAnimationHold; }
-int32_t& BattleNoise() { return gBattleNoise; }
-int32_t UndrawnActorCodes() { return gUndrawnCodes; }
+int32_t& AnimationHold() { return gActors.animationHold; }
+int32_t& BattleNoise() { return gActors.battleNoise; }
+int32_t UndrawnActorCodes() { return gActors.undrawnCodes; }
 
 int32_t StepTowards(FixedPoint* point, Point target, int32_t speed, int32_t facings) {
   const int32_t dx = target.x - (point->x >> 16), dy = target.y - (point->y >> 16);
@@ -505,7 +508,7 @@ int32_t StepTowards(FixedPoint* point, Point target, int32_t speed, int32_t faci
 int32_t ActorSequence(int32_t side, int32_t cls, int32_t code, int32_t baseFacing, int32_t ally) {
   const bool variantB = Second(2) == 1;
   if (code < 0 || code >= 40) {
-    ++gUndrawnCodes;
+    ++gActors.undrawnCodes;
     return 0;
   }
   const int32_t state = code / 8, f = code % 8, h = f / 2, q = f / 4;
@@ -577,7 +580,7 @@ DisplayObject* CreatePieceActor(int32_t piece) {
 DisplayObject* CreateSidePanel(int32_t side) {
   if (side < 0 || side > 1) return nullptr;
   DisplayObject* o = NewActor(SidePanelProcess, PanelData{side, 0}, kPanelKind);
-  if (o) gPanels[side] = o;
+  if (o) gActors.panels[side] = o;
   return o;
 }
 
@@ -593,6 +596,8 @@ DisplayObject* CreateBannerActor(int32_t colour, int32_t far) {
 
 DisplayObject* CreateSpectator() { return NewActor(SpectatorProcess, DecorationData{0, 430, 200}, kPanelKind); }
 DisplayObject* CreateWalker() { return NewActor(WalkerProcess, DecorationData{0, 620, 470}, kPanelKind); }
+
+void ResetCombatActors() { gActors = ActorsShared{}; }
 
 void UpdateSidePanels() {
   if (!CombatRedrawPending()) return;
@@ -619,7 +624,7 @@ void UpdateSidePanels() {
     const bool near = mover == ViewSide();
     SetText(2, NewTextDefault(text, near ? 542 : 490, near ? 252 : 140, 96));
   }
-  if (gTexts[kRefusalSlot] && !gTexts[kRefusalSlot]->destroyed) SetText(kRefusalSlot, nullptr);
+  if (gActors.texts[kRefusalSlot] && !gActors.texts[kRefusalSlot]->destroyed) SetText(kRefusalSlot, nullptr);
   ClearCombatRedraw();
 }
 
@@ -729,6 +734,6 @@ DisplayObject* FindPieceActor(int32_t piece) {
 }
 
 int32_t PanelShownState(int32_t side) {
-  if (side < 0 || side > 1 || !gPanels[side] || gPanels[side]->destroyed) return -1;
-  return Data<PanelData>(gPanels[side])->shown;
+  if (side < 0 || side > 1 || !gActors.panels[side] || gActors.panels[side]->destroyed) return -1;
+  return Data<PanelData>(gActors.panels[side])->shown;
 }

@@ -50,6 +50,9 @@ DisplayObject* CreateHighlightActor();
 DisplayObject* CreateBannerActor(int32_t colour, int32_t far);
 DisplayObject* CreateSpectator();
 DisplayObject* CreateWalker();
+// At program start: no side panels or texts (their display objects went with any earlier
+// program's), no animation hold, quiet.
+void ResetCombatActors();
 void UpdateSidePanels();
 void ComClickSprite(int32_t event, int32_t point, int32_t buttons);
 int32_t ComCommandButton(Button* button, int32_t user);

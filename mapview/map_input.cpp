@@ -48,7 +48,9 @@
 #include "model/unit_production.h"
 #include "platform/keyboard.h"
 #include "rules/map_sites.h"
+#include "rules/move_commands.h"
 #include "rules/place_names.h"
+#include "rules/unit_movement.h"
 
 uint8_t MapHoverColours[2] = {0, 215};
 int32_t& TargetClickArmed = MapPickMode;
@@ -451,7 +453,7 @@ int32_t MapDragOrder(Point p) {
       if (attack)
         OpenAttackWindow(u, gHoverId, wx, wy);
       else
-        u->MoveToDefault(target ? gHoverId : kNoThing, cx, cy);
+        MoveToDefault(u, target ? gHoverId : kNoThing, cx, cy);
     } else {
       StopUnit(u);
       char text[256] = {};

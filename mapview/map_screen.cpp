@@ -260,7 +260,7 @@ int32_t MapStepUnits(int32_t animate) {
       if (waiting) {
         if (result < 1) result = 1;
       } else if (!modal) {
-        const int32_t r = static_cast<Unit*>(t)->UpdateMovement(entry.id, UnitStepBudget);
+        const int32_t r = UpdateMovement(static_cast<Unit*>(t), entry.id, UnitStepBudget);
         if (r > result) result = r;
         // The step may have removed the unit: its entry now holds the next thing.
         if (i >= GetThingCount() || ThingListAt(i).id != entry.id) {

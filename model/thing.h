@@ -40,6 +40,8 @@ constexpr int32_t kCommodityCount = 5;
 constexpr int32_t kWorldUnitsPerCell = 128;
 // The integer world coordinate of a 16.16 value.
 constexpr int32_t WorldInt(int32_t fixed) { return fixed >> 16; }
+// The map cell of a 16.16 world coordinate.
+constexpr int32_t CellOf(int32_t fixed) { return WorldInt(fixed) / kWorldUnitsPerCell; }
 
 // Destructor flags of DestroyThingObject.
 constexpr int32_t kDestroyFreeSlot = 2;  // return the pool slot
@@ -94,8 +96,6 @@ class Thing {
   virtual int32_t IsHostileTo(Thing* /*other*/, int32_t /*cellX*/, int32_t /*cellY*/) { return 0; }
   virtual int32_t Destroy() { return -1; }
   virtual int32_t DistanceTo(Thing* other);
-  virtual int32_t RouteCostTo(Thing* other) { return DistanceTo(other); }
-  virtual int32_t CallRouteCostTo(Thing* other) { return DistanceTo(other); }
   virtual int32_t IsCurrentPlayers() { return 0; }
   virtual int32_t GetMoveAllowance() { return 0; }
   virtual int32_t GetPopulationCost() { return 0; }
@@ -120,15 +120,6 @@ class Thing {
   virtual void SetMoveTarget(int32_t /*x*/, int32_t /*y*/) {}
   virtual void ResetMovePoints() {}
   virtual void InitShipAttributes() {}
-  virtual int32_t MoveToDefault(ThingId /*target*/, int32_t /*cellX*/, int32_t /*cellY*/) {
-    return 0;
-  }
-  virtual int32_t MoveTo(ThingId /*target*/, int32_t /*cellX*/, int32_t /*cellY*/,
-                         int32_t /*freshSearch*/, int32_t /*allowUnseen*/) {
-    return 0;
-  }
-  virtual void RunAutoBehaviour() {}
-  virtual void ScoutRandomTarget() {}
   virtual void AddCombatExperience(int32_t /*won*/, int32_t /*amount*/) {}
   virtual void AdjustShipLevel(int32_t /*won*/, int32_t /*valueA*/, int32_t /*valueB*/) {}
   virtual int32_t CarriesOnlyClass5() { return 0; }

@@ -11,6 +11,8 @@
 #include "engine/random.h"
 #include "model/building.h"
 #include "model/colony.h"
+#include "model/containers.h"
+#include "model/headings.h"
 #include "model/host.h"
 #include "model/int_sqrt.h"
 #include "model/model_text.h"
@@ -18,9 +20,6 @@
 #include "model/site_table.h"
 #include "model/thing_store.h"
 #include "model/type_tables.h"
-#include "model/unit_commands.h"
-#include "rules/routes.h"
-#include "rules/unit_movement.h"
 
 namespace {
 // Nation and features that raise movement allowances.
@@ -42,10 +41,7 @@ constexpr int32_t kFirstSpreadPerLevel = 5;
 constexpr int32_t kFirstSpreadBase = 20;
 constexpr int32_t kSecondBase = 6;
 // Reason codes of SetTravelling, for the reader; they change nothing.
-constexpr int32_t kTravelInContainer = 4;
 constexpr int32_t kTravelResetAll = 9;
-constexpr int32_t kTravelOrder = 1;
-constexpr int32_t kCellCentre = kWorldUnitsPerCell / 2;
 
 bool OwnerHasFeature(int32_t owner, uint8_t key) {
   return FindPlayer(owner) && FindPlayerFeature(owner, key) >= 0;
@@ -54,8 +50,6 @@ bool OwnerHasFeature(int32_t owner, uint8_t key) {
 const UnitType* ColonistRow(int32_t unitClass, int32_t level) {
   return UnitTypeRow(FindUnitType(unitClass, level));
 }
-
-int32_t CellOf(int32_t fixed) { return WorldInt(fixed) / kWorldUnitsPerCell; }
 }  // namespace
 
 Unit::Unit() { CheckedStrCpy(name, ModelString(MakeStringId("CM01")), __FILE__, __LINE__); }
@@ -313,76 +307,11 @@ void Unit::ResetMovePoints() {
   movesLeft = int32_t(points);
 }
 
+int32_t Unit::IsMilitaryUnit() {
+  return unitClass >= kClassInfantry && unitClass <= kClassCavalry;
+}
+
 bool Unit::AtTarget() const { return WorldInt(x) == targetX && WorldInt(y) == targetY; }
-
-int32_t Unit::UpdateMovement(ThingId ownId, int32_t budget) {
-  if (container != kNoThing) {
-    SetTravelling(kTravelInContainer, 0);
-    return 0;
-  }
-  if (unitFlags & kUnitHasOrders) {
-    if (GetOrder() == kOrderNone) {
-      PopOrder();
-      if (GetOrder() == kOrderNone) {
-        SetHasOrders(0);
-        SetTravellingFlag(0);
-      }
-    }
-    if (AtTarget()) {
-      if (GetOrder() == kOrderAutomatic) {
-        SetTravelling(kTravelOrder, 1);
-        RunAutoBehaviour();
-      }
-      if (GetOrder() == kOrderExplore) ScoutRandomTarget();
-      if (GetOrder() == kOrderFollowRoute) {
-        SetTravelling(kTravelOrder, 1);
-        if (!StepAlongRoute(ownId)) return 0;
-      }
-    }
-  }
-  const int32_t result = AdvanceAlongRoute(budget);
-  const int32_t request = PathRequestState(ownId);
-  if (request == 1 || request == 2) SetTravelling(kTravelOrder, 1);
-  return uint16_t(result);
-}
-
-bool Unit::StepAlongRoute(ThingId ownId) {
-  RouteRecord* route = FindRoute(kRouteOfUnit, ownId);
-  if (!route) return true;
-  const int32_t count = route->count > kRoutePoints ? kRoutePoints : route->count;
-  if (count == 0) return true;
-  const int32_t cellX = CellOf(x), cellY = CellOf(y);
-  int32_t at = -1;
-  for (int32_t j = 0; j < count && at < 0; ++j)
-    if (route->points[j][0] == cellX && route->points[j][1] == cellY) at = j;
-  auto centreOf = [&](int32_t j) {
-    SetMoveTarget(route->points[j][0] * kWorldUnitsPerCell + kCellCentre,
-                  route->points[j][1] * kWorldUnitsPerCell + kCellCentre);
-  };
-  if (at < 0) {
-    // Off the route: head for the point after the last one stood on.
-    const int32_t next = waypoint + 1 < count ? waypoint + 1 : count - 1;
-    centreOf(next);
-    return true;
-  }
-  if (at < count - 1) {
-    centreOf(at + 1);
-    waypoint = uint8_t(at);
-    return true;
-  }
-  // The last point: enter the route's target thing, if it has one, and end the route.
-  if (route->target != kNoThing) {
-    Thing* target = FindThing(route->target);
-    if (!target) return false;
-    if (target->kind == kKindBuilding && target->GetType() == kCityCenterType) route->target = target->container;
-    char text[kIssueTextSize];
-    if (MoveIntoContainer(1, text, owner, route->target, ownId) == 0)
-      MoveIntoContainer(2, text, owner, route->target, ownId);
-  }
-  IssueRouteClear(owner, ownId);
-  SetOrder(kOrderNone);
-  return true;
-}
 
 const char* Ship::GetTypeName() { return ModelString(MakeStringId("Aull")); }
 
@@ -408,20 +337,6 @@ int32_t Ship::CarriesOnlyClass5() {
 Unit* FindUnit(ThingId id) {
   Thing* t = FindThing(id);
   return (t && t->kind == kKindUnit) ? dynamic_cast<Unit*>(t) : nullptr;
-}
-
-void StopUnit(Unit* unit) {
-  if (!unit) return;
-  const int32_t order = unit->GetOrder();
-  if (order != kOrderFollowRoute && order != kOrderAutomatic && order != kOrderNone) return;
-  if (order == kOrderFollowRoute) IssueRouteClear(unit->owner, unit->GetId());
-  if (order != kOrderNone) {
-    unit->SetHasOrders(0);
-    unit->SetOrder(kOrderNone);
-  }
-  unit->targetX = int16_t(WorldInt(unit->x));
-  unit->targetY = int16_t(WorldInt(unit->y));
-  unit->SetTravellingFlag(0);
 }
 
 void ResetTravellingFlags() {

@@ -1,9 +1,9 @@
 // Land units and ships, the movable game objects; a ship is a unit of class 6.
 //
 // A unit's own answers to the common interface: its type row (capacity, load, movement class,
-// things carried), its movement allowance and points, its cargo, its orders and the per-frame
-// step that carries an order out (UpdateMovement). And the model functions over all units:
-// StopUnit, ResetTravellingFlags, RemoveFlaggedUnits.
+// things carried), its movement allowance and points, its cargo and its orders. And the model
+// functions over all units: ResetTravellingFlags, RemoveFlaggedUnits. Moving units is a rule
+// (rules/unit_movement.h).
 //
 // Orders: the low four bits of `orders` are the current order, the high four a saved order
 // (PushOrder and PopOrder). 0 none, 4 follow the stored route, 6 automatic, 7 explore.
@@ -17,6 +17,9 @@ constexpr int32_t kOrderNone = 0;
 constexpr int32_t kOrderFollowRoute = 4;
 constexpr int32_t kOrderAutomatic = 6;
 constexpr int32_t kOrderExplore = 7;
+
+// The points a unit's route holds; a unit's waypoint indexes them.
+constexpr int32_t kRoutePoints = 100;
 
 // Bits of Unit::unitFlags.
 constexpr uint8_t kUnitEngaged = 0x01;     // in a battle
@@ -89,25 +92,10 @@ class Unit : public Thing {
   int32_t SumLevelsOfClass(int32_t unitClass) override;
   void SetMoveTarget(int32_t x, int32_t y) override;
   void ResetMovePoints() override;
-  int32_t MoveTo(ThingId target, int32_t cellX, int32_t cellY, int32_t freshSearch,
-                 int32_t allowUnseen) override;
-  int32_t MoveToDefault(ThingId target, int32_t cellX, int32_t cellY) override;
-  int32_t RouteCostTo(Thing* other) override;
-  int32_t CallRouteCostTo(Thing* other) override;
-  void RunAutoBehaviour() override;
-  void ScoutRandomTarget() override;
   // Learning from battles (model/unit_experience.cpp): a won amount counts half again. A ship
   // gains an upgrade point for each experience grade it passes; a land unit of level 1 to 4
   // may be promoted. Experience stops at 255.
   void AddCombatExperience(int32_t won, int32_t amount) override;
-
-  // The operations that units and ships add behind the common ones.
-  // The per-frame step of the unit's order, for the playing seat's units: budget is the
-  // movement points this frame may spend. Returns AdvanceAlongRoute's result.
-  virtual int32_t UpdateMovement(ThingId ownId, int32_t budget);
-  // Moves the unit toward its target point, spending at most budget points: 0 it can do
-  // nothing more this turn, 1 it stands at its target with no order, 2 it moved or goes on.
-  virtual int32_t AdvanceAlongRoute(int32_t budget);
 
   // Whether the unit's integer position is its target point.
   bool AtTarget() const;
@@ -119,8 +107,6 @@ class Unit : public Thing {
  private:
   static constexpr uint8_t kCurrentOrderMask = 0x0f;
   static constexpr int32_t kSavedOrderShift = 4;
-  // The route step of order 4 at the target; false when the frame must end without moving.
-  bool StepAlongRoute(ThingId ownId);
 };
 
 class Ship : public Unit {
@@ -149,9 +135,6 @@ class Ship : public Unit {
   void AdjustShipLevel(int32_t won, int32_t enemy, int32_t own) override;
 };
 
-// Stops a unit by its order: a route is cancelled, an automatic order ends, and the unit's
-// target becomes where it stands. Units with other orders are left alone.
-void StopUnit(Unit* unit);
 // Clears the travelling flag of every registered unit.
 void ResetTravellingFlags();
 // Destroys every unit whose kUnitRemove flag is set.

@@ -32,8 +32,6 @@ constexpr int32_t kUnseenPassable[26] = {0, 5, 6, 7, 5, 4, 3, 2, 1, 1, 1, 1, 1,
 constexpr int32_t kUnseenWalls0[10] = {0, 6, 6, 7, 8, 8, 7, 5, 5, 0};
 constexpr int32_t kUnseenWalls[10] = {0, 2, 3, 2, 1, 0, 0, 0, 0, 0};
 
-int32_t CellOfFixed(int32_t fixed) { return WorldInt(fixed) / kCell; }
-
 bool Seen(int32_t owner, int32_t x, int32_t y) { return IsCellSeen(owner, x, y) != 0; }
 bool Blocked(Unit* u, int32_t x, int32_t y) { return UnitCellCost(u, x, y) >= kImpassable; }
 
@@ -100,7 +98,7 @@ struct WallWalk {
 };
 
 WallWalk Walk(Unit* u, int32_t startDir, int32_t hand) {
-  Walker w{CellOfFixed(u->x), CellOfFixed(u->y), startDir};
+  Walker w{CellOf(u->x), CellOf(u->y), startDir};
   WallWalk result{0, w.x, w.y, false, false};
   if (!Orient(u, w, hand, &result.turned)) {
     result.failed = true;
@@ -155,7 +153,7 @@ int32_t ScoreAutoTarget(Unit* u, int32_t x, int32_t y) {
   if (u->homeX != 0) {
     distance = std::abs(x - u->homeX) + std::abs(y - u->homeY);
   } else if (AutoHomeColony) {
-    distance = std::abs(x - CellOfFixed(AutoHomeColony->x)) + std::abs(y - CellOfFixed(AutoHomeColony->y));
+    distance = std::abs(x - CellOf(AutoHomeColony->x)) + std::abs(y - CellOf(AutoHomeColony->y));
   }
   int32_t j = 0, k = 0;
   for (int32_t dy = -2; dy <= 2; ++dy)
@@ -179,7 +177,7 @@ int32_t ScoreAutoTarget(Unit* u, int32_t x, int32_t y) {
 }
 
 void AutoPickExploreTarget(Unit* u) {
-  const int32_t cx = CellOfFixed(u->x), cy = CellOfFixed(u->y);
+  const int32_t cx = CellOf(u->x), cy = CellOf(u->y);
   AutoClaimedTargets.count = 0;
   for (int32_t i = 0; i < GetThingCount() && AutoClaimedTargets.count < kAutoClaimedMax; ++i) {
     const ThingListEntry& e = ThingListAt(i);
@@ -221,7 +219,7 @@ void AutoPickExploreTarget(Unit* u) {
 }
 
 void AutoFollowWall(Unit* u) {
-  const int32_t cx = CellOfFixed(u->x), cy = CellOfFixed(u->y);
+  const int32_t cx = CellOf(u->x), cy = CellOf(u->y);
   bool nearObstacle = false;
   for (int32_t dy = -1; dy <= 1; ++dy)
     for (int32_t dx = -1; dx <= 1; ++dx) nearObstacle = nearObstacle || Blocked(u, cx + dx, cy + dy);
@@ -257,7 +255,7 @@ void AutoFollowWall(Unit* u) {
 }
 
 void AutoNearestUnseen(Unit* u) {
-  const int32_t cx = CellOfFixed(u->x), cy = CellOfFixed(u->y);
+  const int32_t cx = CellOf(u->x), cy = CellOf(u->y);
   for (int32_t r = 1; r <= 20; ++r) {
     const bool found = ForRing(cx, cy, r, [&](int32_t x, int32_t y) {
       if (!IsOnMap(x, y) || Seen(u->owner, x, y) || Blocked(u, x, y)) return false;
@@ -311,23 +309,23 @@ void PickScoutTarget(int32_t player, int32_t* outX, int32_t* outY) {
   *outY = by;
 }
 
-void Unit::RunAutoBehaviour() {
+void RunAutoBehaviour(Unit* unit) {
   using Stage = void (*)(Unit*);
   static constexpr Stage kOnFoot[3] = {AutoFollowWall, AutoPickExploreTarget, AutoNearestUnseen};
   static constexpr Stage kOthers[3] = {AutoPickExploreTarget, AutoFollowWall, AutoNearestUnseen};
-  for (Stage stage : unitClass == 0 ? kOnFoot : kOthers) {
-    stage(this);
-    if (!AtTarget() && IsStraightPathClear(this)) return;
+  for (Stage stage : unit->unitClass == 0 ? kOnFoot : kOthers) {
+    stage(unit);
+    if (!unit->AtTarget() && IsStraightPathClear(unit)) return;
   }
-  SetHasOrders(0);
-  RulesHooks().ShowNativeGreeting(GetId());
+  unit->SetHasOrders(0);
+  RulesHooks().ShowNativeGreeting(unit->GetId());
 }
 
-void Unit::ScoutRandomTarget() {
-  if (unitClass != 0) return;
+void ScoutRandomTarget(Unit* unit) {
+  if (unit->unitClass != 0) return;
   int32_t x = 0, y = 0;
-  PickScoutTarget(owner, &x, &y);
+  PickScoutTarget(unit->owner, &x, &y);
   if (x == 0) return;
-  if (GetOrder() == kOrderExplore) PushOrder(kOrderNone);
-  MoveToDefault(kNoThing, x, y);
+  if (unit->GetOrder() == kOrderExplore) unit->PushOrder(kOrderNone);
+  MoveToDefault(unit, kNoThing, x, y);
 }

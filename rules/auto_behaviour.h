@@ -1,6 +1,6 @@
 // Automatic unit behaviours: units under the automatic order (6) pick nearby targets from
 // which they see unexplored land; explorers (order 7, class 0) pick distant targets deep in
-// unexplored land. Unit::RunAutoBehaviour and Unit::ScoutRandomTarget carry them out.
+// unexplored land. RunAutoBehaviour and ScoutRandomTarget carry them out.
 #pragma once
 #include <cstdint>
 
@@ -19,6 +19,11 @@ struct AutoClaims {
 extern AutoClaims AutoClaimedTargets;
 extern Colony* AutoHomeColony;
 
+// Order 6 at its target point: the unit's stages pick a new target in turn until one lies on
+// a clear straight path; when none does, the unit's orders end.
+void RunAutoBehaviour(Unit* unit);
+// Order 7 at its target point: a unit of class 0 is sent toward a distant unseen cell.
+void ScoutRandomTarget(Unit* unit);
 // The three stages: each sets at most the unit's target point and heading.
 void AutoPickExploreTarget(Unit* unit);
 void AutoFollowWall(Unit* unit);

@@ -47,7 +47,6 @@ constexpr uint32_t kNationSideId = MakeStringId("Scnq");
 bool IsShip(Thing* t) { return IsUnit(t) && t->GetType() == kClassShip; }
 uint8_t Twice(uint8_t v) { return uint8_t(std::min(255, 2 * int32_t(v))); }
 uint8_t Less(uint8_t v, int32_t n) { return uint8_t(std::max(0, int32_t(v) - n)); }
-int32_t CellOf(int32_t fixed) { return WorldInt(fixed) / kWorldUnitsPerCell; }
 
 BattleRecord Load(int32_t index) {
   BattleRecord b{};

@@ -32,7 +32,6 @@ bool HasFeature(int32_t player, uint8_t key) { return FindPlayerFeature(player, 
 bool IsShip(Thing* t) { return IsUnit(t) && t->GetType() == kClassShip; }
 bool IsRaided(Thing* t) { return IsColony(t) && (static_cast<Colony*>(t)->colonyFlags & kColonyRaided); }
 uint32_t Draw() { return NextRandom(&gMainRandom); }
-int32_t CellOf(int32_t fixed) { return WorldInt(fixed) / kWorldUnitsPerCell; }
 
 // An append beyond 39 entries overwrites the 40th.
 void Append(BattleSide& s, const ArmyEntry& e) {

@@ -28,6 +28,7 @@
 #include "rules/map_generator.h"
 #include "rules/map_sites.h"
 #include "rules/text_refs.h"
+#include "rules/unit_movement.h"
 
 namespace {
 constexpr int32_t kAttackerOffset = 4;

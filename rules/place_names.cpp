@@ -65,7 +65,7 @@ void FormatValue(char* dst, const char (&id)[5], int32_t value) {
   xsprintf(dst, kLabelTextSize, ModelString(MakeStringId(id)), value);
 }
 
-int32_t CellOf(int32_t world) { return world / kWorldUnitsPerCell; }
+int32_t CellOfWorld(int32_t world) { return world / kWorldUnitsPerCell; }
 
 // The selection flag lies in the byte after the site's last cell.
 uint8_t* SelectionByte(SiteRecord& s) {
@@ -263,8 +263,8 @@ void BuildMapLabels() {
       if (a == m) continue;
       MapLabel& l = gLabels[a];
       MapLabel& f = gLabels[m];
-      const int32_t dx = CellOf(l.x) - CellOf(f.x), dy = CellOf(l.y) - CellOf(f.y);
-      const int32_t diagonal = (CellOf(l.x) - CellOf(l.y)) - (CellOf(f.x) - CellOf(f.y));
+      const int32_t dx = CellOfWorld(l.x) - CellOfWorld(f.x), dy = CellOfWorld(l.y) - CellOfWorld(f.y);
+      const int32_t diagonal = (CellOfWorld(l.x) - CellOfWorld(l.y)) - (CellOfWorld(f.x) - CellOfWorld(f.y));
       if (IntDistance(dx, dy) >= kCrowdCells || std::abs(diagonal) >= kCrowdDiagonal) continue;
       const int32_t d = (l.x - l.y) - (f.x - f.y);
       const int32_t sign = d > 0 ? 1 : d < 0 ? -1 : 0;

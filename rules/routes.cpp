@@ -43,8 +43,6 @@ constexpr int32_t kGoalOffset = 210;
 RouteRecord gRoutes[kRouteSlots] = {};
 PathFinder gFinder;
 
-int32_t CellOfFixed(int32_t fixed) { return WorldInt(fixed) / kWorldUnitsPerCell; }
-
 // The cost of a cell for a class with no step direction.
 int32_t StandCost(int32_t moveClass, int32_t x, int32_t y) {
   if (!IsOnMap(x, y)) return 255;
@@ -331,8 +329,8 @@ int32_t PathRequest(int32_t kind, int32_t allowUnseen, int32_t freshSearch, int3
     current.key = kNoThing;
   if (target != kNoThing) {
     if (Thing* t = FindThing(target)) {
-      goalX = CellOfFixed(t->x);
-      goalY = CellOfFixed(t->y);
+      goalX = CellOf(t->x);
+      goalY = CellOf(t->y);
     }
   }
   PathRequestSlot& r = f.requests[f.ringWrite];

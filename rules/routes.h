@@ -15,9 +15,9 @@
 #include <cstdint>
 
 #include "model/thing.h"
+#include "model/unit.h"
 
 constexpr int32_t kRouteSlots = 100;
-constexpr int32_t kRoutePoints = 100;
 constexpr uint8_t kRouteFree = 0;
 constexpr uint8_t kRouteOfUnit = 1;
 constexpr int32_t kRouteRecordSize = 212;

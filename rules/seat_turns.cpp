@@ -37,9 +37,6 @@ constexpr int32_t kFederationRadius = 40;
 constexpr int32_t kFederatedVillageChange = -20;
 constexpr int32_t kNativeColonyChange = -30;
 
-// The cell of a thing's 16.16 position.
-int32_t CellOf(int32_t fixed) { return WorldInt(fixed) / kWorldUnitsPerCell; }
-
 // Registers a thing made in a pool slot under a new id of the seat; destroys it when the list
 // is full.
 template <class T>

@@ -1,6 +1,7 @@
-// Unit movement: ordering a move (Unit::MoveTo), the step of a unit toward its target point
-// (Unit::AdvanceAlongRoute), the passability of cells for a unit, headings, the spot a unit
-// takes when it leaves a container, and the per-turn refresh of all things.
+// Unit movement: ordering a move (MoveTo), the per-frame step of a unit's order
+// (UpdateMovement) and its step toward its target point (AdvanceAlongRoute), stopping a unit,
+// the passability of cells for a unit, the spot a unit takes when it leaves a container, and
+// the per-turn refresh of all things.
 #pragma once
 #include <cstdint>
 
@@ -15,9 +16,27 @@ class Unit;
 extern Rect NewlySeenRect;
 extern ThingId DiscoveringUnitId;
 
-// The heading 0..255 of the vector (dx, dy), turning clockwise from up the map: 0 toward -y,
-// 64 toward +x (also for (0, 0)), 127 toward +y, 191 toward -x.
-int32_t DirectionOf(int32_t dx, int32_t dy);
+// The per-frame step of the unit's order, for the playing seat's units: ownId is the unit's
+// id, budget the movement points this frame may spend. Returns AdvanceAlongRoute's result.
+int32_t UpdateMovement(Unit* unit, ThingId ownId, int32_t budget);
+// Moves the unit toward its target point, spending at most budget points: 0 it can do
+// nothing more this turn, 1 it stands at its target with no order, 2 it moved or goes on.
+int32_t AdvanceAlongRoute(Unit* unit, int32_t budget);
+// Orders a move to the cell, or into the target thing (-1 none): the unit enters the target
+// when it may at once, goes straight there when its cell or the goal is hostile, and else
+// files a path request and takes the order to follow the route. A unit under order 1 or 2
+// keeps it and gets it back as the result.
+int32_t MoveTo(Unit* unit, ThingId target, int32_t cellX, int32_t cellY, int32_t freshSearch,
+               int32_t allowUnseen);
+// MoveTo with a fresh search that may cross unseen land: the move the map view, the dialogs
+// and the computer players order.
+int32_t MoveToDefault(Unit* unit, ThingId target, int32_t cellX, int32_t cellY);
+// The cost of the unit's path to the other thing's cell, or -1 when it has none. The query's
+// route stays with the path finder and never travels.
+int32_t RouteCostTo(Unit* unit, Thing* other);
+// Stops a unit by its order: a route is cancelled, an automatic order ends, and the unit's
+// target becomes where it stands. Units with other orders are left alone.
+void StopUnit(Unit* unit);
 // Moves a thing that is put onto the map to a free passable spot near where it stands.
 // 1 when it has a spot, 0 when no passable spot was found.
 int32_t NudgeToFreeSpot(Thing* thing);

@@ -11,13 +11,10 @@ order=(platform engine media model rules flow dialogs ai mapview app)
 # The sound setup program is its own program on the platform layer.
 setup_may=(platform)
 
-allowed_file="$root/tools/layers_pending.txt"
-
 declare -A rank_by
 for i in "${!order[@]}"; do rank_by[${order[$i]}]=$i; done
 
 failures=0
-pending_used=()
 check_file() {
   local file=$1 folder=$2 rank=$3
   local line=0 text target
@@ -38,10 +35,6 @@ check_file() {
     if (( bad )); then
       local inc=${text#*\"}
       inc=${inc%%\"*}
-      if [[ -f $allowed_file ]] && grep -qxF "$file $inc" "$allowed_file"; then
-        pending_used+=("$file $inc")
-        continue
-      fi
       echo "$file:$line: $inc is above $folder/"
       failures=$((failures + 1))
     fi
@@ -56,22 +49,6 @@ for folder in "${order[@]}" install; do
     check_file "$file" "$folder" "$rank"
   done < <(find "$folder" -type f \( -name '*.cpp' -o -name '*.h' \) | LC_ALL=C sort)
 done
-
-# Every line of the pending list must still name an include that breaks the order, so the list
-# only ever shrinks.
-if [[ -f $allowed_file ]]; then
-  while IFS= read -r entry; do
-    [[ -z $entry || $entry == \#* ]] && continue
-    found=0
-    for used in "${pending_used[@]+"${pending_used[@]}"}"; do
-      [[ $used == "$entry" ]] && { found=1; break; }
-    done
-    if (( ! found )); then
-      echo "tools/layers_pending.txt: '$entry' no longer breaks the order: remove the line"
-      failures=$((failures + 1))
-    fi
-  done < "$allowed_file"
-fi
 
 if (( failures )); then
   echo "$failures include(s) against the layer order (${order[*]})"

@@ -25,6 +25,7 @@
 #include "platform/keyboard.h"
 #include "tests/ai/world_model_fixture.h"
 #include "tests/support/hand_in_files.h"
+#include "tests/support/host_relays.h"
 
 namespace {
 
@@ -45,18 +46,18 @@ class AiDriverTest : public WorldModelTest {
     settled_.clear();
   }
   void TearDown() override {
-    SetAiTurnHooks(nullptr);
     EndAiTurnCleanup(0);
     WorldModelTest::TearDown();
   }
 
-  // Hooks that log the driver's steps: each pass answers the next of passResults_ (1 after
-  // the list), and each wait test the next of settled_ (true after the list).
+  // A step of seat 0's turn with steps that log themselves: each pass answers the next of
+  // passResults_ (1 after the list), and each wait test the next of settled_ (true after the
+  // list).
   static std::vector<std::string> trace_;
   static std::vector<int32_t> passResults_;
   static std::vector<bool> settled_;
-  static void UseLoggingHooks() {
-    static const AiTurnHooks hooks = {
+  static void LoggedStep() {
+    static const AiDriverSteps steps = {
         [](int32_t pass) {
           trace_.push_back("pass " + std::to_string(pass));
           const size_t i = size_t(pass - 1);
@@ -70,7 +71,7 @@ class AiDriverTest : public WorldModelTest {
           if (!s) trace_.push_back("wait");
           return s;
         }};
-    SetAiTurnHooks(&hooks);
+    StepAiTurnWith(0, steps);
   }
 
   // The commands of a kind in the queue, in order.
@@ -114,49 +115,46 @@ TEST_F(AiDriverTest, StateMachine) {
     trace_.clear();
     settled_ = c.settled;
     passResults_ = c.passes;
-    UseLoggingHooks();
     LoadAiStateForPlayer(0);
     StartAiTurn(0);
     EXPECT_EQ(AiTurnState(), kAiPlanning);
     int32_t steps = 0;
     while (AiTurnState() != kAiIdle && steps < 100) {
-      StepAiTurn(0);
+      LoggedStep();
       ++steps;
     }
     EXPECT_EQ(steps, c.steps) << c.name;
     EXPECT_EQ(trace_, c.trace) << c.name;
     EXPECT_EQ(QueuedOfKind(kCmdAiState).size(), 1u) << c.name;
     EXPECT_EQ(RootGoals().head, nullptr) << c.name;  // released at the end
-    StepAiTurn(0);  // idle: nothing more
+    LoggedStep();  // idle: nothing more
     EXPECT_EQ(trace_, c.trace) << c.name;
   }
 }
 
 TEST_F(AiDriverTest, ThePlanningStopsAfterPass31) {
-  UseLoggingHooks();  // every pass answers 1
   LoadAiStateForPlayer(0);
   StartAiTurn(0);
-  for (int32_t i = 0; i < 31; ++i) StepAiTurn(0);
+  for (int32_t i = 0; i < 31; ++i) LoggedStep();
   EXPECT_EQ(AiPassNumber(), 31);
   EXPECT_EQ(AiTurnState(), kAiPlanning);
-  StepAiTurn(0);  // the 32nd settled step runs no pass
+  LoggedStep();  // the 32nd settled step runs no pass
   EXPECT_EQ(AiTurnState(), kAiColonyStep);
   EXPECT_EQ(trace_.size(), 31u);
   EXPECT_EQ(trace_.back(), "pass 31");
-  StepAiTurn(0);
+  LoggedStep();
   EXPECT_EQ(trace_.back(), "colony");
   EXPECT_EQ(AiTurnState(), kAiFinishing);
 }
 
 // A seat taken back by a person stops at once; a new start clears the pass count.
 TEST_F(AiDriverTest, ASeatNoLongerComputerRunStopsAtOnce) {
-  UseLoggingHooks();
   LoadAiStateForPlayer(0);
   StartAiTurn(0);
-  StepAiTurn(0);
-  StepAiTurn(0);
+  LoggedStep();
+  LoggedStep();
   FindPlayer(0)->type = kPlayerHuman;
-  for (int32_t i = 0; i < 5; ++i) StepAiTurn(0);
+  for (int32_t i = 0; i < 5; ++i) LoggedStep();
   EXPECT_EQ(AiPassNumber(), 2);
   EXPECT_TRUE(QueuedOfKind(kCmdAiState).empty());
   StartAiTurn(0);
@@ -178,17 +176,17 @@ TEST_F(AiDriverTest, StuckDetector) {
       {11, 7, true, false, false},
   };
   Unit* unit = Soldier(kWalker, 5, 5);
-  static const AiTurnHooks hooks = {[](int32_t) { return 1; }, [] {}, AiUnitsSettled};
+  static const AiDriverSteps steps = {[](int32_t) { return 1; }, [] {}, AiUnitsSettled};
   for (const Case& c : cases) {
+    const AiTurnCounter watch;
     unit->x = At(5) << 16;
     unit->movesLeft = 500;
     unit->unitFlags &= ~kUnitTravelling;
     LoadAiStateForPlayer(0);
     auto* order = new UnitOrder(1, OwnUnitNode(kWalker), kActMoveTo, PackCell(9, 5));
     AppendRootGoal(order);
-    SetAiTurnHooks(&hooks);
     StartAiTurn(0);
-    for (int32_t i = 0; i < c.passesBefore; ++i) StepAiTurn(0);  // the unit still stands
+    for (int32_t i = 0; i < c.passesBefore; ++i) StepAiTurnWith(0, steps);  // the unit still stands
     ASSERT_EQ(AiPassNumber(), c.passesBefore);
     unit->unitFlags |= kUnitTravelling;
     bool settled = false;
@@ -202,6 +200,7 @@ TEST_F(AiDriverTest, StuckDetector) {
     }
     EXPECT_EQ(settled, c.settled) << c.passesBefore << " " << c.checks;
     EXPECT_EQ(unit->movesLeft == 0, c.movesZeroed) << c.passesBefore << " " << c.checks;
+    EXPECT_EQ(watch.stuck, c.settled ? 1 : 0) << "the host hears of a unit let go stuck";
     EndAiTurnCleanup(0);
   }
 }
@@ -250,8 +249,23 @@ TEST_F(AiDriverTest, TheStateSurvivesToTheNextTurn) {
   planner->homeCell = PackCell(7, 8);
   AttachChild(planner, new UnitOrder(2, OwnUnitNode(kWalker), kActMoveTo, PackCell(9, 9)));
   GetStrategicRecord().trust[1] = 77;
+  // The host hears of the turn's end once the state is queued and while the goals stand.
+  struct EndWatch : AiHostRelay {
+    void NoteAiTurnEnd(int32_t seat) override {
+      ends.push_back(seat);
+      statesQueued = QueuedOfKind(kCmdAiState).size();
+      goalsStood = RootGoals().head != nullptr;
+      AiHostRelay::NoteAiTurnEnd(seat);
+    }
+    std::vector<int32_t> ends;
+    size_t statesQueued = 0;
+    bool goalsStood = false;
+  } watch;
   while (AiTurnState() != kAiIdle) StepAiTurn(0);
   EXPECT_EQ(RootGoals().head, nullptr);
+  EXPECT_EQ(watch.ends, std::vector<int32_t>{0});
+  EXPECT_EQ(watch.statesQueued, 1u);
+  EXPECT_TRUE(watch.goalsStood);
 
   GetStrategicRecord().trust[1] = 5;
   LoadAiStateForPlayer(0);

@@ -16,6 +16,7 @@
 #include "model/command_queue.h"
 #include "model/thing_store.h"
 #include "rules/routes.h"
+#include "rules/unit_movement.h"
 #include "tests/ai/world_model_fixture.h"
 
 // A root goal that records what its children report, and answers AcceptsUnit by a rule.
@@ -145,7 +146,7 @@ struct SeatTurns {
       for (int32_t i = 0; i < GetThingCount(); ++i) {
         const ThingListEntry e = ThingListAt(i);
         if (e.thing && e.thing->kind == kKindUnit && e.thing->owner == 0)
-          static_cast<Unit*>(e.thing)->UpdateMovement(e.id, kStepBudget);
+          UpdateMovement(static_cast<Unit*>(e.thing), e.id, kStepBudget);
       }
     }
   }

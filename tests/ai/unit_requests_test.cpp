@@ -29,6 +29,31 @@ class OrderWatchTest : public PlanningTest {
       if (r.key == key) return &r;
     return nullptr;
   }
+  // A fresh seen map of sea with land from column 10 to 60 and an island from column 80 to 90,
+  // the seat's colonies at their cells, a unit 100 with 77 points at the cell, and its order of
+  // a request under a probe root (or under a goal below it when not standing), already started.
+  UnitOrder* ExplorerWithNothingLeft(const std::vector<std::pair<ThingId, PackedCell>>& colonies,
+                                     int32_t unitClass, PackedCell unitCell, int32_t action,
+                                     bool standing) {
+    DestroyRootGoals();
+    ReleaseAiNodeTrees();
+    ClearThings();
+    PathFinderInit();
+    Flood();
+    FillLand(10, 10, 60, 60);
+    FillLand(80, 20, 90, 40);
+    SeeAll();
+    for (const auto& [id, cell] : colonies) builders::MakeColony(id, 0, PackedX(cell), PackedY(cell));
+    Unit* u = UnitAt(100, unitClass, PackedX(unitCell), PackedY(unitCell), 77);
+    u->SetOrder(kOrderAutomatic);
+    RebuildAiNodeTrees(0, 0);
+    AiGoal* holder = AddProbeRoot();
+    if (!standing) holder = Attach(holder, new ProbeGoal(50));
+    auto* request = Attach(holder, new OrderRequest(2, u->unitClass, action, nullptr, 0));
+    auto* order = Attach(request, new UnitOrder(1, Node(100), action, PackedCell(0)));
+    order->status = kGoalOrderIssued;
+    return order;
+  }
   ProbeGoal* root_ = nullptr;
 };
 
@@ -169,23 +194,11 @@ TEST_F(OrderWatchTest, RetargetWithoutUnexploredCellStopsTheUnitOrSendsItHome) {
   const std::map<ThingId, std::pair<int32_t, int32_t>> at = {
       {kNear, {36, 30}}, {kFar, {55, 40}}, {kIsland, {82, 30}}};
   for (const Case& c : cases) {
-    DestroyRootGoals();
-    ReleaseAiNodeTrees();
-    ClearThings();
-    PathFinderInit();
-    Flood();
-    FillLand(10, 10, 60, 60);
-    FillLand(80, 20, 90, 40);
-    SeeAll();
-    for (ThingId id : c.colonies) builders::MakeColony(id, 0, at.at(id).first, at.at(id).second);
-    Unit* u = UnitAt(100, c.unitClass, 30, 30, 77);
-    u->SetOrder(kOrderAutomatic);
-    RebuildAiNodeTrees(0, 0);
-    AiGoal* holder = AddProbeRoot();
-    if (!c.standing) holder = Attach(holder, new ProbeGoal(50));
-    auto* request = Attach(holder, new OrderRequest(2, c.unitClass, c.action, nullptr, 0));
-    auto* order = Attach(request, new UnitOrder(1, Node(100), c.action, PackedCell(0)));
-    order->status = kGoalOrderIssued;
+    std::vector<std::pair<ThingId, PackedCell>> colonies;
+    for (ThingId id : c.colonies) colonies.push_back({id, PackCell(at.at(id).first, at.at(id).second)});
+    UnitOrder* order =
+        ExplorerWithNothingLeft(colonies, c.unitClass, PackCell(30, 30), c.action, c.standing);
+    Unit* u = UnitOfNode(Node(100));
     EXPECT_EQ(RetargetExplorer(order), 0) << c.what;
     if (c.home == kNoThing) {
       EXPECT_EQ(u->GetOrder(), kOrderNone) << c.what;
@@ -221,30 +234,18 @@ TEST_F(OrderWatchTest, ACarrierWithNothingLeftToExploreSailsHomeAndMoors) {
   } cases[] = {
       {"no colony: it stops", true, {}, kNoThing, NoCell},
       {"only an inland colony: it stops", true, {kInland}, kNoThing, NoCell},
-      {"the nearest colony on a coast", true, {kInland, kIsland, kCoast}, kCoast, PackCell(61, 30)},
-      {"the island's colony", true, {kInland, kIsland}, kIsland, PackCell(91, 30)},
+      {"the nearest colony on a coast", true, {kInland, kIsland, kCoast}, kCoast, PackCell(61, 29)},
+      {"the island's colony", true, {kInland, kIsland}, kIsland, PackCell(91, 29)},
       {"a goal waits for its carrier: it stops", false, {kCoast}, kNoThing, NoCell},
   };
-  const std::map<ThingId, std::pair<int32_t, int32_t>> at = {
-      {kCoast, {59, 30}}, {kInland, {36, 30}}, {kIsland, {89, 30}}};
+  const std::map<ThingId, PackedCell> at = {
+      {kCoast, PackCell(59, 30)}, {kInland, PackCell(36, 30)}, {kIsland, PackCell(89, 30)}};
   for (const Case& c : cases) {
-    DestroyRootGoals();
-    ReleaseAiNodeTrees();
-    ClearThings();
-    PathFinderInit();
-    Flood();
-    FillLand(10, 10, 60, 60);
-    FillLand(80, 20, 90, 40);
-    SeeAll();
-    for (ThingId id : c.colonies) builders::MakeColony(id, 0, at.at(id).first, at.at(id).second);
-    Unit* u = CarrierAt(100, 70, 30, 77);
-    u->SetOrder(kOrderAutomatic);
-    RebuildAiNodeTrees(0, 0);
-    AiGoal* holder = AddProbeRoot();
-    if (!c.standing) holder = Attach(holder, new ProbeGoal(50));
-    auto* request = Attach(holder, new OrderRequest(1, kClassLeader, kActExploreDiscover, nullptr, 0));
-    auto* order = Attach(request, new UnitOrder(1, Node(100), kActExploreDiscover, PackedCell(0)));
-    order->status = kGoalOrderIssued;
+    std::vector<std::pair<ThingId, PackedCell>> colonies;
+    for (ThingId id : c.colonies) colonies.push_back({id, at.at(id)});
+    UnitOrder* order = ExplorerWithNothingLeft(colonies, kClassLeader, PackCell(70, 30),
+                                               kActExploreDiscover, c.standing);
+    Unit* u = UnitOfNode(Node(100));
     EXPECT_EQ(RetargetExplorer(order), 0) << c.what;
     if (c.home == kNoThing) {
       EXPECT_EQ(u->movesLeft, 0) << c.what;

@@ -11,6 +11,7 @@
 #include "model/unit_commands.h"
 #include "rules/combat.h"
 #include "rules/diplomacy.h"
+#include "rules/move_commands.h"
 #include "rules/routes.h"
 #include "rules/unit_movement.h"
 #include "tests/ai/world_model_fixture.h"

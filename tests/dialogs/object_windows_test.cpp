@@ -11,6 +11,7 @@
 #include "engine/byte_order.h"
 #include "model/thing_store.h"
 #include "model/unit_commands.h"
+#include "rules/unit_movement.h"
 #include "tests/dialogs/object_windows_fixture.h"
 
 namespace {

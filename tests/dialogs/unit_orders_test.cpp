@@ -13,6 +13,8 @@
 #include "model/colony_founding.h"
 #include "model/thing_store.h"
 #include "model/unit_commands.h"
+#include "rules/move_commands.h"
+#include "rules/unit_movement.h"
 #include "tests/dialogs/object_windows_fixture.h"
 
 namespace {

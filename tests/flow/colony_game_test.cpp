@@ -22,6 +22,7 @@
 #include "model/colony_founding.h"
 #include "model/command_record.h"
 #include "model/unit_commands.h"
+#include "rules/unit_movement.h"
 #include "tests/flow/one_seat_game.h"
 #include "tests/support/frame_golden.h"
 
@@ -80,7 +81,7 @@ TEST_F(ColonyGame, SettlersFoundAColonyWhoseFarmTheSavedTurnKeeps) {
         if (IssueFoundColony(kPhaseApply, text, seat_, settlerId, nullptr, sx + dx, sy + dy) != 0) continue;
         ++tries;
         // What a drag of their figure onto the cell orders.
-        FindUnit(settlerId)->MoveToDefault(kNoThing, sx + dx, sy + dy);
+        MoveToDefault(FindUnit(settlerId), kNoThing, sx + dx, sy + dy);
         // Frames until they stand still.
         int32_t still = 0, lastX = -1, lastY = -1;
         for (int i = 0; i < 600 && still < 20; ++i) {

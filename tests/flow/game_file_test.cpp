@@ -22,6 +22,7 @@
 #include "model/model_state.h"
 #include "model/save_stream.h"
 #include "model/unit_production.h"
+#include "rules/move_commands.h"
 #include "rules/turn_update.h"
 #include "tests/flow/new_game_tables.h"
 #include "tests/model/founding_fixture.h"

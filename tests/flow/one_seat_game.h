@@ -95,7 +95,6 @@ class OneSeatGame : public ProgramFixture {
     MouseDrvSetButtons(0);
     Frames(1);
   }
-  static int32_t CellOf(int32_t world) { return WorldInt(world) / kWorldUnitsPerCell; }
   // A screen point that the map reads as the cell (nearest its middle): the projection's
   // first guess, then the pixels around it read back through the map's own conversion.
   static Point CellOnScreen(int32_t cellX, int32_t cellY) {

@@ -44,7 +44,13 @@ BattleRecord TableRecord() {
   return r;
 }
 
-TEST(BattleStartTest, ArmyEntriesBecomePiecesOnTheHomeLines) {
+// A test that leaves its battle begun has it ended, so that the next one begins its own.
+class BattleStartTest : public ::testing::Test {
+ protected:
+  void TearDown() override { EndBattle(); }
+};
+
+TEST_F(BattleStartTest, ArmyEntriesBecomePiecesOnTheHomeLines) {
   BeginFromTable(AutoRecord({Entry(0, 3, 3), Entry(5, 4, 1), Entry(4, 2, 5), Entry(9, 2), Entry(0x86, 3),
                              Entry(1, 0), Entry(2, -3, -5)}));
   ASSERT_EQ(BattleRunState(), kBattleAuto);
@@ -76,7 +82,7 @@ TEST(BattleStartTest, ArmyEntriesBecomePiecesOnTheHomeLines) {
   EXPECT_EQ(after.a.army[6].damage, -5);
 }
 
-TEST(BattleStartTest, AnArmyCountAbove40ReadsOnly40Entries) {
+TEST_F(BattleStartTest, AnArmyCountAbove40ReadsOnly40Entries) {
   BattleRecord& r = LocalBattleRecord;
   r = AutoRecord({});
   for (int32_t i = 0; i < kBattleArmyEntries; ++i) r.a.army[i] = Entry(0, 1);
@@ -95,7 +101,7 @@ TEST(BattleStartTest, AnArmyCountAbove40ReadsOnly40Entries) {
   EXPECT_EQ(BattleRunState(), kBattleOnScreen) << "the local battle always runs on the screen";
 }
 
-TEST(BattleStartTest, AnAutoBattleEndsAtTheFirstStepWhenTheComputerGivesUp) {
+TEST_F(BattleStartTest, AnAutoBattleEndsAtTheFirstStepWhenTheComputerGivesUp) {
   EXPECT_EQ(AdvanceBattle(), 1) << "no battle";
   // Side A's strength 2 against 8 is a ratio of 25: the battle AI gives up at once.
   BattleRecord hopeless = AutoRecord({Entry(0, 2)});
@@ -119,7 +125,7 @@ struct WriteBackCase {
   uint8_t outcomeA, outcomeB;
 };
 
-TEST(BattleStartTest, WriteBackTurnsTheResultIntoStatusAndOutcomes) {
+TEST_F(BattleStartTest, WriteBackTurnsTheResultIntoStatusAndOutcomes) {
   const WriteBackCase cases[] = {
       {0x12, kBattleBWon, 1, 0}, {0x09, kBattleAWon, 0, 2}, {0x21, kBattleAWon, 0, 1},
       {0x06, kBattleBWon, 2, 0}, {0x03, kBattleUndecided, 0, 0}, {0x00, kBattleUndecided, 0, 0},
@@ -143,7 +149,7 @@ TEST(BattleStartTest, WriteBackTurnsTheResultIntoStatusAndOutcomes) {
   }
 }
 
-TEST(BattleStartTest, ASecondBeginIsIgnored) {
+TEST_F(BattleStartTest, ASecondBeginIsIgnored) {
   BattleRecord other = AutoRecord({Entry(0, 3)});
   BeginFromTable(AutoRecord({Entry(0, 3), Entry(0, 3)}));
   PackBattle(other, GetBattleRecord(1));
@@ -154,7 +160,7 @@ TEST(BattleStartTest, ASecondBeginIsIgnored) {
   EXPECT_EQ(GetBattlePiece(1)->side, 0) << "the first battle's pieces stay";
 }
 
-TEST(BattleStartTest, ABadIndexOrRecordBeginsNothing) {
+TEST_F(BattleStartTest, ABadIndexOrRecordBeginsNothing) {
   BattleRecordsInit();
   for (const int32_t index : {-2, 20, 1000}) {
     BeginBattle(index);
@@ -167,7 +173,7 @@ TEST(BattleStartTest, ABadIndexOrRecordBeginsNothing) {
   EXPECT_EQ(CurrentBattleRecord(), nullptr);
 }
 
-TEST(BattleStartTest, ArmySpriteSets) {
+TEST_F(BattleStartTest, ArmySpriteSets) {
   const int32_t cases[][2] = {{0, 0}, {1, 1}, {4, 4}, {5, 5}, {6, 0}, {7, 5}, {8, 0}, {-1, 0}, {255, 0}};
   for (const auto& c : cases) EXPECT_EQ(ArmySpriteSet(c[0]), c[1]) << c[0];
 }

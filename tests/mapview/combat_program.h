@@ -95,7 +95,10 @@ class CombatProgramTest : public ScratchDirTest {
       RunFrame();
     }
   }
+  // A test may stop in mid-battle: the battle ends first, so that the next program start in
+  // this process begins one of its own.
   void TearDown() override {
+    EndBattle();
     Shutdown();
     SetConsoleSink(nullptr);
     SetSubsystemTable(nullptr, 0);

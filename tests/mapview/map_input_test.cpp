@@ -37,6 +37,7 @@
 #include "model/seat_checks.h"
 #include "rules/combat.h"
 #include "rules/turn_update.h"
+#include "rules/unit_movement.h"
 #include "tests/mapview/map_screen_fixture.h"
 #include "tests/support/dialog_harness.h"
 #include "tools/writers/sprite_writer.h"

@@ -132,7 +132,6 @@ class MapProgram : public ScratchDirTest {
     for (uint8_t* r = buffer; r; r = NextCommand(r)) kinds.push_back(CommandKindOf(r));
     return kinds;
   }
-  static int32_t CellOf(int32_t fixed) { return (fixed >> 16) / 128; }
   static bool OneColour(const std::vector<uint8_t>& rgb) {
     for (size_t i = 3; i < rgb.size(); i += 3)
       if (std::memcmp(&rgb[i], &rgb[0], 3) != 0) return false;

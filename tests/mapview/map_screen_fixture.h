@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "ai/ai_driver.h"
 #include "app/frame.h"
@@ -34,9 +35,11 @@
 #include "model/unit_commands.h"
 #include "platform/dpmi.h"
 #include "platform/keyboard.h"
+#include "rules/move_commands.h"
 #include "rules/place_names.h"
 #include "tests/model/unit_fixture.h"
 #include "tests/support/advice_windows.h"
+#include "tests/support/host_relays.h"
 
 class MapScreenTest : public UnitModelTest {
  protected:
@@ -61,6 +64,7 @@ class MapScreenTest : public UnitModelTest {
     SetScenarioEditMode(0);
     LiveSettings().scenario = 0;
     LiveSettings().timerBonus = 0;
+    aiTurns_ = std::make_unique<AiTurnCounter>();
     ResetNextUnitCursor();
     KbdSetShiftFlags(0);
     for (int32_t seat : {0, 1}) FindPlayer(seat)->mapZoom = -1;
@@ -74,6 +78,7 @@ class MapScreenTest : public UnitModelTest {
   void TearDown() override {
     if (GetGameMode() == kMapScreenMode) SetGameMode(0, 0);
     EndAiTurnCleanup(0);  // the goals a computer-run seat's entry made
+    aiTurns_.reset();
     gGameMode = GameModeCallbacks{};
     WinResetAll();
     ObjectsShutdown();
@@ -120,4 +125,6 @@ class MapScreenTest : public UnitModelTest {
     return u;
   }
   std::unique_ptr<ScratchDir> scratch_;
+  // The computer turns started and stepped since SetUp.
+  std::unique_ptr<AiTurnCounter> aiTurns_;
 };

@@ -131,10 +131,10 @@ TEST_F(MapScreenTest, AModalWindowStopsUnitsAndTheComputerButNotTheSprites) {
   WinMakeModal(modal);
   ASSERT_NE(WinModalWindow(), nullptr);
   const int32_t x0 = u->x;
-  const int32_t steps = AiTurnSteps();
+  const int64_t steps = aiTurns_->steps;
   Frame();
   EXPECT_EQ(u->x, x0);
-  EXPECT_EQ(AiTurnSteps(), steps);
+  EXPECT_EQ(aiTurns_->steps, steps);
   EXPECT_NE(FindThingObject(0x100), nullptr);
 }
 
@@ -146,13 +146,13 @@ TEST_F(MapScreenTest, AComputerSeatWithPathWorkLeftStepsNothing) {
   // A request far away keeps the finder busy for more than one step.
   for (int32_t y = 0; y < kMapSide; ++y)
     for (int32_t x = 0; x < kMapSide; ++x) SetCellTerrain(4, x, y);
-  u->MoveToDefault(kNoThing, 200, 200);
+  MoveToDefault(u, kNoThing, 200, 200);
   const int32_t x0 = u->x;
-  const int32_t steps = AiTurnSteps();
+  const int64_t steps = aiTurns_->steps;
   gSkipFrameWait = 0;
   EXPECT_EQ(MapStepUnits(0), 1);
   EXPECT_EQ(u->x, x0);
-  EXPECT_EQ(AiTurnSteps(), steps);
+  EXPECT_EQ(aiTurns_->steps, steps);
   EXPECT_EQ(gSkipFrameWait, 1);
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/byte_order.h"
 #include "model/command_table.h"
+#include "rules/move_commands.h"
 #include "tests/model/founding_fixture.h"
 
 namespace {

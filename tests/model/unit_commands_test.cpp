@@ -8,6 +8,7 @@
 #include "engine/byte_order.h"
 #include "model/command_block.h"
 #include "model/command_table.h"
+#include "rules/move_commands.h"
 #include "tests/model/unit_fixture.h"
 
 namespace {

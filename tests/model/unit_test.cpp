@@ -5,6 +5,7 @@
 #include "engine/random.h"
 #include "model/command_table.h"
 #include "model/unit_commands.h"
+#include "rules/unit_movement.h"
 #include "tests/model/unit_fixture.h"
 
 namespace {
@@ -173,7 +174,7 @@ TEST_F(UnitTest, RouteStepHeadsForTheNextPoint) {
   u->movesLeft = 1000;  // a unit with no points stops travelling
   ClearMap();           // on land it can walk
   PutRoute(10, kNoThing);
-  u->UpdateMovement(10, 50);
+  UpdateMovement(u, 10, 50);
   EXPECT_EQ(u->targetX, CellCentre(9));
   EXPECT_EQ(u->targetY, CellCentre(10));
   EXPECT_EQ(u->waypoint, 0);
@@ -184,7 +185,7 @@ TEST_F(UnitTest, RouteStepHeadsForTheNextPoint) {
   u->targetX = int16_t(CellCentre(5));
   u->targetY = int16_t(CellCentre(10));
   u->waypoint = 1;
-  u->UpdateMovement(10, 50);
+  UpdateMovement(u, 10, 50);
   EXPECT_EQ(u->targetX, CellCentre(10));
 }
 
@@ -193,7 +194,7 @@ TEST_F(UnitTest, RouteStepAtTheLastPointWithAVanishedTargetStops) {
   u->unitFlags = kUnitHasOrders;
   u->orders = kOrderFollowRoute;
   PutRoute(10, 999);
-  EXPECT_EQ(u->UpdateMovement(10, 50), 0);
+  EXPECT_EQ(UpdateMovement(u, 10, 50), 0);
   EXPECT_EQ(u->GetOrder(), kOrderFollowRoute);
   EXPECT_TRUE(QueuedKinds().empty());
 }
@@ -205,7 +206,7 @@ TEST_F(UnitTest, RouteStepIntoACityCenterEntersItsColony) {
   u->unitFlags = kUnitHasOrders;
   u->orders = kOrderFollowRoute;
   PutRoute(10, centre->GetId());
-  u->UpdateMovement(10, 50);
+  UpdateMovement(u, 10, 50);
   EXPECT_EQ(u->container, 20);  // the city center's colony
   EXPECT_EQ(FindRoute(kRouteOfUnit, 10), nullptr);
   EXPECT_EQ(u->GetOrder(), kOrderNone);
@@ -216,7 +217,7 @@ TEST_F(UnitTest, UpdateMovementInsideAContainerOnlyStopsTravelling) {
   Ship* s = AddShip(20, 1, 640, 640);
   Unit* u = AddUnitOf(10, kClassInfantry, 1, 640, 640, s->GetId());
   u->unitFlags = kUnitTravelling | kUnitHasOrders;
-  EXPECT_EQ(u->UpdateMovement(10, 50), 0);
+  EXPECT_EQ(UpdateMovement(u, 10, 50), 0);
   EXPECT_EQ(u->unitFlags, kUnitHasOrders);
 }
 
@@ -225,12 +226,12 @@ TEST_F(UnitTest, AnEmptyOrderFallsBackToTheSavedOne) {
   u->unitFlags = kUnitHasOrders | kUnitTravelling;
   u->orders = 0x70;  // saved explore, nothing current
   u->targetX = 700;  // not at the target, so no order runs
-  u->UpdateMovement(10, 50);
+  UpdateMovement(u, 10, 50);
   EXPECT_EQ(u->orders, kOrderExplore);
   EXPECT_NE(u->unitFlags & kUnitHasOrders, 0);
 
   u->orders = 0;
-  u->UpdateMovement(10, 50);
+  UpdateMovement(u, 10, 50);
   EXPECT_EQ(u->unitFlags & (kUnitHasOrders | kUnitTravelling), 0);
 }
 

@@ -35,7 +35,7 @@ TEST_F(AutoTest, FullyExploredOpenLandGivesNoTargetAndAGreeting) {
   GreetingHost host;
   SetRulesHost(&host);
   Unit* u = AutoUnit(700, 0, 50, 50);
-  u->RunAutoBehaviour();
+  RunAutoBehaviour(u);
   InstallRulesHooks();
   EXPECT_EQ(u->targetX, Centre(50));
   EXPECT_EQ(u->targetY, Centre(50));
@@ -148,14 +148,14 @@ TEST_F(AutoTest, ScoutingOnAFullySeenMapDoesNothing) {
   EXPECT_EQ(y, 0);
   Unit* u = AutoUnit(707, 0, 80, 80);
   u->orders = kOrderExplore;
-  u->ScoutRandomTarget();
+  ScoutRandomTarget(u);
   EXPECT_EQ(u->GetOrder(), kOrderExplore);
   EXPECT_EQ(PathRequestState(707), 0);
   // Other classes never scout.
   UnseeAll();
   Unit* v = AutoUnit(708, 3, 80, 80);
   v->orders = kOrderExplore;
-  v->ScoutRandomTarget();
+  ScoutRandomTarget(v);
   EXPECT_EQ(PathRequestState(708), 0);
 }
 
@@ -164,7 +164,7 @@ TEST_F(AutoTest, ScoutingOnAnUnseenMapSendsTheUnitDeepInside) {
   SeedRandom(&gMainRandom, 17);
   Unit* u = AutoUnit(709, 0, 80, 80);
   u->orders = kOrderExplore;
-  u->ScoutRandomTarget();
+  ScoutRandomTarget(u);
   EXPECT_EQ(u->GetOrder(), kOrderFollowRoute);
   EXPECT_NE(PathRequestState(709), 0);
 }

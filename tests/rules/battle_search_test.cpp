@@ -30,20 +30,23 @@ class ActionLog : public RulesHostRelay {
     gLog.push_back(RecordedAction{kind, a, b});
   }
 };
-int32_t gBattleSends = 0;
-void CountSends(int32_t, uint32_t type, int32_t) {
-  if (type == kBattleActionMessage) ++gBattleSends;
-}
+// Counts the battle actions the rules send to the partner machines, while it lives.
+class BattleSendCount : public RulesHostRelay {
+ public:
+  void SendBattleMessage(int32_t node, uint32_t type, const void* data, int32_t length) override {
+    if (type == kBattleActionMessage) ++sends;
+    RulesHostRelay::SendBattleMessage(node, type, data, length);
+  }
+  int32_t sends = 0;
+};
 
 class BattleSearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitBattleSearch();
     gLog.clear();
-    gBattleSends = 0;
   }
   void TearDown() override {
-    SetSetupSendTrace(nullptr);
     EndBattle();
     ShutdownBattleSearch();
   }
@@ -159,13 +162,8 @@ class SearchOnScreenTest : public CombatProgramTest {
  protected:
   void SetUp() override {
     CombatProgramTest::SetUp();
-    gBattleSends = 0;
     Start(AssaultRecord(kControlLocal, kControlComputer, 3, 0));
     ASSERT_EQ(GetGameMode(), kCombatScreenMode);
-  }
-  void TearDown() override {
-    SetSetupSendTrace(nullptr);
-    CombatProgramTest::TearDown();
   }
 };
 
@@ -174,7 +172,7 @@ TEST_F(SearchOnScreenTest, TrialsLeaveTheLiveStateAloneAndSendNothing) {
                {1, kMounted, 13}, {1, kArtillery, 13}});
   CurrentBattleState()->turn = 3;  // side B, the computer, to move
   SeedRandom(&gMainRandom, 8);
-  SetSetupSendTrace(CountSends);
+  const BattleSendCount battleSends;
   const BattleState live = *LiveBattleState();
   RecordedBattleTurn(0, BattleAiDecide);
   ASSERT_NE(SearchMode(), kSearchIdle) << "the search started";
@@ -186,7 +184,7 @@ TEST_F(SearchOnScreenTest, TrialsLeaveTheLiveStateAloneAndSendNothing) {
   }
   ASSERT_EQ(SearchMode(), kSearchReplay) << "the trials end";
   EXPECT_EQ(std::memcmp(&live, LiveBattleState(), sizeof live), 0);
-  EXPECT_EQ(gBattleSends, 0) << "no message 14 during trials";
+  EXPECT_EQ(battleSends.sends, 0) << "no message 14 during trials";
   EXPECT_EQ(SearchCandidateCount(), kSearchCandidates);
   EXPECT_EQ(BattleAIRunPending(), 0) << "the replay waits for the frame";
   int32_t replays = 0;
@@ -196,7 +194,7 @@ TEST_F(SearchOnScreenTest, TrialsLeaveTheLiveStateAloneAndSendNothing) {
   }
   EXPECT_EQ(SearchMode(), kSearchIdle);
   EXPECT_EQ(BattleTurn(), 4) << "the replay ended the turn";
-  EXPECT_GT(gBattleSends, 0) << "the replayed live actions travel";
+  EXPECT_GT(battleSends.sends, 0) << "the replayed live actions travel";
 }
 
 // The next battle, an auto battle from the table.

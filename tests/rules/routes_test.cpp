@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/command_table.h"
+#include "rules/unit_movement.h"
 #include "tests/rules/route_fixture.h"
 
 namespace {
@@ -415,7 +416,7 @@ TEST_F(RouteTest, ACostQueryNeedsNoSlotOfTheTable) {
   }
   Unit* u = AddWalker(950, 22, 31, 0);
   Unit* goal = AddWalker(951, 26, 31, 0);
-  EXPECT_GT(u->RouteCostTo(goal), 0);
+  EXPECT_GT(RouteCostTo(u, goal), 0);
   EXPECT_TRUE(Queued().empty());
   for (int32_t i = 0; i < kRouteSlots; ++i) EXPECT_EQ(GetRouteTable()[i].key, 9000 + i);
 }

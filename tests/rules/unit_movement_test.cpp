@@ -6,7 +6,10 @@
 
 #include "dialogs/encounter.h"
 #include "model/command_table.h"
+#include "model/headings.h"
 #include "model/unit_commands.h"
+#include "rules/move_commands.h"
+#include "rules/unit_movement.h"
 #include "tests/rules/route_fixture.h"
 
 namespace {
@@ -59,7 +62,7 @@ TEST_P(AdvanceTest, StepsTowardTheTarget) {
   u->targetY = int16_t(c.ty);
   u->unitFlags = uint8_t(c.flags | kUnitTravelling);
   u->orders = uint8_t(c.order);
-  EXPECT_EQ(u->AdvanceAlongRoute(c.budget), c.result);
+  EXPECT_EQ(AdvanceAlongRoute(u, c.budget), c.result);
   EXPECT_EQ(WorldInt(u->x), c.endX);
   EXPECT_EQ(WorldInt(u->y), c.endY);
   EXPECT_EQ(u->targetX, c.endTargetX);
@@ -120,7 +123,7 @@ TEST_F(MovementTest, BlockedRouteIsPlannedAgainFromWhereTheUnitStands) {
   SetCellTerrain(6, 42, 40);
   SetCellTerrain(6, 42, 41);
   u->SetMoveTarget(Centre(46), Centre(40));
-  EXPECT_EQ(u->AdvanceAlongRoute(10000), 2);
+  EXPECT_EQ(AdvanceAlongRoute(u, 10000), 2);
   // Stopped 50 units short of the rock, the old route gone, a new one toward the last point.
   EXPECT_EQ(WorldInt(u->x), 41 * 128 + 77);
   EXPECT_EQ(u->GetOrder(), kOrderFollowRoute);
@@ -140,7 +143,7 @@ TEST_F(MovementTest, EnteringACellRevealsAroundItAndQueuesOneExploreRecord) {
   u->targetX = 31 * 128 + 10;
   u->targetY = int16_t(Centre(30));
   host_.calls.clear();
-  EXPECT_EQ(u->AdvanceAlongRoute(10000), 2);
+  EXPECT_EQ(AdvanceAlongRoute(u, 10000), 2);
   ASSERT_EQ(QueuedKinds(), std::vector<int32_t>{kCmdExplore});
   const uint8_t* record = Queued()[0];
   EXPECT_EQ(record[1], 0);
@@ -157,7 +160,7 @@ TEST_F(MovementTest, EnteringACellRevealsAroundItAndQueuesOneExploreRecord) {
   ClearCommandQueue();
   for (int32_t y = 29; y <= 31; ++y) SetCellSeen(0, 29, y);
   u->targetX = 30 * 128 + 120;
-  EXPECT_EQ(u->AdvanceAlongRoute(1000), 2);
+  EXPECT_EQ(AdvanceAlongRoute(u, 1000), 2);
   EXPECT_TRUE(QueuedKinds().empty());
   EXPECT_EQ(NewlySeenRect.x2, 0);
 }
@@ -171,7 +174,7 @@ TEST_F(MovementTest, MovingUnitWithAnOwnerThatIsNoSeatIsFatal) {
   EXPECT_EXIT(
       {
         ::dup2(2, 1);
-        u->AdvanceAlongRoute(10000);
+        AdvanceAlongRoute(u, 10000);
       },
       ::testing::ExitedWithCode(18), "ERROR 18:Bad This Owned By");
 }
@@ -222,7 +225,7 @@ TEST_F(MovementTest, UnitCellCostKeepsOffTheEdgeAndAutomaticUnitsOffHostileLand)
 
 TEST_F(MovementTest, MoveToFilesARequestOrGoesStraightThroughHostileLand) {
   Unit* u = Walker(507, 0, Centre(40), Centre(40));
-  EXPECT_EQ(u->MoveToDefault(kNoThing, 50, 40), 1);
+  EXPECT_EQ(MoveToDefault(u, kNoThing, 50, 40), 1);
   EXPECT_EQ(u->GetOrder(), kOrderFollowRoute);
   EXPECT_TRUE(u->unitFlags & kUnitTravelling);
   EXPECT_EQ(PathRequestState(507), kPathQueued);
@@ -232,27 +235,26 @@ TEST_F(MovementTest, MoveToFilesARequestOrGoesStraightThroughHostileLand) {
   Unit* v = Walker(508, 0, Centre(60), Centre(60));
   GetCellRef(65, 60)[kCellFlags] |= kCellHostile;
   ClearCommandQueue();
-  EXPECT_EQ(v->MoveToDefault(kNoThing, 65, 60), 0);
+  EXPECT_EQ(MoveToDefault(v, kNoThing, 65, 60), 0);
   EXPECT_EQ(v->targetX, Centre(65));
   EXPECT_EQ(v->targetY, Centre(60));
   EXPECT_EQ(PathRequestState(508), 0);
   EXPECT_TRUE(QueuedKinds().empty());
 
   v->orders = 2;
-  EXPECT_EQ(v->MoveToDefault(kNoThing, 70, 60), 2);
+  EXPECT_EQ(MoveToDefault(v, kNoThing, 70, 60), 2);
 }
 
 TEST_F(MovementTest, RouteCostToLeavesNoRouteBehind) {
   Unit* u = Walker(509, 0, Centre(40), Centre(40));
   Unit* other = Walker(510, 0, Centre(46), Centre(40));
-  EXPECT_EQ(u->RouteCostTo(other), 6 * 128 * 10 * 107 / 100);
-  EXPECT_EQ(u->CallRouteCostTo(other), 6 * 128 * 10 * 107 / 100);
+  EXPECT_EQ(RouteCostTo(u, other), 6 * 128 * 10 * 107 / 100);
   for (int32_t i = 0; i < kRouteSlots; ++i) EXPECT_EQ(GetRouteTable()[i].kind, kRouteFree);
   EXPECT_TRUE(QueuedKinds().empty());
   // A thing walled in: no route, no cost.
   Unit* walledIn = Walker(519, 0, Centre(60), Centre(40));
   Draw(59, 39, {"###", "#.#", "###"});
-  EXPECT_EQ(u->RouteCostTo(walledIn), -1);
+  EXPECT_EQ(RouteCostTo(u, walledIn), -1);
   for (int32_t i = 0; i < kRouteSlots; ++i) EXPECT_EQ(GetRouteTable()[i].kind, kRouteFree);
 }
 

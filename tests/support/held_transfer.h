@@ -16,7 +16,9 @@ constexpr char kHeldSendFile[] = "SEND.TMP";
 
 // Starts the receive (nothing happens when one already runs).
 inline void HoldFileTransfer() {
-  if (!IsReceivingFile()) EXPECT_EQ(StartFileReceive(kHeldTransferFile, kHeldTransferNode, nullptr), 0);
+  if (!IsReceivingFile()) {
+    EXPECT_EQ(StartFileReceive(kHeldTransferFile, kHeldTransferNode, nullptr), 0);
+  }
 }
 // Cancels it; its partial file is deleted.
 inline void ReleaseFileTransfer() { CancelFileReceive(); }

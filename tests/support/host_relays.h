@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "ai/host.h"
 #include "mapview/host.h"
 #include "rules/host.h"
 
@@ -64,4 +65,42 @@ class MapviewHostRelay : public MapviewHost {
 
  private:
   MapviewHost& next_;
+};
+
+class AiHostRelay : public AiHost {
+ public:
+  AiHostRelay() : next_(AiHooks()) { SetAiHost(this); }
+  ~AiHostRelay() override { SetAiHost(&next_); }
+  AiHostRelay(const AiHostRelay&) = delete;
+  AiHostRelay& operator=(const AiHostRelay&) = delete;
+
+  void RequestMapObjectScan() override { next_.RequestMapObjectScan(); }
+  bool IsAutoBattle() override { return next_.IsAutoBattle(); }
+  void NoteAiTurnStart(int32_t seat) override { next_.NoteAiTurnStart(seat); }
+  void NoteAiTurnStep(int32_t seat) override { next_.NoteAiTurnStep(seat); }
+  void NoteStuckUnit() override { next_.NoteStuckUnit(); }
+  void NoteAiTurnEnd(int32_t seat) override { next_.NoteAiTurnEnd(seat); }
+
+ private:
+  AiHost& next_;
+};
+
+// Counts the computer turns' starts and steps and the stuck units let go, while it lives.
+class AiTurnCounter : public AiHostRelay {
+ public:
+  void NoteAiTurnStart(int32_t seat) override {
+    ++starts;
+    AiHostRelay::NoteAiTurnStart(seat);
+  }
+  void NoteAiTurnStep(int32_t seat) override {
+    ++steps;
+    AiHostRelay::NoteAiTurnStep(seat);
+  }
+  void NoteStuckUnit() override {
+    ++stuck;
+    AiHostRelay::NoteStuckUnit();
+  }
+  int64_t starts = 0;
+  int64_t steps = 0;
+  int64_t stuck = 0;
 };

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The layer check on small trees: an include of a higher folder fails naming its file and line, a
-# lower or same-folder include passes, the setup program may use the platform only, and a pending
-# line that no longer matches an include fails.
+# lower or same-folder include passes, the setup program may use the platform only, and no list
+# of exceptions lets an upward include pass.
 set -u
 check=$1
 tree=$(mktemp -d)
@@ -24,7 +24,8 @@ out=$(bash "$check" "$tree") && fail "the setup program may include the engine"
 [[ $out == *"install/setup/s.cpp:1: engine/a.h"* ]] || fail "setup refusal: $out"
 
 printf '#include "platform/p.h"\n' > "$tree/install/setup/s.cpp"
+printf '#include "rules/r.h"\n' > "$tree/model/m.cpp"
 printf 'model/m.cpp rules/r.h\n' > "$tree/tools/layers_pending.txt"
-out=$(bash "$check" "$tree") && fail "a pending line without its include passes"
-[[ $out == *"no longer breaks the order"* ]] || fail "stale pending line: $out"
+out=$(bash "$check" "$tree") && fail "a listed upward include passes"
+[[ $out == *"model/m.cpp:1: rules/r.h is above model/"* ]] || fail "listed include: $out"
 echo "ok"

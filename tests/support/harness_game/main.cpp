@@ -135,6 +135,7 @@
 #include "rules/battle_records.h"
 #include "rules/diplomacy.h"
 #include "rules/game_state.h"
+#include "rules/move_commands.h"
 #include "rules/routes.h"
 #include "rules/shipments.h"
 #include "rules/turn_update.h"
@@ -416,8 +417,6 @@ Thing* FirstOf(int32_t seat, uint8_t kind, int32_t unitClass = -1) {
   }
   return nullptr;
 }
-
-int32_t CellOf(int32_t world) { return WorldInt(world) / kWorldUnitsPerCell; }
 
 // Good land: flat land of the three kinds that the computer players rate best.
 bool IsGoodLand(int32_t x, int32_t y) {

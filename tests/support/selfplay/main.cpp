@@ -44,6 +44,7 @@
 #include "flow/turn_files.h"
 #include "model/model_state.h"
 #include "tests/support/harness_game/game_run.h"
+#include "tests/support/host_relays.h"
 #include "tests/support/selfplay/seat_report.h"
 
 namespace {
@@ -125,10 +126,18 @@ GameInfo MakeGame(const Options& o) {
   return info;
 }
 
-SeatReport* gReport = nullptr;
-void OnAiTurnEnd(int32_t seat) {
-  if (gReport) gReport->AiTurnEnded(seat);
-}
+// Tells the report of the end of every computer turn while it lives.
+class AiTurnEndToReport : public AiHostRelay {
+ public:
+  explicit AiTurnEndToReport(SeatReport* report) : report_(report) {}
+  void NoteAiTurnEnd(int32_t seat) override {
+    report_->AiTurnEnded(seat);
+    AiHostRelay::NoteAiTurnEnd(seat);
+  }
+
+ private:
+  SeatReport* report_;
+};
 
 class ReportWatcher : public TurnWatcher {
  public:
@@ -160,8 +169,7 @@ std::string PlayGame(const Options& o, bool files) {
     if (LoadGame() != 0) RunFail("the game file does not read back");
   }
   report.StartGame();
-  gReport = &report;
-  SetAiTurnEndObserver(OnAiTurnEnd);
+  const AiTurnEndToReport turnEnds(&report);
   ReportWatcher watcher(&report);
   std::string failure;
   while (failure.empty() && MoreTurns(o) && CurrentGame()->turn < o.turns) {
@@ -181,8 +189,6 @@ std::string PlayGame(const Options& o, bool files) {
     if (fresh) csv << SeatCsvHeader() << "\n";
     for (const SeatRow& row : rows) csv << SeatCsvLine(row) << "\n";
   }
-  SetAiTurnEndObserver(nullptr);
-  gReport = nullptr;
   return failure;
 }
 }  // namespace

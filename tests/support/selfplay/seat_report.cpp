@@ -263,8 +263,8 @@ void SeatReport::StartTurn(int32_t turn) {
 void SeatReport::BeforeStep() {
   stepSeat_ = ComputerSeatInPlay();
   stepPasses_ = unitPasses_.passes;
-  stepSteps_ = AiTurnSteps();
-  stepStuck_ = AiStuckDetections();
+  stepSteps_ = int32_t(aiTurns_.steps);
+  stepStuck_ = int32_t(aiTurns_.stuck);
   stepClock_ = int64_t(std::clock());
 }
 
@@ -273,8 +273,8 @@ void SeatReport::AfterStep() {
   if (stepSeat_ >= 0 && stepSeat_ < seats_) {
     TurnHealth& h = health_[size_t(stepSeat_)];
     h.unitPasses += unitPasses_.passes - stepPasses_;
-    h.aiSteps += AiTurnSteps() - stepSteps_;
-    h.stuck += AiStuckDetections() - stepStuck_;
+    h.aiSteps += int32_t(aiTurns_.steps) - stepSteps_;
+    h.stuck += int32_t(aiTurns_.stuck) - stepStuck_;
     h.cpuClock += int64_t(std::clock()) - stepClock_;
     if (h.unitPasses > unitPassLimit_)
       Fail("seat " + std::to_string(stepSeat_) + " took more than " + std::to_string(unitPassLimit_) +

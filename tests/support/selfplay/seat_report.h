@@ -162,6 +162,8 @@ class SeatReport {
     int64_t passes = 0;
   };
   UnitPassCounter unitPasses_;
+  // Counts the computer turns' steps and stuck units as the computer players tell them.
+  AiTurnCounter aiTurns_;
   // The seat in play before the step, and the counters then.
   int32_t stepSeat_ = -1;
   int64_t stepPasses_ = 0, stepClock_ = 0;
