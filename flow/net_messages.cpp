@@ -32,13 +32,10 @@ constexpr LengthRule kLengthRules[kNetMessageTypes] = {
 };
 
 const NetMessageHandler* gTable = nullptr;  // null: the installed table
-SetupMessageSink gSink = nullptr;
 
 // The table that dispatch runs: the one set for a test, else the installed one (may be null).
 const NetMessageHandler* Table() { return gTable ? gTable : FlowHooks().NetMessageTable(); }
 }  // namespace
-
-void SetSetupMessageSink(SetupMessageSink sink) { gSink = sink; }
 
 void SetNetMessageTable(const NetMessageHandler* table) { gTable = table; }
 
@@ -50,7 +47,6 @@ bool IsNetMessageLengthAllowed(int32_t type, int32_t length) {
 
 int SendSetupMessage(int32_t destination, uint32_t type, const void* data, int32_t length) {
   if (destination > kNetAllNodes) return 0;
-  if (gSink) return gSink(destination, type, data, length);
   return NetSend(destination, type, data, length);
 }
 

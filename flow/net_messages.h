@@ -19,9 +19,6 @@ void SetNetMessageTable(const NetMessageHandler* table);
 
 // Destinations up to 100 go to NetSend; larger ones (the computer partner) are dropped.
 int SendSetupMessage(int32_t destination, uint32_t type, const void* data, int32_t length);
-// Replaces NetSend under SendSetupMessage (tests record what would go out); null restores it.
-using SetupMessageSink = int (*)(int32_t destination, uint32_t type, const void* data, int32_t length);
-void SetSetupMessageSink(SetupMessageSink sink);
 // Runs the handler of a received application message when node, type and length allow it.
 void DispatchNetMessage(int32_t node, uint32_t type, const uint8_t* data, int32_t length);
 // Whether a payload length is allowed for a message type 0..17.

@@ -2,7 +2,8 @@
 # Checks that every production folder includes only the folders beneath it. The order, bottom to
 # top, is the one architecture.md's Layout writes down; a folder may include its own files and
 # those of any folder listed before it. Prints each include that breaks the order as
-# "file:line: folder/header.h is above folder/" and fails when there is one.
+# "file:line: folder/header.h is above folder/" and fails when there is one. No production file
+# may include the tests, tools or benchmarks.
 #
 # Usage: check_layers.sh [source root]   (default: the checkout this script lives in)
 set -u
@@ -10,6 +11,8 @@ root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 order=(platform engine media model rules flow dialogs ai mapview app)
 # The sound setup program is its own program on the platform layer.
 setup_may=(platform)
+# Folders no production file may include at all: the tests, tools and benchmarks stand on it.
+never=(tests tools bench)
 
 declare -A rank_by
 for i in "${!order[@]}"; do rank_by[${order[$i]}]=$i; done
@@ -22,14 +25,17 @@ check_file() {
     line=$((line + 1))
     [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([a-z_]+)/ ]] || continue
     target=${BASH_REMATCH[1]}
-    [[ -n ${rank_by[$target]+x} ]] || continue
-    local trank=${rank_by[$target]}
-    local bad=0
-    if [[ $folder == install ]]; then
+    local bad=0 outside
+    for outside in "${never[@]}"; do [[ $target == "$outside" ]] && bad=1; done
+    if (( bad )); then
+      :
+    elif [[ -z ${rank_by[$target]+x} ]]; then
+      continue
+    elif [[ $folder == install ]]; then
       bad=1
       local ok
       for ok in "${setup_may[@]}"; do [[ $target == "$ok" ]] && bad=0; done
-    elif (( trank > rank )); then
+    elif (( ${rank_by[$target]} > rank )); then
       bad=1
     fi
     if (( bad )); then

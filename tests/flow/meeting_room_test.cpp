@@ -1,9 +1,10 @@
 // The meeting room in one process: presence, invitations and armies driven by crafted messages
-// through the dispatch, with what would go out recorded instead of sent.
+// through the dispatch, with what goes out recorded by the network layer's links.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,11 +33,49 @@ struct Sent {
 };
 std::vector<Sent> gSent;
 
-int RecordSend(int32_t to, uint32_t type, const void* data, int32_t length) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  gSent.push_back(Sent{to, type, std::vector<uint8_t>(p, p + length)});
-  return 0;
-}
+// The program's network layer on a serial link that records what it is given and that every
+// node acknowledges at once, with only this machine in the node table: a message to one node
+// leaves as one packet, and a message to all nodes comes back to this machine alone, recorded
+// as sent to all.
+class RecordingLink {
+ public:
+  RecordingLink() : savedHooks_(TheNetLayer().hooks), savedSerial_(TheNetLayer().serial) {
+    NetLayer& net = TheNetLayer();
+    net.hooks.deliver = [](int32_t node, uint32_t type, const uint8_t* data, int32_t length) {
+      if (node == 0 && type < kNetAck) Record(kNetAllNodes, type, data, length);
+    };
+    net.hooks.sendStatus = [](int32_t) {};
+    net.hooks.nodeState = [](int32_t node) { return node == 0 ? 1 : 0; };
+    net.hooks.resetTable = [] {};
+    net.serial.send = [](int32_t node, uint32_t type, int32_t, const uint8_t* data, int32_t length) {
+      Record(node, type, data, length);
+      TheNetLayer().Session()->slots[node].acked = 1;
+      return 0;
+    };
+    net.serial.poll = [](IpxReceiveFn, void*) {};
+    net.serial.byteTime = [] { return 20; };
+    net.serial.errorRate = [] { return 0; };
+    net.serial.queueDepth = [] { return 0; };
+    net.serial.close = [] {};
+    net.serial.openDialog = [](int32_t) {};
+    NetOpen(kNetSerial);
+    for (NetNodeSlot& slot : net.Session()->slots) slot.state = slot.acked = 1;
+  }
+  ~RecordingLink() {
+    NetClose();
+    TheNetLayer().hooks = savedHooks_;
+    TheNetLayer().serial = savedSerial_;
+  }
+  RecordingLink(const RecordingLink&) = delete;
+  RecordingLink& operator=(const RecordingLink&) = delete;
+
+ private:
+  static void Record(int32_t to, uint32_t type, const uint8_t* data, int32_t length) {
+    gSent.push_back(Sent{to, type, std::vector<uint8_t>(data, data + length)});
+  }
+  NetHooks savedHooks_;
+  NetSerialOps savedSerial_;
+};
 
 std::vector<uint8_t> PresenceImage(const char* name, uint8_t field, int16_t points, size_t nameBytes = 0) {
   std::vector<uint8_t> out(kPresenceRecordSize, 0);
@@ -53,18 +92,19 @@ class MeetingRoomTest : public WindowFixture {
  protected:
   void SetUp() override {
     WindowFixture::SetUp();
+    link_ = std::make_unique<RecordingLink>();
     gSent.clear();
-    SetSetupMessageSink(RecordSend);
     gGameMode.mode = 2;
     InitMeetingRoom();
   }
   void TearDown() override {
     EndBattle();
     ForgetSetupWindow();
-    SetSetupMessageSink(nullptr);
+    link_.reset();
     gGameMode = GameModeCallbacks{};
     WindowFixture::TearDown();
   }
+  std::unique_ptr<RecordingLink> link_;
   // This machine named and in the room, with a remote machine of the node present.
   void InRoom(const char* name, int16_t points, int32_t remote = 3, const char* remoteName = "Bea",
               int16_t remotePoints = 30, uint8_t remoteField = 1) {

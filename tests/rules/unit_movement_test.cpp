@@ -389,4 +389,120 @@ TEST_F(MovementTest, ShipNameTextsComeFromTheStringTable) {
   EXPECT_EQ(std::string(names[0]), Text("LN0a"));
   EXPECT_EQ(std::string(names[9]), Text("LN0j"));
 }
+// The per-frame step of a unit's order and stopping a unit.
+class OrderStepTest : public UnitModelTest {
+ protected:
+  void SetUp() override {
+    UnitModelTest::SetUp();
+    SetUnitRow(0, {kClassInfantry, 1, 7, {}, 100, 0, 4, 0});
+    SetUnitRow(3, {kClassShip, 1, 1, {}, 1000, 10, 1, 4});
+  }
+};
+
+// A route of three cells for unit 10 ending at the cell of (x, y) = (10, 10).
+RouteRecord* PutRoute(ThingId key, ThingId target) {
+  RouteRecord* r = &GetRouteTable()[0];
+  *r = RouteRecord{};
+  const uint8_t points[3][2] = {{8, 10}, {9, 10}, {10, 10}};
+  for (int32_t i = 0; i < 3; ++i) {
+    r->points[i][0] = points[i][0];
+    r->points[i][1] = points[i][1];
+  }
+  r->count = 3;
+  r->kind = kRouteOfUnit;
+  r->key = key;
+  r->target = target;
+  return r;
+}
+
+TEST_F(OrderStepTest, RouteStepHeadsForTheNextPoint) {
+  Unit* u = AddUnitOf(10, kClassInfantry, 1, Centre(8), Centre(10));
+  u->unitFlags = kUnitHasOrders;
+  u->orders = kOrderFollowRoute;
+  u->movesLeft = 1000;  // a unit with no points stops travelling
+  ClearMap();           // on land it can walk
+  PutRoute(10, kNoThing);
+  UpdateMovement(u, 10, 50);
+  EXPECT_EQ(u->targetX, Centre(9));
+  EXPECT_EQ(u->targetY, Centre(10));
+  EXPECT_EQ(u->waypoint, 0);
+  EXPECT_NE(u->IsTravelling(), 0);
+
+  // Pushed off the route: it heads for the point after the last one it stood on.
+  u->x = Centre(5) << 16;
+  u->targetX = int16_t(Centre(5));
+  u->targetY = int16_t(Centre(10));
+  u->waypoint = 1;
+  UpdateMovement(u, 10, 50);
+  EXPECT_EQ(u->targetX, Centre(10));
+}
+
+TEST_F(OrderStepTest, RouteStepAtTheLastPointWithAVanishedTargetStops) {
+  Unit* u = AddUnitOf(10, kClassInfantry, 1, Centre(10), Centre(10));
+  u->unitFlags = kUnitHasOrders;
+  u->orders = kOrderFollowRoute;
+  PutRoute(10, 999);
+  EXPECT_EQ(UpdateMovement(u, 10, 50), 0);
+  EXPECT_EQ(u->GetOrder(), kOrderFollowRoute);
+  EXPECT_TRUE(QueuedKinds().empty());
+}
+
+TEST_F(OrderStepTest, RouteStepIntoACityCenterEntersItsColony) {
+  Colony* colony = AddColony(20, 0, 10 * 128, 10 * 128);
+  Building* centre = AddBuilding(30, colony, kCityCenterType, 1, 10 * 128, 10 * 128);
+  Unit* u = AddUnitOf(10, kClassInfantry, 1, Centre(10), Centre(10));
+  u->unitFlags = kUnitHasOrders;
+  u->orders = kOrderFollowRoute;
+  PutRoute(10, centre->GetId());
+  UpdateMovement(u, 10, 50);
+  EXPECT_EQ(u->container, 20);  // the city center's colony
+  EXPECT_EQ(FindRoute(kRouteOfUnit, 10), nullptr);
+  EXPECT_EQ(u->GetOrder(), kOrderNone);
+  EXPECT_EQ(QueuedKinds(), std::vector<int32_t>{kCmdRoute});  // the route is cleared
+}
+
+TEST_F(OrderStepTest, UpdateMovementInsideAContainerOnlyStopsTravelling) {
+  Ship* s = AddShip(20, 1, 640, 640);
+  Unit* u = AddUnitOf(10, kClassInfantry, 1, 640, 640, s->GetId());
+  u->unitFlags = kUnitTravelling | kUnitHasOrders;
+  EXPECT_EQ(UpdateMovement(u, 10, 50), 0);
+  EXPECT_EQ(u->unitFlags, kUnitHasOrders);
+}
+
+TEST_F(OrderStepTest, AnEmptyOrderFallsBackToTheSavedOne) {
+  Unit* u = AddUnitOf(10, kClassInfantry, 1, 640, 640);
+  u->unitFlags = kUnitHasOrders | kUnitTravelling;
+  u->orders = 0x70;  // saved explore, nothing current
+  u->targetX = 700;  // not at the target, so no order runs
+  UpdateMovement(u, 10, 50);
+  EXPECT_EQ(u->orders, kOrderExplore);
+  EXPECT_NE(u->unitFlags & kUnitHasOrders, 0);
+
+  u->orders = 0;
+  UpdateMovement(u, 10, 50);
+  EXPECT_EQ(u->unitFlags & (kUnitHasOrders | kUnitTravelling), 0);
+}
+
+TEST_F(OrderStepTest, StopUnitByOrder) {
+  struct Case {
+    int32_t order;
+    bool stops;
+    bool clearsRoute;
+  } cases[] = {{kOrderFollowRoute, true, true},
+               {kOrderAutomatic, true, false},
+               {kOrderNone, true, false},
+               {kOrderExplore, false, false}};
+  for (const Case& c : cases) {
+    ClearCommandQueue();
+    Unit* u = AddUnitOf(10 + c.order, kClassInfantry, 1, 640, 640);
+    u->targetX = 900;
+    u->unitFlags = kUnitHasOrders | kUnitTravelling;
+    u->orders = uint8_t(c.order);
+    StopUnit(u);
+    EXPECT_EQ(u->targetX, c.stops ? 640 : 900) << c.order;
+    EXPECT_EQ(u->IsTravelling() == 0, c.stops) << c.order;
+    EXPECT_EQ(u->GetOrder(), c.stops ? kOrderNone : c.order) << c.order;
+    EXPECT_EQ(QueuedKinds().size(), c.clearsRoute ? 1u : 0u) << c.order;
+  }
+}
 }  // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The layer check on small trees: an include of a higher folder fails naming its file and line, a
-# lower or same-folder include passes, the setup program may use the platform only, and no list
+# lower or same-folder include passes, the setup program may use the platform only, production
+# never includes the tests, tools or benchmarks, and no list
 # of exceptions lets an upward include pass.
 set -u
 check=$1
@@ -24,6 +25,12 @@ out=$(bash "$check" "$tree") && fail "the setup program may include the engine"
 [[ $out == *"install/setup/s.cpp:1: engine/a.h"* ]] || fail "setup refusal: $out"
 
 printf '#include "platform/p.h"\n' > "$tree/install/setup/s.cpp"
+for outside in tests/support/h.h tools/gen/g.h bench/b.h; do
+  printf '#include "%s"\n' "$outside" > "$tree/rules/r.cpp"
+  out=$(bash "$check" "$tree") && fail "production may include $outside"
+  [[ $out == *"rules/r.cpp:1: $outside is above rules/"* ]] || fail "refusal of $outside: $out"
+done
+printf '#include "model/m.h"\n' > "$tree/rules/r.cpp"
 printf '#include "rules/r.h"\n' > "$tree/model/m.cpp"
 printf 'model/m.cpp rules/r.h\n' > "$tree/tools/layers_pending.txt"
 out=$(bash "$check" "$tree") && fail "a listed upward include passes"
