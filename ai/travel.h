@@ -17,7 +17,7 @@ constexpr int32_t kLandJourneyCells = 25;
 constexpr int32_t kCoastalWaterRadius = 89;
 // A land mass of at least this many cells ends a coast search.
 constexpr int32_t kSettleLandCells = 400;
-// A RouteCostToCell stand-in when no carrier was found.
+// The cost taken in place of RouteCostToCell when no carrier was found.
 constexpr int32_t kNoCarrierCost = 1000000;
 
 // Chooses the journey of the goal's unit: a sea transfer when the trip is far, blocked over land

@@ -11,9 +11,13 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/screen.h"
+#include "engine/sprite_file.h"
+#include "engine/sprite_groups.h"
 #include "engine/surface.h"
 #include "engine/startup.h"
 #include "platform/dpmi.h"
+#include "tools/writers/sprite_writer.h"
+#include "tools/writers/wad_writer.h"
 
 // Starts the screen on first call; later calls do nothing. False the first time it is called.
 inline bool StartHeadlessScreen() {
@@ -26,6 +30,19 @@ inline bool StartHeadlessScreen() {
   gLowMemBase = DpmiFirstMegabyte();
   if (ScreenInit() != 0) std::abort();
   return false;
+}
+
+// Writes the sprite files with the stored records as group 1 into the current directory and
+// loads the group in a 64 KB arena.
+inline void LoadSpriteGroupOne(const std::vector<std::vector<uint8_t>>& records) {
+  std::vector<uint8_t> ds, ifo;
+  BuildSpriteFiles({}, {records}, &ds, &ifo);
+  WriteFileBytes(kSpriteFileName, ds);
+  WriteFileBytes("GROUP.IFO", ifo);
+  SpriteArenaAllocate(1 << 16);
+  ReadSpriteFileHeader();
+  SpriteGroupsInit();
+  LoadGr(1, kLoadAll);
 }
 
 // The reference the screen benchmarks are measured against: the seconds one memcpy of a 640 x

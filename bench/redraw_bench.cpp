@@ -16,8 +16,12 @@ constexpr SpriteId kDot = 0x10001;
 
 void Setup() {
   if (StartHeadlessScreen()) return;
-  std::vector<uint8_t> px(12 * 12, 50);
-  PlaceholderSetSprite(kDot, 12, 12, 6, 6, px.data());
+  // Group 1: the dot, a 12 x 12 raw sprite with its hotspot in the middle.
+  SpriteImage dot;
+  dot.width = dot.height = 12;
+  dot.hotspotX = dot.hotspotY = 6;
+  dot.pixels.assign(12 * 12, 50);
+  LoadSpriteGroupOne({SpriteRecord(dot, kSpriteKindRaw)});
 }
 
 // Moves its object one step along a diagonal that wraps around the screen.

@@ -27,7 +27,7 @@ void EnterScratchDir() {
   std::filesystem::path dir = std::filesystem::temp_directory_path() / "tarvelon-sound-bench";
   std::filesystem::create_directories(dir);
   std::filesystem::current_path(dir);
-  std::ofstream("HMIDRV.386") << "placeholder\n";
+  std::ofstream("HMIDRV.386") << "marker\n";
   std::ofstream("tarvelon.cfg") << "DigiDeviceID=0xE018\r\n";
   std::vector<char> codes(60000);
   for (size_t i = 0; i < codes.size(); ++i) codes[i] = char(i % 7 == 0 ? 250 : 3);

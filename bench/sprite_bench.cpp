@@ -27,14 +27,7 @@ void Setup() {
   image.width = image.height = kSide;
   for (int y = 0; y < kSide; ++y)
     for (int x = 0; x < kSide; ++x) image.pixels.push_back(uint8_t((x / 6 + y / 6) % 3 ? 16 + x : 0));
-  std::vector<uint8_t> ds, ifo;
-  BuildSpriteFiles({}, {{SpriteRecord(image, kSpriteKindRaw), SpriteRecord(image, kSpriteKindRunLength)}}, &ds, &ifo);
-  WriteFileBytes(kSpriteFileName, ds);
-  WriteFileBytes("GROUP.IFO", ifo);
-  SpriteArenaAllocate(1 << 16);
-  ReadSpriteFileHeader();
-  SpriteGroupsInit();
-  LoadGr(1, kLoadAll);
+  LoadSpriteGroupOne({SpriteRecord(image, kSpriteKindRaw), SpriteRecord(image, kSpriteKindRunLength)});
 
   FontDesign design = FixedFontDesign(12, 9, 13, 7, 6);
   design.glyphs[' '].advance = 4;

@@ -52,7 +52,6 @@ struct DataHandleRow {
 DataLibrary gLibraries[kMaxDataLibraries];
 int gLibraryCount = 0;
 DataHandleRow gHandles[kDataHandleCount];
-int32_t gDataReads = 0;
 
 std::string gFindPattern;
 bool gFindActive = false;
@@ -270,7 +269,6 @@ int32_t DataRead(void* buffer, int32_t n, int handle, const char* debugName) {
   DataHandleRow* r = Row(handle);
   int32_t got = 0;
   if (r && r->kind == kDataHandleLoose) {
-    ++gDataReads;
     got = int32_t(std::fread(buffer, 1, size_t(n), r->file));
   } else if (r) {
     if (r->position < 0) {
@@ -282,7 +280,6 @@ int32_t DataRead(void* buffer, int32_t n, int handle, const char* debugName) {
     if (left <= 0) return 0;
     if (n > left) n = int32_t(left);
     FILE* f = gLibraries[r->kind].file;
-    ++gDataReads;
     if (std::fseek(f, long(r->entryStart + r->position), SEEK_SET) == 0)
       got = int32_t(std::fread(buffer, 1, size_t(n), f));
     r->position += n;
@@ -347,5 +344,4 @@ int FindFile(const char* pattern, char* out, size_t outSize) {
   return 0;
 }
 
-int32_t DataReadCount() { return gDataReads; }
 int DataLibraryCount() { return gLibraryCount; }

@@ -67,6 +67,5 @@ int FindFile(const char* pattern, char (&out)[N]) {
   return FindFile(pattern, out, N);
 }
 
-// Test seams: data reads that reached the file system so far; libraries loaded.
-int32_t DataReadCount();
+// The number of libraries loaded.
 int DataLibraryCount();

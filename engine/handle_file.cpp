@@ -36,7 +36,6 @@ struct FileSlot {
 };
 
 FileSlot gSlots[kFileSlotCount];
-int32_t gSystemWrites = 0;
 
 FileSlot* FindSlot(int fd) {
   if (fd < 0) return nullptr;
@@ -49,7 +48,6 @@ FileSlot* FindSlot(int fd) {
 int32_t WriteAll(int fd, const uint8_t* p, int32_t n) {
   int32_t done = 0;
   while (done < n) {
-    ++gSystemWrites;
     ssize_t w = ::write(fd, p + done, size_t(n - done));
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) break;
@@ -271,4 +269,3 @@ int FileCopy(const char* source, const char* destination) {
   return ok ? 0 : 1;
 }
 
-int32_t FileSystemWriteCount() { return gSystemWrites; }

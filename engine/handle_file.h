@@ -45,6 +45,3 @@ bool FileExists(const char* name);
 // Copies a file byte for byte, plain on both sides, in 2,048-byte pieces. Returns 0, or 1
 // when the source cannot be read, the destination cannot be created or a piece falls short.
 int FileCopy(const char* source, const char* destination);
-
-// Test seam: the number of system write calls made by the layer so far.
-int32_t FileSystemWriteCount();

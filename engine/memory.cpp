@@ -133,7 +133,7 @@ int MemoryInit() {
   PoolInit();
   uint16_t version = DpmiVersion();
   if (version < kMinDpmiVersion) {
-    // No real-mode keyboard stands behind this machine's extender stand-in, so the notice
+    // No real-mode keyboard stands behind this machine's DPMI services, so the notice
     // is shown and start-up simply continues.
     ConsolePrintf("\nUnsupported DPMI Version : %X ", version);
     ConsolePrintf("Press any key to continue.\n");

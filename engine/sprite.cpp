@@ -16,9 +16,6 @@
 namespace {
 constexpr Rect kNoRect = {0, 0, 0, 0};
 constexpr int32_t kRowOffsetBytes = 4;
-constexpr int32_t kPlaceholderArenaBytes = 65536;
-constexpr int kPlaceholderGroupCount = 32;  // slots a group gets when the seam first uses it
-
 
 // The record for an id, or null with *result set: 0 for an id the group does not have, 1 above
 // the id bound. An assigned index whose slot is empty is fatal error 1.
@@ -233,26 +230,4 @@ int DrawSpriteEx(int surface, SpriteId id, int x, int y, const Rect* clip, int r
     RunLengthToMemory(sf, p);
   }
   return 0;
-}
-
-void PlaceholderSetSprite(SpriteId id, int16_t width, int16_t height, int16_t hotspotX,
-                          int16_t hotspotY, const uint8_t* pixels) {
-  int group = SpriteGroupOf(id), index = SpriteIndexOf(id);
-  if (group < 1 || group > kSpriteGroupCount || index < 1) return;
-  if (!SpriteArenaBase() && SpriteArenaAllocate(kPlaceholderArenaBytes) != 0) return;
-  if (SpriteGroupFirstSlot(group) < 0 && SpriteGroupCount(group) < index)
-    SetSpriteGroupCount(group, index > kPlaceholderGroupCount ? index : kPlaceholderGroupCount);
-  if (SpriteGroupFirstSlot(group) < 0) LoadGr(group, kLoadRange);
-  if (!pixels || width <= 0 || height <= 0) {
-    SetSpriteSlot(id, nullptr);
-    return;
-  }
-  int64_t bytes = int64_t(width) * height;
-  uint8_t* top = SpriteArenaTop();
-  if (kSpriteHeaderSize + bytes > SpriteArenaBase() + SpriteArenaSize() - top) return;
-  WriteSpriteHeader(top, SpriteHeader{uint16_t(width), uint16_t(height), hotspotX, hotspotY, 0,
-                                      kSpriteRaw, id, 1, uint32_t(bytes)});
-  std::memcpy(top + kSpriteHeaderSize, pixels, size_t(bytes));
-  SetSpriteSlot(id, top);
-  SetSpriteArenaTop(top + kSpriteHeaderSize + bytes);
 }

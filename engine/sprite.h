@@ -63,8 +63,3 @@ int GetSpriteInfo(SpriteId id, int16_t* width, int16_t* height, int16_t* hotspot
 int DrawSprite(int surface, SpriteId id, int x, int y, const Rect* clip);
 int DrawSpriteRemap(int surface, SpriteId id, int x, int y, int remap, const Rect* clip);
 int DrawSpriteEx(int surface, SpriteId id, int x, int y, const Rect* clip, int remap);
-
-// Test seam: enters a raw sprite of width x height pixels under the id without a sprite file,
-// creating a small arena and the group's slot range when needed.
-void PlaceholderSetSprite(SpriteId id, int16_t width, int16_t height, int16_t hotspotX,
-                          int16_t hotspotY, const uint8_t* pixels);

@@ -1,6 +1,6 @@
 // Textures and shading ramps of the map view: the 16 textures of 64 x 64 palette indices and
 // the 32 ramps that map each colour to a lighter or darker one. Until the map view cuts them
-// from its texture picture, defaults stand in (see the .cpp).
+// from its texture picture, built-in defaults serve (see the .cpp).
 #pragma once
 #include <cstdint>
 

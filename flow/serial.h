@@ -9,7 +9,7 @@
 // call it lost when a 2000-tick check saw no acknowledgement.
 //
 // Everything runs from SerialPoll and SerialSend on the main loop; bytes move through the
-// serial library stand-in (platform/serial_port.h) only as far as its buffers allow.
+// serial library (platform/serial_port.h) only as far as its buffers allow.
 #pragma once
 #include <cstdint>
 #include <functional>

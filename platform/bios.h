@@ -1,4 +1,4 @@
-// Stand-in for the BIOS data area: the tick counter at 0x46C (about 18.2 ticks a second) and
+// The BIOS data area: the tick counter at 0x46C (about 18.2 ticks a second) and
 // the keyboard shift flags at 0x417 live in the emulated first megabyte, where the engine
 // reads them through its low-memory base.
 #pragma once

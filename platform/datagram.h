@@ -1,4 +1,4 @@
-// Datagrams between the machines of a network game, below the IPX driver stand-in. One small
+// Datagrams between the machines of a network game, below the IPX driver. One small
 // interface with three channels: UDP on the loopback interface (the real one), a memory bus
 // (several endpoints in one process, deterministic, for tests) and a fault channel that wraps
 // either and damages, repeats, drops or reorders what it sends, from a seeded generator of its

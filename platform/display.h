@@ -1,4 +1,4 @@
-// The display behind the video stand-in: an SDL2 window (640 x 480 logical pixels scaled by a
+// The display behind the video BIOS and VGA registers: an SDL2 window (640 x 480 logical pixels scaled by a
 // whole factor, aspect kept, the system cursor hidden) or the headless backend (the frame
 // only in memory). The backend is chosen by PlatformBackend(). Events (window, mouse,
 // keyboard) are pumped on the main thread; the pump also presents a frame that was asked for,

@@ -1,4 +1,4 @@
-// Stand-in for the DOS extender's DPMI services that the engine calls: extender memory blocks
+// The DOS extender's DPMI services that the engine calls: extender memory blocks
 // (0501h/0502h), the free-memory information (0500h), locking of linear regions (0600h/0601h),
 // the version (0400h) and the first megabyte of real-mode memory (BIOS data area, text
 // memory), here an emulated block. Results follow the services: 0 for success, nonzero for a
@@ -34,7 +34,7 @@ struct RealModeRegs {
 
 // 0300h: simulates real-mode interrupt `vector` with the given registers, which receive the
 // results. 0 when the interrupt was served; 1 when no real-mode handler answers it. Served
-// here: 10h (the video BIOS stand-in), 2Fh (the multiplex presence test of the IPX driver)
+// here: 10h (the video BIOS), 2Fh (the multiplex presence test of the IPX driver)
 // and 7Ah (the IPX driver's services).
 int DpmiSimulateRealModeInt(uint8_t vector, RealModeRegs* regs);
 

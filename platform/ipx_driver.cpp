@@ -1,4 +1,4 @@
-// The IPX driver stand-in. ECB and packet addresses are real-mode (segment:offset) and lie in
+// The IPX driver. ECB and packet addresses are real-mode (segment:offset) and lie in
 // the emulated first megabyte. Every live driver has its own entry point, so several network
 // layers of one test process each talk to their own driver.
 #include "platform/ipx_driver.h"

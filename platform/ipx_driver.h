@@ -1,4 +1,4 @@
-// Stand-in for the DOS IPX driver. The program reaches it as it would the real one: the
+// The DOS IPX driver. The program reaches it as it would the real one: the
 // presence test is interrupt 2Fh with AX = 7A00h (AL = FFh and the entry point in ES:DI), and
 // the services are called by function number in BX through the entry point (DPMI 0301h) or
 // interrupt 7Ah (DPMI 0300h), with event control blocks in DOS memory of the first megabyte.

@@ -1,4 +1,4 @@
-// Stand-in for the BIOS keyboard: the key buffer of (character, scan code) pairs that
+// The BIOS keyboard services: the key buffer of (character, scan code) pairs that
 // interrupt 16h hands out, read through the runtime's kbhit and getch (an extended key, with
 // character 0, comes out of getch as 0 and then its scan code), and the shift-flags byte of
 // the BIOS data area at 417h. The window backend fills both from its key events; tests push

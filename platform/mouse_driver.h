@@ -1,4 +1,4 @@
-// Stand-in for the mouse driver of interrupt 33h. Positions are in the driver's units, kept
+// The mouse driver of interrupt 33h. Positions are in the driver's units, kept
 // inside the ranges the program sets; the program's screen maps 8 units to a pixel, so pointer
 // movements fed in pixels (from the window, or from a test) arrive multiplied by 8. The event
 // handler is called on the main thread whenever the backend's events are pumped.

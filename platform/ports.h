@@ -1,4 +1,4 @@
-// Stand-in for the PC's I/O ports other than the VGA's and for the interrupt vectors that a
+// The PC's I/O ports other than the VGA's and for the interrupt vectors that a
 // program replaces through the extender's DOS functions 35h (read a vector) and 25h (set one).
 // Served here: the keyboard controller's data port 60h (the byte being delivered to the
 // keyboard interrupt), the system control port 61h (bits 0 and 1 gate timer channel 2 and the

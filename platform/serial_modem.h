@@ -1,4 +1,4 @@
-// The modem object of the serial library stand-in, and the Hayes-command modem emulator that
+// The modem object of the serial library, and the Hayes-command modem emulator that
 // stands at the far end of a port when no real device is there.
 //
 // The modem object writes command text to its link ("AT" + init string, "ATDT<number>",

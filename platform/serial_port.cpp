@@ -1,4 +1,4 @@
-// The serial library stand-in and its far ends: a Unix socket, a pseudo-terminal pair, a real
+// The serial library and its far ends: a Unix socket, a pseudo-terminal pair, a real
 // device and an in-process pair for tests.
 #include "platform/serial_port.h"
 

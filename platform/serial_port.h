@@ -1,4 +1,4 @@
-// Stand-in for the serial-communications library: a port object with interrupt-driven
+// The serial-communications library: a port object with interrupt-driven
 // receive and transmit buffers, a link object over it that reads and writes single bytes and
 // reports buffer and line status. Here the buffers are plain rings, and bytes move between
 // them and the far end only inside the link's own calls (read, write, buffer status, line

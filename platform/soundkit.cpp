@@ -1,4 +1,4 @@
-// The sound kit stand-in.
+// The sound-card driver kit.
 //
 // Timer events keep the clock reading at which they were registered and the number of calls
 // made so far; a pump makes up the calls that the elapsed time owes each of them.

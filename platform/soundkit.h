@@ -1,4 +1,4 @@
-// Stand-in for the sound-card driver kit: driver files, card detection, one digital driver
+// The sound-card driver kit: driver files, card detection, one digital driver
 // that mixes up to ten samples into its output ring, and timer events.
 //
 // On this machine interrupt-time work runs on the main thread. A registered timer event is

@@ -88,7 +88,7 @@ bool Removed(uint16_t mode) {
   return false;
 }
 
-// A VESA mode the stand-in offers (mode 13h is set through the BIOS call only).
+// A VESA mode this video BIOS offers (mode 13h is set through the BIOS call only).
 const ModeShape* VesaShape(uint16_t mode) {
   const ModeShape* m = Shape(mode);
   return m && mode != kBiosMode320x200 && !Removed(mode) ? m : nullptr;

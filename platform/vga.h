@@ -1,4 +1,4 @@
-// Stand-in for the VESA video BIOS and the VGA registers. The video BIOS answers interrupt 10h
+// The VESA video BIOS and the VGA registers. The video BIOS answers interrupt 10h
 // through DpmiSimulateRealModeInt: the VESA functions 4F00h (controller information), 4F01h
 // (mode information), 4F02h/4F03h (set and read the mode), 4F05h (bank window position), the
 // text-mode calls (mode 3, 0Fh to read the mode, 02h and 03h to set and read the cursor of

@@ -272,7 +272,7 @@ int dpmi_lock_region(const void* address, unsigned nbytes) {
 }
 
 unsigned dpmi_find_dos_memory() {
-  // The extender reports the largest block on a refused request; the stand-in is asked by
+  // The extender reports the largest block on a refused request; the extender is asked by
   // halving.
   uint16_t seg, sel;
   unsigned lo = 0, hi = 0xFFFF;

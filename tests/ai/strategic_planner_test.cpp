@@ -681,7 +681,9 @@ TEST_F(GameStartTest, TheFirstColonyStandsWithinTenTurns) {
   int32_t turn = 1;
   for (; turn <= 10 && !OwnColony(); ++turn) {
     SetTurnNumber(turn);
-    if (turn == 1) ASSERT_EQ(CreateRootGoals(), 1);
+    if (turn == 1) {
+      ASSERT_EQ(CreateRootGoals(), 1);
+    }
     SeatTurns::PlayTurn();
   }
   const Thing* colony = OwnColony();

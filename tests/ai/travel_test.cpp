@@ -293,7 +293,9 @@ TEST_F(TravelTest, FindLargeLandNearNeedsMoreThan300Cells) {
     if (c.extraCell) SetCellTerrain(kClearedTerrain, 118, 100);
     int32_t x = -1, y = -1;
     EXPECT_EQ(FindLargeLandNear(PackCell(c.probeX, 100), &x, &y), c.found) << c.what;
-    if (c.found) EXPECT_EQ(PackCell(x, y), PackCell(103, 100)) << c.what;
+    if (c.found) {
+      EXPECT_EQ(PackCell(x, y), PackCell(103, 100)) << c.what;
+    }
   }
 }
 

@@ -8,27 +8,27 @@
 #include "media/sound.h"
 #include "platform/mouse_driver.h"
 #include "platform/vga.h"
-#include "tests/engine/screen_fixture.h"
+#include "tests/engine/sprite_fixture.h"
 
 namespace {
 constexpr SpriteId kPointer = 0x10002;
 constexpr SpriteId kHuge = 0x10003;
 
-class CursorTest : public ScreenFixture {
+class CursorTest : public SpriteFixture {
  protected:
   void SetUp() override {
-    ScreenFixture::SetUp();
-    // A 4 x 3 pointer with its hotspot at (1, 1): colour 9 with a transparent corner.
-    std::vector<uint8_t> px(12, 9);
-    px[11] = 0;
-    PlaceholderSetSprite(kPointer, 4, 3, 1, 1, px.data());
-    std::vector<uint8_t> huge(40 * 30, 5);
-    PlaceholderSetSprite(kHuge, 40, 30, 0, 0, huge.data());
-    std::vector<uint8_t> busy(4, 20);
-    for (SpriteId id = kBusyFirstSprite; id <= kBusyLastSprite; ++id) {
-      busy.assign(4, uint8_t(id & 0xFF));
-      PlaceholderSetSprite(id, 2, 2, 0, 0, busy.data());
-    }
+    SpriteFixture::SetUp();
+    // Group 1: a 4 x 3 pointer with its hotspot at (1, 1), colour 9 with a transparent corner;
+    // a 40 x 30 one; the busy frames, 2 x 2 each in the colour of their index.
+    Group g(SpriteIndexOf(kBusyLastSprite),
+            SpriteRecord(MakeImage(1, 1, 0, 0, [](int, int) { return 1; }), kSpriteKindRaw));
+    g[SpriteIndexOf(kPointer) - 1] =
+        SpriteRecord(MakeImage(4, 3, 1, 1, [](int x, int y) { return x == 3 && y == 2 ? 0 : 9; }), kSpriteKindRaw);
+    g[SpriteIndexOf(kHuge) - 1] = SpriteRecord(MakeImage(40, 30, 0, 0, [](int, int) { return 5; }), kSpriteKindRaw);
+    for (SpriteId id = kBusyFirstSprite; id <= kBusyLastSprite; ++id)
+      g[SpriteIndexOf(id) - 1] =
+          SpriteRecord(MakeImage(2, 2, 0, 0, [id](int, int) { return int(id & 0xFF); }), kSpriteKindRaw);
+    LoadGroupOne(g);
   }
   static uint8_t Screen(int x, int y) { return VgaFrame()[y * 640 + x]; }
 };

@@ -11,15 +11,14 @@ TEST_F(HandleFile, SmallWritesJoinInTheBufferAndLargeOnesGoStraightThrough) {
   std::vector<char> piece(3000, 'x');
   int fd = FileOpen("OUT.BIN", kFileWrite);
   ASSERT_GE(fd, 0);
-  int32_t writes = FileSystemWriteCount();
   struct Step {
     int32_t n;
-    int32_t systemWrites;  // after the step
+    size_t onDisk;  // bytes the file holds after the step
     int32_t tell;
-  } steps[] = {{1000, 0, 1000}, {1000, 0, 2000}, {1000, 1, 3000}};
+  } steps[] = {{1000, 0, 1000}, {1000, 0, 2000}, {1000, 2000, 3000}};
   for (const Step& s : steps) {
     EXPECT_EQ(FileWrite(fd, piece.data(), s.n), s.n);
-    EXPECT_EQ(FileSystemWriteCount() - writes, s.systemWrites);
+    EXPECT_EQ(ReadText("OUT.BIN").size(), s.onDisk);
     EXPECT_EQ(FileTell(fd), s.tell);
   }
   EXPECT_EQ(FileSize(fd), 3000);
@@ -27,10 +26,8 @@ TEST_F(HandleFile, SmallWritesJoinInTheBufferAndLargeOnesGoStraightThrough) {
   EXPECT_EQ(ReadText("OUT.BIN").size(), 3000u);
 
   fd = FileOpen("BIG.BIN", kFileWrite);
-  writes = FileSystemWriteCount();
   EXPECT_EQ(FileWrite(fd, piece.data(), 3000), 3000);
-  EXPECT_EQ(FileSystemWriteCount() - writes, 1);
-  EXPECT_EQ(ReadText("BIG.BIN").size(), 3000u);
+  EXPECT_EQ(ReadText("BIG.BIN").size(), 3000u);  // on disk before the close
   FileClose(fd);
 }
 

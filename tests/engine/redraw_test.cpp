@@ -298,12 +298,11 @@ TEST_F(Redraw, ATextPrimitiveIsMeasuredAtItsOrigin) {
 }
 
 TEST_F(Redraw, TheCursorStaysOnTopOfTheRedraw) {
-  PlaceholderSetSprite(0x30001, 3, 3, 0, 0, std::vector<uint8_t>(9, 99).data());
-  PlaceCursor(0x30001, 200, 200);
+  PlaceCursor(0x10002, 200, 200);  // the 2 x 2 sprite of colour 77
   Rect box = {0, 0, 20, 20};
   Make(195, 195, NewBox(52, &box, 0x41));
   Frame();
-  EXPECT_EQ(VgaFrame()[201 * 640 + 201], 99);
+  EXPECT_EQ(VgaFrame()[201 * 640 + 201], 77);
   EXPECT_EQ(VgaFrame()[210 * 640 + 210], 52);
   HideCursor();
   EXPECT_EQ(VgaFrame()[201 * 640 + 201], 52);

@@ -30,17 +30,18 @@ TEST_F(StreamTest, ASmallEntryIsReadOnceThenServedFromTheWindow) {
   Stream* s = StreamOpen("SMALL.DAT", "rb", StreamBufferSize, RequiredFile);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->size, 100);
-  int32_t before = DataReadCount();
   char buf[16];
   StreamRead(s, buf, 10, NoDebugName);
-  EXPECT_EQ(DataReadCount(), before + 1);
   EXPECT_EQ(s->bufferStart, 0);
   EXPECT_EQ(s->buffered, 100);
+  // Marked window bytes come back: the later reads never go to the file.
+  std::memcpy(s->buffer + 5, "fgh", 3);
   for (int i = 0; i < 8; ++i) StreamRead(s, buf, 10, NoDebugName);
+  EXPECT_EQ(std::string(buf, 10), Pattern(100).substr(80, 10));
   StreamSeek(s, 5, 0);  // back into the window
   StreamRead(s, buf, 3, NoDebugName);
-  EXPECT_EQ(std::string(buf, 3), "FGH");
-  EXPECT_EQ(DataReadCount(), before + 1);
+  EXPECT_EQ(std::string(buf, 3), "fgh");
+  EXPECT_EQ(s->bufferStart, 0);
   StreamClose(s);
 }
 
@@ -49,7 +50,6 @@ TEST_F(StreamTest, AReadLargerThanTheBufferGoesDirectAndKeepsTheWindow) {
   char small[4];
   StreamRead(s, small, 4, NoDebugName);
   int32_t start = s->bufferStart, buffered = s->buffered;
-  int32_t before = DataReadCount();
   std::string big(5000, '\0');
   StreamSeek(s, 6000, 0);
   EXPECT_EQ(StreamRead(s, big.data(), 5000, NoDebugName), 5000);
@@ -57,7 +57,9 @@ TEST_F(StreamTest, AReadLargerThanTheBufferGoesDirectAndKeepsTheWindow) {
   EXPECT_EQ(s->bufferStart, start);
   EXPECT_EQ(s->buffered, buffered);
   EXPECT_EQ(s->position, 11000);
-  EXPECT_EQ(DataReadCount(), before + 1);
+  StreamSeek(s, 0, 0);
+  StreamRead(s, small, 4, NoDebugName);
+  EXPECT_EQ(std::string(small, 4), "ABCD");
   StreamClose(s);
 }
 

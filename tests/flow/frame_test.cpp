@@ -141,7 +141,7 @@ class KeyRoutingTest : public ::testing::Test {
 };
 }  // namespace
 
-// Keys go through the keyboard stand-in and the input poll, as a player's would.
+// Keys go through the BIOS keyboard and the input poll, as a player's would.
 TEST_F(KeyRoutingTest, LeftShiftEscGoesToTheExitScreenAndNowhereElse) {
   struct Case {
     uint8_t shift;

@@ -1,4 +1,4 @@
-// The IPX transport and its driver stand-in: delivery order, the peer table, the checks on
+// The IPX transport and its driver: delivery order, the peer table, the checks on
 // received datagrams, broadcast, and DOS memory that cannot be had.
 #include "flow/ipx.h"
 

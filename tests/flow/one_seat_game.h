@@ -1,7 +1,7 @@
 // A game for one person played through the program on the headless backend: the set-up menu's
 // new-game screen with the custom options (a small world and the custom game's computer seats), the
 // first turn processed behind the start, then the map screen frame after frame. Keys and the
-// pointer go in through the keyboard and mouse stand-ins; the windows are worked through the
+// pointer go in through the BIOS keyboard and mouse driver; the windows are worked through the
 // dialog harness.
 #pragma once
 #include <gtest/gtest.h>
@@ -86,7 +86,7 @@ class OneSeatGame : public ProgramFixture {
     ASSERT_EQ(LoadGame(), 0);
   }
 
-  // A left click at a screen point through the mouse stand-in, a frame per event.
+  // A left click at a screen point through the mouse driver, a frame per event.
   static void ClickAt(Point at) {
     MouseDrvMoveToPixel(at.x, at.y);
     Frames(1);

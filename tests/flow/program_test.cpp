@@ -1,5 +1,5 @@
 // The program itself on the headless backend: its start-up table, then frame after frame with
-// keys and the pointer going in through the keyboard and mouse stand-ins, from the logos to
+// keys and the pointer going in through the BIOS keyboard and mouse driver, from the logos to
 // the set-up menu, the new-game screen, the options dialog and the exit screen. The displayed
 // frames at fixed points are checked by their CRC-32 (program_golden.txt beside this file;
 // U5_UPDATE_GOLDEN=1 rewrites it, U5_SAVE_FRAMES=<dir> saves them as PNG images).

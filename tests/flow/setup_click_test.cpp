@@ -1,6 +1,6 @@
 // A click on a set-up screen that the screen rebuilds between the press and the release (a
 // node's status or a game record arrived meanwhile) still reaches its button: the program on
-// the headless backend, the pointer and button going in through the mouse stand-in.
+// the headless backend, the pointer and button going in through the mouse driver.
 #include <gtest/gtest.h>
 
 #include <cstring>

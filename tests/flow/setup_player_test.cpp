@@ -1,5 +1,5 @@
 // The set-up screens as a player meets them: the program on the headless backend, driven
-// through the mouse stand-in a frame per event. The network screens say how to open a network
+// through the mouse driver a frame per event. The network screens say how to open a network
 // while none is open; the spinners' arrows step once per frame held, the press included; the
 // computer players of a game at this machine can be chosen; the join form of an e-mail game
 // offers only free nations and keeps the name typed into it.

@@ -44,7 +44,7 @@ class TutorialGame : public OneSeatGame {
       if (UiFindByText(w, text)) return true;
     return false;
   }
-  // A right click at a screen point through the mouse stand-in.
+  // A right click at a screen point through the mouse driver.
   static void RightClickAt(Point at) {
     MouseDrvMoveToPixel(at.x, at.y);
     Frames(1);

@@ -1,6 +1,6 @@
 // The click script of a battle against the computer (the one the window test plays under
 // Xvfb), headless on the program's start-up table and the virtual clock, with the pointer
-// through the stand-in mouse driver. At the script's fixed points the frame's CRC-32, every
+// through the mouse driver. At the script's fixed points the frame's CRC-32, every
 // piece's position, slot and strength and every figure's animation code and label are pinned
 // by recorded values, and so are the record's bytes once the result window's button has taken
 // the program back to mode 2. The recorded values change only with a deliberate change of the
@@ -50,7 +50,7 @@ std::string DescribePieces() {
 
 class CombatClickGolden : public CombatProgramTest {
  protected:
-  // The script's driver: the pointer through the stand-in mouse driver, 50 ms of the virtual
+  // The script's driver: the pointer through the mouse driver, 50 ms of the virtual
   // clock a frame.
   struct Driver {
     CombatClickGolden* test;

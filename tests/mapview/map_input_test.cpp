@@ -40,6 +40,8 @@
 #include "rules/unit_movement.h"
 #include "tests/mapview/map_screen_fixture.h"
 #include "tests/support/dialog_harness.h"
+#include "tools/writers/sprite_writer.h"
+#include "tools/writers/wad_writer.h"
 
 namespace {
 
@@ -51,11 +53,22 @@ class MapInputTest : public MapScreenTest {
     for (int32_t y = 0; y < kMapSide; ++y)
       for (int32_t x = 0; x < kMapSide; ++x) SetCellTerrain(4, x, y);
     // Class-0 units at zoom 5 draw frames of group 133: 16 x 16 with the hotspot at the feet.
-    static const std::vector<uint8_t> pixels(256, 7);
-    // Sprites an earlier test of the process loaded must not stand in their place.
-    ResetSpriteGroups();
-    SpriteArena(nullptr, kArenaEmpty);
-    for (uint32_t f = 1; f <= 48; ++f) PlaceholderSetSprite(MakeSpriteId(133, f), 16, 16, 8, 16, pixels.data());
+    // Written into the scratch directory, where they come before the game's own sprite files.
+    SpriteImage frame;
+    frame.width = frame.height = 16;
+    frame.hotspotX = 8;
+    frame.hotspotY = 16;
+    frame.pixels.assign(256, 7);
+    std::vector<std::vector<std::vector<uint8_t>>> groups(133);
+    groups[132].assign(48, SpriteRecord(frame, kSpriteKindRaw));
+    std::vector<uint8_t> ds, ifo;
+    BuildSpriteFiles({}, groups, &ds, &ifo);
+    ASSERT_TRUE(WriteFileBytes(kSpriteFileName, ds));
+    ASSERT_TRUE(WriteFileBytes("GROUP.IFO", ifo));
+    ASSERT_EQ(SpriteArenaAllocate(65536), 0);
+    ASSERT_EQ(ReadSpriteFileHeader(), 0);
+    ASSERT_EQ(SpriteGroupsInit(), 0);
+    LoadGr(133, kLoadAll);
     SetUnitRow(0, {0, 1, 0, {}, 1000, 0, 0, 0});
   }
   // Where a world point shows on the screen.

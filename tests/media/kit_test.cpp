@@ -1,4 +1,4 @@
-// The sound kit stand-in on its own: the mixer, chunks and callbacks, the played count, timer
+// The sound kit on its own: the mixer, chunks and callbacks, the played count, timer
 // rates, driver ids and files, detection, and the SDL device with SDL's dummy audio driver.
 #include <gtest/gtest.h>
 
@@ -53,8 +53,8 @@ class Kit : public ScratchDirTest {
     SosTestReset();
     gEvents.clear();
     gNextChunk = nullptr;
-    WriteText("HMIDRV.386", "placeholder\n");
-    WriteText("HMIDET.386", "placeholder\n");
+    WriteText("HMIDRV.386", "marker\n");
+    WriteText("HMIDET.386", "marker\n");
   }
   void TearDown() override {
     if (driver_ != -1) sosDIGIUnInitDriver(driver_, 1, 1);

@@ -330,7 +330,7 @@ TEST_F(MovieScreenTest, TweakTimingTables) {
 }  // namespace
 
 namespace {
-// The registers kept by the stand-in after a tweaked mode and after the 400-line re-timing.
+// The registers kept by the VGA registers after a tweaked mode and after the 400-line re-timing.
 TEST_F(MovieScreenTest, TweakedModeRegistersOnTheStandIn) {
   ASSERT_EQ(SetMovieScreenMode(-3), 1);
   const uint8_t expected[24] = {0x5F, 0x3D, 0x3D, 0x82, 0x4D, 0x99, 0x12, 0x3E,

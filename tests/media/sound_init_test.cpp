@@ -39,7 +39,7 @@ TEST_F(SoundInit, MissingDriverFile) {
 
 TEST_F(SoundInit, DriverFileInTheCurrentDirectoryInAnyCase) {
   DataPath = dir_ + "/nowhere/";
-  WriteText("hmidrv.386", "placeholder\n");
+  WriteText("hmidrv.386", "marker\n");
   WriteText("tarvelon.cfg", "DigiDeviceID=0xE018\r\n");
   EXPECT_EQ(SndInit(), 0);
   EXPECT_TRUE(SndIsOn());

@@ -1,4 +1,4 @@
-// The IPX driver stand-in as the program reaches it: the presence test through interrupt 2Fh,
+// The IPX driver as the program reaches it: the presence test through interrupt 2Fh,
 // services through the entry point (DPMI 0301h) or interrupt 7Ah, each driver at its own
 // entry point and the interrupts answering for the driver of the caller.
 #include "platform/ipx_driver.h"

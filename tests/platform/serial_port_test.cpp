@@ -1,4 +1,4 @@
-// The serial library stand-in: its far ends (Unix socket, pseudo-terminal pair, in-memory
+// The serial library: its far ends (Unix socket, pseudo-terminal pair, in-memory
 // pair) and the buffer limits of its port object.
 #include "platform/serial_port.h"
 

@@ -1,4 +1,4 @@
-// The terminal's key decoder, the presenter and the stand-ins the text-mode program reads:
+// The terminal's key decoder, the presenter and the services the text-mode program reads:
 // the BIOS video fields, the cursor calls and the attribute controller.
 #include "platform/terminal.h"
 

@@ -1,4 +1,4 @@
-// Timer channel 2 of the port stand-in: a latched count is read whole even when the count-read
+// Timer channel 2 of the emulated ports: a latched count is read whole even when the count-read
 // hook (the driver kit's timer events) reads the channel itself between the two bytes.
 #include <gtest/gtest.h>
 

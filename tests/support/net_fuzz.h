@@ -1,5 +1,5 @@
 // A robustness entry point for received datagrams: one datagram, arbitrary bytes, goes through
-// the IPX driver stand-in, IpxPoll, NetReceive and DispatchNetMessage of a network layer
+// the IPX driver, IpxPoll, NetReceive and DispatchNetMessage of a network layer
 // opened over a memory bus. The sender is 127.0.0.1:40000, or, when the bytes carry a full
 // header with an even first byte, the source the header claims (so well-formed packets from
 // many addresses get through the driver's checks). Needs the virtual clock.

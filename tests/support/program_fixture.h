@@ -1,6 +1,6 @@
 // The program itself on the headless backend, for tests that drive it whole: its start-up
 // table in a scratch directory with the generated game data, frame after frame on the virtual
-// clock, keys and the pointer going in through the keyboard and mouse stand-ins, with the
+// clock, keys and the pointer going in through the BIOS keyboard and mouse driver, with the
 // waits for the set-up screens and the map screen that such tests share.
 #pragma once
 #include <gtest/gtest.h>
@@ -89,7 +89,7 @@ class ProgramFixture : public ScratchDirTest {
     return false;
   }
   static Button* FindButton(const char* label) { return FindLabelledButton(label); }
-  // A left click in the middle of a button, through the mouse stand-in, a frame per event.
+  // A left click in the middle of a button, through the mouse driver, a frame per event.
   static void Click(Button* b) {
     ASSERT_NE(b, nullptr);
     const Point at = ButtonCentre(b);

@@ -1,7 +1,7 @@
 // Driving windows headlessly. Two levels:
 //   - the manager's: Ui* calls hand mouse and key events straight to WinMouseEvent and
 //     WinKeyEvent, one call per event, and return what the toolkit answered (1 = taken);
-//   - the input pipeline's: UiFrame* calls feed the stand-in mouse driver and key buffer, then
+//   - the input pipeline's: UiFrame* calls feed the mouse driver and key buffer, then
 //     run frames (InputFrame, RedrawObjects, 50 ms of the virtual clock each), so double clicks,
 //     held buttons and the caret blink follow BIOS ticks as in the game.
 // And reading back: windows and controls by id, texts, focus, and the CRC-32 of a region.

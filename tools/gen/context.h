@@ -38,7 +38,7 @@ class GenContext {
 };
 
 // Bytes that more than one step writes (a step cannot read another step's output).
-// The placeholder driver file "HMIDRV.386" or "HMIDET.386".
-std::vector<uint8_t> DriverPlaceholder(const std::string& name);
+// The driver marker file "HMIDRV.386" or "HMIDET.386" that the sound layer and setup look for.
+std::vector<uint8_t> DriverMarkerFile(const std::string& name);
 // The setup program's test sample "testdigi.raw".
 std::vector<uint8_t> SetupTestSample();

@@ -7,8 +7,8 @@
 bool GenerateHogArchive(GenContext& ctx) {
   HogWriter hog;
   bool ok = hog.Add("testdigi.raw", SetupTestSample()) &&
-            hog.Add("HMIDET.386", DriverPlaceholder("HMIDET.386")) &&
-            hog.Add("HMIDRV.386", DriverPlaceholder("HMIDRV.386"));
+            hog.Add("HMIDET.386", DriverMarkerFile("HMIDET.386")) &&
+            hog.Add("HMIDRV.386", DriverMarkerFile("HMIDRV.386"));
   if (!ok) {
     ctx.Error("TARVELON.HOG: a member was refused");
     return false;

@@ -1,6 +1,6 @@
 // The sounds step: every sound the game plays, synthesised from code and stored in the delta
 // code of the sound files ("name.SCP" stereo, "name.MCP" mono) in the library "MVDSOUND.wad",
-// and the placeholder driver files that the sound layer looks for in the game directory.
+// and the driver marker files that the sound layer looks for in the game directory.
 //
 // A sound is drawn into two channels of doubles at 22050 frames a second from a few voices:
 // filtered noise (wind, water, crowds, bursts), tones with envelopes (flutes, pipes, calls),
@@ -573,7 +573,7 @@ bool PadToZero(std::vector<int16_t>* samples, bool stereo) {
 std::vector<uint8_t> TextBytes(const std::string& text) { return {text.begin(), text.end()}; }
 }  // namespace
 
-std::vector<uint8_t> DriverPlaceholder(const std::string& name) {
+std::vector<uint8_t> DriverMarkerFile(const std::string& name) {
   if (name == "HMIDRV.386")
     return TextBytes("Tarvelon sound driver placeholder: the sound layer looks for this file to "
                      "start its driver.\n");
@@ -597,6 +597,6 @@ bool GenerateSounds(GenContext& ctx) {
     std::vector<uint8_t> codes = r.stereo ? DeltaEncodeStereo(samples) : DeltaEncodeMono(samples);
     lib.Add(std::string(r.name) + (r.stereo ? ".SCP" : ".MCP"), codes);
   }
-  for (const char* name : {"HMIDRV.386", "HMIDET.386"}) ctx.Loose(name, DriverPlaceholder(name));
+  for (const char* name : {"HMIDRV.386", "HMIDET.386"}) ctx.Loose(name, DriverMarkerFile(name));
   return !ctx.Failed();
 }

@@ -1,7 +1,7 @@
 // The game driver: the whole program (its start-up table, its main loop frame by frame, its
 // shutdown) on the headless backend with the real clock (sped up by U5CLOCKRATE when set),
 // in a working directory of its own, with the shared game data named by U5DATA. It follows a
-// step script and drives the screens through the mouse and keyboard stand-ins, as a player
+// step script and drives the screens through the mouse driver and the BIOS keyboard, as a player
 // would; tests start two or three drivers in one IPX rendezvous directory (U5IPX) and read
 // their logs.
 //
