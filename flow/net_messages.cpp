@@ -31,13 +31,7 @@ constexpr LengthRule kLengthRules[kNetMessageTypes] = {
     {1, 28, 1, 28},        // 17 node status
 };
 
-const NetMessageHandler* gTable = nullptr;  // null: the installed table
-
-// The table that dispatch runs: the one set for a test, else the installed one (may be null).
-const NetMessageHandler* Table() { return gTable ? gTable : FlowHooks().NetMessageTable(); }
 }  // namespace
-
-void SetNetMessageTable(const NetMessageHandler* table) { gTable = table; }
 
 bool IsNetMessageLengthAllowed(int32_t type, int32_t length) {
   if (type < 0 || type >= kNetMessageTypes) return false;
@@ -53,13 +47,13 @@ int SendSetupMessage(int32_t destination, uint32_t type, const void* data, int32
 void DispatchNetMessage(int32_t node, uint32_t type, const uint8_t* data, int32_t length) {
   if (node < 0 || node >= kNetNodes || type >= uint32_t(kNetMessageTypes)) return;
   if (!IsNetMessageLengthAllowed(int32_t(type), length) || (length > 0 && !data)) return;
-  const NetMessageHandler* table = Table();
+  const NetMessageHandler* table = FlowHooks().NetMessageTable();
   if (table && table[type]) table[type](node, data, length);
 }
 
 int OnBattleRoomButton(void*, int32_t index) {
   if (index < 0 || index >= kBattleRoomButtons) return 0;
-  const NetMessageHandler* table = Table();
+  const NetMessageHandler* table = FlowHooks().NetMessageTable();
   if (table && table[kBattleRoomFirstRow + index]) table[kBattleRoomFirstRow + index](0, nullptr, 0);
   return 0;
 }

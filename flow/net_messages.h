@@ -14,9 +14,6 @@ constexpr int32_t kBattleRoomFirstRow = 18;
 constexpr int32_t kBattleRoomButtons = 8;
 constexpr int32_t kComputerPartnerNode = 105;
 
-// Replaces the table (tests); null restores the installed one.
-void SetNetMessageTable(const NetMessageHandler* table);
-
 // Destinations up to 100 go to NetSend; larger ones (the computer partner) are dropped.
 int SendSetupMessage(int32_t destination, uint32_t type, const void* data, int32_t length);
 // Runs the handler of a received application message when node, type and length allow it.

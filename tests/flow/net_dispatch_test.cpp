@@ -10,6 +10,7 @@
 #include "flow/host.h"
 #include "flow/node_status.h"
 #include "tests/flow/net_fixture.h"
+#include "tests/support/host_relays.h"
 
 namespace {
 struct Call {
@@ -46,11 +47,8 @@ std::set<int32_t> AllowedLengths(int32_t type) {
 
 class Dispatch : public ::testing::Test {
  protected:
-  void SetUp() override {
-    gCalls.clear();
-    SetNetMessageTable(kRecorders.data());
-  }
-  void TearDown() override { SetNetMessageTable(nullptr); }
+  void SetUp() override { gCalls.clear(); }
+  NetMessageTableRelay recorders_{kRecorders.data()};
   uint8_t data_[600] = {};
 };
 
@@ -114,30 +112,34 @@ TEST_F(Dispatch, MessagesBeyondNode100NeverReachTheNetwork) {
   NetClose();
 }
 
+// The program installs its own table.
 TEST(DispatchTable, NamesAHandlerForEveryRow) {
+  EXPECT_EQ(FlowHooks().NetMessageTable(), NetMessageTable);
   for (NetMessageHandler h : NetMessageTable) EXPECT_NE(h, nullptr);
 }
 
-// The handlers are the installed host's: without one every message is dropped, and a table set
-// for a while gives way to the host's again when cleared.
-TEST(DispatchTable, IsTheInstalledHostsUnlessOneIsSet) {
-  struct TableHost : FlowHost {
-    const NetMessageHandler* NetMessageTable() override { return kRecorders.data(); }
-  } host;
+// The handlers are the installed host's: without one, or with empty rows, every message is
+// dropped.
+TEST(DispatchTable, IsTheInstalledHosts) {
   const std::array<NetMessageHandler, kNetMessageRows> none{};
   uint8_t data[4] = {};
+  auto send = [&data] {
+    DispatchNetMessage(2, 2, data, 4);
+    OnBattleRoomButton(nullptr, 0);
+  };
   gCalls.clear();
   SetFlowHost(nullptr);
-  DispatchNetMessage(2, 2, data, 4);
-  OnBattleRoomButton(nullptr, 0);
+  send();
   EXPECT_TRUE(gCalls.empty());
-  SetFlowHost(&host);
-  SetNetMessageTable(none.data());
-  DispatchNetMessage(2, 2, data, 4);
-  EXPECT_TRUE(gCalls.empty());
-  SetNetMessageTable(nullptr);
-  DispatchNetMessage(2, 2, data, 4);
-  OnBattleRoomButton(nullptr, 0);
+  {
+    NetMessageTableRelay empty(none.data());
+    send();
+    EXPECT_TRUE(gCalls.empty());
+  }
+  {
+    NetMessageTableRelay recorders(kRecorders.data());
+    send();
+  }
   ASSERT_EQ(gCalls.size(), 2u);
   EXPECT_EQ(gCalls[0].row, 2);
   EXPECT_EQ(gCalls[1].row, kBattleRoomFirstRow);

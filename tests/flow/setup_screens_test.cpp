@@ -20,6 +20,7 @@
 #include "model/game_settings.h"
 #include "tests/flow/net_fixture.h"
 #include "tests/support/held_transfer.h"
+#include "tests/support/host_relays.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -102,14 +103,12 @@ class RequestTimerTest : public ::testing::Test {
     PlayersInit();
     for (NetMessageHandler& h : table_) h = nullptr;
     table_[1] = RecordRequest;
-    SetNetMessageTable(table_);
     stub_.Attach(TheNetLayer());
     ASSERT_EQ(NetOpen(kNetSerial), kNetSerial);
     gRequests.clear();
   }
   void TearDown() override {
     NetClose();
-    SetNetMessageTable(nullptr);
     ReleaseFileTransfer();
     ClearGameList();
   }
@@ -123,6 +122,7 @@ class RequestTimerTest : public ::testing::Test {
     return ms;
   }
   NetMessageHandler table_[kNetMessageRows];
+  NetMessageTableRelay relay_{table_};
   SerialStub stub_;
 };
 

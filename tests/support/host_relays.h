@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "ai/host.h"
+#include "flow/host.h"
 #include "mapview/host.h"
 #include "rules/host.h"
 
@@ -83,6 +84,60 @@ class AiHostRelay : public AiHost {
 
  private:
   AiHost& next_;
+};
+
+class FlowHostRelay : public FlowHost {
+ public:
+  FlowHostRelay() : next_(FlowHooks()) { SetFlowHost(this); }
+  ~FlowHostRelay() override { SetFlowHost(&next_); }
+  FlowHostRelay(const FlowHostRelay&) = delete;
+  FlowHostRelay& operator=(const FlowHostRelay&) = delete;
+
+  void ClearTurnMessages() override { next_.ClearTurnMessages(); }
+  void ClearAllMessages() override { next_.ClearAllMessages(); }
+  void UpdateNewsState() override { next_.UpdateNewsState(); }
+  int32_t IsNewsWindowOpen() override { return next_.IsNewsWindowOpen(); }
+  void OpenYearNews() override { next_.OpenYearNews(); }
+  int32_t WriteMessageLists(int32_t handle) override { return next_.WriteMessageLists(handle); }
+  int32_t ReadMessageLists(int32_t handle) override { return next_.ReadMessageLists(handle); }
+
+  void InitAi() override { next_.InitAi(); }
+  void LoadAiStateForPlayer(int32_t seat) override { next_.LoadAiStateForPlayer(seat); }
+  void StartAiTurn(int32_t seat) override { next_.StartAiTurn(seat); }
+  void EndAiTurnCleanup(int32_t seat) override { next_.EndAiTurnCleanup(seat); }
+  int32_t AiTurnState() override { return next_.AiTurnState(); }
+  int32_t WriteAiState(int32_t handle) override { return next_.WriteAiState(handle); }
+  int32_t ReadAiState(int32_t handle) override { return next_.ReadAiState(handle); }
+
+  int32_t MapStepUnits(int32_t animate) override { return next_.MapStepUnits(animate); }
+  int32_t BeginBattle(int32_t index) override { return next_.BeginBattle(index); }
+  int32_t AdvanceBattle() override { return next_.AdvanceBattle(); }
+  void EndBattle() override { next_.EndBattle(); }
+
+  Window* GotoSetupScreen(int32_t screen) override { return next_.GotoSetupScreen(screen); }
+  Window* CurrentSetupWindow() override { return next_.CurrentSetupWindow(); }
+  void RequestSetupReopen() override { next_.RequestSetupReopen(); }
+  void RequestRejoinGame() override { next_.RequestRejoinGame(); }
+  const NetMessageHandler* NetMessageTable() override { return next_.NetMessageTable(); }
+  void MeetingRoomNodeLeft(int32_t node) override { next_.MeetingRoomNodeLeft(node); }
+
+  void OpenSerialDialog() override { next_.OpenSerialDialog(); }
+  void OpenModemDialog() override { next_.OpenModemDialog(); }
+  void ShowLinkStatus(StringId id) override { next_.ShowLinkStatus(id); }
+  void SetLinkControls(int enabled) override { next_.SetLinkControls(enabled); }
+
+ private:
+  FlowHost& next_;
+};
+
+// Runs the application messages through the given table (26 rows, not owned) while it lives.
+class NetMessageTableRelay : public FlowHostRelay {
+ public:
+  explicit NetMessageTableRelay(const NetMessageHandler* table) : table_(table) {}
+  const NetMessageHandler* NetMessageTable() override { return table_; }
+
+ private:
+  const NetMessageHandler* table_;
 };
 
 // Counts the computer turns' starts and steps and the stuck units let go, while it lives.
