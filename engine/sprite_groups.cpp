@@ -290,11 +290,6 @@ int SpriteGroupCount(int group) {
   return group >= 1 && group <= kSpriteGroupCount ? gGroups[group].count : 0;
 }
 
-void SetSpriteGroupCount(int group, int count) {
-  if (group < 1 || group > kSpriteGroupCount || (gGroups[group].flags & kHasRange)) return;
-  gGroups[group].count = int16_t(count);
-}
-
 int SpriteGroupFirstSlot(int group) {
   bool ranged = group >= 1 && group <= kSpriteGroupCount && (gGroups[group].flags & kHasRange);
   return ranged ? gGroups[group].first : kNone;

@@ -39,9 +39,6 @@ uint8_t* SpriteSlotRecord(SpriteId id);
 bool SetSpriteSlot(SpriteId id, uint8_t* record);
 // The group's sprite count (0 for groups outside 1..184).
 int SpriteGroupCount(int group);
-// Sets the sprite count of a group that has no range yet, for sprites made in memory rather
-// than listed in "GROUP.IFO"; a group with a range keeps its count.
-void SetSpriteGroupCount(int group, int count);
 
 // Inspection: first slot and load order (-1 without a range), the use count of a sprite in
 // memory (-1 when not), the request count of a pending sprite (0 when not pending).

@@ -120,23 +120,12 @@ TEST_F(SpriteGroups, ReleasingWhatIsNotInMemoryReportsOne) {
   EXPECT_EQ(ReleaseSprite(0x10001), 1);
 }
 
-TEST_F(SpriteGroups, BadGroupsAndIndicesAndExhaustedSlotsAreFatal) {
+TEST_F(SpriteGroups, BadGroupsAndIndicesAreFatal) {
   WriteSpriteFiles({{Solid(2, 1)}});
   StartSprites();
   EXPECT_EXIT(LoadGr(185, kLoadAll), ::testing::ExitedWithCode(1), "");
   EXPECT_EXIT(RequestSprite(0x10002), ::testing::ExitedWithCode(1), "");
   EXPECT_EXIT(ReleaseSpriteGroup(200), ::testing::ExitedWithCode(1), "");
-  SetSpriteGroupCount(5, 3000);
-  SetSpriteGroupCount(6, 2299);
-  LoadGr(5, kLoadRange);
-  LoadGr(6, kLoadRange);  // the next free slot reaches 5,299
-  SetSpriteGroupCount(8, 1);
-  EXPECT_EXIT(
-      {
-        ::dup2(2, 1);
-        LoadGr(8, kLoadRange);
-      },
-      ::testing::ExitedWithCode(1), "SPRLOAD Error");
 }
 
 TEST_F(SpriteGroups, AMalformedGroupIndexIsFatal) {
