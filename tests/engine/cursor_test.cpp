@@ -18,6 +18,7 @@ class CursorTest : public SpriteFixture {
  protected:
   void SetUp() override {
     SpriteFixture::SetUp();
+    ResetCursor();  // as a fresh sprite set does: no sprite, never shown, not busy
     // Group 1: a 4 x 3 pointer with its hotspot at (1, 1), colour 9 with a transparent corner;
     // a 40 x 30 one; the busy frames, 2 x 2 each in the colour of their index.
     Group g(SpriteIndexOf(kBusyLastSprite),
@@ -148,6 +149,7 @@ TEST_F(CursorTest, SetBusyTwiceUpdatesOnce) {
   SetBusy(1);
   EXPECT_EQ(CursorBusySprite(), first);
   SetBusy(0);
+  InputFrame();  // polled again: a second without input no longer makes it busy
   EXPECT_EQ(CursorShownSprite(), kPointer);
   MouseShutdown();
 }
