@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks that every production folder includes only the folders beneath it. The order, bottom to
-# top, is the one architecture.md's Layout writes down; a folder may include its own files and
-# those of any folder listed before it. Prints each include that breaks the order as
+# top, is the one LAYERS.md writes down (and the architecture guide's Layout); a folder may include
+# its own files and those of any folder listed before it. Prints each include that breaks the order as
 # "file:line: folder/header.h is above folder/" and fails when there is one. No production file
 # may include the tests, tools or benchmarks.
 #

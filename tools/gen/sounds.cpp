@@ -575,14 +575,11 @@ std::vector<uint8_t> TextBytes(const std::string& text) { return {text.begin(), 
 
 std::vector<uint8_t> DriverMarkerFile(const std::string& name) {
   if (name == "HMIDRV.386")
-    return TextBytes("Tarvelon sound driver placeholder: the sound layer looks for this file to "
+    return TextBytes("Tarvelon sound driver file: the sound layer looks for this file to "
                      "start its driver.\n");
-  return TextBytes("Tarvelon card detection placeholder: the setup program looks for this file "
+  return TextBytes("Tarvelon card detection file: the setup program looks for this file "
                    "to detect sound cards.\n");
 }
-
-namespace {
-}  // namespace
 
 bool GenerateSounds(GenContext& ctx) {
   WadWriter& lib = ctx.Library(kLibrary);
