@@ -296,16 +296,9 @@ const char* StringTable::Get(StringId id) {
   return offset ? pool_ + offset : kStringNotFound;
 }
 
-namespace {
-StringTable* gOverride = nullptr;
-}  // namespace
-
 const char* GetString(StringId id) {
-  if (gOverride) return gOverride->Get(id);
   return gTable ? gTable->Get(id) : kStringNotFound;
 }
-
-void SetStringTableOverride(StringTable* table) { gOverride = table; }
 
 int LoadFactFile(const char* name) {
   if (gFactStream) StreamClose(gFactStream);

@@ -58,14 +58,14 @@ class StringIndex {
 class StringTable {
  public:
   StringTable() = default;
-  virtual ~StringTable();
+  ~StringTable();
   // Reads a string file (a required file: a missing one is fatal error 300). Returns 0.
-  virtual int Load(const char* file);
-  virtual void Free();
+  int Load(const char* file);
+  void Free();
   // Copies the text, cut to fit `length` bytes with its terminator.
-  virtual int Copy(StringId id, int32_t length, char* buffer);
+  int Copy(StringId id, int32_t length, char* buffer);
   // The text of id, or "STRING NOT FOUND".
-  virtual const char* Get(StringId id);
+  const char* Get(StringId id);
 
  private:
   StringIndex* index_ = nullptr;
@@ -75,9 +75,6 @@ class StringTable {
 
 // The row's table.
 const char* GetString(StringId id);
-// Tests: a table that answers GetString in place of the loaded one; null gives the loaded one
-// back. Not owned.
-void SetStringTableOverride(StringTable* table);
 // Copies line `index` of the fact group into buffer (kFactLineMax + 1 bytes), without its
 // line feed. Returns 1; 0 when the group does not exist (buffer untouched) or the index is
 // not below FactCount (buffer empty).

@@ -20,15 +20,12 @@ class ContractTest : public DiplomacyDialogTest {
   void SetUp() override {
     DiplomacyDialogTest::SetUp();
     echo_.reset();
-    table_.Load("ENGLISH.STR");
-    SetStringTableOverride(&table_);
     RegisterMessageBuilders();
     Meet(0, 1, 6);
     AddColonyAt<TradingColony>(kColonyId, 0, kSite, kSite, 1, {500, 500, 500, 500, 500});
   }
   void TearDown() override {
     WinResetAll();
-    SetStringTableOverride(nullptr);
     DiplomacyDialogTest::TearDown();
   }
   static TradeAgreement Contract(int32_t id, uint8_t type, int32_t a, int32_t b, uint8_t flags) {
@@ -59,7 +56,6 @@ class ContractTest : public DiplomacyDialogTest {
     objectHost_.currentPlayer = 1;
     return AddColonyAt<TradingColony>(kAnswerColony, 1, kSite + 30, kSite, 1, stock);
   }
-  StringTable table_;
 };
 
 TEST_F(ContractTest, EachAgreementBetweenSeatsTellsTheSeatThatMustActOrHear) {

@@ -4,6 +4,7 @@
 // control and clear of the others.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/font.h"
 #include "engine/strings.h"
 #include "tests/dialogs/diplomacy_dialogs_fixture.h"
+#include "tests/support/fixture_strings.h"
 
 namespace {
 
@@ -21,11 +23,10 @@ class DipLayoutTest : public DiplomacyDialogTest, public ::testing::WithParamInt
  protected:
   void SetUp() override {
     DiplomacyDialogTest::SetUp();
-    table_.Load(GetParam());
-    SetStringTableOverride(&table_);
+    strings_.emplace(GetParam());
   }
   void TearDown() override {
-    SetStringTableOverride(nullptr);
+    strings_.reset();
     DiplomacyDialogTest::TearDown();
   }
 
@@ -91,7 +92,7 @@ class DipLayoutTest : public DiplomacyDialogTest, public ::testing::WithParamInt
             << texts[i].second << " overlaps " << texts[j].second;
   }
 
-  StringTable table_;
+  std::optional<GameStrings> strings_;
 };
 
 // A European seat has the quick proposals below the table, a natives seat its contract box.

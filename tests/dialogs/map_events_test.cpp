@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 #include "dialogs/map_events.h"
 #include "dialogs/site_discovery.h"
@@ -28,12 +29,15 @@ class MapEventsTest : public DialogFixture {
  protected:
   void SetUp() override {
     DialogFixture::SetUp();
+    strings_.emplace(std::initializer_list<std::pair<const char*, std::string>>{
+        {"MC04", "worth %d"}, {"d002", "reach %d"}, {"d003", "same %d"}, {"d004", "diff %d %d"}, {"ds03", "owner %s"}});
     ClearSiteTable();
     AddNamedSeat(0, "Anna", 1);
     AddNamedSeat(1, "Bruno", 2);
   }
   void TearDown() override {
     ClearSiteTable();
+    strings_.reset();
     DialogFixture::TearDown();
   }
   template <class T>
@@ -72,8 +76,7 @@ class MapEventsTest : public DialogFixture {
   static Button* ButtonWith(const char* text) {
     return dynamic_cast<Button*>(UiFindByText(UiFront(), text));
   }
-  FixtureStrings strings_{{"MC04", "worth %d"}, {"d002", "reach %d"}, {"d003", "same %d"},
-                          {"d004", "diff %d %d"}, {"ds03", "owner %s"}};
+  std::optional<FixtureStrings> strings_;
 };
 
 TEST_F(MapEventsTest, SiteDiscoveryByType) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "dialogs/advisor.h"
 #include "dialogs/news_state.h"
@@ -61,6 +62,19 @@ class NewspaperTest : public DialogFixture {
  protected:
   void SetUp() override {
     DialogFixture::SetUp();
+    strings_.emplace(std::initializer_list<std::pair<const char*, std::string>>{
+        {"MSG1", "D1:%[PlayerName]s|%[National]s|%[DiscoveryName]s|%[DiscoveryKind]s|%[Capital]s"},
+        {"MSG4", "D4:%[PlayerName]s|%[National]s|%[DiscoveryName]s|%[DiscoveryKind]s|%[Capital]s"},
+        {"NW20", "fell %[Mom1]s %[Mom2]s"},  {"NW22", "fell2 %[Mom1]s %[Mom2]s"},
+        {"NW30", "rose %[Mom1]s %[Mom2]s"},  {"NW25", "best %[Mom1]s %[Mom2]s"},
+        {"NWA6", "A6 %[winner]s>%[loser]s."}, {"NWA7", "A7 %[winner]s=%[loser]s."},
+        {"NWAE", "AE %[colony]s."},         {"NWAG", "AG %[colony]s/%[tribe]s."},
+        {"NWAH", "AH %[colony]s."},         {"NWA8", " A8 %[colony]s."},
+        {"NWA9", " A9 %[colony]s."},        {"NWAA", " AA %[colony]s."},
+        {"NWAB", " AB %[colony]s."},        {"XX03", "X3 %[player]s/%[mother]s"},
+        {"XX04", "X4 %[player]s/%[mother]s"}, {"NWC2", "Y%d"},
+        {"SWN0", "nation0"}, {"SWN1", "nation1"}, {"SWN2", "nation2"}, {"SWN3", "nation3"},
+        {"blnk", " "}});
     ClearSiteTable();
     NewsStateReset(&GetNewsState());
     AddNamedSeat(0, "Anna", 2);
@@ -70,21 +84,10 @@ class NewspaperTest : public DialogFixture {
   void TearDown() override {
     ClearSiteTable();
     NewsStateReset(&GetNewsState());
+    strings_.reset();
     DialogFixture::TearDown();
   }
-  FixtureStrings strings_{
-      {"MSG1", "D1:%[PlayerName]s|%[National]s|%[DiscoveryName]s|%[DiscoveryKind]s|%[Capital]s"},
-      {"MSG4", "D4:%[PlayerName]s|%[National]s|%[DiscoveryName]s|%[DiscoveryKind]s|%[Capital]s"},
-      {"NW20", "fell %[Mom1]s %[Mom2]s"},  {"NW22", "fell2 %[Mom1]s %[Mom2]s"},
-      {"NW30", "rose %[Mom1]s %[Mom2]s"},  {"NW25", "best %[Mom1]s %[Mom2]s"},
-      {"NWA6", "A6 %[winner]s>%[loser]s."}, {"NWA7", "A7 %[winner]s=%[loser]s."},
-      {"NWAE", "AE %[colony]s."},         {"NWAG", "AG %[colony]s/%[tribe]s."},
-      {"NWAH", "AH %[colony]s."},         {"NWA8", " A8 %[colony]s."},
-      {"NWA9", " A9 %[colony]s."},        {"NWAA", " AA %[colony]s."},
-      {"NWAB", " AB %[colony]s."},        {"XX03", "X3 %[player]s/%[mother]s"},
-      {"XX04", "X4 %[player]s/%[mother]s"}, {"NWC2", "Y%d"},
-      {"SWN0", "nation0"}, {"SWN1", "nation1"}, {"SWN2", "nation2"}, {"SWN3", "nation3"},
-      {"blnk", " "}};
+  std::optional<FixtureStrings> strings_;
 };
 
 TEST_F(NewspaperTest, EachItemKindReadsItsTemplateWithItsVariables) {
@@ -129,8 +132,8 @@ TEST_F(NewspaperTest, EachItemKindReadsItsTemplateWithItsVariables) {
 }
 
 TEST_F(NewspaperTest, PopulationLine) {
-  strings_.Table().Set("NWC1", "World");
-  strings_.Table().Set("MS10", "Empty");
+  strings_->Set("NWC1", "World");
+  strings_->Set("MS10", "Empty");
   const std::pair<int32_t, const char*> cases[] = {
       {0, "Empty"}, {999, "World: 999"}, {1000, "World: 1,000"}, {123045, "World: 123,045"}};
   for (const auto& [n, want] : cases) EXPECT_EQ(NewsPopulationText(n), want) << n;
@@ -265,7 +268,7 @@ TEST_F(NewspaperTest, TheStartBriefingByNationAndLandingSide) {
       {0, 10, 20, 1, {"NWS1", "NWE3"}},
       {0, 10, 20, 2, {"NWS2"}},
   };
-  strings_.Table().Set("NWE2", "NWE2");
+  strings_->Set("NWE2", "NWE2");
   for (const Case& c : cases) {
     ResetPlayers();
     AddNamedSeat(0, "Anna", c.nation);
@@ -293,7 +296,7 @@ TEST_F(NewspaperTest, TheStartBriefingByNationAndLandingSide) {
 // A landing line long enough to wrap pushes the briefing below it instead of under it.
 TEST_F(NewspaperTest, AWrappedLandingLineKeepsTheBriefingBelowIt) {
   for (int wrap : {0, 1}) {
-    strings_.Table().Set("NWE2", wrap ? "Your landing lies %d degrees along the coast from the northern cape of this wide land."
+    strings_->Set("NWE2", wrap ? "Your landing lies %d degrees along the coast from the northern cape of this wide land."
                                       : "At %d degrees.");
     ResetPlayers();
     AddNamedSeat(0, "Anna", 0);

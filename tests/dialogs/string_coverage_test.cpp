@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@
 #include "engine/compose.h"
 #include "tests/dialogs/object_windows_fixture.h"
 #include "tests/support/dialog_fixture.h"
+#include "tests/support/fixture_strings.h"
 #include "tests/support/text_fit.h"
 #include "ai/ai_messages.h"
 
@@ -69,12 +71,12 @@ class StringCoverageTest : public ObjectWindowTest,
     AddNamedSeat(0, "Anna");
     AddNamedSeat(1, "Bruno", 1);
     SetGameName("Coverage");
-    table_.Load(GetParam());
-    SetStringTableOverride(&table_);
+    echo_.reset();
+    strings_.emplace(GetParam());
     ResetComposeMismatchCount();
   }
   void TearDown() override {
-    SetStringTableOverride(nullptr);
+    strings_.reset();
     ObjectWindowTest::TearDown();
   }
 
@@ -324,7 +326,7 @@ class StringCoverageTest : public ObjectWindowTest,
                           }});
     }
   }
-  StringTable table_;
+  std::optional<GameStrings> strings_;
 };
 
 // The newspaper's items, the seat's things and the sites that the map dialogs open on.

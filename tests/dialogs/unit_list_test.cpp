@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <optional>
 
 #include "dialogs/advisor.h"
 #include "dialogs/map_events.h"
@@ -41,6 +42,7 @@ class UnitListTest : public DialogFixture {
  protected:
   void SetUp() override {
     DialogFixture::SetUp();
+    strings_.emplace();
     listHost_.currentPlayer = 0;
     SetModelHost(&listHost_);
     ResetUnitListFilters();
@@ -102,7 +104,11 @@ class UnitListTest : public DialogFixture {
     ShowUnitList(-1, 0);
     SetBoxes(true, true, true, true);
   }
-  FixtureStrings strings_;
+  void TearDown() override {
+    strings_.reset();
+    DialogFixture::TearDown();
+  }
+  std::optional<FixtureStrings> strings_;
   ListHost listHost_;
 };
 

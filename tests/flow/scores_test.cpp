@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "rules/diplomacy.h"
 #include "rules/map_sites.h"
 #include "tests/engine/golden.h"
+#include "tests/support/fixture_strings.h"
 #include "tests/support/harness.h"
 #include "tests/support/text_fit.h"
 #include "tests/support/window_fixture.h"
@@ -229,14 +231,13 @@ class ScoreWindowTextFitTest : public ScoresTest, public ::testing::WithParamInt
  protected:
   void SetUp() override {
     ScoresTest::SetUp();
-    table_.Load(GetParam());
-    SetStringTableOverride(&table_);
+    strings_.emplace(GetParam());
   }
   void TearDown() override {
-    SetStringTableOverride(nullptr);
+    strings_.reset();
     ScoresTest::TearDown();
   }
-  StringTable table_;
+  std::optional<GameStrings> strings_;
 };
 
 TEST_P(ScoreWindowTextFitTest, NationTextsStayInTheirRows) {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "flow/node_status.h"
 #include "flow/setup_lists.h"
 #include "flow/turn_process.h"
+#include "tests/support/fixture_strings.h"
 #include "tests/support/text_fit.h"
 #include "tests/support/window_fixture.h"
 
@@ -312,14 +314,13 @@ class SetupTextFitTest : public SetupMenuTest, public ::testing::WithParamInterf
  protected:
   void SetUp() override {
     SetupMenuTest::SetUp();
-    table_.Load(GetParam());
-    SetStringTableOverride(&table_);
+    strings_.emplace(GetParam());
   }
   void TearDown() override {
-    SetStringTableOverride(nullptr);
+    strings_.reset();
     SetupMenuTest::TearDown();
   }
-  StringTable table_;
+  std::optional<GameStrings> strings_;
 };
 
 TEST_P(SetupTextFitTest, EveryScreenAndPanelShowsItsTextsWhole) {

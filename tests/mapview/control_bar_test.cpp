@@ -11,6 +11,7 @@
 #include "model/unit_commands.h"
 #include "engine/strings.h"
 #include "tests/mapview/map_screen_fixture.h"
+#include "tests/support/fixture_strings.h"
 #include "tests/support/text_fit.h"
 
 namespace {
@@ -78,9 +79,7 @@ TEST_F(ControlBarTest, WidthsAndButtonSetsPerKindOfGame) {
 // Every kind of bar, in each language, shows its button texts whole.
 TEST_F(ControlBarTest, EveryBarShowsItsTextsWholeInEachLanguage) {
   for (const char* file : {"ENGLISH.STR", "FRENCH.STR", "GERMAN.STR"}) {
-    StringTable table;
-    table.Load(file);
-    SetStringTableOverride(&table);
+    GameStrings strings(file);
     for (int32_t editor : {0, 1})
       for (int32_t scenario : {0, 1}) {
         SCOPED_TRACE(std::string(file) + (editor ? " editor" : "") + (scenario ? " tutorial" : ""));
@@ -91,7 +90,6 @@ TEST_F(ControlBarTest, EveryBarShowsItsTextsWholeInEachLanguage) {
         for (const std::string& fault : TextFaults(WinFindWindow(kControlBarId), file)) ADD_FAILURE() << fault;
         SetGameMode(0, 0);
       }
-    SetStringTableOverride(nullptr);
   }
   SetScenarioEditMode(0);
 }

@@ -21,6 +21,7 @@
 #include "engine/tree_list.h"
 #include "model/command_queue.h"
 #include "model/command_record.h"
+#include "tests/support/fixture_strings.h"
 #include "tests/support/queued_commands.h"
 #include "tests/support/window_driver.h"
 
@@ -233,50 +234,35 @@ inline std::vector<ViewItem> ViewItems(const WindowObject* view) {
 
 // Each text becomes its id, followed by its conversions in brackets when it has any
 // ("MC04(%d)" composes to "MC04(12)"), so a composed control text says which string it came
-// from and what filled it. Ids the loaded table lacks stay "STRING NOT FOUND".
-class EchoStringTable : public StringTable {
- public:
-  const char* Get(StringId id) override {
-    auto it = texts_.find(id);
-    if (it != texts_.end()) return it->second.c_str();
-    const char* real = StringTable::Get(id);
-    std::string text;
-    if (std::string(real) == "STRING NOT FOUND") {
-      text = real;
-    } else {
-      for (int i = 3; i >= 0; --i) text += char(id >> (8 * i) & 0xFF);
-      std::string conversions;
-      for (const char* p = real; *p; ++p) {
-        if (*p != '%') continue;
-        if (p[1] == '%') {
-          ++p;
-          continue;
-        }
-        const char* q = p + 1;
-        while (*q && !std::strchr("diuxXocs", *q)) ++q;
-        if (!*q) break;
-        if (!conversions.empty()) conversions += ",";
-        conversions.append(p, size_t(q - p + 1));
-        p = q;
+// from and what filled it. Ids the file lacks stay "STRING NOT FOUND".
+inline StringEntries EchoEntries(const StringEntries& entries) {
+  StringEntries echo;
+  for (const auto& [id, real] : entries) {
+    std::string conversions;
+    for (const char* p = real.c_str(); *p; ++p) {
+      if (*p != '%') continue;
+      if (p[1] == '%') {
+        ++p;
+        continue;
       }
-      if (!conversions.empty()) text += "(" + conversions + ")";
+      const char* q = p + 1;
+      while (*q && !std::strchr("diuxXocs", *q)) ++q;
+      if (!*q) break;
+      if (!conversions.empty()) conversions += ",";
+      conversions.append(p, size_t(q - p + 1));
+      p = q;
     }
-    return texts_.emplace(id, text).first->second.c_str();
+    echo.emplace_back(id, conversions.empty() ? id : id + "(" + conversions + ")");
   }
+  return echo;
+}
 
- private:
-  std::map<StringId, std::string> texts_;
-};
-
-// Installs an echo table over the file for the scope of a test.
+// Loads the echo of the game's string file as the table for the scope of a test.
 class EchoStrings {
  public:
-  explicit EchoStrings(const char* file = "ENGLISH.STR") {
-    table_.Load(file);
-    SetStringTableOverride(&table_);
-  }
-  ~EchoStrings() { SetStringTableOverride(nullptr); }
+  explicit EchoStrings(const char* file = "ENGLISH.STR")
+      : scope_(EchoEntries(StringFileEntries(GameStringFileBytes(file)))) {}
 
  private:
-  EchoStringTable table_;
+  ScopedStringFile scope_;
 };
