@@ -18,7 +18,8 @@ void DisplayRequestPresent();
 void DisplayPump();
 // Shows the frame now, whatever the time.
 void DisplayPresentNow();
-// Test seam: called at every present (DisplayPresentNow) while set; null removes it.
+// Called at every present (DisplayPresentNow) while set, so that a tool can take each frame shown
+// (the movie tool writes them out); null removes it.
 using DisplayPresentObserver = void (*)();
 void SetDisplayPresentObserver(DisplayPresentObserver observer);
 // How many frames were shown since the start (headless counts too).
