@@ -6,6 +6,7 @@
 #include "model/command_record.h"
 #include "model/map_cells.h"
 #include "model/players.h"
+#include "model/thing.h"
 #include "model/type_tables.h"
 #include "rules/place_names.h"
 
@@ -25,8 +26,8 @@ void RevealFootprintAt(int32_t seat, int32_t x, int32_t y) {
   if (!b) return;
   const BuildingType* row = BuildingTypeRow(FindBuildingType(b->GetType(), b->GetLevel()));
   if (!row) return;
-  const int32_t bx = WorldInt(b->x) / kWorldUnitsPerCell;
-  const int32_t by = WorldInt(b->y) / kWorldUnitsPerCell;
+  const int32_t bx = CellOf(b->x);
+  const int32_t by = CellOf(b->y);
   for (int32_t i = 0; i < row->width; ++i)
     for (int32_t j = 0; j < row->height; ++j) SetCellSeen(seat, bx + i, by + j);
 }
