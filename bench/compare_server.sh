@@ -1,13 +1,13 @@
 #!/bin/bash
-# Seconds per turn of a computer-only game, ours beside another open-source strategy game's
-# server playing AI players only, so that the ratio is known. Ours: the self-play tool (seven
-# seats: five European seats, the natives and the observer) on the full 256 x 256 map for TURNS
-# turns. Theirs: Freeciv's server (Debian's freeciv-server, 3.0.x, installed in /usr/games),
-# seven AI players on a map of the same size for TURNS turns without a client, turns ending at
-# once (timeout -1), saving nothing. The other server is used only when it is installed; it is not among the
+# Seconds per turn of a computer-only game, ours beside another open-source strategy game's server
+# playing AI players only, so that the ratio is known. Ours: the self-play tool (seven seats: five
+# European seats, the natives and the observer) on the full 256 x 256 map for TURNS turns. Theirs:
+# Freeciv's server (Debian's freeciv-server, 3.0.x, installed in /usr/games), seven AI players on
+# a map of the same size for TURNS turns without a client, turns ending at once (timeout -1),
+# saving nothing. The other server is used only when it is installed; it is not among the
 # project's packages. It refuses to run as the superuser, so as root it runs as an unprivileged
-# user (PEER_USER, default "nobody"). Either side failing, or playing another number of turns
-# than asked, fails the script: no ratio is printed from a run that did not happen.
+# user (PEER_USER, default "nobody"). Either side failing, or playing another number of turns than
+# asked, fails the script: no ratio is printed from a run that did not happen.
 # Usage: bench/compare_server.sh [GAME_DIR] [TURNS]   (GAME_DIR: build/run/game by default)
 set -euo pipefail
 game=${1:-build/run/game}
