@@ -30,6 +30,7 @@ constexpr int32_t kNationPersonality[kNationRows][kPersonalityValues] = {
 };
 
 constexpr int32_t kAttitudeTop = 100;
+constexpr int32_t kPersonalityTop = 100;
 constexpr int32_t kBattleTrustLoss = 5;
 
 int16_t Clamp(int32_t v) { return int16_t(std::clamp(v, 0, kAttitudeTop)); }
@@ -73,11 +74,20 @@ void ReadStrategicRecord(StrategicRecord* r, AiStream* s) {
   r->reservedHalves[0] = int16_t(StreamGetShort(s));
   r->reservedHalves[1] = int16_t(StreamGetShort(s));
   if (s->version < kVersionWithPersonality) return;
-  for (int32_t& v : r->personality) v = StreamGetInt(s);
+  // The state travels between machines in game and turn files: a personality value outside
+  // 0..100 (no nation's row holds one) leaves the personality as it was, and hostility and
+  // trust are held within their range.
+  int32_t personality[kPersonalityValues];
+  bool personalityInRange = true;
+  for (int32_t& v : personality) {
+    v = StreamGetInt(s);
+    if (v < 0 || v > kPersonalityTop) personalityInRange = false;
+  }
+  if (personalityInRange) std::copy(std::begin(personality), std::end(personality), r->personality);
   for (int32_t seat = 0; seat < kRecordSeats; ++seat) {
     r->baseAttitude[seat] = int16_t(StreamGetShort(s));
-    r->hostility[seat] = int16_t(StreamGetShort(s));
-    r->trust[seat] = int16_t(StreamGetShort(s));
+    r->hostility[seat] = Clamp(int16_t(StreamGetShort(s)));
+    r->trust[seat] = Clamp(int16_t(StreamGetShort(s)));
   }
 }
 

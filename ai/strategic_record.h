@@ -32,7 +32,9 @@ StrategicRecord& GetStrategicRecord();
 // 75, hostility 0 and trust 50; the reserved word keeps its value.
 void ResetStrategicRecord(StrategicRecord* record);
 void WriteStrategicRecord(const StrategicRecord* record, AiStream* stream);
-// Reads the reserved fields, and the rest only when the stream's version is 2 or more.
+// Reads the reserved fields, and the rest only when the stream's version is 2 or more. A
+// personality value outside 0..100 leaves the record's personality as it was; hostility and
+// trust read outside 0..100 are held to it.
 void ReadStrategicRecord(StrategicRecord* record, AiStream* stream);
 // Whether the record's player is of the natives' nation.
 bool IsNativeComputerPlayer(const StrategicRecord* record);

@@ -312,17 +312,19 @@ int32_t ReadTurnFile(uint32_t id, int32_t commandsOnly) {
   if (handle < 0) return 1;
   char tag[5];
   int32_t result = 1;
+  bool haveRecord = false;  // a file without its game record has no state to be read
   if (ReadChunkHeader(handle, tag) == 0 && TagIs(tag, kTagGam)) {
     for (;;) {
       const int32_t length = ReadChunkHeader(handle, tag);
       if (TagIs(tag, kTagDone)) {
-        result = 0;
+        result = haveRecord ? 0 : 1;
         break;
       }
       if (TagIs(tag, kTagGameInfo)) {
         GameInfo info;
         if (length != kGameInfoSize || !ReadRecord(handle, &info)) break;
         ReplaceModelRecord(info, commandsOnly);
+        haveRecord = true;
       } else if (TagIs(tag, kTagCommands)) {
         if (length >= kCommandBlockBytes) {
           result = 2;

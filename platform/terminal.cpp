@@ -95,6 +95,8 @@ bool KeyOfTilde(int n, NamedKey* k) {
 // The xterm modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl).
 int ModifiersOfParam(int m) { return m > 1 ? (m - 1) & (kModShift | kModAlt | kModCtrl) : 0; }
 constexpr size_t kMaxSequence = 16;
+// No key of a terminal has a parameter above this; a longer number is no key we know.
+constexpr int kMaxParameter = 999;
 
 // ---- The terminal session.
 struct Session {
@@ -341,7 +343,10 @@ void KeyDecoder::Sequence(std::vector<uint8_t>* scan) {
   for (size_t i = 2; i + 1 < seq_.size(); ++i) {
     char c = seq_[i];
     if (c >= '0' && c <= '9') {
-      if (count < 4) params[count] = params[count] * 10 + (c - '0');
+      if (count < 4) {
+        params[count] = params[count] * 10 + (c - '0');
+        if (params[count] > kMaxParameter) return;
+      }
       any = true;
     } else if (c == ';') {
       ++count;

@@ -87,7 +87,7 @@ TEST(AiStream, ReadsTakeBytesPastTheLimitAsZero) {
 }
 
 // Streams of random bytes and random lengths, read as a strategic record of either version,
-// never read outside their buffer (the sanitizers watch) and leave the values as read.
+// never read outside their buffer (the sanitizers watch) and always read the record's length.
 TEST(AiStream, RandomStreamsReadSafely) {
   for (uint32_t seed : {1u, 7u, 99u, 2024u}) {
     std::mt19937 rng(seed);

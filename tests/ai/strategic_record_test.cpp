@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "ai/ai_stream.h"
@@ -92,6 +93,65 @@ TEST_F(StrategicRecordTest, VersionOneKeepsTheResetPersonality) {
   UpdateAttitudes(&record_);  // seat 1 is of nation 2
   EXPECT_EQ(std::vector<int32_t>(record_.personality, record_.personality + 5),
             (std::vector<int32_t>{40, 70, 30, 20, 40}));
+}
+
+// A saved state comes from files that travel between machines: a personality value outside
+// 0..100 is not taken (the reset personality stays and the update loads the nation's row), and
+// hostility and trust are held within 0..100; values at the limits are taken as they are.
+TEST_F(StrategicRecordTest, AStateOutOfRangeIsNotTakenAsItIs) {
+  const std::vector<int32_t> reset = {0, 50, 50, 100, 50}, nation2 = {40, 70, 30, 20, 40};
+  struct Case {
+    const char* what;
+    std::vector<int32_t> personality;
+    int16_t hostility2, trust2;
+    std::vector<int32_t> read;  // the personality after reading
+    int16_t hostilityRead, trustRead;
+    int16_t trustAfter;  // seat 2's trust after an accepted trusted agreement
+  };
+  const Case cases[] = {
+      {"personality 0 at 0x80000000", {INT32_MIN, 50, 50, 100, 50}, 10, 50, reset, 10, 50, 56},
+      {"personality 0 at 101", {101, 50, 50, 100, 50}, 10, 50, reset, 10, 50, 56},
+      {"personality 1 at 0x7FFFFFFF", {20, INT32_MAX, 50, 100, 50}, 10, 50, reset, 10, 50, 56},
+      {"personality 4 at -1", {20, 50, 50, 100, -1}, 10, 50, reset, 10, 50, 56},
+      {"hostility and trust below", {20, 50, 50, 100, 50}, -5, INT16_MIN, {20, 50, 50, 100, 50}, 0,
+       0, 8},
+      {"hostility and trust above", {20, 50, 50, 100, 50}, 300, INT16_MAX,
+       {20, 50, 50, 100, 50}, 100, 100, 100},
+      {"at the limits", {100, 0, 0, 100, 100}, 0, 100, {100, 0, 0, 100, 100}, 0, 100, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StrategicRecord saved;
+    ResetStrategicRecord(&saved);
+    saved.player = 1;
+    std::copy(c.personality.begin(), c.personality.end(), saved.personality);
+    saved.hostility[2] = c.hostility2;
+    saved.trust[2] = c.trust2;
+    std::array<uint8_t, 100> buffer{};
+    AiStream out = OpenAiStream(buffer.data(), 100, 2);
+    StreamPutShort(&out, 2);
+    WriteStrategicRecord(&saved, &out);
+
+    ResetStrategicRecord(&record_);
+    record_.player = 1;
+    AiStream in = OpenAiStream(buffer.data(), 100, 0);
+    in.version = StreamGetShort(&in);
+    ReadStrategicRecord(&record_, &in);
+    EXPECT_EQ(in.count, 72u);
+    EXPECT_EQ(std::vector<int32_t>(record_.personality, record_.personality + 5), c.read);
+    EXPECT_EQ(record_.hostility[2], c.hostilityRead);
+    EXPECT_EQ(record_.trust[2], c.trustRead);
+
+    ClearAgreements(GetAgreementList());
+    ClearPostedMessages();
+    AddAgreement(900, 2, kAgreementAccepted);
+    PostSeatMessage(1, kMsgAgreementAccepted, {900});
+    UpdateAttitudes(&record_);
+    if (c.read == reset) {
+      EXPECT_EQ(std::vector<int32_t>(record_.personality, record_.personality + 5), nation2);
+    }
+    EXPECT_EQ(record_.trust[2], c.trustAfter);
+  }
 }
 
 TEST_F(StrategicRecordTest, NationsBeyondTheTableKeepTheResetPersonality) {

@@ -231,12 +231,14 @@ TEST_F(OrderWatchTest, ACarrierWithNothingLeftToExploreSailsHomeAndMoors) {
     std::vector<ThingId> colonies;
     ThingId home;  // kNoThing: it stops
     PackedCell water;
+    bool lake;  // beside the coast colony, first in the ring, a lake the seat has not seen
   } cases[] = {
-      {"no colony: it stops", true, {}, kNoThing, NoCell},
-      {"only an inland colony: it stops", true, {kInland}, kNoThing, NoCell},
-      {"the nearest colony on a coast", true, {kInland, kIsland, kCoast}, kCoast, PackCell(61, 29)},
-      {"the island's colony", true, {kInland, kIsland}, kIsland, PackCell(91, 29)},
-      {"a goal waits for its carrier: it stops", false, {kCoast}, kNoThing, NoCell},
+      {"no colony: it stops", true, {}, kNoThing, NoCell, false},
+      {"only an inland colony: it stops", true, {kInland}, kNoThing, NoCell, false},
+      {"the nearest colony on a coast", true, {kInland, kIsland, kCoast}, kCoast, PackCell(61, 29), false},
+      {"the island's colony", true, {kInland, kIsland}, kIsland, PackCell(91, 29), false},
+      {"a goal waits for its carrier: it stops", false, {kCoast}, kNoThing, NoCell, false},
+      {"past water it has not seen", true, {kCoast, kIsland}, kCoast, PackCell(61, 31), true},
   };
   const std::map<ThingId, PackedCell> at = {
       {kCoast, PackCell(59, 30)}, {kInland, PackCell(36, 30)}, {kIsland, PackCell(89, 30)}};
@@ -245,6 +247,11 @@ TEST_F(OrderWatchTest, ACarrierWithNothingLeftToExploreSailsHomeAndMoors) {
     for (ThingId id : c.colonies) colonies.push_back({id, at.at(id)});
     UnitOrder* order = ExplorerWithNothingLeft(colonies, kClassLeader, PackCell(70, 30),
                                                kActExploreDiscover, c.standing);
+    if (c.lake) {
+      FillLand(61, 28, 62, 30);
+      SetCellTerrain(kTerrainOcean, 61, 29);
+      GetCellRef(61, 29)[kCellSeen] = 0;
+    }
     Unit* u = UnitOfNode(Node(100));
     EXPECT_EQ(RetargetExplorer(order), 0) << c.what;
     if (c.home == kNoThing) {

@@ -313,6 +313,32 @@ TEST_F(TurnFilesTest, DamagedTurnFilesAreRefusedWithoutQueueingTheBadBlock) {
   }
 }
 
+// A turn file that holds no game record has no state to read: refused, as the game list's own
+// check refuses it, and the model stays as it was.
+TEST_F(TurnFilesTest, ATurnFileWithoutAGameRecordIsRefused) {
+  const struct Case {
+    const char* what;
+    std::vector<Chunk> chunks;
+  } cases[] = {
+      {"only \"GAM \" and \"DONE\"", {{"GAM ", {}}, {"DONE", {}}}},
+      {"commands without a record", {{"GAM ", {}}, {"CMD ", Block(kTurn, 1, {Cmd(1, kTurn)})}, {"DONE", {}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteAll(TurnFile(), Join(c.chunks), true);
+    GameInfo out{};
+    EXPECT_FALSE(ReadTurnFileRecord(TurnFile().c_str(), &out));
+    for (int32_t commandsOnly : {0, 1}) {
+      SetGameName("Elsewhere");
+      SetTurnNumber(kTurn + 1);
+      EXPECT_EQ(ReadTurnFile(kGameId, commandsOnly), 1) << commandsOnly;
+      EXPECT_STREQ(GetGameName(), "Elsewhere") << commandsOnly;
+      EXPECT_EQ(GetTurnNumber(), kTurn + 1) << commandsOnly;
+      EXPECT_EQ(GetPlayerCount(), 3) << commandsOnly;
+    }
+  }
+}
+
 // Game records the game list's check refuses, each at the first value past a limit, against
 // every reader of a record: each refuses the file and changes nothing.
 TEST_F(TurnFilesTest, EveryReaderRefusesAGameRecordTheGameListRefuses) {
@@ -680,6 +706,40 @@ TEST_F(TurnFilesTest, ACopyThatFallsShortLeavesNoPartialFile) {
   EXPECT_EQ(CopyGameFiles(kGameId, kCopy, "Copy"), 0);
   EXPECT_FALSE(std::filesystem::exists(Name(kCopy, ".GU5")));
   EXPECT_FALSE(std::filesystem::exists(Name(kCopy, ".TU5")));
+}
+
+// The game file copies whole, but the turn file does not: the copied game file goes too, and
+// the copy is not listed.
+TEST_F(TurnFilesTest, ACopyWhoseTurnFileFailsLeavesNoCopiedGameFile) {
+  constexpr uint32_t kCopy = 0x00C0FFEE;
+  ASSERT_EQ(SaveGame(), 0);
+  GameInfo bad = Current();
+  bad.seats[0].nation = 99;
+  const struct Case {
+    const char* what;
+    Bytes turnFile;
+  } cases[] = {
+      {"a turn file cut short", [] {
+         Bytes b = Join({{"GAM ", {}}, {"TGAM", Bytes(kGameInfoSize, 0)}});
+         b.resize(b.size() - 100);
+         return b;
+       }()},
+      {"a game record the list refuses", Received(bad, {})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteAll(TurnFile(), c.turnFile, true);
+    EXPECT_EQ(CopyGameFiles(kGameId, kCopy, "Copy"), 0);
+    EXPECT_FALSE(std::filesystem::exists(Name(kCopy, ".GU5")));
+    EXPECT_FALSE(std::filesystem::exists(Name(kCopy, ".TU5")));
+    EXPECT_EQ(FindListedGame(kCopy), nullptr);
+  }
+  // With a sound turn file the same copy is made.
+  ASSERT_EQ(WriteTurnFile(), 0);
+  EXPECT_EQ(CopyGameFiles(kGameId, kCopy, "Copy"), 0);
+  EXPECT_TRUE(std::filesystem::exists(Name(kCopy, ".GU5")));
+  EXPECT_TRUE(std::filesystem::exists(Name(kCopy, ".TU5")));
+  EXPECT_NE(FindListedGame(kCopy), nullptr);
 }
 
 TEST_F(TurnFilesTest, NewGameIdsAreNonzeroAndNotListedEvenOnAStillClock) {

@@ -75,11 +75,14 @@ class TurnFileFuzz : public ScratchDirTest {
 };
 
 TEST_F(TurnFileFuzz, EveryReaderTakesDamagedTurnFilesWithoutHarm) {
+  // Only "GAM " and "DONE": no game record.
+  const Bytes noRecord = {'G', 'A', 'M', ' ', 0, 0, 0, 0, 'D', 'O', 'N', 'E', 0, 0, 0, 0};
   const std::vector<Bytes> corpus = {
       {}, Bytes(7, 0), Bytes(8, 0xFF), Bytes(seed_.begin(), seed_.begin() + long(kRecordAt + 10)),
-      Bytes(seed_.begin(), seed_.begin() + long(kRecordAt + kGameInfoSize)), seed_,
+      Bytes(seed_.begin(), seed_.begin() + long(kRecordAt + kGameInfoSize)), seed_, noRecord,
   };
   for (const Bytes& f : corpus) TurnFileFuzzRead(f.data(), f.size());
+  EXPECT_EQ(TurnFileFuzzProcess(noRecord.data(), noRecord.size()), 0) << "a file without its record is refused";
   for (int i = 0; i < 150; ++i) {
     const Bytes f = Mutate();
     TurnFileFuzzRead(f.data(), f.size());

@@ -230,6 +230,40 @@ TEST_F(Kit, PlayedCountFollowsTheDevice) {
   sosTIMERRemoveEvent(fill);
 }
 
+// A sample of chunks handed over one after another, as a movie's sound is: at every fill, the
+// second and each later one too, the played count is what the device has played since the
+// first fill, two bytes a frame (a frame of the clock either way, as the two sides round).
+int gChunksLeft = 0;
+SosStartSample* gChunk = nullptr;
+void ChainCallback(int32_t, int32_t action, int32_t sample) {
+  if (action == kSosActionChunkDone && gChunksLeft-- > 0) sosDIGIContinueSample(0, sample, gChunk);
+}
+
+TEST_F(Kit, PlayedCountFollowsTheDeviceAtEveryFill) {
+  StartDriver();
+  std::vector<uint8_t> tenth(2205 * 2, 1);  // 0.1 s of mono 16-bit
+  SosStartSample s = Chunk(tenth, 0x80, 2);
+  s.lpCallback = ChainCallback;
+  gChunk = &s;
+  gChunksLeft = 30;
+  const int32_t h = sosDIGIStartSample(driver_, &s);
+  ASSERT_EQ(h, 0);
+  init_.lpFillHandler();
+  const uint64_t first = ClockNowNs();
+  uint32_t last = 0;
+  for (int fill = 2; fill <= 200; ++fill) {
+    AdvanceClockMs(fill % 3 == 0 ? 7 : 13);
+    init_.lpFillHandler();
+    const uint32_t played = KitSamplePlayed(driver_, h);
+    const int64_t frames = int64_t((ClockNowNs() - first) * kSosOutputRate / 1000000000u);
+    EXPECT_LE(std::abs(int64_t(played) - 2 * frames), 2) << "fill " << fill;
+    EXPECT_GE(played, last) << "fill " << fill;
+    last = played;
+  }
+  EXPECT_GT(last, uint32_t(tenth.size()) * 20);  // well into the later chunks
+  gChunksLeft = 0;
+}
+
 TEST_F(Kit, TimerRatesHoldOverALatePump) {
   static int counts[3];
   counts[0] = counts[1] = counts[2] = 0;

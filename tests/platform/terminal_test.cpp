@@ -78,6 +78,11 @@ TEST(KeyDecoder, BytesBecomeScanCodes) {
       {"three-byte character dropped", "\xe2\x82\xac", {}},
       {"control byte dropped", "\x01", {}},
       {"unknown sequence dropped", "\x1b[99~a", {0x1E, 0x9E}},
+      {"leading zeros", "\x1b[0002~", {0xE0, 0x52, 0xE0, 0xD2}},
+      {"the largest number, no key", "\x1b[999~a", {0x1E, 0x9E}},
+      {"an over-long number dropped", "\r\x1b[4444444444~", {0x1C, 0x9C}},
+      {"a number that wraps to Insert dropped", "\x1b[4294967298~a", {0x1E, 0x9E}},
+      {"a modifier that wraps to Shift dropped", "\x1b[1;4294967298A", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

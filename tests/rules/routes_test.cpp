@@ -407,6 +407,40 @@ TEST_F(RouteTest, OneSeatLeavesEveryOtherSeatItsReserveOfTheTable) {
   EXPECT_EQ(OnRoute(1, more.data()), 0);
 }
 
+// A seat that holds its whole reserve takes no further slot while the free slots are all owed
+// to another seat: its fifth route is refused, and the seat still owed gets its four.
+TEST_F(RouteTest, ASeatAtItsFullReserveLeavesTheSlotsOwedToAnother) {
+  AddSeat(2, 0, kPlayerHuman);  // seats 0 and 1 are the fixture's
+  auto route = [](int32_t player, ThingId key) {
+    std::vector<uint8_t> r(kRouteCommandSize, 0);
+    SetCommandHeader(r.data(), kCmdRoute, player);
+    RouteRecord rec{};
+    rec.count = 2;
+    rec.kind = kRouteOfUnit;
+    rec.key = key;
+    rec.target = kNoThing;
+    WriteRouteRecord(rec, r.data() + 4);
+    return r;
+  };
+  const int32_t mostOfOneSeat = kRouteSlots - 2 * kRouteSeatReserve;
+  for (int32_t i = 0; i < mostOfOneSeat; ++i) {
+    AddWalker(7000 + i, 20 + i % 50, 20 + i / 50, 1);
+    std::vector<uint8_t> r = route(1, 7000 + i);
+    ASSERT_EQ(OnRoute(1, r.data()), 1) << i;
+  }
+  for (int32_t i = 0; i <= kRouteSeatReserve; ++i) {
+    AddWalker(8000 + i, 80 + i, 80, 0);
+    std::vector<uint8_t> r = route(0, 8000 + i);
+    EXPECT_EQ(OnRoute(1, r.data()), i < kRouteSeatReserve ? 1 : -1) << i;
+  }
+  EXPECT_EQ(FindRoute(kRouteOfUnit, 8000 + kRouteSeatReserve), nullptr);
+  for (int32_t i = 0; i < kRouteSeatReserve; ++i) {
+    AddWalker(8100 + i, 90 + i, 80, 2);
+    std::vector<uint8_t> r = route(2, 8100 + i);
+    EXPECT_EQ(OnRoute(1, r.data()), 1) << i;
+  }
+}
+
 TEST_F(RouteTest, ACostQueryNeedsNoSlotOfTheTable) {
   for (int32_t i = 0; i < kRouteSlots; ++i) {
     RouteRecord& r = GetRouteTable()[i];

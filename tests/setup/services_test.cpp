@@ -3,11 +3,14 @@
 
 #include <unistd.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "install/setup/services.h"
 #include "platform/dpmi.h"
 #include "platform/ports.h"
+#include "platform/terminal.h"
 #include "tests/support/harness.h"
 
 using namespace setup;
@@ -97,6 +100,63 @@ TEST_F(Keyboard, FlushEmptiesTheRingAndTheKeyState) {
   EXPECT_EQ(key_data.NumDowns[0x1E], 0u);
   Bytes({0x1E, 0x9E});  // Shift is no longer counted as held
   EXPECT_EQ(key_inkey(), 0x1E);
+}
+
+// A terminal that hands over its pieces one at a time, each when the program waits for input.
+class PieceSource : public TerminalSource {
+ public:
+  explicit PieceSource(std::vector<std::string> pieces) : pieces_(std::move(pieces)) {}
+  void Size(int* columns, int* rows) override {
+    *columns = 80;
+    *rows = 25;
+  }
+  std::string Next() override { return next_ < pieces_.size() ? pieces_[next_++] : std::string(); }
+
+ private:
+  std::vector<std::string> pieces_;
+  size_t next_ = 0;
+};
+
+class TerminalKeyboard : public Keyboard {
+ protected:
+  void Open(PieceSource* source) {
+    TerminalSetSource(source);
+    std::string error;
+    ASSERT_TRUE(TerminalOpen(&error)) << error;
+  }
+  void TearDown() override {
+    TerminalRestore();
+    TerminalSetSource(nullptr);
+  }
+};
+
+// Twenty capitals pasted in one read, each with its Shift: forty keys, more than the ring's
+// fifteen, and every one reaches the program in order.
+TEST_F(TerminalKeyboard, APastedBurstArrivesWhole) {
+  const std::string pasted = "ABCDEFGHIJKLMNOPQRST";
+  PieceSource source({pasted});
+  Open(&source);
+  std::vector<int> codes;
+  for (int i = 0; i < 400 && codes.size() < 2 * pasted.size(); ++i)
+    if (int c = key_inkey()) codes.push_back(c);
+  ASSERT_EQ(codes.size(), 2 * pasted.size());
+  for (size_t i = 0; i < pasted.size(); ++i) {
+    EXPECT_EQ(codes[2 * i], 0x12A) << i;
+    EXPECT_EQ(key_to_ascii(codes[2 * i + 1]), pasted[i]) << i;
+  }
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(key_inkey(), 0);
+}
+
+// Keys typed before a flush are gone, those still waiting for the program as well; a key typed
+// after it arrives.
+TEST_F(TerminalKeyboard, AFlushDropsTheKeysTypedBeforeIt) {
+  PieceSource source({"abc", "", "d"});
+  Open(&source);
+  EXPECT_EQ(key_inkey(), 0x1E);  // "a"; "b" and "c" wait
+  key_flush();
+  EXPECT_EQ(key_inkey(), 0);
+  EXPECT_EQ(key_inkey(), 0x20);  // "d"
+  EXPECT_EQ(key_inkey(), 0);
 }
 
 TEST_F(Keyboard, CloseGivesTheVectorBack) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The layer check on small trees: an include of a higher folder fails naming its file and line, a
-# lower or same-folder include passes, the setup program may use the platform only, production
+# The layer check on small trees: an include of a higher folder fails naming its file and line
+# (in a header too, and however the directive is indented or spaced), a lower or same-folder
+# include passes, the setup program may use the platform only, production
 # never includes the tests, tools or benchmarks, and no list
 # of exceptions lets an upward include pass.
 set -u
@@ -20,6 +21,16 @@ out=$(bash "$check" "$tree") && fail "an upward include passes"
 [[ $out == *"engine/e.cpp:3: rules/r.h is above engine/"* ]] || fail "the refusal does not name file and line: $out"
 
 rm "$tree/engine/e.cpp"
+# An upward include in a header, indented, or with spaces or a tab after the "#".
+for form in '#include "rules/r.h"' '  #include "rules/r.h"' '#  include "rules/r.h"' \
+            '	#	include "rules/r.h"' '# include  "rules/r.h"'; do
+  for file in engine/e.h engine/e.cpp; do
+    printf '// a comment\n%s\n' "$form" > "$tree/$file"
+    out=$(bash "$check" "$tree") && fail "an upward include passes in $file: $form"
+    [[ $out == *"$file:2: rules/r.h is above engine/"* ]] || fail "refusal of $form in $file: $out"
+    rm "$tree/$file"
+  done
+done
 printf '#include "engine/a.h"\n' > "$tree/install/setup/s.cpp"
 out=$(bash "$check" "$tree") && fail "the setup program may include the engine"
 [[ $out == *"install/setup/s.cpp:1: engine/a.h"* ]] || fail "setup refusal: $out"
