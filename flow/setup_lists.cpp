@@ -696,6 +696,8 @@ void FillComputerSeats(GameInfo* g) {
   for (int32_t i = 0; i < g->seatCount && i < kMaxSeats; ++i) g->seats[i].turnStatus = kTurnHandedIn;
 }
 
+namespace {
+
 std::string GameFileOf(int32_t ext, uint32_t id) {
   char name[kGameFileNameSize];
   MakeGameFileName(name, ChunkTagName(ext), id);
@@ -763,6 +765,8 @@ void FinishWorldRebuild(GameInfo* g) {
   *g = rebuild.record;
   g->owner = 0;
 }
+
+}  // namespace
 
 void StartSetupProcess() {
   gRebuild = WorldRebuild{};
