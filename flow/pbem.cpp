@@ -1,5 +1,6 @@
 #include "flow/pbem.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,7 @@ constexpr int32_t kTurnSaturation = 0x7FFFFFFF;
 
 std::string gRemembered;  // the name found last; empty when none
 bool gHaveRemembered = false;
+bool gRememberedOurs = false;  // the file found last holds this machine's turn file
 
 std::string TurnFileOf(uint32_t id) {
   char name[kGameFileNameSize];
@@ -303,32 +305,56 @@ int32_t WritePbemFile(const char* name) {
   return ok ? 0 : 1;
 }
 
+namespace {
+
+// Looks for the first header with its "|"; false at the end of the file or at a header for
+// another game or turn. The window then stands after the "|".
+bool FindHeader(PbemWindow& in, Header* h) {
+  while (!in.AtEnd()) {
+    const uint8_t* data = in.Data();
+    const uint8_t* end = data + in.Len();
+    const uint8_t* p = data + in.Pos();
+    if (*p != 'M' || !ParseHeader(p, end, h)) {
+      in.Advance(1);
+      continue;
+    }
+    if (!HeaderFits(*h)) return false;
+    if (h->bar == 0) {
+      in.Advance(1);
+      continue;
+    }
+    in.Advance(h->bar);
+    return true;
+  }
+  return false;
+}
+
+// The header of a file that passes the check.
+bool CheckedHeader(const char* path, Header* h) {
+  const int fd = FileOpen(path, kFileRead);
+  if (fd < 0) return false;
+  auto window = std::make_unique<PbemWindow>(fd);
+  const bool found = FindHeader(*window, h);
+  FileClose(fd);
+  return found;
+}
+
+// A file whose turn file is the one this machine holds of the game: sent from here, or already
+// taken up. The search offers it after the files that bring something new.
+bool HoldsOurTurnFile(const Header& h) {
+  const std::string name = TurnFileOf(h.game);
+  return FileExists(name.c_str()) && Crc32File(name.c_str()) == h.crc;
+}
+
+}  // namespace
+
 int32_t ReadPbemFile(const char* path, int32_t checkOnly) {
   const int fd = path ? FileOpen(path, kFileRead) : -1;
   if (fd < 0) return 0;
   auto window = std::make_unique<PbemWindow>(fd);
   PbemWindow& in = *window;
   Header h;
-  bool found = false;
-  while (!found && !in.AtEnd()) {
-    const uint8_t* data = in.Data();
-    const uint8_t* end = data + in.Len();
-    const uint8_t* p = data + in.Pos();
-    if (*p != 'M' || !ParseHeader(p, end, &h)) {
-      in.Advance(1);
-      continue;
-    }
-    if (!HeaderFits(h)) {
-      FileClose(fd);
-      return 0;
-    }
-    if (h.bar == 0) {
-      in.Advance(1);
-      continue;
-    }
-    in.Advance(h.bar);
-    found = true;
-  }
+  const bool found = FindHeader(in, &h);
   if (!found || checkOnly) {
     FileClose(fd);
     return found ? 1 : 0;
@@ -349,24 +375,38 @@ int32_t ReadPbemFile(const char* path, int32_t checkOnly) {
 int32_t CheckPbemFile(const char* path) { return ReadPbemFile(path, 1); }
 
 const char* FindPbemFile() {
-  const std::vector<std::string> names = DosListMatches("*.pbm");
-  const std::string last = gHaveRemembered ? gRemembered : std::string();
-  for (const std::string& name : names) {
-    if (gHaveRemembered && CompareNames(name, last) <= 0) continue;
-    if (CheckPbemFile(name.c_str())) {
-      gRemembered = name;
-      gHaveRemembered = true;
-      return gRemembered.c_str();
-    }
+  // The search goes through the passing files in one order, files that bring something new
+  // first and then those that hold this machine's own turn file, each by name, and goes on after
+  // the file found last.
+  struct Found {
+    bool ours;
+    std::string name;
+  };
+  std::vector<Found> found;
+  for (const std::string& name : DosListMatches("*.pbm")) {
+    Header h;
+    if (CheckedHeader(name.c_str(), &h)) found.push_back({HoldsOurTurnFile(h), name});
   }
-  gHaveRemembered = false;
-  gRemembered.clear();
+  auto before = [](const Found& a, const Found& b) {
+    return a.ours != b.ours ? b.ours : CompareNames(a.name, b.name) < 0;
+  };
+  std::sort(found.begin(), found.end(), before);
+  const Found last{gRememberedOurs, gRemembered};
+  for (const Found& f : found) {
+    if (gHaveRemembered && !before(last, f)) continue;
+    gRemembered = f.name;
+    gRememberedOurs = f.ours;
+    gHaveRemembered = true;
+    return gRemembered.c_str();
+  }
+  ForgetPbemFile();
   return nullptr;
 }
 
 const char* RememberedPbemFile() { return gHaveRemembered ? gRemembered.c_str() : nullptr; }
 void ForgetPbemFile() {
   gHaveRemembered = false;
+  gRememberedOurs = false;
   gRemembered.clear();
 }
 

@@ -6,18 +6,24 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/buttons.h"
 #include "engine/choice_controls.h"
 #include "engine/compose.h"
 #include "engine/controls.h"
+#include "engine/debug.h"
 #include "engine/dos_name.h"
 #include "engine/font.h"
 #include "engine/frame_step.h"
+#include "engine/handle_file.h"
 #include "engine/scroll_pane.h"
 #include "engine/strings.h"
 #include "flow/battle_phase.h"
 #include "flow/file_transfer.h"
+#include "flow/game_file.h"
 #include "flow/game_info.h"
 #include "flow/game_list.h"
 #include "flow/host.h"
@@ -83,6 +89,16 @@ int32_t gProcessSteps = 0;
 int32_t gSeatTicks = 0;
 int32_t gDeleteIndex = -1;
 SetupListWindow* gDeleteList = nullptr;
+
+// An e-mail game whose first processed turn arrived as a turn file alone: its world is made here
+// from the record, as on the machine that processed turn 0; the received record and turn file
+// come back once it is made.
+struct WorldRebuild {
+  bool active = false;
+  GameInfo record{};
+  std::vector<uint8_t> turnFile;
+};
+WorldRebuild gRebuild;
 
 const char* Text(StringId id) { return GetString(id); }
 
@@ -607,10 +623,16 @@ Window* ShowMessageBox(const char* text) {
   return w;
 }
 
-int ReturnToSetupMenu(const char*) {
+int ReturnToSetupMenu(const char* message) {
   SetMyStatusIds(kNodeSetup, 0, kNoSeat);
   if (GetGameMode() != kSetupMode) SetGameMode(kSetupMode, 0);
   FlowHooks().GotoSetupScreen(2);
+  // The reason goes to the player over the menu; its line break is the debug log's.
+  if (message && *message) {
+    std::string text = message;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    ShowMessageBox(text.c_str());
+  }
   return 1;
 }
 
@@ -674,7 +696,80 @@ void FillComputerSeats(GameInfo* g) {
   for (int32_t i = 0; i < g->seatCount && i < kMaxSeats; ++i) g->seats[i].turnStatus = kTurnHandedIn;
 }
 
+namespace {
+
+std::string GameFileOf(int32_t ext, uint32_t id) {
+  char name[kGameFileNameSize];
+  MakeGameFileName(name, ChunkTagName(ext), id);
+  return name;
+}
+
+bool ReadStoredFile(const std::string& name, std::vector<uint8_t>* out) {
+  const int fd = FileOpen(name.c_str(), kFileRead);
+  if (fd < 0) return false;
+  out->clear();
+  uint8_t piece[4096];
+  for (int32_t n; (n = FileRead(fd, piece, sizeof piece)) > 0;) out->insert(out->end(), piece, piece + n);
+  FileClose(fd);
+  return true;
+}
+
+bool WriteStoredFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+  const int fd = FileOpen(name.c_str(), kFileWrite);
+  if (fd < 0) return false;
+  const bool ok = bytes.empty() || FileWrite(fd, bytes.data(), int32_t(bytes.size())) == int32_t(bytes.size());
+  return FileClose(fd) == 0 && ok;
+}
+
+// An e-mail game at turn 1 with its turn file but no game file: this machine has not made the
+// world. Turn 0 is processed here from the record with the seats as they were then; false when
+// there is nothing to rebuild.
+bool StartWorldRebuild(GameInfo* g) {
+  if (g->settings.gameType != kGameTypeEmail || g->turn != 1 || g->owner != 0) return false;
+  const std::string turnFile = GameFileOf(kExtTurn, g->gameId);
+  if (FileExists(GameFileOf(kExtGame, g->gameId).c_str())) return false;
+  WorldRebuild rebuild;
+  if (!ReadStoredFile(turnFile, &rebuild.turnFile)) return false;
+  rebuild.record = *g;
+  // Turn 0 as the processing machine saw it: no saved game yet, every seat handed in, no map view.
+  g->turn = 0;
+  g->crc = 0;
+  for (int32_t i = 0; i < g->seatCount && i < kMaxSeats; ++i) {
+    g->seats[i].turnStatus = kTurnHandedIn;
+    g->seats[i].mapZoom = -1;
+    g->seats[i].centreX = 0;
+    g->seats[i].centreY = 0;
+  }
+  DebugWriteLine("E-mail game: making the world of turn 0 here");
+  StartSetupProcess();
+  if (GetProcessState() == 0) {
+    *g = rebuild.record;
+    return false;
+  }
+  rebuild.active = true;
+  gRebuild = std::move(rebuild);
+  return true;
+}
+
+// The world is made: the received turn file and record take their place again. A saved game
+// that is not the one the other machine saved is removed, so the turn cannot be played from it.
+void FinishWorldRebuild(GameInfo* g) {
+  WorldRebuild rebuild = std::move(gRebuild);
+  gRebuild = WorldRebuild{};
+  if (g->gameId != rebuild.record.gameId) return;
+  if (LastSavedCrc() != rebuild.record.crc) {
+    DebugWriteLine("E-mail game: the world made here is not the one of the turn file");
+    std::remove(DosResolve(GameFileOf(kExtGame, g->gameId).c_str()).c_str());
+  }
+  WriteStoredFile(GameFileOf(kExtTurn, g->gameId), rebuild.turnFile);
+  *g = rebuild.record;
+  g->owner = 0;
+}
+
+}  // namespace
+
 void StartSetupProcess() {
+  gRebuild = WorldRebuild{};
   GameInfo* g = CurrentGame();
   if (!g) return;
   const PlayerSeat* seat = ChosenSeatOf(g);
@@ -689,6 +784,7 @@ void ContinueSetupProcess() {
     // The processed game's record comes from the model, then the game opens again.
     if (GameInfo* g = CurrentGame()) {
       BuildGameInfoRecord(g);
+      if (gRebuild.active) FinishWorldRebuild(g);
       OpenListedGame(g->gameId);
     }
     return;
@@ -738,6 +834,7 @@ void OpenListedGame(uint32_t id) {
     FlowHooks().GotoSetupScreen(11);
     return;
   }
+  if (StartWorldRebuild(g)) return;
   if (chosen < 0) {
     FlowHooks().GotoSetupScreen(11);
     return;

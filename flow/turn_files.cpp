@@ -422,6 +422,11 @@ int32_t MergeTurnFile(const char* path) {
         const bool current = turn == GetTurnNumber();
         if (!current && turn != GetTurnNumber() + 1) continue;
         if (!current) {
+          // A sender at that turn tells in its record whether the seat handed it in; orders kept
+          // by leaving the turn unfinished are not a hand-in and stay on the seat's machine.
+          if (received.turn == turn &&
+              (seat >= received.seatCount || received.seats[seat].turnStatus != kTurnHandedIn))
+            continue;
           SetFilterTurn(turn);
           FilterCommandQueue(IsBeforePreviousTurn);
         } else {

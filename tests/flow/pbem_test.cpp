@@ -241,6 +241,23 @@ TEST_F(PbemTest, SearchAgainCyclesThroughTheValidFiles) {
   EXPECT_EQ(ReadPbemFile(longName.c_str(), 0), 1);
 }
 
+// The receive screen offers first what another seat wrote: here the open game's own sent file
+// sorts first by name, and the other seat's file of the next turn is still found first; search
+// again then goes on to the own file and starts over after it.
+TEST_F(PbemTest, AFileFromAnotherSeatIsOfferedBeforeOurOwn) {
+  OpenGame(5, Bytes(60, 7));
+  ASSERT_EQ(WritePbemFile("T5ADA"), 0);
+  PutFile("T6BEA.pbm", Of(MailOf(MakeRecord(kGame, 6, 2))));
+  std::vector<std::string> seen;
+  for (int i = 0; i < 4; ++i) {
+    const char* found = FindPbemFile();  // as the receive button searches
+    if (!found) found = FindPbemFile();
+    ASSERT_NE(found, nullptr) << i;
+    seen.push_back(found);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"T6BEA.pbm", "T5ADA.pbm", "T6BEA.pbm", "T5ADA.pbm"}));
+}
+
 TEST_F(PbemTest, RandomDamageNeverReadsOutOfBounds) {
   const std::string mail = MailOf(MakeRecord(kGame, 0, 3));
   for (uint32_t seed : {1u, 2u, 3u, 26u}) {

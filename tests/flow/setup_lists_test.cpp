@@ -264,6 +264,22 @@ TEST_F(OpeningTest, AnotherVersionStopsOpeningUnlessShiftIsHeld) {
   EXPECT_EQ(CheckPeerVersions(), 0);
 }
 
+// A seat whose turn cannot be loaded (here: no files of the game at all) goes back to the menu
+// and says so.
+TEST_F(OpeningTest, AFailedLoadTellsThePlayer) {
+  GameInfo g = Game(4, 2, {{H, W}, {H, D}}, 2);
+  MergeListedGame(&g);
+  ChosenSeat() = 0;
+  Open();
+  EXPECT_EQ(GetSetupScreen(), 2);
+  Window* box = WinModalWindow();
+  ASSERT_NE(box, nullptr) << "the message box";
+  bool told = false;
+  for (WindowObject* c = WinFirstChild(box); c; c = WinNextSibling(c))
+    if (auto* l = dynamic_cast<Label*>(c)) told = told || l->labelText == "Game Load Failed";
+  EXPECT_TRUE(told);
+}
+
 TEST_F(OpeningTest, SeatButtonsFollowTheirRules) {
   GameInfo g = Game(4, 0, {{H, W}, {H, W}, {C, D}, {X, D}}, 4);
   MergeListedGame(&g);

@@ -575,9 +575,41 @@ TEST_F(MergeTest, CurrentBlocksAreSkippedByTheSeatsHandInStates) {
 TEST_F(MergeTest, ANextTurnBlockClearsOlderCommandsAndDoesNotMarkTheSeat) {
   GameInfo theirs = Current();
   theirs.turn = kTurn + 1;  // a machine already a turn ahead: no same-turn test
+  theirs.seats[1].turnStatus = kTurnHandedIn;
   EXPECT_EQ(Merge(Received(theirs, {Block(kTurn + 1, 1, {Cmd(1, kTurn + 1, 2)})})), 0);
   EXPECT_EQ(QueueContents(), (std::vector<InQueue>{{0, kTurn, 12}, {2, kTurn, 12}, {1, kTurn + 1, 10}}));
   EXPECT_EQ(FindPlayer(1)->turnStatus, kTurnWaiting);
+}
+
+// Orders that a seat kept by leaving its next turn unfinished travel in the sender's file with the
+// seat not handed in: they are no hand-in here, so they are not taken (processing the current turn
+// would otherwise count the seat's next turn as handed in). A sender two turns ahead relays the
+// next turn's blocks of its previous turn, all handed in.
+TEST_F(MergeTest, ANextTurnBlockIsTakenOnlyAsAHandIn) {
+  const struct Case {
+    const char* what;
+    int32_t theirTurn;
+    uint8_t theirStatus;
+    bool merged;
+  } cases[] = {
+      {"handed in over there", kTurn + 1, kTurnHandedIn, true},
+      {"left unfinished over there", kTurn + 1, kTurnWaiting, false},
+      {"relayed by a machine two turns ahead", kTurn + 2, kTurnWaiting, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearCommandQueue();
+    Queue(Cmd(0, kTurn, 4, 0x11));
+    Queue(Cmd(2, kTurn, 4, 0x33));
+    ASSERT_EQ(WriteTurnFile(), 0);
+    GameInfo theirs = Current();
+    theirs.turn = c.theirTurn;
+    theirs.seats[1].turnStatus = c.theirStatus;
+    Merge(Received(theirs, {Block(kTurn + 1, 1, {Cmd(1, kTurn + 1, 2)})}));
+    const std::vector<InQueue> q = QueueContents();
+    EXPECT_EQ(q.back() == (InQueue{1, kTurn + 1, 10}), c.merged);
+    EXPECT_EQ(FindPlayer(1)->turnStatus, kTurnWaiting);
+  }
 }
 
 TEST_F(MergeTest, BlocksOfOtherTurnsAndUnknownSeatsAreSkipped) {
