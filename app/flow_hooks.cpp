@@ -46,6 +46,7 @@ class ProgramFlowHost : public FlowHost {
   void OpenSerialDialog() override { ::OpenSerialDialog(); }
   void OpenModemDialog() override { ::OpenModemDialog(); }
   void ShowLinkStatus(StringId id) override { ::ShowLinkStatus(id); }
+  void ShowLinkSecondsLeft(int32_t seconds) override { ::ShowLinkSecondsLeft(seconds); }
   void SetLinkControls(int enabled) override { ::SetLinkControls(enabled); }
 };
 

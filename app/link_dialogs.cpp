@@ -279,6 +279,17 @@ int OnModemDialogClose(Window* window, int code) {
   return 0;
 }
 
+namespace {
+void ShowLinkText(const char* text) {
+  if (Label* status = Control<Label>(kLinkStatusId)) {
+    WinSetLabelText(status, text);
+    WinInvalidateObject(status);
+    return;
+  }
+  DebugWriteLine(text);
+}
+}  // namespace
+
 void SetLinkControls(int enabled) {
   Window* w = Dialog();
   if (!w) return;
@@ -288,11 +299,10 @@ void SetLinkControls(int enabled) {
   if (WindowObject* o = WinFindControl(w, kLinkHangUpId)) o->SetEnabled(!enabled);
 }
 
-void ShowLinkStatus(StringId id) {
-  if (Label* status = Control<Label>(kLinkStatusId)) {
-    WinSetLabelText(status, GetString(id));
-    WinInvalidateObject(status);
-    return;
-  }
-  DebugWriteLine(GetString(id));
+void ShowLinkStatus(StringId id) { ShowLinkText(GetString(id)); }
+
+void ShowLinkSecondsLeft(int32_t seconds) {
+  char text[160];
+  xsprintf(text, sizeof text, GetString(MakeStringId("LN69")), seconds);
+  ShowLinkText(text);
 }

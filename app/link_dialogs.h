@@ -38,5 +38,7 @@ int OnModemDialogClose(Window* window, int code);
 void SetLinkControls(int enabled);
 // The link's status text: on the open dialog's status line, else in the debug log.
 void ShowLinkStatus(StringId id);
+// The same place: 'LN69', how many seconds the other machine has left to connect.
+void ShowLinkSecondsLeft(int32_t seconds);
 // The dial mode the modem dialog keeps between openings (1 dial, 0 answer).
 int32_t GetLinkDialMode();

@@ -243,6 +243,7 @@ PresenceRecord UnpackPresence(const uint8_t* in) {
 
 void InitMeetingRoom() {
   ClearPresenceTable();
+  std::memset(OwnPresenceName, 0, sizeof OwnPresenceName);
   uint8_t image[kPresenceRecordSize];
   OwnImage(Text(MakeStringId("SCnb")), 0, 0, image);
   OnPresenceMsg(0, image, kPresenceRecordSize);
@@ -324,7 +325,12 @@ void OnBattleAcceptMsg(int32_t node, const uint8_t*, int32_t) {
 }
 
 void OnBattleDeclineMsg(int32_t node, const uint8_t*, int32_t) {
-  if (node == BattleSideBNode && GetSetupScreen() == kInviteSentScreen) GotoSetupScreen(kRoomScreen);
+  if (node != BattleSideBNode || GetSetupScreen() != kInviteSentScreen) return;
+  // The room screen forgets the partner: its name is taken first.
+  char text[160];
+  xsprintf(text, Text(MakeStringId("SCBv")), GetPresenceName(node));
+  GotoSetupScreen(kRoomScreen);
+  ShowMessageBox(text);
 }
 
 void OnBattleSetupMsg(int32_t node, const uint8_t* data, int32_t length) {
@@ -425,12 +431,13 @@ void SendBattleArmy(int32_t, const uint8_t*, int32_t) {
 Window* BuildBattleNameScreen() {
   Window* w = NewWindow(250, 160, kBattleNameWindowId, 206);
   if (!w) return nullptr;
-  std::memset(OwnPresenceName, 0, sizeof OwnPresenceName);
+  // The name typed last time stays: the player comes back under it.
+  OwnPresenceName[kPresenceNameSize - 1] = 0;
   OwnArmyPoints = kDefaultArmyPoints;
   AddLabel(w, Text(MakeStringId("SCBe")), 0, 6, 250, 0, kHeadingStyle);
   AddLabel(w, Text(MakeStringId("SCBf")), 10, 30, 100);
   EditField* name =
-      WinAddEditField(w, "", kRowStyle, kTextColour, kPresenceNameSize - 1, 115, 28, 125, OnBattleNameChanged, 0);
+      WinAddEditField(w, OwnPresenceName, kRowStyle, kTextColour, kPresenceNameSize - 1, 115, 28, 125, OnBattleNameChanged, 0);
   if (name) {
     WinSetId(name, kNameFieldId);
     WinSetAdviceTopic(name, 201);
@@ -520,8 +527,10 @@ void RefreshBattleRoomList(Window* window) {
   const int32_t remembered = WinChoiceKey(d);
   d->ClearItems();
   WinChoiceAddItem(d, PresenceTable[kComputerPartnerEntry].name, kComputerPartnerEntry, nullptr);
+  // The others in the room: this machine (node 0) is no opponent of its own.
   for (int32_t i = 0; i < kRoomEntries; ++i)
-    if (PresenceTable[i].node != -1 && PresenceTable[i].name[0]) WinChoiceAddItem(d, PresenceTable[i].name, i, nullptr);
+    if (PresenceTable[i].node != -1 && PresenceTable[i].node != 0 && PresenceTable[i].name[0])
+      WinChoiceAddItem(d, PresenceTable[i].name, i, nullptr);
   WinChoiceSelect(d, 0);
   if (had) WinChoiceSelectKey(d, remembered);
   WinInvalidateObject(d);

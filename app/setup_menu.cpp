@@ -271,16 +271,29 @@ Window* BuildScenarioScreen() {
   return w;
 }
 
+namespace {
+// A game played by e-mail needs no network: the form's hint shows only while its box is clear.
+const char* MultiplayerHintText(Window* w) {
+  int32_t email = 0;
+  return ControlValue(w, kOptionRowId + 11, &email) && email ? "" : NetworkHintText();
+}
+
+int MultiplayerHintTick(Window* w, int code) {
+  if (code == kCloseSkipped) SetNetworkHint(w, MultiplayerHintText(w));
+  return 0;
+}
+}  // namespace
+
 Window* BuildMultiplayerScreen() {
   LoadScenario("multi.bu5", &SetupGame());
   ComputerMaximum() = kMaxPlayers;
-  Window* w = WinNewWindow(90, 115, 460, 360, kColour, 0, NetworkHintTick);
+  Window* w = WinNewWindow(90, 115, 460, 360, kColour, 0, MultiplayerHintTick);
   if (!w) return nullptr;
   WinSetAdviceTopic(w, 289);
   WinAddLabelId(w, MakeStringId("SWma"), kHeadingStyle, kTextColour, 0, 6, 460);
   AddNameEntryField(w, 20, 34, SetupGame().name);
   AddScenarioOptionsPanel(w, 20, 58, 1);
-  AddNetworkHint(w, 20, 308, 420);
+  AddNetworkHint(w, 20, 308, 420, MultiplayerHintText(w));
   AddButton(w, Text(MakeStringId("SWmb")), 130, 330, 90, CreateNetworkGame, 0, 265);
   w->cancelButton = AddButton(w, Text(MakeStringId("SWS5")), 240, 330, 90, OnSetupButton, 2, 299);
   return w;

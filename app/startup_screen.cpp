@@ -2,6 +2,8 @@
 // first hidden spot, "SSTART2.LBM") under the set-up screens.
 #include "app/startup_screen.h"
 
+#include <vector>
+
 #include "ai/battle_ai.h"
 #include "app/frame.h"
 #include "app/intro.h"
@@ -76,11 +78,22 @@ void StartupLabelProcess(DisplayObject* o) {
 void ReopenSetupIfRequested() {
   if (!gReopen) return;
   gReopen = false;
+  // The screen is rebuilt where it was: windows the player had in front of it (the options,
+  // the network status) stay in front.
+  std::vector<Window*> above;
+  if (Window* setup = CurrentSetupWindow())
+    for (Window* w = WinFirstWindow(); w && w != setup; w = static_cast<Window*>(w->nextSibling)) above.push_back(w);
   const int32_t screen = GetSetupScreen();
   if (screen == 2 || screen == 6 || screen == 7)
     GotoSetupScreen(screen);
   else if (screen == 11)
     OpenListedGame(CurrentListedGameId());
+  for (auto w = above.rbegin(); w != above.rend(); ++w)
+    for (Window* open = WinFirstWindow(); open; open = static_cast<Window*>(open->nextSibling))
+      if (open == *w) {
+        WinBringToFront(open);
+        break;
+      }
 }
 }  // namespace
 

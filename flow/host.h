@@ -71,6 +71,8 @@ class FlowHost {
   virtual void OpenModemDialog() {}
   // The serial link's status text, and whether its settings may be changed (1) or not (0).
   virtual void ShowLinkStatus(StringId /*id*/) {}
+  // While the first machine waits for the other: the seconds it has left to connect.
+  virtual void ShowLinkSecondsLeft(int32_t /*seconds*/) {}
   virtual void SetLinkControls(int /*enabled*/) {}
 };
 

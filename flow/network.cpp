@@ -64,6 +64,7 @@ NetLayer::NetLayer() {
   hooks.nodeState = [](int32_t node) { return int32_t(GetNodeStatus(node).state); };
   hooks.fileStep = [] { SendFileBlocks(); };
   hooks.resetTable = ResetNodeTable;
+  hooks.nodeOpened = NameMeFromNode;
   hooks.openChannel = OpenNetworkChannel;
   serial.byteTime = SerialByteTime;
   serial.errorRate = SerialErrorRate;
@@ -132,6 +133,7 @@ int NetLayer::Open(int32_t transport) {
   queueUsed_ = 0;
   if (SessionOpen(transport)) {
     type_ = transport;
+    if (link_ && hooks.nodeOpened) hooks.nodeOpened(link_->ownAddress + 4);
   } else {
     queue_.clear();
     queueUsed_ = 0;

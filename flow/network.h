@@ -60,6 +60,7 @@ struct NetHooks {
   std::function<int32_t(int32_t)> nodeState;     // the node table's state of a node
   std::function<void()> fileStep;                // SendFileBlocks
   std::function<void()> resetTable;              // ResetNodeTable
+  std::function<void(const uint8_t*)> nodeOpened;  // NameMeFromNode, with the own 6-byte IPX node
   std::function<void()> drainIdle;               // each pass of NetClose's drain (may be empty)
   std::function<std::unique_ptr<DatagramChannel>()> openChannel;  // the IPX driver's datagrams
 };

@@ -34,6 +34,9 @@ constexpr StringId kFirstStateName = MakeStringId("PSnA");
 
 NodeStatus gTable[kNodes];
 bool gNetStatusInvalid = false;
+// The name this machine was given without a player naming it (compared, not a flag, so that
+// any naming through the setters ends it).
+char gDefaultName[kNodeNameMax + 1] = {};
 
 bool IsNode(int32_t node) { return node >= 0 && node < kNodes; }
 
@@ -86,6 +89,7 @@ int PlayersInit() {
   char name[64];
   xsprintf(name, GetString(MakeStringId("ENT0")), int32_t(BiosTicks() % kDefaultNameModulo));
   CopyName(gTable[0].name, name);
+  CopyName(gDefaultName, name);
   gTable[0].state = 1;
   ResetNodeTable();
   return 0;
@@ -205,6 +209,20 @@ void SetMyName(const char* name, int32_t seat) {
   s.seat = int8_t(seat);
   if (name) CopyName(s.name, name);
   StoreMine(s);
+}
+
+void NameMeFromNode(const uint8_t node[6]) {
+  if (std::strcmp(gTable[0].name, gDefaultName) != 0) return;
+  const char* format = GetString(MakeStringId("ENT0"));
+  const size_t fixed = std::strlen(format) > 2 ? std::strlen(format) - 2 : 0;  // all but the "%d"
+  uint32_t modulo = 1;
+  for (size_t n = fixed; n < size_t(kNodeNameMax) && modulo < 100000; ++n) modulo *= 10;
+  uint64_t number = 0;
+  for (int i = 0; i < 6; ++i) number = number << 8 | node[i];
+  char name[64];
+  xsprintf(name, format, int32_t(number % (modulo > 1 ? modulo : kDefaultNameModulo)));
+  CopyName(gDefaultName, name);
+  SetMyName(name, gTable[0].seat);
 }
 
 void SetMyBattleState(int32_t state, int32_t battle, int32_t choice0, int32_t choice1) {

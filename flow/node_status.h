@@ -49,6 +49,10 @@ void SetMyStatusIds(int32_t state, uint32_t gameId, int32_t seat);
 void SetMyStatus(int32_t state, const char* name, uint32_t gameId, int32_t seat, int32_t turn);
 void SetMyGame(uint32_t gameId, const char* name, int32_t seat);
 void SetMyName(const char* name, int32_t seat);
+// While this machine still has the name it started with, which the ticks of the start make
+// the same on every machine started alike, it takes one from its network node: 'ENT0' filled
+// in with the node's number, of as many last digits as the name holds.
+void NameMeFromNode(const uint8_t node[6]);
 void SetMyBattleState(int32_t state, int32_t battle, int32_t choice0, int32_t choice1);
 void SetMyBattleChoice(int32_t side, int32_t value);
 int32_t SetMyOption(int32_t value);

@@ -336,6 +336,8 @@ void SerialLink::Exchange(uint32_t now) {
       if (wait != c.waitPeriod) {
         c.waitPeriod = wait;
         Show(MakeStringId("LN66"));
+        // Before the first connection the other machine has only so long to answer: say how long.
+        if (!c.lost && showSecondsLeft) showSecondsLeft(SerialSecondsLeft(elapsed));
       }
     }
   }
@@ -484,6 +486,7 @@ SerialLink& TheSerialLink() {
   if (!hooked) {
     hooked = true;
     link.showStatus = [](StringId id) { FlowHooks().ShowLinkStatus(id); };
+    link.showSecondsLeft = [](int32_t seconds) { FlowHooks().ShowLinkSecondsLeft(seconds); };
     link.setLinkControls = [](int enabled) { FlowHooks().SetLinkControls(enabled); };
     link.sendStatus = [] { SendMyStatus(-1); };
   }

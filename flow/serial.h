@@ -39,6 +39,10 @@ constexpr uint32_t kSerialCheckTicks = 2000;
 constexpr uint32_t kSerialExchangePeriod = 50;
 constexpr uint32_t kSerialExchangeWaitShown = 8;
 constexpr uint32_t kSerialExchangeLimit = 400;
+// The whole seconds (18.2 ticks each, rounded up) left of the opening exchange's limit.
+constexpr int32_t SerialSecondsLeft(uint32_t elapsed) {
+  return elapsed >= kSerialExchangeLimit ? 0 : int32_t(((kSerialExchangeLimit - elapsed) * 10 + 181) / 182);
+}
 constexpr int32_t kSerialDialTextMax = 80;
 constexpr int32_t kSerialInitTextMax = 40;
 
@@ -173,6 +177,9 @@ class SerialLink {
   // What the link shows and calls: the status line (or the log when no dialog is open), the
   // dialog's controls, and this machine's node status broadcast.
   std::function<void(StringId)> showStatus;
+  // While the opening exchange waits for the other machine's first answer: the whole seconds
+  // left before it gives up.
+  std::function<void(int32_t)> showSecondsLeft;
   std::function<void(int)> setLinkControls;
   std::function<void()> sendStatus;
 

@@ -466,40 +466,53 @@ Window* BuildSavedScenarioList() {
                            kScenarioListAdvice);
 }
 
-namespace {
 const char* NetworkHintText() { return GetNetType() == kNetNone ? Text(MakeStringId("SWno")) : ""; }
 
+namespace {
+// The join list also receives e-mail games, which need no network: while none is open its
+// line says both ways in.
+const char* JoinListHintText() { return GetNetType() == kNetNone ? Text(MakeStringId("SWnq")) : ""; }
+
+int JoinListHintTick(Window* w, int code) {
+  if (code == kCloseSkipped) SetNetworkHint(w, JoinListHintText());
+  return 0;
+}
+
 // A network game list with the hint below its buttons.
-Window* NetGameListWithHint(SetupListWindow* w) {
+Window* NetGameListWithHint(SetupListWindow* w, const char* text, int (*tick)(Window*, int)) {
   if (!w) return nullptr;
-  AddNetworkHint(w, 10, kListButtonsY + kButtonHeight + 2, RectWidth(w->rect) - 20);
-  w->closeFn = NetworkHintTick;
+  AddNetworkHint(w, 10, kListButtonsY + kButtonHeight + 2, RectWidth(w->rect) - 20, text);
+  w->closeFn = tick;
   return w;
 }
 }  // namespace
 
-void AddNetworkHint(Window* w, int x, int y, int width) {
-  auto* line = new (std::nothrow)
-      FixedLabel(w, NetworkHintText(), kSmallStyle, kHighlight, x, y, width, FontLineHeight(kSmallStyle));
+void AddNetworkHint(Window* w, int x, int y, int width, const char* text) {
+  auto* line =
+      new (std::nothrow) FixedLabel(w, text, kSmallStyle, kHighlight, x, y, width, FontLineHeight(kSmallStyle));
   if (line) WinSetId(line, kNetworkHintId);
 }
 
-int NetworkHintTick(Window* w, int code) {
-  if (code != kCloseSkipped) return 0;
+void SetNetworkHint(Window* w, const char* text) {
   auto* line = dynamic_cast<Label*>(WinFindControl(w, kNetworkHintId));
-  const char* text = NetworkHintText();
   if (line && line->labelText != text) WinSetLabelText(line, text);
+}
+
+int NetworkHintTick(Window* w, int code) {
+  if (code == kCloseSkipped) SetNetworkHint(w, NetworkHintText());
   return 0;
 }
 
 Window* BuildNewNetGameList() {
   return NetGameListWithHint(
-      NewGameListWindow(3, MakeStringId("SWmc"), OpenGameFromList, nullptr, kNewNetListAdvice, 1, 1));
+      NewGameListWindow(3, MakeStringId("SWmc"), OpenGameFromList, nullptr, kNewNetListAdvice, 1, 1),
+      JoinListHintText(), JoinListHintTick);
 }
 
 Window* BuildNetGameList() {
   return NetGameListWithHint(
-      NewGameListWindow(2, MakeStringId("SWmd"), OpenGameFromList, ConfirmDeleteGame, kNetListAdvice, 1, 0));
+      NewGameListWindow(2, MakeStringId("SWmd"), OpenGameFromList, ConfirmDeleteGame, kNetListAdvice, 1, 0),
+      NetworkHintText(), NetworkHintTick);
 }
 
 Window* ShowTemplateList() {

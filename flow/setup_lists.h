@@ -67,9 +67,12 @@ SetupListWindow* NewFileListWindow(FileList* files, int32_t count, StringId titl
                                    ListChooseFn erase, const int32_t advice[4]);
 void SetupListLayout(SetupListWindow* window);
 // The network screens' hint: a line at (x, y) that tells the player how to open a network
-// while none is open, and is empty while one is. NetworkHintTick, as the window's close
-// callback, keeps it following the network from frame to frame.
-void AddNetworkHint(Window* window, int x, int y, int width);
+// while none is open (NetworkHintText), and is empty while one is. NetworkHintTick, as the
+// window's close callback, keeps it following the network from frame to frame; a screen that
+// needs no network in some of its uses sets its own text with SetNetworkHint.
+const char* NetworkHintText();
+void AddNetworkHint(Window* window, int x, int y, int width, const char* text);
+void SetNetworkHint(Window* window, const char* text);
 int NetworkHintTick(Window* window, int code);
 void RefillSetupList(SetupListWindow* window);
 // The files of a pattern (at most 100, sorted; names longer than 14 characters are left out).

@@ -621,8 +621,9 @@ void UpdateSidePanels() {
     } else {
       xsprintf(text, GetString(MakeStringId("cB16")), left);
     }
+    // Near its side's shield: above the near one, below the far one (never over it).
     const bool near = mover == ViewSide();
-    SetText(2, NewTextDefault(text, near ? 542 : 490, near ? 252 : 140, 96));
+    SetText(2, NewTextDefault(text, near ? 542 : 490, near ? 252 : 161, 96));
   }
   if (gActors.texts[kRefusalSlot] && !gActors.texts[kRefusalSlot]->destroyed) SetText(kRefusalSlot, nullptr);
   ClearCombatRedraw();

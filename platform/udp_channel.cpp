@@ -1,13 +1,15 @@
 // UDP datagrams on the loopback interface. The socket is bound to 127.0.0.1 on a port the
 // system picks and never blocks. Broadcast has no meaning on loopback, so a directory stands
-// for the network: each announced channel writes a file "<pid>-<port>" holding its port and
-// removes it on close; a broadcast goes to every listed port but the channel's own, skipping
-// files that do not parse and processes that are gone. The listing is read at most once a second.
+// for the network: each announced channel writes a file "<pid>-<port>" holding its port, keeps
+// an exclusive lock on it while it lives and removes it on close; a broadcast goes to every
+// listed port but the channel's own, skipping files that do not parse. The system releases
+// the lock of a process that ends in any way, so a file whose lock can be taken has lost its
+// owner (killed, crashed): the reader removes it. The listing is read at most once a second.
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +45,7 @@ class UdpChannel : public DatagramChannel {
  public:
   ~UdpChannel() override {
     if (!entry_.empty()) ::unlink(entry_.c_str());
+    if (lockFd_ >= 0) ::close(lockFd_);
     if (fd_ >= 0) ::close(fd_);
   }
 
@@ -100,12 +103,26 @@ class UdpChannel : public DatagramChannel {
     std::snprintf(name, sizeof name, "/%ld-%u", long(::getpid()), unsigned(self_.port));
     std::string path = dir_ + name;
     std::string temp = path + ".new";
-    FILE* f = std::fopen(temp.c_str(), "w");
-    if (!f) return;
-    std::fprintf(f, "%u\n", unsigned(self_.port));
-    std::fclose(f);
-    if (std::rename(temp.c_str(), path.c_str()) == 0) entry_ = path;
-    else ::unlink(temp.c_str());
+    // Locked before it is renamed into view, so that no reader ever sees it unowned.
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    char text[16];
+    int n = std::snprintf(text, sizeof text, "%u\n", unsigned(self_.port));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::write(fd, text, size_t(n)) != n ||
+        std::rename(temp.c_str(), path.c_str()) != 0) {
+      ::unlink(temp.c_str());
+      ::close(fd);
+      return;
+    }
+    entry_ = path;
+    lockFd_ = fd;
+  }
+
+  // Whether a listed file's owner is gone: its lock can be taken. Such a file is removed.
+  static bool RemoveIfOwnerGone(const std::string& path, int fd) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
+    ::unlink(path.c_str());
+    return true;
   }
 
   std::vector<NetAddr> ReadListing() const {
@@ -123,12 +140,14 @@ class UdpChannel : public DatagramChannel {
       if (dash == std::string::npos) continue;
       if (!ParseNumber(name.data(), name.data() + dash, 0x7FFFFFFF, &pid)) continue;
       if (!ParseNumber(name.data() + dash + 1, name.data() + name.size(), 65535, &port)) continue;
-      if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH) continue;
-      FILE* f = std::fopen((dir + "/" + name).c_str(), "r");
-      if (!f) continue;
+      const std::string path = dir + "/" + name;
+      int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) continue;
       char text[16] = {};
-      size_t n = std::fread(text, 1, sizeof text - 1, f);
-      std::fclose(f);
+      ssize_t got = RemoveIfOwnerGone(path, fd) ? -1 : ::read(fd, text, sizeof text - 1);
+      ::close(fd);
+      if (got < 0) continue;
+      size_t n = size_t(got);
       while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r')) --n;
       if (!ParseNumber(text, text + n, 65535, &filePort) || filePort != port || port == 0) continue;
       if (port == self_.port) continue;
@@ -141,6 +160,7 @@ class UdpChannel : public DatagramChannel {
   }
 
   int fd_ = -1;
+  int lockFd_ = -1;  // the open, locked entry file
   NetAddr self_;
   std::string dir_;
   std::string entry_;

@@ -173,6 +173,14 @@ void ComNetMessage(int32_t node, const uint8_t* data, int32_t length) {
   const BattleActionMsg msg = UnpackBattleActionMsg(data);
   if (!ReceivedActionValid(msg)) return;
   ApplyBattleAction(msg.kind, msg.a, msg.b);
+  // Attacks do not travel, only their marks: a mark on a piece of the side to move is one of
+  // the partner's attacks, and counts against its actions here as it did on its machine.
+  const BattlePiece* q = msg.kind == kActMark ? GetBattlePiece(msg.a) : nullptr;
+  if (q && q->side == SideToMove()) {
+    BattleState& s = *CurrentBattleState();
+    s.actionsLeft[q->side] = std::max(0, s.actionsLeft[q->side] - 1);
+    RulesHooks().RedrawBattle();
+  }
 }
 
 void SelectPiece(int32_t piece, int32_t on) {

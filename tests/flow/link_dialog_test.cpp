@@ -30,6 +30,7 @@
 #include "platform/serial_port.h"
 #include "tests/engine/golden.h"
 #include "tests/support/modem_lines.h"
+#include "tests/support/text_fit.h"
 #include "tests/support/window_fixture.h"
 
 extern char** environ;
@@ -213,6 +214,39 @@ TEST_F(LinkDialogTest, HangUpClosesTheLinkAndEnablesTheSettings) {
                      kLinkInitFieldId, kLinkDialToggleId})
     EXPECT_TRUE(Enabled(id)) << id;
   EXPECT_FALSE(Enabled(kLinkHangUpId));
+}
+
+// The first machine to connect waits for the other: its status line says how many seconds the
+// other has left, counting down, until the link gives up and says so.
+TEST_F(LinkDialogTest, TheSerialDialogCountsDownTheOtherMachinesTimeToConnect) {
+  SetOption(kOptPort, 0);
+  SetOption(kOptIrq, 4);
+  OpenSerialDialog();
+  Click(kLinkConnectId);
+  ASSERT_NE(TheSerialLink().Channel(), nullptr);
+  const std::string format = Str(MakeStringId("LN69"));
+  const std::string prefix = format.substr(0, format.find("%d"));
+  std::vector<std::string> seen;
+  std::vector<int> counts;
+  for (int t = 0; t < 450 && TheSerialLink().Channel(); ++t) {
+    uint32_t tick = BiosTicks();
+    while (BiosTicks() == tick) AdvanceClockMs(1);
+    SerialPoll(Ignore, nullptr);
+    if (!seen.empty() && seen.back() == Status()) continue;
+    seen.push_back(Status());
+    if (Status().compare(0, prefix.size(), prefix) != 0) continue;
+    counts.push_back(std::atoi(Status().c_str() + prefix.size()));
+    if (counts.size() == 1) {
+      Draw();
+      for (const std::string& fault : TextFaults(Dialog(), "serial dialog")) ADD_FAILURE() << fault;
+    }
+  }
+  EXPECT_EQ(TheSerialLink().Channel(), nullptr);
+  ASSERT_GE(counts.size(), 5u);
+  EXPECT_EQ(counts.front(), 22);
+  for (size_t i = 1; i < counts.size(); ++i) EXPECT_LT(counts[i], counts[i - 1]);
+  EXPECT_GT(counts.back(), 0);
+  EXPECT_EQ(seen.back(), Str(MakeStringId("LN67")));
 }
 
 TEST_F(LinkDialogTest, TheSerialDialogImage) {

@@ -109,6 +109,7 @@ TEST_F(MeetingRoomNet, APartnerKilledWhileTheArmyIsSetUpBringsTheInviterBackToTh
   EXPECT_EQ(drivers_["A"].status, 0) << Contents(dir_ + "/A.log");
 }
 
+// B goes back to its name screen and in again under the name it typed first.
 TEST_F(MeetingRoomNet, APartnerThatLeavesTheRoomIsNoLongerListed) {
   const std::string listed = dir_ + "/A.listed", dropped = dir_ + "/A.dropped";
   std::string a = Opening("Ann", 0, 0);
@@ -116,12 +117,40 @@ TEST_F(MeetingRoomNet, APartnerThatLeavesTheRoomIsNoLongerListed) {
   a += "wait item 1718 80 60 Bea\nquit\n";
   std::string b = Opening("Bea", 0, 0);
   b += "wait file " + listed + " 60\nclick 1718 98\nwait screen 17 30\nwait file " + dropped + " 60\n";
-  b += "type 1717 101 Bea\nclick 1717 104\nwait screen 18 30\nframes 20\nquit\n";
+  b += "click 1717 104\nwait screen 18 30\nframes 20\nquit\n";  // the name typed before is kept
   Start("A", a);
   Start("B", b);
   WaitAll();
   EXPECT_EQ(drivers_["B"].status, 0) << Contents(dir_ + "/B.log");
   EXPECT_EQ(drivers_["A"].status, 0) << "dropped on leaving, listed again on entering\n" << Contents(dir_ + "/A.log");
+}
+
+// Two programs started alike would both be named by the ticks of their start: each names
+// itself from its own network node instead, and each sees the other by that name.
+TEST_F(MeetingRoomNet, TwoUnnamedMachinesHaveNamesThatTellThemApart) {
+  const std::string script = "shift on\nwait screen 2 60\nshift off\nipx\nwait nodes 1 60\nframes 40\nnames\nquit\n";
+  Start("A", script);
+  Start("B", script);
+  WaitAll();
+  const std::string logA = dir_ + "/A.log", logB = dir_ + "/B.log";
+  ASSERT_EQ(drivers_["A"].status, 0) << Contents(logA);
+  ASSERT_EQ(drivers_["B"].status, 0) << Contents(logB);
+  auto names = [](const std::string& log) {
+    std::vector<std::string> out;
+    const std::vector<std::string> lines = Values(log, "names");
+    if (lines.empty()) return out;
+    std::string rest = lines.back();
+    for (size_t bar; (bar = rest.find('|')) != std::string::npos; rest.erase(0, bar + 1)) out.push_back(rest.substr(0, bar));
+    out.push_back(rest);
+    return out;
+  };
+  const std::vector<std::string> onA = names(logA), onB = names(logB);
+  ASSERT_EQ(onA.size(), 2u) << Contents(logA);
+  ASSERT_EQ(onB.size(), 2u) << Contents(logB);
+  EXPECT_NE(onA[0], onB[0]) << "both machines are " << onA[0];
+  EXPECT_EQ(onA[1], onB[0]);
+  EXPECT_EQ(onB[1], onA[0]);
+  for (const std::string& name : {onA[0], onB[0]}) EXPECT_EQ(name.rfind(S("ENT0").substr(0, S("ENT0").find('%')), 0), 0u) << name;
 }
 
 TEST_F(MeetingRoomNet, AgainstTheComputerOneMachineSetsUpBothSides) {

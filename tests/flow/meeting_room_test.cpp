@@ -13,11 +13,13 @@
 #include "app/meeting_room.h"
 #include "app/setup_screens.h"
 #include "engine/choice_controls.h"
+#include "engine/compose.h"
 #include "engine/screen.h"
 #include "engine/strings.h"
 #include "engine/window.h"
 #include "flow/network.h"
 #include "mapview/battle_screen.h"
+#include "platform/keyboard.h"
 #include "model/game_settings.h"
 #include "tests/engine/golden.h"
 #include "tests/support/labelled_button.h"
@@ -173,9 +175,11 @@ TEST_F(MeetingRoomTest, AnEmptyNameAnswersNoRequestAndIsNeverListed) {
   EXPECT_TRUE(gSent.empty());
   Receive(5, 6, PresenceImage("", 0, 20));
   Receive(6, 6, PresenceImage("Cai", 0, 20));
+  // The opponents: the computer and the others, never this machine itself.
   const std::string partner = GetString(MakeStringId("SCna"));
-  const std::string own = GetString(MakeStringId("SCnb"));
-  EXPECT_EQ(ChoiceTexts(kOpponentChoiceId), (std::vector<std::string>{partner, own, "Cai"}));
+  EXPECT_EQ(ChoiceTexts(kOpponentChoiceId), (std::vector<std::string>{partner, "Cai"}));
+  for (int32_t i = 0; i < Choice(kOpponentChoiceId)->count; ++i)
+    EXPECT_NE(Choice(kOpponentChoiceId)->items[size_t(i)].key, 0) << "this machine's entry offered";
 }
 
 TEST_F(MeetingRoomTest, ReceivedRecordsAreEndedAndKeptInRange) {
@@ -233,7 +237,7 @@ TEST_F(MeetingRoomTest, LeavingAndEnteringAgainKeepsEntryZeroAndTheOthersFollow)
   // Another machine's view of the same: listed, dropped on 7, listed again on 6.
   EXPECT_EQ(ChoiceTexts(kOpponentChoiceId).back(), "Bea");
   Receive(3, 7, PresenceImage("Bea", 0, 0));
-  EXPECT_EQ(ChoiceTexts(kOpponentChoiceId).back(), "Ava");
+  EXPECT_EQ(ChoiceTexts(kOpponentChoiceId), std::vector<std::string>{GetString(MakeStringId("SCna"))});
   Receive(3, 6, PresenceImage("Bee", 0, 25));
   EXPECT_EQ(ChoiceTexts(kOpponentChoiceId).back(), "Bee");
   EXPECT_EQ(PresenceTable[1].node, 3);
@@ -319,6 +323,25 @@ TEST_F(MeetingRoomTest, AnswersCountOnlyFromTheInviteeOnScreen19) {
     Receive(c.from, c.type);
     EXPECT_EQ(GetSetupScreen(), c.screen) << c.from << " " << c.type << " " << c.cancelFirst;
   }
+}
+
+// A declined invitation, by the player or by a machine that could not take it, is reported
+// to the inviter by the invitee's name over the room it comes back to.
+TEST_F(MeetingRoomTest, ADeclinedInvitationIsReportedToTheInviter) {
+  InRoom("Ann", 25, 3, "Bea");
+  Invite(3);
+  ASSERT_EQ(GetSetupScreen(), 19);
+  EXPECT_EQ(WinModalWindow(), nullptr);
+  Receive(3, 12);
+  EXPECT_EQ(GetSetupScreen(), 18);
+  Window* box = WinModalWindow();
+  ASSERT_NE(box, nullptr);
+  char expected[160];
+  xsprintf(expected, GetString(MakeStringId("SCBv")), "Bea");
+  bool named = false;
+  for (WindowObject* o = WinFirstChild(box); o; o = WinNextSibling(o))
+    if (auto* l = dynamic_cast<Label*>(o)) named |= l->labelText == expected;
+  EXPECT_TRUE(named) << expected;
 }
 
 TEST_F(MeetingRoomTest, InvitingTheComputerPartnerSendsNothing) {
@@ -567,8 +590,21 @@ TEST_F(MeetingRoomTest, TheNameScreenOpensOnlyWithAName) {
   EXPECT_EQ(PresenceTable[kComputerPartnerEntry].battlefield, 2);
   Press(kBackButtonId);
   EXPECT_EQ(GetSetupScreen(), 17);
+  // The name typed before is there again, ready to go back in.
+  w = CurrentSetupWindow();
+  field = dynamic_cast<EditField*>(WinFindControl(w, kNameFieldId));
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->buffer, "Ann");
+  EXPECT_TRUE(WinFindControl(w, kContinueButtonId)->IsEnabled());
   Press(kBackButtonId);
   EXPECT_EQ(GetSetupScreen(), 2);
+  GotoSetupScreen(17);
+  field = dynamic_cast<EditField*>(WinFindControl(CurrentSetupWindow(), kNameFieldId));
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->buffer, "Ann") << "kept through the set-up menu";
+  Press(kContinueButtonId);
+  EXPECT_EQ(GetSetupScreen(), 18);
+  EXPECT_STREQ(PresenceTable[0].name, "Ann");
 }
 
 TEST_F(MeetingRoomTest, ScreensByTheirImage) {
@@ -586,9 +622,9 @@ TEST_F(MeetingRoomTest, ScreensByTheirImage) {
   Surface& back = gSurfaces[kBackSurface];
   for (const Case& c : cases) {
     GotoSetupScreen(c.screen);
-    if (c.screen == 17) {
+    if (c.screen == 17) {  // the name the player typed before, "Ann", is kept
       WinFocusChild(CurrentSetupWindow(), WinFindControl(CurrentSetupWindow(), kNameFieldId));
-      UiType("Ann");
+      UiKey(0, kScanEnd);
     }
     if (c.screen == 18) WinChoiceSelectKey(Choice(kOpponentChoiceId), 1);
     // The next screen's nodes, as an invitation would set them.

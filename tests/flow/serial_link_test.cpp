@@ -71,8 +71,10 @@ struct Side {
   int statusSent = 0;
   std::vector<int> controls;
   std::vector<Received> got;
+  std::vector<std::pair<uint32_t, int32_t>> secondsLeft;  // tick, seconds
   Side() {
     link.showStatus = [this](StringId id) { shown.emplace_back(BiosTicks(), id); };
+    link.showSecondsLeft = [this](int32_t s) { secondsLeft.emplace_back(BiosTicks(), s); };
     link.sendStatus = [this] { ++statusSent; };
     link.setLinkControls = [this](int on) { controls.push_back(on); };
   }
@@ -433,6 +435,18 @@ TEST_F(SerialLinkTest, UnansweredExchangePingsEvery50TicksAndGivesUpAfter400) {
   EXPECT_EQ(CountPair(wire, 'p'), 9);
   EXPECT_EQ(a.Count("LN67"), 1);
   EXPECT_EQ(a.controls, std::vector<int>{1});
+  // Each wait also says how long the other machine has left: about 22 seconds at first,
+  // counting down with the ticks (18.2 a second), never below one second before the end.
+  ASSERT_EQ(a.secondsLeft.size(), 8u);
+  for (size_t i = 0; i < a.secondsLeft.size(); ++i) {
+    const auto [tick, seconds] = a.secondsLeft[i];
+    EXPECT_EQ(tick - start, waits[i]);
+    const double left = (400.0 - (tick - start)) / 18.2;
+    EXPECT_GE(seconds, left) << i;
+    EXPECT_LT(seconds, left + 1) << i;
+  }
+  EXPECT_EQ(a.secondsLeft.front().second, 22);
+  EXPECT_EQ(a.secondsLeft.back().second, 3);
 }
 
 TEST_F(SerialLinkTest, ModemLinkWithoutCarrierEndsTheExchange) {
@@ -486,10 +500,12 @@ TEST_F(SerialLinkTest, SilentPeerMakesTheLinkLostAndTheExchangeHealsIt) {
   }
   ASSERT_GT(lostAt, 2000);
   EXPECT_TRUE(a.link.Channel()->lost);
-  // A lost link keeps trying well past the exchange's 400 ticks.
+  // A lost link keeps trying well past the exchange's 400 ticks, so it counts nothing down.
   Run({&a}, 800);
   ASSERT_NE(a.link.Channel(), nullptr);
   EXPECT_EQ(a.Count("LN67"), 0);
+  EXPECT_GT(a.Count("LN66"), 0);
+  EXPECT_TRUE(a.secondsLeft.empty());
   EXPECT_GE(CountPair(far.ReadAll(), 'p'), 16);
   far.Write(Bytes{kSerialEsc, 'p', 'A'});
   Run({&a}, 2);

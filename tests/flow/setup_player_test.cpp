@@ -7,9 +7,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "app/options_dialog.h"
 #include "app/setup_menu.h"
 #include "engine/choice_controls.h"
 #include "engine/controls.h"
@@ -74,14 +77,19 @@ class SetupPlayer : public ProgramFixture {
 };
 
 // The network opens only when the player picks a transport in Options, Network: until then
-// the screens of network play say so, and the line empties as soon as one is open.
+// the screens of network play say so, and the line empties as soon as one is open. The join
+// list also receives e-mail games, so its line says that those need no network.
 TEST_F(SetupPlayer, TheNetworkScreensSayHowToOpenANetwork) {
-  const std::string hint = IdText("SWno");
-  for (int32_t button : {kNewNetworkGameButton, kJoinGameButton}) {
-    SCOPED_TRACE(button);
+  const struct {
+    int32_t button;
+    char hint[5];
+  } cases[] = {{kNewNetworkGameButton, "SWno"}, {kJoinGameButton, "SWnq"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    const std::string hint = IdText(c.hint);
     GotoSetupScreen(2);
     Frames(1);
-    ClickControl(button);
+    ClickControl(c.button);
     ASSERT_TRUE(FramesUntil([] { return OnSetupScreen(5) || OnSetupScreen(6); }));
     EXPECT_EQ(Hint(), hint);
     ASSERT_EQ(OnNetworkButton(nullptr, kNetIpx), 0);
@@ -92,6 +100,43 @@ TEST_F(SetupPlayer, TheNetworkScreensSayHowToOpenANetwork) {
     Frames(1);
     EXPECT_EQ(Hint(), hint);
   }
+}
+
+// A game played by e-mail needs no network: the new-game form drops the line while its
+// "Play by E-mail" box is ticked, and shows it again when the box is cleared.
+TEST_F(SetupPlayer, TheNewGameFormNeedsNoNetworkForAnEmailGame) {
+  ClickControl(kNewNetworkGameButton);
+  ASSERT_TRUE(FramesUntil([] { return OnSetupScreen(5); }));
+  ASSERT_EQ(GetNetType(), kNetNone);
+  auto* email = dynamic_cast<ToggleButton*>(WinFindControl(CurrentSetupWindow(), kOptionRowId + 11));
+  ASSERT_NE(email, nullptr);
+  ASSERT_EQ(email->value, 0);
+  EXPECT_EQ(Hint(), IdText("SWno"));
+  for (int32_t ticked : {1, 0}) {
+    UiClickOn(email);
+    Frames(1);
+    ASSERT_EQ(email->value, ticked);
+    EXPECT_EQ(Hint(), ticked ? "" : IdText("SWno"));
+  }
+}
+
+// Opening IPX from the Options window, the network status window over the set-up menu:
+// the menu is rebuilt for the network (nodes and games may come) but stays behind both.
+TEST_F(SetupPlayer, OpeningANetworkKeepsTheOptionsInFrontOfTheMenu) {
+  Click(FindButton(IdText("STW1").c_str()));
+  ASSERT_TRUE(FramesUntil([] { return FindOptionsDialog() != nullptr; }));
+  Click(FindButton(IdText("oPt5").c_str()));
+  ASSERT_TRUE(FramesUntil([] { return FindNetStatusWindow() != nullptr; }));
+  Click(FindButton(IdText("ENTb").c_str()));
+  ASSERT_TRUE(FramesUntil([] { return GetNetType() == kNetIpx; }));
+  Frames(3);
+  std::vector<Window*> order;
+  for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling)) order.push_back(w);
+  auto place = [&order](Window* w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+  ASSERT_NE(CurrentSetupWindow(), nullptr);
+  ASSERT_TRUE(OnSetupScreen(2));
+  EXPECT_LT(place(FindNetStatusWindow()), place(FindOptionsDialog()));
+  EXPECT_LT(place(FindOptionsDialog()), place(CurrentSetupWindow()));
 }
 
 // A click as short as a frame steps once; an arrow held steps once a frame, the press's own

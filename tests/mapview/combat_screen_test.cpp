@@ -15,12 +15,16 @@
 #include "dialogs/advisor.h"
 #include "engine/buttons.h"
 #include "engine/controls.h"
+#include "engine/compose.h"
 #include "engine/crc32.h"
+#include "engine/draw_prims.h"
+#include "engine/objects.h"
 #include "engine/random.h"
 #include "engine/startup.h"
 #include "engine/window.h"
 #include "mapview/ambience.h"
 #include "mapview/battle_screen.h"
+#include "mapview/combat_actors.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
@@ -29,6 +33,7 @@
 #include "rules/battle_records.h"
 #include "rules/battle_rules.h"
 #include "tests/mapview/combat_program.h"
+#include "tests/mapview/shown_texts.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -198,6 +203,60 @@ TEST_F(PartnerMessageTest, MalformedAndForgedMessagesChangeNothing) {
   std::memcpy(&before, LiveBattleState(), sizeof before);
   ComNetMessage(4, nullptr, 12);
   EXPECT_EQ(std::memcmp(&before, LiveBattleState(), sizeof before), 0) << "no payload";
+}
+
+// The partner's side moves at its machine and only its attacks' marks travel: each mark on a
+// piece of the side to move counts down the actions left shown here, as the partner sees them,
+// and the count stands clear of that side's shield at the far end of the field.
+TEST_F(PartnerMessageTest, ThePartnersActionsLeftFollowItsAttacksClearOfItsShield) {
+  for (int32_t i = 0; i < 4 && SideToMove() != 1; ++i) BattleAction(kActEndTurn, 0, 0);
+  ASSERT_EQ(SideToMove(), 1);
+  ASSERT_NE(ViewSide(), 1);
+  Frames(3);
+  auto countText = [](int32_t left) {
+    char text[96];
+    if (left == 0) return std::string(GetString(MakeStringId("cB07")));
+    if (left == 1) return std::string(GetString(MakeStringId("cB15")));
+    xsprintf(text, GetString(MakeStringId("cB16")), left);
+    return std::string(text);
+  };
+  auto shown = [](const std::string& text) {
+    for (const std::string& t : ShownTexts())
+      if (t == text) return true;
+    return false;
+  };
+  const int32_t start = ActionsLeft();
+  ASSERT_GE(start, 2);
+  EXPECT_TRUE(shown(countText(start)));
+  std::vector<int32_t> partnerPieces;
+  for (int32_t i = 0; i < kBattlePieces; ++i)
+    if (GetBattlePiece(i)->side == 1 && GetBattlePiece(i)->strength > 0) partnerPieces.push_back(i);
+  ASSERT_GE(partnerPieces.size(), size_t(start));
+  for (int32_t k = 1; k <= start; ++k) {
+    const std::vector<uint8_t> mark = Message(kActMark, partnerPieces[size_t(k - 1)], 1);
+    ComNetMessage(4, mark.data(), int32_t(mark.size()));
+    EXPECT_EQ(ActionsLeft(), start - k);
+    Frames(2);
+    EXPECT_TRUE(shown(countText(start - k))) << k;
+  }
+  // The count's text and the far side's shield do not overlap.
+  const std::string last = countText(0);
+  Rect text{}, shield{};
+  for (DisplayObject* o = FirstActiveObject(); o; o = o->nextActive) {
+    if (o->destroyed) continue;
+    for (const DrawPrim* p = ObjectPrims(o); p; p = NextPrim(p))
+      if (p->kind == kPrimText && last == PrimTextOf(p)) {
+        const Rect r = *GetPrimBounds(p);
+        text = OffsetRect(r, o->x, o->y);
+      }
+    if (o->kind == kPanelKind && o->x == 500 && o->y == 135) shield = o->bounds;  // the far side's panel
+  }
+  ASSERT_FALSE(RectIsEmpty(text));
+  ASSERT_FALSE(RectIsEmpty(shield));
+  EXPECT_TRUE(RectIsEmpty(RectIntersect(text, shield)))
+      << "text " << text.x1 << "," << text.y1 << "-" << text.x2 << "," << text.y2 << " shield " << shield.x1 << ","
+      << shield.y1 << "-" << shield.x2 << "," << shield.y2;
+  FrameCrc("combat_partner_actions");
 }
 
 TEST_F(PartnerMessageTest, ThePartnersPlainActionsApply) {

@@ -124,6 +124,7 @@ class FlowHostRelay : public FlowHost {
   void OpenSerialDialog() override { next_.OpenSerialDialog(); }
   void OpenModemDialog() override { next_.OpenModemDialog(); }
   void ShowLinkStatus(StringId id) override { next_.ShowLinkStatus(id); }
+  void ShowLinkSecondsLeft(int32_t seconds) override { next_.ShowLinkSecondsLeft(seconds); }
   void SetLinkControls(int enabled) override { next_.SetLinkControls(enabled); }
 
  private:

@@ -496,6 +496,12 @@ int RunStep(const std::string& line) {
       w->Close();
       Frames(1);
     }
+  } else if (verb == "names") {
+    // "names <own> <first other> ...": the node table's names, this machine's first.
+    std::string names = GetNodeStatus(0).name;
+    for (int32_t node = 1; node < kNetNodes; ++node)
+      if (GetNodeStatus(node).state != 0) names += std::string("|") + GetNodeStatus(node).name;
+    Log("names %s", names);
   } else if (verb == "look") {
     LogScreen();
   } else if (verb == "nonews") {
