@@ -1,12 +1,13 @@
 // The late game's cost: every computer seat's turn at turns 150, 350 and 650 of one self-play
 // game of the default scenario on the full 256 x 256 map, with the computer seats' units as a
-// counter and the time per unit (us_per_unit), so that a turn whose cost grows faster than its
-// units shows. The game is played once by the self-play tool (tarvelon-selfplay beside the
-// game), stopping at each of the turns in turn, and kept in the bench build's fixture directory;
-// a later run reuses it.
+// counter and the processor time per turn and per unit (cpu_ms_per_turn, cpu_us_per_unit), so
+// that a turn whose cost grows faster than its units shows. The game is played once by the
+// self-play tool (tarvelon-selfplay beside the game), stopping at each of the turns in turn, and
+// kept in the bench build's fixture directory; a later run reuses it.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -73,6 +74,14 @@ void OpenCopy(const fs::path& from) {
   ResumeGame(kSeed);
 }
 
+// The thread's processor time in seconds: on a busy machine the wall clock also counts the
+// time other programs take.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // Every unit and ship of the computer seats, on the map or inside another thing.
 int64_t ComputerUnits() {
   int64_t units = 0;
@@ -97,11 +106,11 @@ void BM_LateGameComputerSeats(benchmark::State& state) {
       if (computer && LoadPlayerTurn(seat) != 0) std::abort();
       state.ResumeTiming();
       if (!computer) continue;
-      const auto begin = std::chrono::steady_clock::now();
+      const double begin = ThreadSeconds();
       LoadAiStateForPlayer(seat);
       StartAiTurn(seat);
       while (AiTurnState() != kAiIdle) MapStepUnits(0);
-      seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+      seconds += ThreadSeconds() - begin;
     }
     state.PauseTiming();
     units += ComputerUnits();
@@ -110,7 +119,8 @@ void BM_LateGameComputerSeats(benchmark::State& state) {
   }
   const double perTurnUnits = double(units) / double(turns);
   state.counters["units"] = benchmark::Counter(perTurnUnits);
-  state.counters["us_per_unit"] = benchmark::Counter(seconds * 1e6 / double(turns) / perTurnUnits);
+  state.counters["cpu_ms_per_turn"] = benchmark::Counter(seconds * 1e3 / double(turns));
+  state.counters["cpu_us_per_unit"] = benchmark::Counter(seconds * 1e6 / double(turns) / perTurnUnits);
 }
 BENCHMARK(BM_LateGameComputerSeats)->Arg(150)->Arg(350)->Arg(650)->Unit(benchmark::kMillisecond)->Iterations(3);
 

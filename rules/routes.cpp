@@ -60,7 +60,10 @@ bool InWindow(const PathFinder& f, int32_t x, int32_t y) {
 }
 
 void SetWindow(PathFinder& f, const PathRequestSlot& r, int32_t size) {
-  std::memset(f.grid, 0, sizeof f.grid);
+  // Only the window's columns and rows are ever read or written (its far edge too: a start or
+  // goal on it is still in the window).
+  const int32_t side = size + 1 < kPathGridSide ? size + 1 : kPathGridSide;
+  for (int32_t col = 0; col < side; ++col) std::memset(&f.grid[col * kPathGridSide], 0, sizeof f.grid[0] * size_t(side));
   std::memset(f.floodStates, 0, sizeof f.floodStates);
   f.floodCut = 0;
   f.traceChangeCount = 0;
@@ -78,13 +81,14 @@ void SetWindow(PathFinder& f, const PathRequestSlot& r, int32_t size) {
   f.windowSize = size;
 }
 
-// Enters cell n (window coordinates) from f, the cell a unit at n would step onto.
-void RelaxCell(PathFinder& f, int32_t nx, int32_t ny, int32_t fx, int32_t fy) {
+// Enters cell n (window coordinates) from f, the cell a unit at n would step onto; editing is
+// whether the scenario editor is active (every cell then counts as seen).
+void RelaxCell(PathFinder& f, int32_t nx, int32_t ny, int32_t fx, int32_t fy, bool editing) {
   const int32_t mx = f.windowLeft + nx, my = f.windowTop + ny;
   if (!IsOnMap(mx, my)) return;
   const uint8_t* cell = GetCellRef(mx, my);
   if (cell[kCellFlags] & kCellHostile) return;
-  const bool seen = IsCellSeen(f.owner, mx, my) != 0;
+  const bool seen = editing || (uint32_t(f.owner) < uint32_t(kSeenSeats) && (cell[kCellSeen] & (1 << f.owner)) != 0);
   if (!seen && !f.allowUnseen) return;
   int32_t cost = kUnseenCost;
   if (seen) {
@@ -111,6 +115,7 @@ bool FloodWave(PathFinder& f) {
   static constexpr int8_t kOrder[8][2] = {{1, 0},  {1, 1},  {1, -1}, {-1, 0},
                                           {-1, 1}, {-1, -1}, {0, 1},  {0, -1}};
   bool changed = false;
+  const bool editing = Host().IsScenarioEditMode() != 0;
   for (int32_t i = f.floodRead; i != f.floodWrite; i = (i + 1) % kFloodQueueSize) {
     if (f.floodStates[i] == 1) {
       f.floodStates[i] = 2;
@@ -119,7 +124,7 @@ bool FloodWave(PathFinder& f) {
       const int32_t x = f.floodCells[i][0], y = f.floodCells[i][1];
       for (const auto& d : kOrder) {
         const int32_t nx = x + d[0], ny = y + d[1];
-        if (nx >= 0 && ny >= 0 && nx < f.windowSize && ny < f.windowSize) RelaxCell(f, nx, ny, x, y);
+        if (nx >= 0 && ny >= 0 && nx < f.windowSize && ny < f.windowSize) RelaxCell(f, nx, ny, x, y, editing);
       }
       f.floodStates[i] = 0;
       f.floodRead = i;
