@@ -45,17 +45,12 @@ struct RegionMemo {
   uint16_t land[kMapSide * kMapSide];  // a land mass's number from 1, 0 for other cells
   bool anySeen[kSeenSeats][2];
   uint8_t seen[kSeenSeats][2][kVisitedBytes];
-  // Per seat and kind (land, ship water), the regions of cells the seat had seen when they were
-  // numbered. What a seat sees only grows, so two cells of one such region stay joined.
-  bool explored[kSeenSeats][2];
-  uint16_t exploredRegion[kSeenSeats][2][kMapSide * kMapSide];
 };
 RegionMemo gMemo;
 
 void ForgetMemo() {
   gMemo.passage = gCellPassageChanges;
   gMemo.labelled = false;
-  for (auto& seat : gMemo.explored) seat[0] = seat[1] = false;
   for (auto& seat : gMemo.anySeen) seat[0] = seat[1] = false;
 }
 
@@ -64,52 +59,6 @@ RegionMemo* LiveMemo() {
   if (!gMemo.on || !gMapCells) return nullptr;
   if (gMemo.passage != gCellPassageChanges) ForgetMemo();
   return &gMemo;
-}
-
-// Numbers the four-connected regions of the cells `in` accepts, from 1; 0 for other cells.
-template <class In>
-void LabelRegions(uint16_t* label, In&& in) {
-  std::memset(label, 0, sizeof(uint16_t) * kMapSide * kMapSide);
-  std::vector<int32_t> stack;
-  uint16_t next = 0;
-  for (int32_t i = 0; i < kMapSide * kMapSide; ++i) {
-    if (label[i] || !in(i % kMapSide, i / kMapSide)) continue;
-    ++next;
-    label[i] = next;
-    stack.push_back(i);
-    while (!stack.empty()) {
-      const int32_t c = stack.back();
-      stack.pop_back();
-      const int32_t cx = c % kMapSide, cy = c / kMapSide;
-      const int32_t around[4][2] = {{cx - 1, cy}, {cx + 1, cy}, {cx, cy - 1}, {cx, cy + 1}};
-      for (const auto& n : around) {
-        if (!IsOnMap(n[0], n[1])) continue;
-        const int32_t j = n[1] * kMapSide + n[0];
-        if (label[j] || !in(n[0], n[1])) continue;
-        label[j] = next;
-        stack.push_back(j);
-      }
-    }
-  }
-}
-
-// IsReachableWithinExplored from the regions numbered earlier: 1 when the target lies in the
-// region the fill starts in (the seed's, else that of the cell below it), -1 when the numbers
-// cannot tell (the fill must answer).
-int32_t ReachableByRegions(RegionMemo& m, PackedCell from, PackedCell to, int32_t seat, int32_t sea) {
-  const int32_t kind = sea ? 1 : 0;
-  uint16_t* region = m.exploredRegion[seat][kind];
-  if (!m.explored[seat][kind]) {
-    m.explored[seat][kind] = true;
-    LabelRegions(region, [seat, sea](int32_t x, int32_t y) {
-      return (GetCellRef(x, y)[kCellSeen] & (1 << seat)) && (sea ? IsShipWater(x, y) : IsWalkableClass(x, y));
-    });
-  }
-  if (!IsCellOnMap(to)) return -1;
-  const int32_t x = PackedX(from), y = PackedY(from);
-  uint16_t start = region[y * kMapSide + x];
-  if (!start && y + 1 < kMapSide) start = region[(y + 1) * kMapSide + x];
-  return start && region[PackedY(to) * kMapSide + PackedX(to)] == start ? 1 : -1;
 }
 
 // Numbers the land masses (four-connected cells of class 3 or more) once.
@@ -264,10 +213,6 @@ void MarkLandMass(PackedCell cell) {
 }
 
 int32_t IsReachableWithinExplored(PackedCell from, PackedCell to, int32_t seat, int32_t sea) {
-  RegionMemo* memo = LiveMemo();
-  if (memo && IsCellOnMap(from) && uint32_t(seat) < uint32_t(kSeenSeats) && !Host().IsScenarioEditMode() &&
-      ReachableByRegions(*memo, from, to, seat, sea) == 1)
-    return 1;
   ClearVisitedCells();
   if (!gMapCells || !IsCellOnMap(from)) return 0;
   bool reached = false;

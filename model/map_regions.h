@@ -102,8 +102,7 @@ int32_t SpanFill(int32_t x, int32_t y, PackedCell windowMin, PackedCell windowMa
 
 // A computer player's turn asks the same region questions again and again: between
 // BeginRegionMemo and EndRegionMemo, IsUnreachableOverLand answers from land masses numbered
-// once, IsReachableWithinExplored says yes from explored regions numbered once (only a no asks
-// the fill), and FindUnexploredCell remembers the regions where it found nothing left to see. The
+// once, and FindUnexploredCell remembers the regions where it found nothing left to see. The
 // answers are the fill's own; only VisitedCells is left as it was when a query is answered from
 // the memo. The memo is forgotten whenever a cell's passage changes (gCellPassageChanges).
 void BeginRegionMemo();

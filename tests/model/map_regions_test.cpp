@@ -321,11 +321,7 @@ TEST_F(MapRegionsTest, MemoAnswersAsTheFill) {
     auto ask = [&] {
       unreachable.clear();
       found.clear();
-      for (auto [from, to] : pairs) {
-        unreachable.push_back(IsUnreachableOverLand(from, to));
-        unreachable.push_back(IsReachableWithinExplored(from, to, kSeat, 0));
-        unreachable.push_back(IsReachableWithinExplored(from, to, kSeat, 1));
-      }
+      for (auto [from, to] : pairs) unreachable.push_back(IsUnreachableOverLand(from, to));
       // Each seed twice, so that the second answer may come from the memo.
       for (int32_t round = 0; round < 2; ++round)
         for (auto [at, sea] : seeds) found.push_back(FindUnexploredCell(PackedX(at), PackedY(at), sea));
@@ -336,12 +332,9 @@ TEST_F(MapRegionsTest, MemoAnswersAsTheFill) {
     ask();
     EXPECT_EQ(unreachable, plainUnreachable) << seed;
     EXPECT_EQ(found, plainFound) << seed;
-    // Clearing hostile flags opens regions the memo has closed; newly seen cells join regions.
+    // Clearing hostile flags opens regions the memo has closed.
     for (int32_t y = 0; y < kMapSide; ++y)
       for (int32_t x = 0; x < kMapSide; x += 3) ClearCellHostile(x, y);
-    ask();
-    for (int32_t y = 0; y < kMapSide; y += 2)
-      for (int32_t x = 0; x < kMapSide; ++x) SetCellSeen(kSeat, x, y);
     ask();
     EndRegionMemo();
     const std::vector<int32_t> memoUnreachable = unreachable, memoFound = found;
