@@ -104,7 +104,7 @@ int32_t SpanFill(int32_t x, int32_t y, PackedCell windowMin, PackedCell windowMa
 // BeginRegionMemo and EndRegionMemo, IsUnreachableOverLand answers from land masses numbered
 // once, and FindUnexploredCell remembers the regions where it found nothing left to see. The
 // answers are the fill's own; only VisitedCells is left as it was when a query is answered from
-// the memo. The memo is forgotten whenever a cell's passage changes (gCellPassageChanges).
+// the memo. The memo is forgotten whenever a cell's passage changes (NoteCellPassageChange).
 void BeginRegionMemo();
 void EndRegionMemo();
 // Tells the memo that which cells a unit may enter has changed (a hostile flag set or cleared,
