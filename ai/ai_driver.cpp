@@ -24,6 +24,7 @@
 #include "flow/turn_process.h"
 #include "model/command_queue.h"
 #include "model/host.h"
+#include "model/map_regions.h"
 #include "model/players.h"
 #include "model/unit.h"
 #include "platform/keyboard.h"
@@ -124,6 +125,7 @@ void StartAiTurn(int32_t seat) {
   gStuckCount = 0;
   gMoveCheckCount = 0;
   gWatchedNode = nullptr;
+  BeginRegionMemo();
   CreateRootGoals();
   gTurnState = kAiPlanning;
 }
@@ -156,6 +158,7 @@ void StepAiTurnWith(int32_t seat, const AiDriverSteps& steps) {
 void EndAiTurnCleanup(int32_t /*seat*/) {
   DestroyRootGoals();
   ReleaseAiNodeTrees();
+  EndRegionMemo();
   gTurnState = kAiIdle;
 }
 

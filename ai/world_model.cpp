@@ -425,7 +425,7 @@ int32_t RouteCostToCell(AiNode* unitNode, PackedCell from, PackedCell to) {
                    PackedX(from), PackedY(from), PackedX(to), PackedY(to)))
     return kNoRouteCost;
   int32_t state = PathRequestState(kCostQueryKey);
-  while (state != kPathFound && state != kPathFailed && PathSearchStep())
+  while (state != kPathFound && state != kPathFailed && PathDrainStep())
     state = PathRequestState(kCostQueryKey);
   if (state != kPathFound) return kNoRouteCost;
   // The query's key names no unit: the found route stays with the path finder and is never sent.

@@ -1,5 +1,6 @@
 // The path finder's hot paths: one worst-case search step (six flood waves over a 254-cell
-// window with a wide front), a full 254-window search with its trace, and a frame of
+// window with a wide front), a full 254-window search with its trace (its route's points and
+// cost as counters; stepped as a human seat's pass and as a computer seat's), and a frame of
 // AdvanceAlongRoute for 500 units. The same long query also runs through a general A* search
 // on the same cost grid, so the finder's speed is known as a ratio.
 #include <benchmark/benchmark.h>
@@ -72,17 +73,23 @@ void BM_PathSearchStepWorstCase(benchmark::State& state) {
 }
 BENCHMARK(BM_PathSearchStepWorstCase);
 
+// Arg 0 steps the finder as a human seat's pass does (every flood runs to its end), arg 1 as a
+// computer seat's pass or a cost query does (the flood ends once the route is known).
 void BM_FullSearchAndTrace(benchmark::State& state) {
   RouteWorld world;
+  const bool drain = state.range(0) != 0;
   ThingId key = 1;
   for (auto _ : state) {
     RouteWorld::Request(key);
     int32_t steps = 0;
     while (PathRequestState(key) != kPathFound && PathRequestState(key) != kPathFailed &&
-           PathSearchStep())
+           (drain ? PathDrainStep() : PathSearchStep()))
       ++steps;
+    // The key names no unit: a cost query, whose route stays with the finder.
+    const RouteRecord& route = GetPathFinder().traced;
     state.counters["steps"] = steps;
-    state.counters["points"] = FindRoute(kRouteOfUnit, key) ? FindRoute(kRouteOfUnit, key)->count : 0;
+    state.counters["points"] = route.key == key ? route.count : 0;
+    state.counters["cost"] = RouteCost(0, key);
     state.PauseTiming();
     ClearRouteTable();
     ClearCommandQueue();
@@ -90,7 +97,7 @@ void BM_FullSearchAndTrace(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_FullSearchAndTrace)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullSearchAndTrace)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The same query through a general A* search on the same costs (straight steps the cell's
 // cost, diagonal ones cost x 141 / 100), over the same 254-cell window.

@@ -242,8 +242,9 @@ int32_t MapStepUnits(int32_t animate) {
   const PlayerRecord* player = FindPlayer(seat);
   const bool sysName = player && IsSysSeatName(player->name);
   const bool waiting = GetGameMode() == kMapScreenMode && !IsTurnClockRunning() && !sysName;
-  const bool pathWork = PathSearchStep() != 0;
   const bool computerType = player && player->type == kPlayerComputer;
+  // A computer seat's pass does nothing but the path finder's step while it has work.
+  const bool pathWork = (computerType ? PathDrainStep() : PathSearchStep()) != 0;
   if (computerType || sysName) gSkipFrameWait = 1;
   if (pathWork && computerType) return 1;
 

@@ -4,6 +4,7 @@
 #include "engine/guarded.h"
 #include "engine/memory.h"
 #include "model/building.h"
+#include "model/map_regions.h"
 #include "model/type_tables.h"
 
 uint8_t* gMapCells = nullptr;
@@ -37,11 +38,13 @@ int32_t CellToWorld(int32_t* x, int32_t* y) {
 
 int32_t GetMapBuffer(uint8_t** buffer, int32_t* size) {
   *buffer = gMapCells;
+  NoteCellPassageChange();
   *size = kMapBytes;
   return 0;
 }
 
 void ClearMap() {
+  NoteCellPassageChange();
   CheckedFill(gMapCells, 0, kMapBytes, __FILE__, __LINE__);
   for (int32_t i = 0; i < kMapBytes; i += kCellBytes) gMapCells[i + kCellTerrain] = kClearedTerrain;
 }

@@ -31,12 +31,122 @@ void FillWholeMap(PackedCell seed, Inside&& inside, Set&& set) {
 }
 }  // namespace
 
+namespace {
+// The memo of one computer turn (BeginRegionMemo): the land masses, labelled on first use, and
+// per seat and kind of explorer the cells of regions whose fill found nothing left to see. It
+// holds while no cell's passage changes (NoteCellPassageChange); what a seat has seen only grows
+// within a turn, and a region with nothing unseen stays so.
+uint32_t gCellPassageChanges = 0;
+
+struct RegionMemo {
+  bool on = false;
+  uint32_t passage = 0;
+  bool labelled = false;
+  uint16_t land[kMapSide * kMapSide];  // a land mass's number from 1, 0 for other cells
+  bool anySeen[kSeenSeats][2];
+  uint8_t seen[kSeenSeats][2][kVisitedBytes];
+};
+RegionMemo gMemo;
+
+void ForgetMemo() {
+  gMemo.passage = gCellPassageChanges;
+  gMemo.labelled = false;
+  for (auto& seat : gMemo.anySeen) seat[0] = seat[1] = false;
+}
+
+// The memo when it is on and still holds, else null.
+RegionMemo* LiveMemo() {
+  if (!gMemo.on || !gMapCells) return nullptr;
+  if (gMemo.passage != gCellPassageChanges) ForgetMemo();
+  return &gMemo;
+}
+
+// Numbers the land masses (four-connected cells of class 3 or more) once.
+void LabelLandMasses(RegionMemo& m) {
+  if (m.labelled) return;
+  m.labelled = true;
+  std::memset(m.land, 0, sizeof m.land);
+  std::vector<int32_t> stack;
+  uint16_t next = 0;
+  for (int32_t i = 0; i < kMapSide * kMapSide; ++i) {
+    if (m.land[i] || !IsWalkableClass(i % kMapSide, i / kMapSide)) continue;
+    ++next;
+    m.land[i] = next;
+    stack.push_back(i);
+    while (!stack.empty()) {
+      const int32_t c = stack.back();
+      stack.pop_back();
+      const int32_t cx = c % kMapSide, cy = c / kMapSide;
+      const int32_t around[4][2] = {{cx - 1, cy}, {cx + 1, cy}, {cx, cy - 1}, {cx, cy + 1}};
+      for (const auto& n : around) {
+        if (!IsOnMap(n[0], n[1])) continue;
+        const int32_t j = n[1] * kMapSide + n[0];
+        if (m.land[j] || !IsWalkableClass(n[0], n[1])) continue;
+        m.land[j] = next;
+        stack.push_back(j);
+      }
+    }
+  }
+}
+
+uint16_t LandOf(const RegionMemo& m, int32_t x, int32_t y) {
+  return IsOnMap(x, y) ? m.land[y * kMapSide + x] : 0;
+}
+
+// IsUnreachableOverLand from the labels. The fill looks at the seed, at the cell below it, at
+// every cell of the land mass it enters (the seed's, else that of the cell below) and at every
+// cell beside one of those; the target is reachable when the fill looks at it.
+int32_t UnreachableByLabels(RegionMemo& m, PackedCell from, PackedCell to) {
+  if (to == from) return 0;
+  LabelLandMasses(m);
+  const int32_t x = PackedX(from), y = PackedY(from);
+  uint16_t mass = LandOf(m, x, y);
+  if (!mass && y + 1 < kMapSide) {
+    if (to == PackCell(x, y + 1)) return 0;
+    mass = LandOf(m, x, y + 1);
+  }
+  if (!mass || !IsCellOnMap(to)) return 1;
+  const int32_t tx = PackedX(to), ty = PackedY(to);
+  if (LandOf(m, tx, ty) == mass) return 0;
+  if (IsWalkableClass(tx, ty)) return 1;
+  const bool beside = LandOf(m, tx - 1, ty) == mass || LandOf(m, tx + 1, ty) == mass ||
+                      LandOf(m, tx, ty - 1) == mass || LandOf(m, tx, ty + 1) == mass;
+  return beside ? 0 : 1;
+}
+}  // namespace
+
 void ClearVisitedCells() { std::memset(VisitedCells, 0, sizeof VisitedCells); }
 
+void NoteCellPassageChange() { ++gCellPassageChanges; }
+
+void ClearCellHostile(int32_t x, int32_t y) {
+  if (!IsOnMap(x, y) || !IsHostile(x, y)) return;
+  GetCellRef(x, y)[kCellFlags] = uint8_t(GetCellRef(x, y)[kCellFlags] & ~kCellHostile);
+  NoteCellPassageChange();
+}
+
+void BeginRegionMemo() {
+  gMemo.on = true;
+  ForgetMemo();
+}
+
+void EndRegionMemo() {
+  gMemo.on = false;
+  ForgetMemo();
+}
+
 PackedCell FindUnexploredCell(int32_t x, int32_t y, int32_t sea) {
+  const int32_t seat = Host().GetCurrentPlayer();
+  RegionMemo* memo = LiveMemo();
+  const int32_t kind = sea ? 1 : 0;
+  const bool memoSeat = memo && uint32_t(seat) < uint32_t(kSeenSeats) && !Host().IsScenarioEditMode();
+  // A seed inside a region already found with nothing unseen finds nothing again: its fill
+  // would enter the same region, all of it seen, with no way out.
+  if (memoSeat && memo->anySeen[seat][kind] && x >= PackedX(kExploreMin) && x <= PackedX(kExploreMax) &&
+      y >= PackedY(kExploreMin) && y <= PackedY(kExploreMax) && IsVisited(memo->seen[seat][kind], x, y))
+    return 0;
   ClearVisitedCells();
   if (!gMapCells) return 0;
-  const int32_t seat = Host().GetCurrentPlayer();
   PackedCell found = 0;
   auto passable = [&](int32_t cx, int32_t cy) {
     if (sea) return ClassOf(cx, cy) == kTerrainOcean;
@@ -51,6 +161,12 @@ PackedCell FindUnexploredCell(int32_t x, int32_t y, int32_t sea) {
     return true;
   };
   SpanFill(x, y, kExploreMin, kExploreMax, inside, MarkVisited);
+  if (memoSeat && !found) {
+    uint8_t* seen = memo->seen[seat][kind];
+    if (!memo->anySeen[seat][kind]) std::memset(seen, 0, kVisitedBytes);
+    memo->anySeen[seat][kind] = true;
+    for (int32_t i = 0; i < kVisitedBytes; ++i) seen[i] = uint8_t(seen[i] | VisitedCells[i]);
+  }
   return found;
 }
 
@@ -72,6 +188,7 @@ int32_t LandMassSize(int32_t x, int32_t y, int32_t limit, int32_t avoidHostile) 
 }
 
 int32_t IsUnreachableOverLand(PackedCell from, PackedCell to) {
+  if (RegionMemo* memo = LiveMemo()) return IsCellOnMap(from) ? UnreachableByLabels(*memo, from, to) : 1;
   ClearVisitedCells();
   if (!gMapCells || !IsCellOnMap(from)) return 1;
   bool tested = false;

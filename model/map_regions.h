@@ -100,6 +100,19 @@ int32_t SpanFill(int32_t x, int32_t y, PackedCell windowMin, PackedCell windowMa
   return 0;
 }
 
+// A computer player's turn asks the same region questions again and again: between
+// BeginRegionMemo and EndRegionMemo, IsUnreachableOverLand answers from land masses numbered
+// once, and FindUnexploredCell remembers the regions where it found nothing left to see. The
+// answers are the fill's own; only VisitedCells is left as it was when a query is answered from
+// the memo. The memo is forgotten whenever a cell's passage changes (NoteCellPassageChange).
+void BeginRegionMemo();
+void EndRegionMemo();
+// Tells the memo that which cells a unit may enter has changed (a hostile flag set or cleared,
+// the cell block handed out for writing).
+void NoteCellPassageChange();
+// Clears the cell's hostile flag (a unit has stepped onto it); nothing off the map.
+void ClearCellHostile(int32_t x, int32_t y);
+
 // The first cell met that the playing seat has not seen and that the explorer may enter (the
 // open sea when sea is nonzero, else land of class 3 or more outside hostile native territory),
 // reached over seen passable cells within columns and rows 4 to 251; 0 when there is none.

@@ -4,6 +4,10 @@
 // things, so a container cycle (only possible through damaged data) ends instead of looping.
 #include "model/thing.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "model/host.h"
 #include "model/int_sqrt.h"
 #include "model/model_text.h"
@@ -74,18 +78,34 @@ Thing* Thing::FindNearestOwnThing() {
 
 int32_t Thing::CountContents() { return CountContentsWithin(GetThingCount()); }
 
-int32_t Thing::CountContentsWithin(int32_t depth) {
-  const ThingId self = GetId();
+namespace {
+// What each container holds (lots left out), as (container, thing) sorted by container.
+using Holdings = std::vector<std::pair<ThingId, Thing*>>;
+
+int32_t CountHeld(const Holdings& held, ThingId self, int32_t depth) {
   // An unregistered thing holds nothing (its id -1 would match every thing on the map).
   if (self == kNoThing || depth <= 0) return 0;
   int32_t total = 0;
+  auto it = std::lower_bound(held.begin(), held.end(), std::make_pair(self, static_cast<Thing*>(nullptr)),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (; it != held.end() && it->first == self; ++it) total += 1 + CountHeld(held, it->second->GetId(), depth - 1);
+  return total;
+}
+}  // namespace
+
+int32_t Thing::CountContentsWithin(int32_t depth) {
+  const ThingId self = GetId();
+  if (self == kNoThing || depth <= 0) return 0;
+  // One pass over the things gathers every container's contents, instead of one pass per
+  // level and per thing held.
+  Holdings held;
   const int32_t count = GetThingCount();
   for (int32_t i = 0; i < count; ++i) {
     Thing* t = ThingListAt(i).thing;
-    if (!t || t->container != self || t->kind == kKindLot) continue;
-    total += 1 + t->CountContentsWithin(depth - 1);
+    if (t && t->container != kNoThing && t->kind != kKindLot) held.push_back({t->container, t});
   }
-  return total;
+  std::stable_sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  return CountHeld(held, self, depth);
 }
 
 int32_t Thing::DistanceTo(Thing* other) {

@@ -26,6 +26,7 @@ constexpr int32_t kHighestSeat = 6;
 
 uint8_t* gPool = nullptr;       // kThingSlots x kThingSlotSize bytes
 uint8_t* gSlotFree = nullptr;   // one flag per slot
+int32_t gFirstFreeSlot = 0;     // no slot below it is free: the search for a free slot starts here
 ThingListEntry* gList = nullptr;
 int32_t gCount = 0;
 CacheEntry gCache[kThingCacheEntries];
@@ -59,12 +60,14 @@ void ThingStoreShutdown() {
   gList = nullptr;
   gSlotFree = nullptr;
   gPool = nullptr;
+  gFirstFreeSlot = 0;
   gCount = 0;
   ClearThingCache();
 }
 
 void ResetThingStore() {
   if (gSlotFree) CheckedFill(gSlotFree, 1, kThingSlots, __FILE__, __LINE__);
+  gFirstFreeSlot = 0;
   gCount = 0;
   ClearThingCache();
   ResetIdCounters();
@@ -72,9 +75,11 @@ void ResetThingStore() {
 
 void* AllocThingStorage(int32_t size) {
   if (!gPool || size > kThingSlotSize) return nullptr;
-  for (int32_t i = 0; i < kThingSlots; ++i) {
+  // The lowest free slot, as a search from slot 0 finds it.
+  for (int32_t i = gFirstFreeSlot; i < kThingSlots; ++i) {
     if (!gSlotFree[i]) continue;
     gSlotFree[i] = 0;
+    gFirstFreeSlot = i + 1;
     uint8_t* slot = gPool + int64_t(i) * kThingSlotSize;
     CheckedFill(slot, 0, kThingSlotSize, __FILE__, __LINE__);
     return slot;
@@ -84,7 +89,10 @@ void* AllocThingStorage(int32_t size) {
 
 void FreeThingStorage(Thing* thing) {
   const int32_t slot = ThingSlotIndex(thing);
-  if (slot >= 0) gSlotFree[slot] = 1;
+  if (slot >= 0) {
+    gSlotFree[slot] = 1;
+    if (slot < gFirstFreeSlot) gFirstFreeSlot = slot;
+  }
   Host().RefreshUnitListEntry(thing, 1);
 }
 

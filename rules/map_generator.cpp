@@ -23,6 +23,7 @@
 #include "model/game_settings.h"
 #include "model/host.h"
 #include "model/map_cells.h"
+#include "model/map_regions.h"
 #include "model/model_text.h"
 #include "model/thing_store.h"
 #include "model/tutorial_file.h"
@@ -848,6 +849,7 @@ void PlaceNativeVillages() {
 
 void MarkVillageTerritory(Thing* thing) {
   if (!thing || thing->kind != kKindColony || thing->owner != kNativeOwner) return;
+  NoteCellPassageChange();
   Colony* village = static_cast<Colony*>(thing);
   const int32_t cx = village->CellX(), cy = village->CellY();
   const int32_t r = village->MaxBuildingDist() + 1;
@@ -862,6 +864,7 @@ void MarkVillageTerritory(Thing* thing) {
 }
 
 void MarkHostileTerritory(int32_t seat) {
+  NoteCellPassageChange();
   for (int32_t i = 0; i < kCells; ++i) gMapCells[i * kCellBytes + kCellFlags] &= ~kCellHostile;
   if (seat < 0 || seat >= kSeatCount || Host().IsComputerPlayer(seat)) return;
   const int32_t count = GetThingCount();

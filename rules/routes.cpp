@@ -14,6 +14,7 @@
 #include "model/host.h"
 #include "model/int_sqrt.h"
 #include "model/map_cells.h"
+#include "model/map_regions.h"
 #include "model/players.h"
 #include "model/thing_store.h"
 #include "model/type_tables.h"
@@ -59,8 +60,13 @@ bool InWindow(const PathFinder& f, int32_t x, int32_t y) {
 }
 
 void SetWindow(PathFinder& f, const PathRequestSlot& r, int32_t size) {
-  std::memset(f.grid, 0, sizeof f.grid);
+  // Only the window's columns and rows are ever read or written (its far edge too: a start or
+  // goal on it is still in the window).
+  const int32_t side = size + 1 < kPathGridSide ? size + 1 : kPathGridSide;
+  for (int32_t col = 0; col < side; ++col) std::memset(&f.grid[col * kPathGridSide], 0, sizeof f.grid[0] * size_t(side));
   std::memset(f.floodStates, 0, sizeof f.floodStates);
+  f.floodCut = 0;
+  f.traceChangeCount = 0;
   f.originX = r.goalX;
   f.originY = r.goalY;
   auto corner = [size](int32_t a, int32_t b) {
@@ -75,13 +81,14 @@ void SetWindow(PathFinder& f, const PathRequestSlot& r, int32_t size) {
   f.windowSize = size;
 }
 
-// Enters cell n (window coordinates) from f, the cell a unit at n would step onto.
-void RelaxCell(PathFinder& f, int32_t nx, int32_t ny, int32_t fx, int32_t fy) {
+// Enters cell n (window coordinates) from f, the cell a unit at n would step onto; editing is
+// whether the scenario editor is active (every cell then counts as seen).
+void RelaxCell(PathFinder& f, int32_t nx, int32_t ny, int32_t fx, int32_t fy, bool editing) {
   const int32_t mx = f.windowLeft + nx, my = f.windowTop + ny;
   if (!IsOnMap(mx, my)) return;
   const uint8_t* cell = GetCellRef(mx, my);
   if (cell[kCellFlags] & kCellHostile) return;
-  const bool seen = IsCellSeen(f.owner, mx, my) != 0;
+  const bool seen = editing || (uint32_t(f.owner) < uint32_t(kSeenSeats) && (cell[kCellSeen] & (1 << f.owner)) != 0);
   if (!seen && !f.allowUnseen) return;
   int32_t cost = kUnseenCost;
   if (seen) {
@@ -108,6 +115,7 @@ bool FloodWave(PathFinder& f) {
   static constexpr int8_t kOrder[8][2] = {{1, 0},  {1, 1},  {1, -1}, {-1, 0},
                                           {-1, 1}, {-1, -1}, {0, 1},  {0, -1}};
   bool changed = false;
+  const bool editing = Host().IsScenarioEditMode() != 0;
   for (int32_t i = f.floodRead; i != f.floodWrite; i = (i + 1) % kFloodQueueSize) {
     if (f.floodStates[i] == 1) {
       f.floodStates[i] = 2;
@@ -116,7 +124,7 @@ bool FloodWave(PathFinder& f) {
       const int32_t x = f.floodCells[i][0], y = f.floodCells[i][1];
       for (const auto& d : kOrder) {
         const int32_t nx = x + d[0], ny = y + d[1];
-        if (nx >= 0 && ny >= 0 && nx < f.windowSize && ny < f.windowSize) RelaxCell(f, nx, ny, x, y);
+        if (nx >= 0 && ny >= 0 && nx < f.windowSize && ny < f.windowSize) RelaxCell(f, nx, ny, x, y, editing);
       }
       f.floodStates[i] = 0;
       f.floodRead = i;
@@ -133,10 +141,57 @@ void FailRequest(PathFinder& f, PathRequestSlot& r, int32_t goalX, int32_t goalY
   if (Unit* unit = FindUnit(f.key)) unit->SetMoveTarget(goalX * kWorldUnitsPerCell, goalY * kWorldUnitsPerCell);
 }
 
-int32_t Trace(PathFinder& f) {
+// Changes a grid value by one during a trace, noting the change.
+void TraceBump(PathFinder& f, int32_t col, int32_t row, int32_t delta) {
+  const int32_t i = col * kPathGridSide + row;
+  f.grid[i] = uint16_t(f.grid[i] + delta);
+  if (f.traceChangeCount < int32_t(sizeof f.traceChanges / sizeof f.traceChanges[0]))
+    f.traceChanges[f.traceChangeCount++] = delta > 0 ? i + 1 : -(i + 1);
+}
+
+// Takes the noted trace changes off the grid (sign -1) or puts them back (sign 1).
+void ApplyTraceChanges(PathFinder& f, int32_t sign) {
+  for (int32_t k = 0; k < f.traceChangeCount; ++k) {
+    const int32_t c = f.traceChanges[k];
+    const int32_t i = (c > 0 ? c : -c) - 1;
+    f.grid[i] = uint16_t(f.grid[i] + (c > 0 ? sign : -sign));
+  }
+}
+
+// The least grid value a later wave can still spread from: that of the cells waiting in the
+// queue. Every value a wave writes is above it, so a value below it is final.
+int32_t FloodFloor(const PathFinder& f) {
+  int32_t floor = 0x10000;
+  for (int32_t i = f.floodRead; i != f.floodWrite; i = (i + 1) % kFloodQueueSize) {
+    if (f.floodStates[i] == 0) continue;
+    const int32_t v = f.grid[f.floodCells[i][0] * kPathGridSide + f.floodCells[i][1]];
+    if (v < floor) floor = v;
+  }
+  return floor;
+}
+
+// Runs the rest of a flood that ended early, under the trace's changes.
+void FinishCutFlood(PathFinder& f) {
+  if (!f.floodCut) return;
+  f.floodCut = 0;
+  ApplyTraceChanges(f, -1);
+  while (FloodWave(f)) {
+  }
+  ApplyTraceChanges(f, 1);
+  f.traceChangeCount = 0;
+}
+
+constexpr int32_t kTraceUnknown = -1;
+
+// The trace over the grid. With a bound (0 or more) the flood is unfinished: every step must
+// stand on a value below the bound, where each value it compares is final; else the grid is
+// left as it was and the result is kTraceUnknown.
+int32_t Trace(PathFinder& f, int32_t bound = -1) {
   PathRequestSlot& r = f.requests[f.ringCurrent];
   const int32_t ox = f.originX - f.windowLeft, oy = f.originY - f.windowTop;
   int32_t cx = f.startX - f.windowLeft, cy = f.startY - f.windowTop;
+  f.traceChangeCount = 0;
+  if (bound >= 0 && (GridAt(f, cx, cy) == 0 || GridAt(f, cx, cy) >= bound)) return kTraceUnknown;
   if (GridAt(f, cx, cy) == 0) {
     if (r.state == kPathRetry && f.windowSize == kPathMaxWindow) {
       FailRequest(f, r, f.originX, f.originY);
@@ -161,6 +216,11 @@ int32_t Trace(PathFinder& f) {
       break;
     }
     int32_t best = GridAt(f, cx, cy), bx = -1, by = -1;
+    if (bound >= 0 && best >= bound) {
+      ApplyTraceChanges(f, -1);
+      f.traceChangeCount = 0;
+      return kTraceUnknown;
+    }
     for (const auto& d : kOrder) {
       const int32_t nx = cx + d[0], ny = cy + d[1];
       if (nx < 0 || ny < 0 || nx >= f.windowSize || ny >= f.windowSize) continue;
@@ -172,7 +232,7 @@ int32_t Trace(PathFinder& f) {
       }
     }
     if (bx < 0) {
-      ++GridAt(f, cx, cy);
+      TraceBump(f, cx, cy, 1);
       continue;
     }
     const int32_t dx = cx - bx, dy = cy - by;
@@ -185,12 +245,12 @@ int32_t Trace(PathFinder& f) {
       lastDy = dy;
       lastTerrain = t;
     }
-    ++GridAt(f, cx, cy);
+    TraceBump(f, cx, cy, 1);
     ring[ringWrite][0] = cx;
     ring[ringWrite][1] = cy;
     ringWrite = (ringWrite + 1) % 4;
     if (ringWrite == ringRead) {
-      --GridAt(f, ring[ringRead][0], ring[ringRead][1]);
+      TraceBump(f, ring[ringRead][0], ring[ringRead][1], -1);
       ringRead = (ringRead + 1) % 4;
     }
     cx = bx;
@@ -201,7 +261,7 @@ int32_t Trace(PathFinder& f) {
       break;
     }
   }
-  for (int32_t i = ringRead; i != ringWrite; i = (i + 1) % 4) --GridAt(f, ring[i][0], ring[i][1]);
+  for (int32_t i = ringRead; i != ringWrite; i = (i + 1) % 4) TraceBump(f, ring[i][0], ring[i][1], -1);
   if (!arrived) {
     r.state = kPathFailed;
     return 1;
@@ -262,10 +322,12 @@ int32_t TakeRequest(PathFinder& f) {
     size = int32_t(ISqrt64(uint64_t(int64_t(dx) * dx + int64_t(dy) * dy))) + kWindowMargin;
     if (size > kPathMaxWindow) size = kPathMaxWindow;
   }
-  if (IsOnMap(r.startX, r.startY)) GetCellRef(r.startX, r.startY)[kCellFlags] &= uint8_t(~kCellHostile);
+  ClearCellHostile(r.startX, r.startY);
   if (!f.freshSearch && r.goalX == f.originX && r.goalY == f.originY &&
-      r.moveClass == f.floodClass && InWindow(f, r.startX, r.startY) && size <= f.windowSize)
+      r.moveClass == f.floodClass && InWindow(f, r.startX, r.startY) && size <= f.windowSize) {
+    FinishCutFlood(f);
     return 2;
+  }
   SetWindow(f, r, size);
   if (!InWindow(f, r.startX, r.startY) || !InWindow(f, r.goalX, r.goalY)) {
     // Only cells at the map's very edge can fall outside: such a request can never resolve.
@@ -310,6 +372,8 @@ void PathFinderInit() {
   f.ringWrite = 1;
   f.ringCurrent = 0;
   f.originX = f.originY = kNoWindow;
+  f.floodCut = 0;
+  f.traceChangeCount = 0;
   for (PathRequestSlot& r : f.requests) r.key = kNoThing;
   f.traced = RouteRecord{};
   f.traced.key = kNoThing;
@@ -346,21 +410,38 @@ int32_t PathRequestState(ThingId key) {
   return 0;
 }
 
-int32_t PathSearchStep() {
+namespace {
+int32_t SearchStep(bool drain) {
   PathFinder& f = gFinder;
   if (f.idle) {
     const int32_t taken = TakeRequest(f);
     if (taken != 2) return taken;
     return Trace(f);
   }
+  const int32_t sx = f.startX - f.windowLeft, sy = f.startY - f.windowTop;
   for (int32_t wave = 0; wave < kFloodWavesPerStep; ++wave) {
     if (!FloodWave(f)) {
       f.idle = 1;
       return Trace(f);
     }
+    // The route is known once the start's value is final and the trace stands on final values
+    // only: the rest of the flood is kept for a request that reuses the grid.
+    if (drain && InWindow(f, f.startX, f.startY) && GridAt(f, sx, sy) != 0) {
+      const int32_t floor = FloodFloor(f);
+      if (GridAt(f, sx, sy) < floor && Trace(f, floor) != kTraceUnknown) {
+        f.idle = 1;
+        f.floodCut = 1;
+        return 1;
+      }
+    }
   }
   return 1;
 }
+}  // namespace
+
+int32_t PathSearchStep() { return SearchStep(false); }
+
+int32_t PathDrainStep() { return SearchStep(true); }
 
 int32_t PathUnitPassStep() { return PathSearchStep(); }
 

@@ -87,6 +87,12 @@ struct PathFinder {
   // The last route found for a key that names no unit of the request's owner (a cost query):
   // kept here for RouteCost, never issued.
   RouteRecord traced;
+  // A flood that a drain step ended as soon as its route was known (floodCut), and the changes
+  // the trace made to the grid since (+(i + 1) for an increment of grid[i], -(i + 1) for a
+  // decrement): the rest of the flood runs, under those changes, before the grid serves again.
+  uint8_t floodCut;
+  int32_t traceChanges[2 * kTraceIterations + 8];
+  int32_t traceChangeCount;
 };
 
 // The model's one finder (for tests and the benchmarks to look into).
@@ -108,6 +114,12 @@ void ClearStaleRoutes();
 void ResetPathFinder();
 // One slice of work: 0 when there was nothing to do, 1 otherwise.
 int32_t PathSearchStep();
+// The step of a caller that steps the finder until it is idle, or until its own request is
+// settled, with nothing else happening in between (a computer seat's unit pass, a route-cost
+// query): the same slice, but a flood ends as soon as the values the trace reads can no longer
+// change, so the route is the one the whole flood gives; the rest of the flood is run only if
+// a later request reuses it.
+int32_t PathDrainStep();
 // The step the map screen's unit pass makes once per pass.
 int32_t PathUnitPassStep();
 // The step the idle hooks make: only for a human seat and outside turn processing, so that

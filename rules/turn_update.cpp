@@ -12,6 +12,7 @@
 #include "model/commodity_lot.h"
 #include "model/game_settings.h"
 #include "model/map_cells.h"
+#include "model/map_regions.h"
 #include "model/model_state.h"
 #include "model/model_text.h"
 #include "model/players.h"
@@ -205,6 +206,7 @@ void CheckColonyStores() {
 }  // namespace
 
 void ResetGameModel() {
+  EndRegionMemo();
   DeleteAllThings();
   ClearCommandQueue();
   ClearAgreements(GetAgreementList());

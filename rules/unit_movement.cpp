@@ -13,6 +13,7 @@
 #include "model/host.h"
 #include "model/int_sqrt.h"
 #include "model/map_cells.h"
+#include "model/map_regions.h"
 #include "rules/auto_behaviour.h"
 #include "rules/combat.h"
 #include "rules/host.h"
@@ -235,7 +236,7 @@ int32_t AdvanceAlongRoute(Unit* unit, int32_t budget) {
       }
       const int32_t cellX = CellOf(unit->x), cellY = CellOf(unit->y);
       if (IsOnMap(cellX, cellY) && (GetCellRef(cellX, cellY)[kCellFlags] & kCellHostile))
-        GetCellRef(cellX, cellY)[kCellFlags] &= uint8_t(~kCellHostile);
+        ClearCellHostile(cellX, cellY);
       else
         unit->SetTravellingFlag(0);
       break;
@@ -313,7 +314,7 @@ int32_t RouteCostTo(Unit* unit, Thing* other) {
   for (;;) {
     const int32_t state = PathRequestState(key);
     if (state == kPathFound || state == kPathFailed) break;
-    if (PathSearchStep() == 0) break;
+    if (PathDrainStep() == 0) break;
   }
   // The fresh key names no unit, so the found route stays with the path finder: it never
   // enters the table nor travels.

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstring>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -271,6 +272,89 @@ TEST_F(MapRegionsTest, ReachMapMarksTheConnectedWaterSeenOrNot) {
   for (auto [x, y] : unmarked) EXPECT_EQ(InReachMap(x, y, nullptr), 1);
   BuildReachMap(kSeat, PackCell(106, 100), nullptr);  // no copy wanted
   EXPECT_EQ(VisitedCount(), 4);
+}
+
+// A rough map: land of classes 3, 4 and 6 in blobs, water of classes 0 and 1 between, some
+// hostile land, and what kSeat has seen in patches, so that land masses, closed seen regions
+// and coasts of every shape occur.
+void PaintRoughMap(uint32_t seed) {
+  std::mt19937 random(seed);
+  const int32_t land[] = {3, 4, 4, 6}, water[] = {0, 1, 1};
+  for (int32_t y = 0; y < kMapSide; ++y)
+    for (int32_t x = 0; x < kMapSide; ++x) {
+      const bool isLand = ((x / 7 + y / 5 + (x * y) / 97) % 5 != 0) != (random() % 9 == 0);
+      SetCellTerrain(isLand ? land[random() % 4] : water[random() % 3], x, y);
+      SetCellByte(kCellFlags, isLand && random() % 23 == 0 ? kCellHostile : 0, x, y);
+      const bool seen = ((x / 40 + y / 30) % 3 != 0) || random() % 7 == 0;
+      SetCellByte(kCellSeen, seen ? 1 << kSeat : 0, x, y);
+    }
+}
+
+// With the memo on, every query answers as the fill does: the same cells for the same seeds,
+// over many seeds and targets, also after a hostile flag is cleared within the memo's turn.
+TEST_F(MapRegionsTest, MemoAnswersAsTheFill) {
+  for (uint32_t seed : {1u, 2u}) {
+    PaintRoughMap(seed);
+    std::mt19937 random(seed * 77);
+    std::vector<std::pair<PackedCell, PackedCell>> pairs;
+    std::vector<std::pair<PackedCell, int32_t>> seeds;
+    const int32_t steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (int32_t i = 0; i < 100; ++i) {
+      const PackedCell from = PackCell(int32_t(random() % 256), int32_t(random() % 256));
+      // Targets near and far, on the map's edges and off the map, and the first cell that is
+      // no land on a line from the cell in each of the four directions (beside its land mass).
+      const int32_t tx = PackedX(from) + int32_t(random() % 9) - 4, ty = PackedY(from) + int32_t(random() % 9) - 4;
+      pairs.push_back({from, i % 3 ? PackCell(tx, ty) : PackCell(int32_t(random() % 258) - 1, int32_t(random() % 258) - 1)});
+      for (const auto& d : steps) {
+        int32_t x = PackedX(from), y = PackedY(from);
+        while (IsOnMap(x, y) && (GetCellTerrain(x, y) & kTerrainClassMask) >= 3) {
+          x += d[0];
+          y += d[1];
+        }
+        pairs.push_back({from, PackCell(x, y)});
+      }
+      seeds.push_back({from, int32_t(i % 2)});
+    }
+    pairs.push_back({PackCell(10, 255), PackCell(10, 255)});
+    pairs.push_back({PackCell(10, 254), PackCell(10, 255)});
+    std::vector<int32_t> unreachable, found;
+    auto ask = [&] {
+      unreachable.clear();
+      found.clear();
+      for (auto [from, to] : pairs) unreachable.push_back(IsUnreachableOverLand(from, to));
+      // Each seed twice, so that the second answer may come from the memo.
+      for (int32_t round = 0; round < 2; ++round)
+        for (auto [at, sea] : seeds) found.push_back(FindUnexploredCell(PackedX(at), PackedY(at), sea));
+    };
+    ask();
+    const std::vector<int32_t> plainUnreachable = unreachable, plainFound = found;
+    BeginRegionMemo();
+    ask();
+    EXPECT_EQ(unreachable, plainUnreachable) << seed;
+    EXPECT_EQ(found, plainFound) << seed;
+    // Clearing hostile flags opens regions the memo has closed.
+    for (int32_t y = 0; y < kMapSide; ++y)
+      for (int32_t x = 0; x < kMapSide; x += 3) ClearCellHostile(x, y);
+    ask();
+    EndRegionMemo();
+    const std::vector<int32_t> memoUnreachable = unreachable, memoFound = found;
+    ask();
+    EXPECT_EQ(memoUnreachable, unreachable) << seed;
+    EXPECT_EQ(memoFound, found) << seed;
+  }
+}
+
+// An explorer whose seen land is closed by hostile land finds nothing; once a unit steps onto
+// the hostile cell and clears it, the memo of that turn lets the explorer find the unseen land.
+TEST_F(MapRegionsTest, MemoForgetsAClosedRegionWhenAHostileCellClears) {
+  FillMap(0, false);
+  Paint(50, 50, {"####hu"});
+  BeginRegionMemo();
+  EXPECT_EQ(FindUnexploredCell(50, 50, 0), 0);
+  EXPECT_EQ(FindUnexploredCell(51, 50, 0), 0);
+  ClearCellHostile(54, 50);
+  EXPECT_EQ(FindUnexploredCell(51, 50, 0), PackCell(55, 50));
+  EndRegionMemo();
 }
 
 TEST_F(MapRegionsTest, QueriesWithoutAMapAnswerNothingReached) {

@@ -215,6 +215,19 @@ TEST_F(ThingStoreTest, StorageSlots) {
   EXPECT_EQ(AllocThingStorage(8), nullptr);
 }
 
+// Freed slots are taken again lowest first, whatever the order they were freed in.
+TEST_F(ThingStoreTest, StorageTakesTheLowestFreeSlot) {
+  std::vector<void*> slots;
+  for (int32_t i = 0; i < 40; ++i) slots.push_back(AllocThingStorage(8));
+  for (int32_t i : {30, 5, 12}) FreeThingStorage(static_cast<Thing*>(slots[size_t(i)]));
+  EXPECT_EQ(AllocThingStorage(8), slots[5]);
+  FreeThingStorage(static_cast<Thing*>(slots[2]));
+  EXPECT_EQ(AllocThingStorage(8), slots[2]);
+  EXPECT_EQ(AllocThingStorage(8), slots[12]);
+  EXPECT_EQ(AllocThingStorage(8), slots[30]);
+  EXPECT_EQ(ThingSlotIndex(static_cast<Thing*>(AllocThingStorage(8))), 40);
+}
+
 TEST_F(ThingStoreTest, NamesPositionsAndSight) {
   Colony* colony = Add<Colony>(kKindColony, 1, 0, 300, 700);
   Unit* inside = AddUnit(2, 300, 700, 1);

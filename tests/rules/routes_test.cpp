@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -439,6 +440,95 @@ TEST_F(RouteTest, ASeatAtItsFullReserveLeavesTheSlotsOwedToAnother) {
     std::vector<uint8_t> r = route(2, 8100 + i);
     EXPECT_EQ(OnRoute(1, r.data()), 1) << i;
   }
+}
+
+// A rough field for the drain tests: lowland of two costs, rock in strokes, ocean pools, and
+// (on odd seeds) patches nobody has seen.
+void DrawRoughField(uint32_t seed) {
+  std::mt19937 random(seed);
+  // Lowland variants of five costs, in patches, so that later waves often undercut a value.
+  const int32_t variants[] = {0, 0x10, 0x18, 0x28, 0x30};
+  gMoveCostTable[0][9] = 13;
+  gMoveCostTable[0][10] = 17;
+  gMoveCostTable[0][11] = 23;
+  for (int32_t y = 0; y < kMapSide; ++y)
+    for (int32_t x = 0; x < kMapSide; ++x) {
+      const uint32_t r = random() % 20;
+      const bool stroke = (x + 2 * y) % 37 < 2 && y % 50 > 8;
+      const int32_t patch = variants[(x / 3 * 7 + y / 4 * 13 + int32_t(random() % 2)) % 5];
+      SetCellTerrain(stroke || r == 0 ? 6 : r == 1 ? 1 : (4 | patch), x, y);
+      GetCellRef(x, y)[kCellSeen] = (seed % 2 && (x / 16 + y / 16) % 4 == 0) ? 0 : 1;
+    }
+}
+
+struct SearchResult {
+  int32_t state;
+  Points points;
+  int32_t cost;
+  int32_t steps;
+};
+
+// Runs one cost query (its key names no unit) to its end with the step function given.
+SearchResult RunQuery(int32_t (*step)(), ThingId key, int32_t allowUnseen, int32_t fresh, int32_t moveClass,
+                      int32_t sx, int32_t sy, int32_t gx, int32_t gy) {
+  EXPECT_EQ(PathRequest(kRouteOfUnit, allowUnseen, fresh, 0, key, kNoThing, moveClass, sx, sy, gx, gy), 1);
+  SearchResult out{0, {}, -1, 0};
+  while (PathRequestState(key) != kPathFound && PathRequestState(key) != kPathFailed && out.steps < 100000) {
+    ++out.steps;
+    if (step() == 0) break;
+  }
+  out.state = PathRequestState(key);
+  const RouteRecord& r = GetPathFinder().traced;
+  if (out.state == kPathFound && r.key == key)
+    for (int32_t i = 0; i < r.count; ++i) out.points.push_back({r.points[i][0], r.points[i][1]});
+  out.cost = RouteCost(moveClass, key);
+  return out;
+}
+
+// A drain step ends the flood once the route is known: the same state, points and cost as the
+// whole flood gives, in no more steps; and a request that then reuses the grid (not fresh, the
+// same goal) gets the route it gets after the whole flood.
+TEST_F(RouteTest, DrainStepsGiveTheWholeFloodsRoute) {
+  struct Case {
+    uint32_t seed;
+    int32_t sx, sy, gx, gy, allowUnseen, moveClass;
+  };
+  std::vector<Case> cases = {
+      {1, 40, 40, 60, 52, 1, kFoot},   {2, 100, 30, 20, 200, 0, kFoot}, {3, 128, 128, 131, 126, 1, kFoot},
+      {4, 10, 10, 240, 245, 0, kFoot}, {5, 70, 70, 90, 100, 1, kFoot},  {6, 30, 200, 200, 30, 0, kFoot},
+      {7, 5, 128, 250, 128, 1, kFoot}, {8, 60, 60, 75, 75, 0, kWater},  {9, 150, 90, 90, 150, 1, kWater},
+  };
+  // And many short and middling searches at random.
+  std::mt19937 random(99);
+  for (uint32_t i = 0; i < 40; ++i) {
+    const int32_t sx = 20 + int32_t(random() % 200), sy = 20 + int32_t(random() % 200);
+    cases.push_back({10 + i % 3, sx, sy, sx + int32_t(random() % 41) - 20, sy + int32_t(random() % 41) - 20,
+                     int32_t(i % 2), kFoot});
+  }
+  int32_t fewer = 0;
+  for (const Case& c : cases) {
+    DrawRoughField(c.seed);
+    const ThingId key = ThingId(5000 + 2 * (&c - cases.data()));
+    const int32_t ox = c.sx + 3, oy = c.sy - 2;  // the reusing request's start
+    PathFinderInit();
+    const SearchResult whole = RunQuery(PathSearchStep, key, c.allowUnseen, 1, c.moveClass, c.sx, c.sy, c.gx, c.gy);
+    const SearchResult wholeReuse = RunQuery(PathSearchStep, key + 1, c.allowUnseen, 0, c.moveClass,
+                                             ox, oy, c.gx, c.gy);
+    PathFinderInit();
+    const SearchResult drained = RunQuery(PathDrainStep, key, c.allowUnseen, 1, c.moveClass, c.sx, c.sy, c.gx, c.gy);
+    const SearchResult drainedReuse = RunQuery(PathSearchStep, key + 1, c.allowUnseen, 0, c.moveClass,
+                                               ox, oy, c.gx, c.gy);
+    EXPECT_EQ(drained.state, whole.state) << c.seed << " " << c.sx << "," << c.sy;
+    EXPECT_EQ(drained.points, whole.points) << c.seed << " " << c.sx << "," << c.sy;
+    EXPECT_EQ(drained.cost, whole.cost) << c.seed << " " << c.sx << "," << c.sy;
+    EXPECT_LE(drained.steps, whole.steps) << c.seed << " " << c.sx << "," << c.sy;
+    EXPECT_EQ(drainedReuse.state, wholeReuse.state) << c.seed << " " << c.sx << "," << c.sy;
+    EXPECT_EQ(drainedReuse.points, wholeReuse.points) << c.seed << " " << c.sx << "," << c.sy;
+    EXPECT_EQ(drainedReuse.steps, wholeReuse.steps) << c.seed << " " << c.sx << "," << c.sy;
+    if (drained.steps < whole.steps) ++fewer;
+  }
+  // The point of the drain: most floods end early.
+  EXPECT_GE(fewer, int32_t(cases.size()) / 2);
 }
 
 TEST_F(RouteTest, ACostQueryNeedsNoSlotOfTheTable) {
