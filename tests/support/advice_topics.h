@@ -1,9 +1,10 @@
 // Whether the advice a right click gives answers the control clicked: every control's topic
-// exists (a title and a body in the loaded language, shown when asked), a control never carries
-// the topic of another kind of window nor one that another kind of window's control carries
-// under another text, and no two controls that do different things (that carry different
-// topics) share one body: a body written for a whole group explains none of its controls. Sweeps collect what they
-// open with CollectAdviceUses, then AdviceFaults names each fault.
+// exists (a title and a body in the loaded language, and the advisor shows that body), a
+// control never carries the topic of another kind of window nor one that another kind of
+// window's control carries under another text, and no two controls that do different things
+// (that carry different topics) share one body: a body written for a whole group explains none
+// of its controls. Sweeps collect what they open with CollectAdviceUses, then AdviceFaults
+// names each fault.
 #pragma once
 #include <cstdio>
 #include <functional>
@@ -31,7 +32,7 @@ struct AdviceUse {
 inline std::string AdviceText(char kind, int32_t topic) {
   if (topic < 0 || topic >= kAdviceTopics) return "";
   char id[5];
-  std::snprintf(id, sizeof id, "%c%03d", kind, int(topic % 1000));
+  std::snprintf(id, sizeof id, "%c%03d", kind, int(topic % 1000));  // 0 to 523 here
   const char* s = GetString(MakeStringId(id));
   return s ? s : "";
 }
