@@ -60,12 +60,19 @@ int32_t OnEditorSeatChosen(Button* choice, int32_t /*user*/) {
   return 0;
 }
 
+// The advice of a building type's button is topic type + 124, but for the training ground,
+// whose topic there (135) is one the advisor answers with "no advice": it has its own.
+constexpr int32_t kTrainingBuildAdvice = 189;
+// The palette's unit buttons all arm the placing of a unit of their class: one topic explains
+// them (the building panel's production topics would explain training, not placing).
+constexpr int32_t kPlaceUnitAdvice = 188;
+
 // A building button of the menu or the palette, with its placement check.
 Button* AddBuildButton(Window* w, int32_t type, int32_t y) {
   Button* b = WinAddButton(w, BuildingText(type), kTextButtonStyle, kColour, 20, y, 200, 18, OnBuildMenuChoice, type);
   if (!b) return nullptr;
   WinSetId(b, kBuildButtonBase + type);
-  WinSetAdviceTopic(b, type + 124);
+  WinSetAdviceTopic(b, type == kTrainingType ? kTrainingBuildAdvice : type + 124);
   return b;
 }
 
@@ -177,8 +184,7 @@ void OpenEditorPlacePalette() {
                              y, 200, 18, OnPlaceUnitButton, unitClass);
     if (!b) continue;
     WinSetId(b, kUnitButtonBase + unitClass);
-    const int32_t topics[] = {86, 85, 83};
-    WinSetAdviceTopic(b, unitClass < 3 ? topics[unitClass] : 84);
+    WinSetAdviceTopic(b, kPlaceUnitAdvice);
     if (natives && unitClass == 4) b->SetEnabled(0);
   }
   ControlsUnderConstruction = 0;

@@ -33,6 +33,10 @@
 namespace {
 
 constexpr int kColour = 239;
+// The advice of the unit window's Troops and Cargo buttons: topics of their own, apart from
+// 231 and 232, which explain two check boxes of the options window.
+constexpr int32_t kTroopsListAdvice = 181;
+constexpr int32_t kCargoListAdvice = 182;
 enum class Shown { kNone, kInfo, kUnit, kPanel };
 
 Window* gShared = nullptr;
@@ -272,7 +276,7 @@ void BuildOneUnit(Window* w, Unit* unit) {
   y += 20;
   if (leader || ship) {
     Button* b = WinAddTextButton(w, leader ? ColonyText("MC50") : ColonyText("MC51"), 20, y, 130, OnUnitListButton, 0);
-    if (b) WinSetAdviceTopic(b, leader ? 231 : 232);
+    if (b) WinSetAdviceTopic(b, leader ? kTroopsListAdvice : kCargoListAdvice);
     y += 17;
   }
   if (unit->unitClass == kClassSettler) {

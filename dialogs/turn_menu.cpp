@@ -38,6 +38,9 @@ constexpr int kButtonWidth = 80, kButtonHeight = 18;
 constexpr int kYesX = 30, kNoX = 130, kButtonY = 75;
 constexpr int32_t kSetupMode = 2;
 constexpr int32_t kIssuedNameMax = kCmdNameField - 1;
+// The end-turn question's own advice, as the leave and save questions have theirs: topic 58
+// belongs to the Turn button that opens it.
+constexpr int32_t kEndTurnQuestionAdvice = 71;
 
 int32_t PlayingSeat() { return Host().GetCurrentPlayer(); }
 
@@ -109,7 +112,7 @@ int32_t TurnMenuAction(WindowObject* pressed, int32_t action) {
     case kTurnEndAsk:
       if (IsSysSeatName(GetPlayerName(PlayingSeat())) || !GetOption(kOptEndTurnPrompt))
         return EndPlayerTurn(0);
-      Ask(kEndTurnWindowId, 58, MakeStringId("MC35"), kTurnEnd, 508);
+      Ask(kEndTurnWindowId, kEndTurnQuestionAdvice, MakeStringId("MC35"), kTurnEnd, 508);
       return 0;
     case kTurnCancel: CloseWindowOf(pressed); return 0;
     case kTurnSaveAsk: AskSave(); return 0;

@@ -8,6 +8,7 @@
 #include "dialogs/panel_selection.h"
 #include "flow/turn_process.h"
 #include "mapview/map_view.h"
+#include "model/building.h"
 #include "model/colony_founding.h"
 #include "model/players.h"
 #include "model/thing_store.h"
@@ -64,7 +65,8 @@ TEST_F(BuildMenuTest, EachButtonTakesItsStateAndTextFromItsPlacementCheck) {
     EXPECT_EQ(UiText(b), std::string(GetString(MakeStringId("BU0a") + StringId(t))));
     EXPECT_EQ(UiEnabled(b), allowed);
     EXPECT_EQ(UiStatusText(b), text);
-    EXPECT_EQ(WinGetAdviceTopic(b), t + 124);
+    // The training ground's topic there would be one the advisor does not explain.
+    EXPECT_EQ(WinGetAdviceTopic(b), t == kTrainingType ? 189 : t + 124);
     (allowed ? someAllowed : someRefused) = true;
   }
   EXPECT_TRUE(someAllowed && someRefused);

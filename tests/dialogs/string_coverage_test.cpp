@@ -13,6 +13,7 @@
 #include "dialogs/chat.h"
 #include "dialogs/contract_messages.h"
 #include "dialogs/diplomacy_dialog.h"
+#include "dialogs/host.h"
 #include "dialogs/espionage_dialogs.h"
 #include "dialogs/panel_selection.h"
 #include "dialogs/trade_agreements.h"
@@ -43,6 +44,7 @@
 #include "engine/compose.h"
 #include "tests/dialogs/object_windows_fixture.h"
 #include "tests/support/dialog_fixture.h"
+#include "tests/support/advice_topics.h"
 #include "tests/support/fixture_strings.h"
 #include "tests/support/text_fit.h"
 #include "ai/ai_messages.h"
@@ -429,7 +431,9 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
       {"end-turn question", [] { TurnMenuAction(nullptr, kTurnEndAsk); }},
       {"leave question", [] { TurnMenuAction(nullptr, kTurnLeaveAsk); }},
       {"save window", [] { TurnMenuAction(nullptr, kTurnSaveAsk); }},
+      {"options window", [] { DialogsHooks().OpenOptionsDialog(); }},
   };
+  std::vector<AdviceUse> adviceUses;
   const std::string language = GetParam();
   LoadFactFile(language == "FRENCH.STR" ? "FACTFRE.STR" : language == "GERMAN.STR" ? "FACTGER.STR"
                                                                                    : "FACTENG.STR");
@@ -491,6 +495,7 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
       Walk(w, d.name);
       for (const std::string& fault : TextFaults(w, d.name)) ADD_FAILURE() << fault;
     }
+    CollectAdviceUses(d.name, &adviceUses);
   }
   AddObjectWindows(&dialogs);
   AddAdviceWindows(&dialogs);
@@ -505,6 +510,7 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
       Walk(w, d.name);
       for (const std::string& fault : TextFaults(w, d.name)) ADD_FAILURE() << fault;
     }
+    CollectAdviceUses(d.name, &adviceUses);
   }
   MessageWindow* messagesShown = nullptr;
   WinResetAll();
@@ -513,6 +519,7 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
   ASSERT_NE(messagesShown, nullptr);
   EXPECT_EQ(ViewItems(messagesShown->column).size(), messages.size());
   EXPECT_EQ(ComposeMismatchCount(), 0);
+  for (const std::string& fault : AdviceFaults(adviceUses)) ADD_FAILURE() << fault;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, StringCoverageTest,

@@ -21,6 +21,7 @@
 #include "flow/node_status.h"
 #include "flow/setup_lists.h"
 #include "flow/turn_process.h"
+#include "tests/support/advice_topics.h"
 #include "tests/support/fixture_strings.h"
 #include "tests/support/text_fit.h"
 #include "tests/support/window_fixture.h"
@@ -329,6 +330,7 @@ TEST_P(SetupTextFitTest, EveryScreenAndPanelShowsItsTextsWhole) {
     std::function<void()> open;
   };
   std::vector<Case> cases;
+  std::vector<AdviceUse> adviceUses;
   // The screens that need no game or link to build.
   for (int32_t screen : {2, 3, 4, 5, 6, 7, 10, 11, 17, 25})
     cases.push_back({"screen " + std::to_string(screen), [screen] { GotoSetupScreen(screen); }});
@@ -352,7 +354,9 @@ TEST_P(SetupTextFitTest, EveryScreenAndPanelShowsItsTextsWhole) {
     ASSERT_NE(WinFirstWindow(), nullptr);
     for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling))
       for (const std::string& fault : TextFaults(w, c.name)) ADD_FAILURE() << fault;
+    CollectAdviceUses(c.name, &adviceUses);
   }
+  for (const std::string& fault : AdviceFaults(adviceUses)) ADD_FAILURE() << fault;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SetupTextFitTest,

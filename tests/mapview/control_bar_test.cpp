@@ -11,6 +11,7 @@
 #include "model/unit_commands.h"
 #include "engine/strings.h"
 #include "tests/mapview/map_screen_fixture.h"
+#include "tests/support/advice_topics.h"
 #include "tests/support/fixture_strings.h"
 #include "tests/support/text_fit.h"
 
@@ -76,10 +77,12 @@ TEST_F(ControlBarTest, WidthsAndButtonSetsPerKindOfGame) {
   SetGamePhase(0);
 }
 
-// Every kind of bar, in each language, shows its button texts whole.
+// Every kind of bar, in each language, shows its button texts whole, and each button's advice
+// explains that button.
 TEST_F(ControlBarTest, EveryBarShowsItsTextsWholeInEachLanguage) {
   for (const char* file : {"ENGLISH.STR", "FRENCH.STR", "GERMAN.STR"}) {
     GameStrings strings(file);
+    std::vector<AdviceUse> adviceUses;
     for (int32_t editor : {0, 1})
       for (int32_t scenario : {0, 1}) {
         SCOPED_TRACE(std::string(file) + (editor ? " editor" : "") + (scenario ? " tutorial" : ""));
@@ -88,8 +91,10 @@ TEST_F(ControlBarTest, EveryBarShowsItsTextsWholeInEachLanguage) {
         SetScenarioEditMode(editor);
         Enter();
         for (const std::string& fault : TextFaults(WinFindWindow(kControlBarId), file)) ADD_FAILURE() << fault;
+        CollectAdviceUses(WinFindWindow(kControlBarId), WinFindWindow(kControlBarId), file, &adviceUses);
         SetGameMode(0, 0);
       }
+    for (const std::string& fault : AdviceFaults(adviceUses)) ADD_FAILURE() << fault;
   }
   SetScenarioEditMode(0);
 }

@@ -1,0 +1,132 @@
+// Whether the advice a right click gives answers the control clicked: every control's topic
+// exists (a title and a body in the loaded language, and the advisor shows that body), a
+// control never carries the topic of another kind of window nor one that another kind of
+// window's control carries under another text, and no two controls that do different things
+// (that carry different topics) share one body: a body written for a whole group explains none
+// of its controls. Sweeps collect what they open with CollectAdviceUses, then AdviceFaults
+// names each fault.
+#pragma once
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dialogs/advisor.h"
+#include "engine/buttons.h"
+#include "engine/controls.h"
+#include "engine/strings.h"
+#include "engine/window.h"
+#include "model/seat_checks.h"
+
+// One control (or window) that carries an advice topic.
+struct AdviceUse {
+  std::string where;    // the sweep's name for the window
+  int32_t windowId;     // the top-level window's id: what kind of window it is
+  int32_t topic;
+  bool isWindow;
+  std::string what;     // the control as a player sees it
+};
+
+inline std::string AdviceText(char kind, int32_t topic) {
+  if (topic < 0 || topic >= kAdviceTopics) return "";
+  char id[5];
+  std::snprintf(id, sizeof id, "%c%03d", kind, int(topic % 1000));  // 0 to 523 here
+  const char* s = GetString(MakeStringId(id));
+  return s ? s : "";
+}
+
+// Whether a right click on a control of this topic shows the topic's body: the advisor answers
+// some topics with a small "no advice on this topic" window instead.
+inline bool AdviceShowsBody(int32_t topic) {
+  const std::string body = AdviceText('B', topic);
+  if (body.empty()) return false;
+  std::function<bool(WindowObject*)> holds = [&](WindowObject* o) {
+    if (auto* l = dynamic_cast<Label*>(o); l && l->labelText == body) return true;
+    for (WindowObject* c = o->firstChild; c; c = c->nextSibling)
+      if (holds(c)) return true;
+    return false;
+  };
+  gForcedAdvice = 1;
+  ShowAdvice(topic);
+  bool shown = false;
+  while (Window* advice = WinFindWindow(kAdviceWindowId)) {
+    shown = shown || holds(advice);
+    advice->Close();
+    WinProcessCloseRequests();
+  }
+  return shown;
+}
+
+inline void CollectAdviceUses(WindowObject* o, Window* top, const std::string& where,
+                              std::vector<AdviceUse>* uses) {
+  // The close box answers for itself (topic 64) in every window; topic 0 marks a control
+  // that has no advice of its own.
+  if (o->adviceTopic != kCloseBoxAdviceTopic && o->adviceTopic != 0) {
+    AdviceUse u{where, top->id, o->adviceTopic, o == top, ""};
+    const char* status = o->GetStatusText();
+    if (auto* b = dynamic_cast<Button*>(o)) {
+      u.what = b->label.empty() ? std::string(status ? status : "") : b->label;
+    } else if (auto* l = dynamic_cast<Label*>(o)) {
+      u.what = l->labelText;
+    } else {
+      u.what = o == top ? "window " + std::to_string(top->id) : "control " + std::to_string(o->id);
+    }
+    uses->push_back(u);
+  }
+  for (WindowObject* c = o->firstChild; c; c = c->nextSibling) CollectAdviceUses(c, top, where, uses);
+}
+
+inline void CollectAdviceUses(const std::string& where, std::vector<AdviceUse>* uses) {
+  for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling))
+    if (w->id != kAdviceWindowId) CollectAdviceUses(w, w, where, uses);
+}
+
+inline std::string DescribeAdviceUse(const AdviceUse& u) {
+  return u.where + ": '" + u.what + "' (topic " + std::to_string(u.topic) + ")";
+}
+
+inline std::vector<std::string> AdviceFaults(const std::vector<AdviceUse>& uses) {
+  std::vector<std::string> faults;
+  std::map<int32_t, std::set<int32_t>> windowTopics;  // topic -> ids of the windows that own it
+  for (const AdviceUse& u : uses)
+    if (u.isWindow) windowTopics[u.topic].insert(u.windowId);
+  std::map<std::string, std::map<int32_t, const AdviceUse*>> byBody;  // body -> topic -> a use
+  std::set<std::string> reported;
+  std::map<int32_t, bool> shown;
+  std::map<int32_t, const AdviceUse*> firstControl;  // topic -> the first control that carries it
+  auto shows = [&shown](int32_t topic) {
+    auto it = shown.find(topic);
+    return it != shown.end() ? it->second : (shown[topic] = AdviceShowsBody(topic));
+  };
+  auto report = [&](const std::string& fault) {
+    if (reported.insert(fault).second) faults.push_back(fault);
+  };
+  for (const AdviceUse& u : uses) {
+    const std::string title = AdviceText('A', u.topic), body = AdviceText('B', u.topic);
+    if (u.topic < 0 || u.topic >= kAdviceTopics || title.empty() || body.empty() ||
+        body.find("STRING NOT FOUND") != std::string::npos || !shows(u.topic)) {
+      report("no advice: " + DescribeAdviceUse(u));
+      continue;
+    }
+    if (!u.isWindow) {
+      auto owners = windowTopics.find(u.topic);
+      if (owners != windowTopics.end() && !owners->second.count(u.windowId))
+        report("another window's advice: " + DescribeAdviceUse(u));
+      // A control that another kind of window shows under another text does something else.
+      auto [first, fresh] = firstControl.emplace(u.topic, &u);
+      if (!fresh && first->second->windowId != u.windowId && first->second->what != u.what)
+        report("one topic for different controls: " + DescribeAdviceUse(*first->second) + " and " +
+               DescribeAdviceUse(u));
+    }
+    byBody[body].emplace(u.topic, &u);
+  }
+  for (const auto& [body, topics] : byBody) {
+    if (topics.size() < 2) continue;
+    std::string list;
+    for (const auto& [topic, use] : topics) list += "\n  " + DescribeAdviceUse(*use);
+    report("one body for different controls: \"" + body.substr(0, 60) + "\"" + list);
+  }
+  return faults;
+}
