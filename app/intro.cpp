@@ -15,6 +15,7 @@
 #include "engine/redraw.h"
 #include "engine/screen.h"
 #include "engine/startup.h"
+#include "engine/strings.h"
 #include "engine/stream.h"
 #include "engine/surface.h"
 #include "media/movie_file.h"
@@ -191,6 +192,8 @@ int LoadCredits() {
     const char* end = p;
     while (*end && *end != '\r' && *end != '\n') ++end;
     std::string line(p, end);
+    // The files are ISO 8859-1, as the string tables are; the fonts draw Mac OS Roman.
+    for (char& c : line) c = char(IsoToFontChar(uint8_t(c)));
     // Display objects keep 16-bit positions: no line goes beyond them.
     if (y > INT16_MAX) break;
     if (!line.empty()) {

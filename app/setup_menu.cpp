@@ -34,6 +34,7 @@ constexpr int kSmallStyle = 97;
 constexpr int kButtonHeight = 18;
 constexpr int kMenuButtonHeight = 16;
 constexpr int kRowStep = 18;
+constexpr int kDropDownRise = 4;  // a drop-down stands this much above its row
 constexpr int32_t kNodeStateSetup = 1;
 constexpr int32_t kNoSeat = 255;
 constexpr int32_t kMaxPlayers = 6;
@@ -385,6 +386,8 @@ void AddScenarioOptionsPanel(Window* w, int x, int y, int32_t multiplayer) {
                  r.zero);
     y += kRowStep;
   }
+  // A drop-down stands 4 pixels above its row: keep it clear of the last number field's arrows.
+  y += kDropDownRise;
   struct ChoiceRow {
     int32_t row;
     const char (&first)[5];

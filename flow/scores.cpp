@@ -280,7 +280,9 @@ int32_t OnScoreButton(Button*, int32_t) {
   if (!w) return 0;
   WinAddLabel(w, GetString(MakeStringId("EN12")), 46, kTextColour, 5, 5, width - 30);
   DrawScoreSheet(w, seat, 5, 30, nullptr);
-  WinAddButton(w, GetString(MakeStringId("EN10")), 134, kTextColour, 5, height - 25, 100, 18, OpenRankingPopup, 0);
+  // The text buttons' style: a larger font would stand out of the 18-pixel button.
+  WinAddButton(w, GetString(MakeStringId("EN10")), kTextButtonStyle, kTextColour, 5, height - 25, 100, 18,
+               OpenRankingPopup, 0);
   WinBringToFront(w);
   return 0;
 }

@@ -131,7 +131,7 @@ void wdeinit() {
   line(3, Lang(copy3_str));
   line(4, Lang(copy4_str));
   char run[128];
-  std::snprintf(run, sizeof run, Lang(run_str), "TARVELON");
+  std::snprintf(run, sizeof run, Lang(run_str), "./tarvelon");
   line(6, run);
   wsetcursor(1, 10);
   winitialized = false;

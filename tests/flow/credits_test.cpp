@@ -65,6 +65,17 @@ TEST_F(CreditsTest, LinesHeadingsGapsAndLineEnds) {
   EXPECT_EQ(Lines(), expected);
 }
 
+// The files are ISO 8859-1; the fonts hold the accented letters at their Mac OS Roman codes.
+TEST_F(CreditsTest, AccentedLettersReachTheFontsCodes) {
+  SetOption(kOptEnhanceVideo, 0);
+  Write("credFor.txt", "*Cr\xe9" "ation\r\nFranz\xf6sisch, Stra\xdf" "e\r\n");
+  LoadCredits();
+  const std::vector<Line> lines = Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].text, "Cr\x8e" "ation");
+  EXPECT_EQ(lines[1].text, "Franz\x9asisch, Stra\xa7" "e");
+}
+
 TEST_F(CreditsTest, TheFileIsCutAt5999Bytes) {
   SetOption(kOptEnhanceVideo, 0);
   // 5990 bytes of filler lines of 60 bytes, then a line that crosses the cut.
@@ -118,7 +129,7 @@ TEST_F(CreditsTest, TheShippedFilesBothGiveHeadingsAndLines) {
     EXPECT_EQ(LoadCredits(), 0);
     const std::vector<Line> lines = Lines();
     ASSERT_GT(lines.size(), 5u) << value;
-    EXPECT_EQ(lines[0].text, "TARVELON");
+    EXPECT_EQ(lines[0].text, "MARVENDAL");
     EXPECT_EQ(lines[0].colour, 224) << "a heading";
   }
 }

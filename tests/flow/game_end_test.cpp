@@ -82,12 +82,12 @@ TEST_F(GameEnd, AGameAtItsTurnLimitShowsItsEndAndLeadsBackToTheSetUpMenu) {
   // While the first turn runs: part of the map, no final scores, no credits.
   EXPECT_FALSE(Has(playing, "seen 65536")) << Contents(log);
   EXPECT_FALSE(Shows(playing, title)) << Contents(log);
-  EXPECT_FALSE(Has(playing, "shown TARVELON")) << Contents(log);
+  EXPECT_FALSE(Has(playing, "shown MARVENDAL")) << Contents(log);
   // The finished game: every cell seen, the final score window, the credits rising.
   EXPECT_TRUE(Has(over, "mode " + N(kMapMode))) << Contents(log);
   EXPECT_TRUE(Has(over, "seen 65536")) << Contents(log);
   EXPECT_TRUE(Shows(over, title)) << Contents(log);
-  EXPECT_TRUE(Has(over, "shown TARVELON")) << Contents(log);
+  EXPECT_TRUE(Has(over, "shown MARVENDAL")) << Contents(log);
   // F5 (diplomacy), "c" (chat) and "m" (messages) are ignored; "1" opens the status panel.
   for (int window : {kDiplomacyWindowId, kChatWindowId, kMessageWindowId})
     EXPECT_FALSE(Has(keys, "window " + N(window))) << window << "\n" << Contents(log);

@@ -1,6 +1,7 @@
 // The options dialog over the generated data on the headless backend.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "model/game_settings.h"
 #include "model/host.h"
 #include "model/players.h"
+#include "tests/support/fixture_strings.h"
+#include "tests/support/text_fit.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -183,5 +186,49 @@ TEST_F(OptionsDialogTest, TheNetworkButtonOpensTheStatusWindow) {
     if (auto* b = dynamic_cast<Button*>(c); b && b->label == GetString(MakeStringId("oPt5"))) b->Activate();
   EXPECT_NE(FindNetStatusWindow(), nullptr);
 }
+
+// The dialog in every language, with every row and button it can show: every text fits the box
+// it is drawn in (tests/support/text_fit.h).
+class OptionsDialogTextFitTest : public OptionsDialogTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    OptionsDialogTest::SetUp();
+    strings_.emplace(GetParam());
+  }
+  void TearDown() override {
+    strings_.reset();
+    OptionsDialogTest::TearDown();
+  }
+  std::optional<GameStrings> strings_;
+};
+
+TEST_P(OptionsDialogTextFitTest, EveryRowAndButtonShowsItsTextWhole) {
+  struct SeatHost : ModelHost {
+    int32_t GetCurrentPlayer() override { return 0; }
+  } host;
+  SetModelHost(&host);
+  ResetPlayers();
+  PlayerRecord seat{};
+  seat.id = 0;
+  RegisterPlayer(&seat);
+  struct Case {
+    int32_t screen, enhanceVideo;
+    const char* seatName;
+  };
+  for (const Case& c : {Case{2, 0, "Anna"}, Case{9, 317, "Anna"}, Case{9, 0, "Sys.Anna"}}) {
+    SCOPED_TRACE(std::to_string(c.screen) + " " + c.seatName);
+    std::snprintf(FindPlayer(0)->name, sizeof seat.name, "%s", c.seatName);
+    SetOption(kOptEnhanceVideo, c.enhanceVideo);
+    SetCurrentSetupScreen(c.screen);
+    OpenOptionsDialog();
+    ASSERT_NE(FindOptionsDialog(), nullptr);
+    for (const std::string& fault : TextFaults(FindOptionsDialog(), "options")) ADD_FAILURE() << fault;
+    FindOptionsDialog()->Close();
+    WinProcessCloseRequests();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, OptionsDialogTextFitTest,
+                         ::testing::Values("ENGLISH.STR", "FRENCH.STR", "GERMAN.STR"));
 
 }  // namespace

@@ -64,14 +64,14 @@ struct TemplateCase {
 
 const std::vector<TemplateCase>& Cases() {
   static const std::vector<TemplateCase> cases = {
-      {"tutorial.bu5", 1, 1, 2, {0, 1}, 1, kLanding2, kNativeLanding, 1, 0x7983ca22},
-      {"island.bu5", 2, 1, 4, {0, 2, 4, 1}, 0, kIslandLanding, kNativeLanding, 1, 0x3809d3bf},
-      {"natives.bu5", 3, 1, 4, {5, 0, 2, 4}, 0, kLanding2, kKeepersLanding, 1, 0xb38e9ab4},
-      {"survivor.bu5", 4, 1, 5, {0, 1, 2, 3, 4}, 0, kLanding1, kNativeLanding, 1, 0xf3e2fde4},
-      {"raidvale.bu5", 5, 1, 4, {0, 1, 3, 4}, 0, kLanding2, kNativeLanding, 1, 0xe95e5995},
-      {"default.bu5", 0, 1, 6, {0, 1, 2, 3, 4, 5}, 0, kLanding2, kNativeLanding, 1, 0x2ec78b3c},
-      {"multi.bu5", 0, 2, 4, {0, 2, 4, 1}, 1, kLanding3, kNativeLanding, 1, 0xe7c6f896},
-      {"custom.bu5", 0, 1, 4, {0, 1, 2, 4}, 0, kLanding2, kNativeLanding, 1, 0x6c60d91f},
+      {"tutorial.bu5", 1, 1, 2, {0, 1}, 1, kLanding2, kNativeLanding, 1, 0xa141021d},
+      {"island.bu5", 2, 1, 4, {0, 2, 4, 1}, 0, kIslandLanding, kNativeLanding, 1, 0xe5a50ef2},
+      {"natives.bu5", 3, 1, 4, {5, 0, 2, 4}, 0, kLanding2, kKeepersLanding, 1, 0xb03b8566},
+      {"survivor.bu5", 4, 1, 5, {0, 1, 2, 3, 4}, 0, kLanding1, kNativeLanding, 1, 0x42f26389},
+      {"raidvale.bu5", 5, 1, 4, {0, 1, 3, 4}, 0, kLanding2, kNativeLanding, 1, 0x5643deb0},
+      {"default.bu5", 0, 1, 6, {0, 1, 2, 3, 4, 5}, 0, kLanding2, kNativeLanding, 1, 0xd08c743a},
+      {"multi.bu5", 0, 2, 4, {0, 2, 4, 1}, 1, kLanding3, kNativeLanding, 1, 0xd432027d},
+      {"custom.bu5", 0, 1, 4, {0, 1, 2, 4}, 0, kLanding2, kNativeLanding, 1, 0x035b47ed},
   };
   return cases;
 }

@@ -261,6 +261,16 @@ TEST_P(ScoreWindowTextFitTest, NationTextsStayInTheirRows) {
   EXPECT_TRUE(wrapped);
 }
 
+// The score window of a game still running (F7): the seat's sheet and its ranking button.
+TEST_P(ScoreWindowTextFitTest, TheRunningGamesWindowShowsItsTextsWhole) {
+  SetScores({120, 80, 40});
+  OnScoreButton(nullptr, 0);
+  Window* w = WinFirstWindow();
+  ASSERT_NE(w, nullptr);
+  for (; w; w = static_cast<Window*>(WinNextSibling(w)))
+    for (const std::string& fault : TextFaults(w, "running score window")) ADD_FAILURE() << fault;
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, ScoreWindowTextFitTest,
                          ::testing::Values("ENGLISH.STR", "FRENCH.STR", "GERMAN.STR"));
 

@@ -57,9 +57,9 @@ TEST_F(DefaultMovies, PlayWithFixedFramesAndSound) {
     uint32_t sound;     // CRC-32 of the captured sound
   } cases[] = {
       {"jxlogo.mve", 75, 0x2b323f32u, 0x2b8047bcu},
-      {"introeng.mve", 120, 0xe6668fceu, 0xa36e1fb7u},
-      {"introfre.mve", 120, 0xe8791683u, 0xa36e1fb7u},
-      {"introger.mve", 120, 0x0c82ed49u, 0xa36e1fb7u},
+      {"introeng.mve", 120, 0xec353919u, 0xa36e1fb7u},
+      {"introfre.mve", 120, 0xcb0e673fu, 0xa36e1fb7u},
+      {"introger.mve", 120, 0xf1bf5cbeu, 0xa36e1fb7u},
   };
   StartWithCard();
   for (const Case& c : cases) {

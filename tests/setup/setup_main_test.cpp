@@ -121,13 +121,13 @@ TEST_F(SetupMain, EscWithUnchangedSettingsEndsAtOnce) {
   EXPECT_FALSE(Exists("tarvelon.cfg"));
   std::string end = ReadFile(dir_ + "/end.screen");
   EXPECT_EQ(SnapRow(end, 0).substr(0, 15), "Marvendal Setup");
-  EXPECT_EQ(SnapRow(end, 6).substr(0, 25), "Type TARVELON to run Marv");
+  EXPECT_EQ(SnapRow(end, 6).substr(0, 25), "Type ./tarvelon to run Ma");
   // The terminal leaves the alternate screen and prints the closing rows as plain lines.
   std::string out = ReadFile(dir_ + "/end.output");
   size_t leave = out.rfind("\x1b[?1049l");
   ASSERT_NE(leave, std::string::npos);
   EXPECT_EQ(out.substr(leave + 8, 17), "Marvendal Setup\r\n");
-  EXPECT_NE(out.find("Type TARVELON to run Marvendal.\r\n", leave), std::string::npos);
+  EXPECT_NE(out.find("Type ./tarvelon to run Marvendal.\r\n", leave), std::string::npos);
 }
 
 TEST_F(SetupMain, SaveQuestion) {

@@ -78,7 +78,7 @@ TEST_F(SetupInTmux, EscEndsWithTheClosingScreen) {
                        0),
             0u)
       << pane;
-  EXPECT_NE(pane.find("Type TARVELON to run Marvendal."), std::string::npos);
+  EXPECT_NE(pane.find("Type ./tarvelon to run Marvendal."), std::string::npos);
   EXPECT_EQ(pane.find("░"), std::string::npos);
   EXPECT_FALSE(fs::exists(fs::path(dir_) / "tarvelon.cfg"));
 }
@@ -184,11 +184,11 @@ TEST_F(SetupInTmux, ReadmePagesAndSearch) {
   ASSERT_TRUE(tmux.WaitFor("View important info"));
   tmux.Send("Enter");
   ASSERT_TRUE(tmux.WaitFor("Cursor keys to move, / to search, ESC to quit")) << tmux.Capture();
-  EXPECT_NE(tmux.Capture().find("TARVELON - READ ME"), std::string::npos);
+  EXPECT_NE(tmux.Capture().find("MARVENDAL - READ ME"), std::string::npos);
   tmux.Send("NPage");
   ASSERT_TRUE(tmux.WaitFor("2. INSTALLING AND STARTING")) << tmux.Capture();
   std::string paged = tmux.Capture();
-  EXPECT_EQ(paged.find("TARVELON - READ ME"), std::string::npos);
+  EXPECT_EQ(paged.find("MARVENDAL - READ ME"), std::string::npos);
   EXPECT_NE(paged.find("% ═"), std::string::npos) << paged;  // the share on the bottom border
   tmux.Send("/", true);
   ASSERT_TRUE(tmux.WaitFor("Enter the text to search for")) << tmux.Capture();

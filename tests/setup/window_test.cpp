@@ -269,7 +269,7 @@ TEST_F(Windows, ClosingScreen) {
   wdeinit();
   EXPECT_EQ(Text(0, 0, 15), "Marvendal Setup");
   EXPECT_EQ(Text(0, 3, 20), "Marvendal PC Version");
-  EXPECT_EQ(Text(0, 6, 26), "Type TARVELON to run Marve");
+  EXPECT_EQ(Text(0, 6, 26), "Type ./tarvelon to run Mar");
   EXPECT_EQ(Char(0, 2), ' ');
   EXPECT_EQ(Attr(40, 12), 7);
   const uint8_t* cursor = DpmiFirstMegabyte() + 0x450;

@@ -1,15 +1,18 @@
 // Whether the texts of an open window fit the boxes they are drawn in, as a player reads them:
-// no word is broken across two lines, a button's text stays on one line inside the button, a
-// label of fixed height holds all its lines, a text stays inside its parent and clear of the
-// window's edges, and no text runs under a button or an edit field beside it, nor a button
-// under another. Each fault comes back as a line naming the text and where it is.
+// no word is broken across two lines, a button's text stays on one line on the button's face,
+// off its outer line and bevel at the sides, a label of fixed height holds all its lines, a text
+// stays inside its parent and clear of the window's edges, no text that wraps runs into another
+// text, no text runs under a button, an edit field or a number field's arrows beside it, and no control lies on
+// another. Each fault comes back as a line naming the text and where it is.
 #pragma once
+#include <algorithm>
 #include <utility>
 #include <string>
 #include <vector>
 
 #include "engine/buttons.h"
 #include "engine/controls.h"
+#include "engine/spinner.h"
 #include "engine/font.h"
 #include "engine/window.h"
 
@@ -39,6 +42,27 @@ inline TextFit MeasureTextFit(const std::string& text, int style, int x, int y, 
   return fit;
 }
 
+// Pixels from a button's outer edge to its text: the text stays off the outer line and the bevel.
+constexpr int kButtonTextMargin = 2;
+
+// The rows of the text's line (from the line's top) that its glyphs ink, first and one past the
+// last; {0, 0} for a text without ink. Read from the font's glyph bitmap, as the glyphs are drawn.
+inline std::pair<int, int> InkRows(const std::string& text, int style) {
+  const uint8_t* record = FontStyle(style);
+  if (!record) return {0, 0};
+  const int stride = int(int16_t(record[4] | record[5] << 8)), cellHeight = record[6];
+  auto column = [&](int c) { return int(int16_t(record[521 + 2 * c] | record[522 + 2 * c] << 8)); };
+  int top = cellHeight, bottom = 0;
+  for (unsigned char c : text)
+    for (int row = 0; row < cellHeight; ++row)
+      for (int bit = column(c); bit < column(c + 1); ++bit)
+        if (record[kFontHeadBytes + row * stride + (bit >> 3)] & (0x80 >> (bit & 7))) {
+          top = std::min(top, row);
+          bottom = std::max(bottom, row + 1);
+        }
+  return top < bottom ? std::pair{top, bottom} : std::pair{0, 0};
+}
+
 // Two rectangles share more than the border pixels that stacked buttons may share.
 inline bool Overlaps(const Rect& a, const Rect& b) {
   const Rect both = RectIntersect(a, b);
@@ -53,8 +77,20 @@ inline std::string DescribeText(const std::string& where, WindowObject* o, const
 inline void CollectTextFaults(WindowObject* parent, const std::string& where, bool topLevel,
                               std::vector<std::string>* faults) {
   const int width = RectWidth(parent->rect), height = RectHeight(parent->rect);
-  std::vector<std::pair<Rect, std::string>> texts;
-  std::vector<std::pair<Rect, std::string>> controls;  // buttons and edit fields
+  struct Placed {
+    Rect rect;
+    std::string what;
+    WindowObject* object;
+    bool wrapped = false;
+  };
+  std::vector<Placed> texts;
+  std::vector<Placed> controls;  // buttons, edit fields and number fields' arrows
+  // A control lies on none placed before it.
+  auto place = [&](const Rect& r, const std::string& what, WindowObject* object) {
+    for (const Placed& other : controls)
+      if (Overlaps(r, other.rect)) faults->push_back(what + " overlaps the control " + other.what);
+    controls.push_back({r, what, object});
+  };
   std::vector<Rect> frames;  // drawn boxes that hold texts
   for (WindowObject* c = parent->firstChild; c; c = c->nextSibling)
     if (dynamic_cast<BoxControl*>(c)) frames.push_back(c->rect);
@@ -80,30 +116,54 @@ inline void CollectTextFaults(WindowObject* parent, const std::string& where, bo
         if (r.x1 > f.x1 && r.x1 < f.x2 && r.y1 > f.y1 && r.y1 < f.y2 &&
             (fit.bounds.x2 > f.x2 - 1 - kFrameMargin || fit.bounds.y2 > f.y2 - 1 - kFrameMargin))
           faults->push_back("runs onto its frame: " + what);
-      texts.push_back({fit.bounds, what});
+      // A text that wraps runs with its ink (its first line's top to its last line's foot) into
+      // no other text's ink, nor another text into its lines.
+      Rect ink = fit.bounds;
+      const auto [inkTop, inkBottom] = InkRows(label->labelText, label->style);
+      if (inkTop < inkBottom) {
+        ink.y1 = int16_t(fit.bounds.y1 + inkTop);
+        ink.y2 = int16_t(fit.bounds.y2 - FontLineHeight(label->style) + inkBottom);
+        const bool wrapped = RectHeight(fit.bounds) > FontLineHeight(label->style);
+        for (const Placed& other : texts)
+          if ((wrapped || other.wrapped) && Overlaps(ink, other.rect))
+            faults->push_back(what + " runs into the text " + other.what);
+        texts.push_back({ink, what, c, wrapped});
+      }
+      if (auto* spinner = dynamic_cast<NumberSpinner*>(c)) {
+        Rect arrows = spinner->upArrow;
+        RectUnion(&arrows, &spinner->downArrow);
+        place(arrows, "the arrows of " + what, c);
+      }
       continue;
     }
     auto* button = dynamic_cast<Button*>(c);
     if (button && !button->label.empty() && !dynamic_cast<CheckBox*>(c)) {
       const std::string what = DescribeText(where, c, button->label);
-      const TextFit fit = MeasureTextFit(button->label, button->style, r.x1 + 1, r.y1, RectWidth(r) - 2);
+      // Laid out as the button draws it: one pixel in from its sides, centred in its height.
+      const int lineTop = r.y1 + 1 + ((RectHeight(r) - 2) / 2 - FontLineHeight(button->style) / 2 + 1);
+      const TextFit fit = MeasureTextFit(button->label, button->style, r.x1 + 1, lineTop, RectWidth(r) - 2);
       const TextFit line = MeasureTextFit(button->label, button->style, 0, 0, 10000);
       const std::string widths = " (" + std::to_string(RectWidth(line.bounds)) + " pixels in " +
-                                 std::to_string(RectWidth(r) - 2) + ")";
-      if (RectHeight(fit.bounds) > FontLineHeight(button->style)) faults->push_back("wraps in its button: " + what + widths);
-      else if (fit.bounds.x1 < r.x1 || fit.bounds.x2 > r.x2) faults->push_back("wider than its button: " + what + widths);
+                                 std::to_string(RectWidth(r) - 2 * kButtonTextMargin) + ")";
+      const auto [inkTop, inkBottom] = InkRows(button->label, button->style);
+      if (RectHeight(fit.bounds) > FontLineHeight(button->style))
+        faults->push_back("wraps in its button: " + what + widths);
+      else if (RectWidth(line.bounds) > RectWidth(r) - 2 * kButtonTextMargin || fit.bounds.x1 < r.x1 + 1 ||
+               fit.bounds.x2 > r.x2 - 1)
+        faults->push_back("runs onto its button's sides: " + what + widths);
+      // Its glyphs' ink stays on the button's face, inside the outer line.
+      if (inkTop < inkBottom && (lineTop + inkTop < r.y1 + 1 || lineTop + inkBottom > r.y2 - 1))
+        faults->push_back("taller than its button: " + what + " (" + std::to_string(inkBottom - inkTop) +
+                          " rows in " + std::to_string(RectHeight(r) - 2) + ")");
     }
-    if (button) {
-      for (const auto& [other, name] : controls)
-        if (Overlaps(r, other)) faults->push_back(DescribeText(where, c, button->label) + " overlaps the control " + name);
-      controls.push_back({r, DescribeText(where, c, button->label)});
-    }
-    if (auto* field = dynamic_cast<EditField*>(c)) controls.push_back({r, DescribeText(where, c, field->buffer)});
+    if (button) place(r, DescribeText(where, c, button->label), c);
+    if (auto* field = dynamic_cast<EditField*>(c)) place(r, DescribeText(where, c, field->buffer), c);
     CollectTextFaults(c, where, false, faults);
   }
-  for (const auto& [text, what] : texts)
-    for (const auto& [control, name] : controls)
-      if (Overlaps(text, control)) faults->push_back(what + " runs under the control " + name);
+  for (const Placed& text : texts)
+    for (const Placed& control : controls)
+      if (text.object != control.object && Overlaps(text.rect, control.rect))
+        faults->push_back(text.what + " runs under the control " + control.what);
 }
 
 // The faults of every text in the window.

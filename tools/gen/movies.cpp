@@ -347,9 +347,9 @@ bool GenerateMovies(GenContext& ctx) {
     const char* file;
     std::u32string line;
   } languages[] = {
-      {"introeng.mve", U"A new world waits beyond the sea"},
-      {"introfre.mve", U"Un nouveau monde attend outre-mer"},
-      {"introger.mve", U"Eine neue Welt wartet \u00fcber dem Meer"},
+      {"introeng.mve", U"A continent waits beyond the sea"},
+      {"introfre.mve", U"Un continent attend outre-mer"},
+      {"introger.mve", U"Ein Kontinent wartet \u00fcber dem Meer"},
   };
   std::vector<uint8_t> title;
   std::string error;

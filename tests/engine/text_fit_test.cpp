@@ -1,0 +1,109 @@
+// The text-fit check of tests/support/text_fit.h on small windows built with the game's fonts:
+// each window holds one fault a player would see, and the check must name it; a window laid out
+// with room to spare gives no fault.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "engine/buttons.h"
+#include "engine/controls.h"
+#include "engine/spinner.h"
+#include "engine/window.h"
+#include "tests/support/text_fit.h"
+#include "tests/support/window_fixture.h"
+
+namespace {
+
+constexpr int kWindowWidth = 200, kWindowHeight = 120;
+constexpr int kLabelStyle = 3, kButtonStyle = 11, kColour = 239;  // left-aligned labels
+
+class TextFitTest : public WindowFixture {
+ protected:
+  static int TextWidth(const std::string& text, int style) {
+    return RectWidth(MeasureTextFit(text, style, 0, 0, 10000).bounds);
+  }
+  static std::string Joined(const std::vector<std::string>& faults) {
+    std::string all;
+    for (const std::string& f : faults) all += f + "\n";
+    return all;
+  }
+};
+
+TEST_F(TextFitTest, EachFaultAPlayerWouldSeeIsNamed) {
+  struct Case {
+    const char* name;
+    std::function<void(Window*)> build;
+    const char* fault;  // null: the window has no fault
+  };
+  const int lineHeight = [] {
+    FontStyle(kLabelStyle);
+    return FontLineHeight(kLabelStyle);
+  }();
+  const Case cases[] = {
+      {"room to spare",
+       [](Window* w) {
+         WinAddLabel(w, "Two short words", kLabelStyle, kColour, 10, 10, 150);
+         WinAddButton(w, "OK", kButtonStyle, kColour, 10, 40, 60, 18, nullptr, 0);
+         new (std::nothrow) NumberSpinner(w, kLabelStyle, kColour, 10, 70, 90, 18, kSpinNoNegative, nullptr, 0);
+       },
+       nullptr},
+      {"a word wider than its label",
+       [](Window* w) { WinAddLabel(w, "Rundenendebestaetigung", kLabelStyle, kColour, 10, 10, 40); },
+       "a word breaks"},
+      {"a text that ends on the right edge",
+       [](Window* w) {
+         const int width = TextWidth("Edge", kLabelStyle);
+         WinAddLabel(w, "Edge", kLabelStyle, kColour, kWindowWidth - width - 1, 10, width + 1);
+       },
+       "past the right edge"},
+      {"a text that starts on the left edge",
+       [](Window* w) { WinAddLabel(w, "Edge", kLabelStyle, kColour, 0, 10, 100); }, "on the left edge"},
+      {"a wrapped text over the row below it",
+       [lineHeight](Window* w) {
+         WinAddLabel(w, "Rundenende bestaetigen", kLabelStyle, kColour, 10, 10, TextWidth("Rundenende", kLabelStyle) + 4);
+         WinAddLabel(w, "Zeitung", kLabelStyle, kColour, 10, 10 + lineHeight, 150);
+       },
+       "runs into the text"},
+      {"a button's text from side to side",
+       [](Window* w) {
+         WinAddButton(w, "Netzwerk", kButtonStyle, kColour, 10, 10, TextWidth("Netzwerk", kButtonStyle) + 2, 18,
+                      nullptr, 0);
+       },
+       "runs onto its button's sides"},
+      {"a button's text taller than the button",
+       [](Window* w) { WinAddButton(w, "Ranking", 134, kColour, 10, 10, 100, 18, nullptr, 0); },
+       "taller than its button"},
+      {"a number field's arrows under a drop-down",
+       [](Window* w) {
+         new (std::nothrow) NumberSpinner(w, kLabelStyle, kColour, 10, 10, 90, 18, kSpinNoNegative, nullptr, 0);
+         WinAddButton(w, "Many", kButtonStyle, kColour, 10, 24, 110, 18, nullptr, 0);
+       },
+       "overlaps the control"},
+      {"a text under a button",
+       [](Window* w) {
+         WinAddLabel(w, "Under the button", kLabelStyle, kColour, 10, 10, 150);
+         WinAddButton(w, "OK", kButtonStyle, kColour, 40, 8, 60, 18, nullptr, 0);
+       },
+       "runs under the control"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WinResetAll();
+    Window* w = WinNewWindow(50, 50, kWindowWidth, kWindowHeight, kColour, 0, nullptr);
+    ASSERT_NE(w, nullptr);
+    c.build(w);
+    const std::vector<std::string> faults = TextFaults(w, c.name);
+    if (!c.fault) {
+      EXPECT_TRUE(faults.empty()) << Joined(faults);
+      continue;
+    }
+    bool named = false;
+    for (const std::string& f : faults) named = named || f.find(c.fault) != std::string::npos;
+    EXPECT_TRUE(named) << "expected \"" << c.fault << "\" in:\n" << Joined(faults);
+  }
+}
+
+}  // namespace
