@@ -54,8 +54,7 @@ int32_t FormatAiMessage(int32_t id, MessageView* view, int16_t width, const int3
 }
 
 void RegisterAiMessageBuilder() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
+  // Once per table: a table emptied at a game's end takes it again.
+  if (FindMessageBuilder(kAiMessageFirst) == FormatAiMessage) return;
   RegisterMessageBuilder(FormatAiMessage, kAiMessageFirst, kAiMessageLast);
 }

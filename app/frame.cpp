@@ -7,6 +7,7 @@
 #include "app/intro.h"
 #include "app/meeting_room.h"
 #include "app/startup_screen.h"
+#include "dialogs/message_lists.h"
 #include "engine/options.h"
 #include "engine/random.h"
 #include "flow/node_status.h"
@@ -84,5 +85,6 @@ int GameShutdown() {
   ModelShutdown();
   MapTilesShutdown();
   ShutdownBattleSearch();
+  ClearMessageBuilders();
   return 0;
 }

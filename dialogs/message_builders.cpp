@@ -24,9 +24,8 @@ int32_t DiscoveryView(int32_t id, MessageView* view, int16_t width, const int32_
 }  // namespace
 
 void RegisterMessageBuilders() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
+  // Once per table: a table emptied at a game's end takes them again.
+  if (FindMessageBuilder(3000) == FormatDiplomacyMessage) return;
   RegisterMessageBuilder(FormatDiplomacyMessage, 3000, 3022);
   RegisterMessageBuilder(FormatEventMessage, 5000, 5100);
   RegisterMessageBuilder(DiscoveryView, 5101, 5200);

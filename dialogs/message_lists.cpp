@@ -214,6 +214,12 @@ MessageViewBuilder FindMessageBuilder(int32_t id) {
 }
 
 int32_t MessageBuilderCount() { return gBuilderCount; }
+
+void ClearMessageBuilders() {
+  delete[] gBuilders;
+  gBuilders = nullptr;
+  gBuilderCount = gBuilderCapacity = 0;
+}
 int32_t MessageBuilderCapacity() { return gBuilderCapacity; }
 
 void ShowMessage(const MessageRecord* record, MessageView* view, int16_t width) {

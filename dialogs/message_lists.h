@@ -21,6 +21,9 @@ void RegisterMessageBuilder(MessageViewBuilder builder, int32_t lowest, int32_t 
 MessageViewBuilder FindMessageBuilder(int32_t id);
 int32_t MessageBuilderCount();
 int32_t MessageBuilderCapacity();
+// Empties the builder table (at the game's shutdown); the game's builders register again at
+// their next use.
+void ClearMessageBuilders();
 // Nothing for id 0; otherwise the id's builder with the record's parameters.
 void ShowMessage(const MessageRecord* record, MessageView* view, int16_t width);
 

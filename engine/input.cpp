@@ -61,6 +61,11 @@ int16_t ClampTo(int v, int hi) { return int16_t(v < 0 ? 0 : v > hi ? hi : v); }
 int MouseInit() {
   LockRegion(&gMouse, sizeof gMouse);
   LockRegion(reinterpret_cast<const void*>(&MouseDriverCallback), kHandlerCodeBytes);
+  // A start meets no button, ring entry or click of an earlier run.
+  gMouse = MouseState{};
+  gPreviousButtons = 0;
+  gLastReleaseTime = 0;
+  gLastReleaseX = gLastReleaseY = 0;
   if (MouseDrvReset() != kMouseDriverPresent) return 1;
   MouseDrvSetHandler(kMouseEventMask, MouseDriverCallback);
   gInstalled = true;

@@ -81,12 +81,22 @@ NetLayer::NetLayer() {
 }
 
 NetLayer::~NetLayer() {
-  if (session_) SessionClose();
+  if (session_) NetSessionClose();
 }
 
 // ---- send queue: records of destination 4, type 4, length 4, data, oldest first ----
 
-int NetLayer::QueueAppend(int32_t destination, uint32_t type, int32_t length, const void* data) {
+void NetLayer::NetQueueAlloc() {
+  if (queue_.empty()) queue_.assign(kNetQueueSize, 0);
+  queueUsed_ = 0;
+}
+
+void NetLayer::NetQueueFree() {
+  queue_.clear();
+  queueUsed_ = 0;
+}
+
+int NetLayer::NetQueueAppend(int32_t destination, uint32_t type, int32_t length, const void* data) {
   if (queue_.empty() || length < 0 || length > kNetMaxData) return 1;
   size_t need = size_t(kNetQueueRecordHeader + length);
   if (queueUsed_ + need > queue_.size()) return 1;
@@ -99,7 +109,7 @@ int NetLayer::QueueAppend(int32_t destination, uint32_t type, int32_t length, co
   return 0;
 }
 
-void NetLayer::QueueRemoveAt(size_t offset) {
+void NetLayer::NetQueueRemoveAt(size_t offset) {
   size_t size = kNetQueueRecordHeader + GetLe32(queue_.data() + offset + 8);
   std::memmove(queue_.data() + offset, queue_.data() + offset + size, queueUsed_ - offset - size);
   queueUsed_ -= size;
@@ -109,13 +119,29 @@ void NetLayer::QueueDropNode(int32_t node) {
   size_t at = 0;
   while (at < queueUsed_) {
     if (GetLeS32(queue_.data() + at) == node)
-      QueueRemoveAt(at);
+      NetQueueRemoveAt(at);
     else
       at += kNetQueueRecordHeader + GetLe32(queue_.data() + at + 8);
   }
 }
 
-int NetLayer::QueueHasNode(int32_t node) const {
+int NetLayer::NetQueuePeek(int32_t* destination, uint32_t* type, int32_t* length, const uint8_t** data) const {
+  if (queueUsed_ == 0) return 1;
+  const uint8_t* r = queue_.data();
+  *destination = GetLeS32(r);
+  *type = GetLe32(r + 4);
+  *length = GetLeS32(r + 8);
+  *data = r + kNetQueueRecordHeader;
+  return 0;
+}
+
+int NetLayer::NetQueuePop() {
+  if (queueUsed_ == 0) return 1;
+  NetQueueRemoveAt(0);
+  return 0;
+}
+
+int NetLayer::NetQueueHasNode(int32_t node) const {
   for (size_t at = 0; at < queueUsed_; at += kNetQueueRecordHeader + GetLe32(queue_.data() + at + 8))
     if (GetLeS32(queue_.data() + at) == node) return 1;
   return 0;
@@ -129,21 +155,19 @@ int NetLayer::Open(int32_t transport) {
   Close();
   if (transport == kNetNone) return type_;
   closing_ = false;
-  if (queue_.empty()) queue_.assign(kNetQueueSize, 0);
-  queueUsed_ = 0;
-  if (SessionOpen(transport)) {
+  NetQueueAlloc();
+  if (NetSessionOpen(transport)) {
     type_ = transport;
     if (link_ && hooks.nodeOpened) hooks.nodeOpened(link_->ownAddress + 4);
   } else {
-    queue_.clear();
-    queueUsed_ = 0;
+    NetQueueFree();
     session_.reset();
   }
   if (hooks.resetTable) hooks.resetTable();
   return type_;
 }
 
-bool NetLayer::SessionOpen(int32_t transport) {
+bool NetLayer::NetSessionOpen(int32_t transport) {
   session_ = std::make_unique<NetSession>();
   session_->slots[0].state = 1;
   session_->slots[0].acked = 1;
@@ -173,7 +197,7 @@ bool NetLayer::SessionOpen(int32_t transport) {
   return session_->open != 0;
 }
 
-void NetLayer::SessionClose() {
+void NetLayer::NetSessionClose() {
   if (link_) {
     DriverScope scope(driver_.get());
     IpxClose(link_.get());
@@ -202,13 +226,12 @@ int NetLayer::Close() {
       ClockSleepNs(kDrainNapNs);
       if (hooks.drainIdle) hooks.drainIdle();
     }
-    SessionClose();
+    NetSessionClose();
     session_.reset();
   }
   for (int32_t node = 0; node < kNetNodes; ++node)
     if (hooks.nodeState && hooks.nodeState(node) != 0 && hooks.deliver) hooks.deliver(node, kNetNodeLeft, nullptr, 0);
-  queue_.clear();
-  queueUsed_ = 0;
+  NetQueueFree();
   type_ = kNetNone;
   closing_ = false;
   if (hooks.resetTable) hooks.resetTable();
@@ -244,7 +267,7 @@ int NetLayer::Send(int32_t destination, uint32_t type, const void* data, int32_t
   if (destination != kNetBroadcast && !IsNode(destination)) return 0;
   if (!session_) return 0;
   if (inService_ || !CanSend(destination) || queueUsed_ > 0) {
-    if (QueueAppend(destination, type, length, data) != 0) return 1;
+    if (NetQueueAppend(destination, type, length, data) != 0) return 1;
   } else {
     Transmit(destination, type, data, length);
   }
@@ -293,14 +316,16 @@ int NetLayer::Transmit(int32_t node, uint32_t type, const void* data, int32_t le
 }
 
 void NetLayer::FlushOne() {
-  if (inService_ || queueUsed_ == 0) return;
-  const uint8_t* r = queue_.data();
-  int32_t destination = GetLeS32(r);
+  int32_t destination = 0, length = 0;
+  uint32_t type = 0;
+  const uint8_t* data = nullptr;
+  if (inService_ || NetQueuePeek(&destination, &type, &length, &data) != 0) return;
   if (!CanSend(destination)) return;
-  std::vector<uint8_t> record(r, r + kNetQueueRecordHeader + GetLe32(r + 8));
-  QueueRemoveAt(0);
-  Transmit(destination, GetLe32(record.data() + 4), record.data() + kNetQueueRecordHeader,
-           GetLeS32(record.data() + 8));
+  // The record leaves the queue before it goes out: keep its data.
+  uint8_t copy[kNetMaxData];
+  if (length > 0) std::memcpy(copy, data, size_t(length));
+  NetQueuePop();
+  Transmit(destination, type, copy, length);
 }
 
 // ---- receiving ----
@@ -347,7 +372,7 @@ int NetLayer::Receive(const NetDeliverFn& deliver, int32_t node, uint32_t type, 
   return 0;
 }
 
-void NetLayer::TransportReceive(void* self, int32_t node, uint32_t type, int32_t sequence, const uint8_t* data,
+void NetLayer::NetTransportReceive(void* self, int32_t node, uint32_t type, int32_t sequence, const uint8_t* data,
                                 int32_t length) {
   NetLayer* layer = static_cast<NetLayer*>(self);
   if (!layer->passDeliver_) return;
@@ -360,9 +385,9 @@ int NetLayer::Service(const NetDeliverFn& deliver) {
   passDeliver_ = &deliver;
   if (session_->type == kNetIpx) {
     DriverScope scope(driver_.get());
-    IpxPoll(session_->ipx, TransportReceive, this);
+    IpxPoll(session_->ipx, NetTransportReceive, this);
   } else if (serial.poll) {
-    serial.poll(TransportReceive, this);
+    serial.poll(NetTransportReceive, this);
   }
   passDeliver_ = nullptr;
   if (passReceived_ || !session_) return 0;
@@ -426,7 +451,7 @@ int NetLayer::IsBusy() const {
     return 1;
   for (int32_t node = 1; node < kNetNodes; ++node) {
     const NetNodeSlot& slot = session_->slots[node];
-    if (slot.state == 1 && (slot.acked == 0 || QueueHasNode(node))) return 1;
+    if (slot.state == 1 && (slot.acked == 0 || NetQueueHasNode(node))) return 1;
   }
   return 0;
 }

@@ -101,9 +101,11 @@ class NetLayer {
               int32_t length);                 // NetReceive
   int Service(const NetDeliverFn& deliver);    // NetService
   void FlushOne();                             // NetFlushOne
-  int QueueAppend(int32_t destination, uint32_t type, int32_t length, const void* data);
-  int32_t QueueUsed() const { return int32_t(queueUsed_); }
-  int QueueHasNode(int32_t node) const;
+  int NetQueueAppend(int32_t destination, uint32_t type, int32_t length, const void* data);
+  int NetQueuePeek(int32_t* destination, uint32_t* type, int32_t* length, const uint8_t** data) const;
+  int NetQueuePop();
+  int32_t NetQueueUsed() const { return int32_t(queueUsed_); }
+  int NetQueueHasNode(int32_t node) const;
 
   NetSession* Session() { return session_.get(); }
   IpxDriver* Driver() { return driver_.get(); }
@@ -113,11 +115,13 @@ class NetLayer {
   NetSerialOps serial;
 
  private:
-  bool SessionOpen(int32_t transport);
-  void SessionClose();
-  void QueueRemoveAt(size_t offset);
-  static void TransportReceive(void* self, int32_t node, uint32_t type, int32_t sequence, const uint8_t* data,
-                               int32_t length);
+  bool NetSessionOpen(int32_t transport);
+  void NetSessionClose();
+  void NetQueueAlloc();
+  void NetQueueFree();
+  void NetQueueRemoveAt(size_t offset);
+  static void NetTransportReceive(void* self, int32_t node, uint32_t type, int32_t sequence, const uint8_t* data,
+                                  int32_t length);
 
   int32_t type_ = kNetNone;
   std::unique_ptr<NetSession> session_;

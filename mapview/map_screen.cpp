@@ -101,7 +101,10 @@ bool PlayingSeatIsSys() {
 
 bool MapDrawing() { return gMapDrawing; }
 
+// The scan serves the drawing map screen's next frame; without one there is nothing to serve,
+// and the map screen's entry scans anyway, so a request then is not kept for a later game.
 int32_t RequestMapObjectScan() {
+  if (!gMapDrawing) return 1;
   SetMapScanRequest();
   return 1;
 }

@@ -270,6 +270,13 @@ int SndShutdown() {
     SndUpdate();
     if (SndChannelList) ClockSleepNs(kShutdownNapNs);
   }
+  // What did not fade out in time (a channel already silent has nothing to fade) goes with the
+  // driver, so that the next start finds no channel of this one.
+  while (SoundChannel* c = SndChannelList) {
+    SndStop(c);
+    SndChannelList = c->next;
+    DestroyChannel(c);
+  }
   int result = SndUnloadDriver();
   UnlockRegion(const_cast<uint32_t*>(&SndTicks), sizeof SndTicks);
   UnlockRegion(&gTickMarker, sizeof gTickMarker);

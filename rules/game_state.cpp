@@ -1,5 +1,6 @@
 // Each operation has its own run-once flag, so a second call does nothing and a shutdown
-// without a start finds nothing to destroy. The tables of the battle, trade, site, label and
+// without a start finds nothing to destroy; each re-arms the other, so that a second game in
+// the same process starts its tables afresh. The tables of the battle, trade, site, label and
 // path-finder rules join here, in the order below, as those rules are built; the trade
 // agreements, offers and shipments and the routes, fixed tables, are only emptied.
 //
@@ -48,6 +49,7 @@ int32_t ModelInit(int32_t arg) {
   ClearMapLabels();
   ResetPlayers();
   gInitPending = false;
+  gShutdownPending = true;
   gStarted = true;
   return arg;
 }
@@ -65,6 +67,7 @@ int32_t ModelShutdown(int32_t arg) {
   MapCellsShutdown();
   ThingStoreShutdown();
   gShutdownPending = false;
+  gInitPending = true;
   gStarted = false;
   return arg;
 }

@@ -149,6 +149,8 @@ TEST_F(DiplomacyMessagesTest, OutputAndPopulationReportsNameTheColony) {
 }
 
 TEST_F(DiplomacyMessagesTest, BuildersAreRegisteredOnceForTheirRanges) {
+  // As a game starts: the table of the game before is gone.
+  ClearMessageBuilders();
   RegisterMessageBuilders();
   RegisterMessageBuilders();
   RegisterAiMessageBuilder();
@@ -164,6 +166,15 @@ TEST_F(DiplomacyMessagesTest, BuildersAreRegisteredOnceForTheirRanges) {
   FindMessageBuilder(12)(12, &view, 100, nullptr, 0, nullptr, 0);
   ASSERT_EQ(ViewItems(&view).size(), 1u);
   EXPECT_EQ(ViewItems(&view)[0].text, "MS02");
+
+  // The next game's table takes them again.
+  ClearMessageBuilders();
+  EXPECT_EQ(FindMessageBuilder(3000), DefaultMessageBuilder);
+  RegisterMessageBuilders();
+  RegisterAiMessageBuilder();
+  EXPECT_EQ(MessageBuilderCount(), 5);
+  EXPECT_EQ(FindMessageBuilder(3000), FormatDiplomacyMessage);
+  EXPECT_EQ(FindMessageBuilder(40000), FormatAiMessage);
 }
 
 }  // namespace

@@ -44,8 +44,10 @@ class MessageListsTest : public ScratchDirTest {
     ScratchDirTest::SetUp();
     ResetPlayers();
     ClearAllMessages();
+    ClearMessageBuilders();
   }
   void TearDown() override {
+    ClearMessageBuilders();
     ClearAllMessages();
     ResetPlayers();
     ScratchDirTest::TearDown();

@@ -8,7 +8,6 @@
 #include "dialogs/panel_selection.h"
 #include "engine/byte_order.h"
 #include "engine/input.h"
-#include "mapview/map_sprites.h"
 #include "mapview/map_view.h"
 #include "model/colony_founding.h"
 #include "model/thing_store.h"
@@ -16,6 +15,7 @@
 #include "rules/move_commands.h"
 #include "rules/unit_movement.h"
 #include "tests/dialogs/object_windows_fixture.h"
+#include "tests/support/host_relays.h"
 
 namespace {
 
@@ -147,7 +147,13 @@ TEST_F(UnitOrdersTest, OkFoundsTheColonyAndPlacesItsTownHall) {
   Window* dialog = OpenFounding(settler);
   ASSERT_NE(dialog, nullptr);
   UiTypeInto(Control(dialog, 902), "Newhaven");
-  EXPECT_FALSE(MapScanRequested());
+  struct ScanWatch : DialogsHostRelay {
+    void RequestMapObjectScan() override {
+      ++scans;
+      DialogsHostRelay::RequestMapObjectScan();
+    }
+    int scans = 0;
+  } watch;
   UiClickOn(UiFindByText(dialog, "OKOK"));
   Frame();
   const std::vector<QueuedCommand> founds = OfKind(1), places = OfKind(2);
@@ -174,7 +180,7 @@ TEST_F(UnitOrdersTest, OkFoundsTheColonyAndPlacesItsTownHall) {
   PutLe16(place.data() + kPlaceXOffset - 4, uint16_t(kSite * 128));
   PutLe16(place.data() + kPlaceYOffset - 4, uint16_t(kSite * 128));
   EXPECT_EQ(Hex(places[0].body), Hex(place));
-  EXPECT_TRUE(MapScanRequested());
+  EXPECT_EQ(watch.scans, 1);  // the map looks for the new colony's objects
 }
 
 TEST_F(UnitOrdersTest, TheEditorFoundsWithoutAUnit) {

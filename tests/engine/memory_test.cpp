@@ -68,8 +68,13 @@ TEST(MemoryDeathTest, ForeignPointerIsABadType) {
 }
 
 TEST(MemoryDeathTest, ExhaustionIsFatal) {
-  DpmiSetAllocFails(true);
-  EXPECT_EXIT(MemAlloc(10000, 0), ::testing::ExitedWithCode(1), "");
+  // The failing allocator only in the child: the tests after this one allocate as usual.
+  EXPECT_EXIT(
+      {
+        DpmiSetAllocFails(true);
+        MemAlloc(10000, 0);
+      },
+      ::testing::ExitedWithCode(1), "");
 }
 
 TEST(Memory, InitPrintsFreeMemoryAndMakesThePool) {
@@ -90,5 +95,6 @@ TEST(Memory, OldExtenderVersionIsReported) {
   EXPECT_EQ(MemoryInit(), 0);
   EXPECT_NE(out.find("Unsupported DPMI Version : 59 "), std::string::npos);
   MemoryShutdown();
+  DpmiSetVersion(0x0100);
   SetConsoleSink(nullptr);
 }

@@ -99,7 +99,19 @@ TEST_F(ScreenTest, PixelsAndClearGoThroughTheBanks) {
   EXPECT_EQ(FramePixel(0, 300), 3);
 }
 
+// Puts the simulated card's test controls back as they came, so that the tests after one
+// that changed them meet the usual card.
+struct CardControlsRestored {
+  ~CardControlsRestored() {
+    VgaSetFailingFunction(0);
+    VgaSetGranularity(64);
+    VgaSetSeparateWindows(false);
+    VgaRemoveMode(0);  // also builds the information blocks afresh
+  }
+};
+
 TEST(ScreenGranularity, BankMultiplierFromTheGranularity) {
+  CardControlsRestored restore;
   UseTestClock(1000000000ull);
   gLowMemBase = DpmiFirstMegabyte();
   VgaSetGranularity(4);
@@ -115,6 +127,7 @@ TEST(ScreenGranularity, BankMultiplierFromTheGranularity) {
 }
 
 TEST(ScreenSeparateWindows, ReadsUseWindowB) {
+  CardControlsRestored restore;
   UseTestClock(1000000000ull);
   gLowMemBase = DpmiFirstMegabyte();
   VgaSetSeparateWindows(true);
@@ -128,6 +141,7 @@ TEST(ScreenSeparateWindows, ReadsUseWindowB) {
 }
 
 TEST(ScreenModeChecks, LastFailingTestGivesTheCode) {
+  CardControlsRestored restore;
   UseTestClock();
   gLowMemBase = DpmiFirstMegabyte();
   ASSERT_EQ(ScreenInit(), 0);
@@ -172,6 +186,7 @@ TEST(ScreenModeChecks, LastFailingTestGivesTheCode) {
 }
 
 TEST(ScreenInitFailure, ControllerFaultFailsTheRow) {
+  CardControlsRestored restore;
   UseTestClock();
   gLowMemBase = DpmiFirstMegabyte();
   VgaSetFailingFunction(0x4F00);

@@ -209,6 +209,10 @@ TEST(StartupDeathTest, FatalErrorInsideShutdownEndsAtOnce) {
 }
 
 TEST(StartupDeathTest, LockFailureEndsTheProgram) {
-  DpmiSetLockResult(5);
-  EXPECT_EXIT(LockProgram(), ::testing::ExitedWithCode(255), "");
+  EXPECT_EXIT(
+      {
+        DpmiSetLockResult(5);
+        LockProgram();
+      },
+      ::testing::ExitedWithCode(255), "");
 }

@@ -143,8 +143,8 @@ TEST_F(GameMessagesFuzz, SeededMessagesLeaveTheListAndFilesSound) {
   EXPECT_GE(FreeFileSlots(), kFileSlotCount - 1);
   // The traffic settles (nothing holds the queue for good), and then the machine still
   // answers: a request for a listed game brings its record back.
-  for (int round = 0; round < 100 && TheNetLayer().QueueUsed() > 0; ++round) Pump();
-  ASSERT_EQ(TheNetLayer().QueueUsed(), 0);
+  for (int round = 0; round < 100 && TheNetLayer().NetQueueUsed() > 0; ++round) Pump();
+  ASSERT_EQ(TheNetLayer().NetQueueUsed(), 0);
   ClearGameList();
   SetCurrentSetupScreen(1);
   GameInfo g = MakeRecord(kGames[1], 0, 2);

@@ -113,12 +113,12 @@ TEST_F(SerialNet, QueueTakesARecordEndingAtItsEndAndRefusesOneByteMore) {
   std::vector<uint8_t> data(kNetMaxData, 1);
   // Node 5 was never heard from, so everything for it waits in the queue.
   for (int i = 0; i < 18; ++i) ASSERT_EQ(node.layer.Send(5, kApp, data.data(), kNetMaxData), 0);
-  EXPECT_EQ(node.layer.QueueUsed(), 18 * 548);
+  EXPECT_EQ(node.layer.NetQueueUsed(), 18 * 548);
   EXPECT_EQ(node.layer.QueueFill(), 98);  // 98.64 rounds down
-  int32_t rest = kNetQueueSize - node.layer.QueueUsed() - kNetQueueRecordHeader;
+  int32_t rest = kNetQueueSize - node.layer.NetQueueUsed() - kNetQueueRecordHeader;
   EXPECT_EQ(node.layer.Send(5, kApp, data.data(), rest + 1), 1);
   EXPECT_EQ(node.layer.Send(5, kApp, data.data(), rest), 0);
-  EXPECT_EQ(node.layer.QueueUsed(), kNetQueueSize);
+  EXPECT_EQ(node.layer.NetQueueUsed(), kNetQueueSize);
   EXPECT_EQ(node.layer.Send(5, kApp, nullptr, 0), 1);
   EXPECT_EQ(node.layer.QueueFill(), 100);
   EXPECT_EQ(node.layer.Send(5, kApp, data.data(), kNetMaxData + 1), 1);
@@ -145,10 +145,10 @@ TEST_F(SerialNet, AMessageAwaitingItsAcknowledgementHoldsBackLaterOnesForIdleNod
 
 TEST_F(SerialNet, DroppingANodeRemovesOnlyItsRecords) {
   for (int32_t n : {1, 2, 1, 3, 1}) node.layer.Send(n, uint32_t(10 + n), nullptr, 0);
-  EXPECT_TRUE(node.layer.QueueHasNode(1));
+  EXPECT_TRUE(node.layer.NetQueueHasNode(1));
   node.layer.QueueDropNode(1);
-  EXPECT_FALSE(node.layer.QueueHasNode(1));
-  EXPECT_EQ(node.layer.QueueUsed(), 2 * kNetQueueRecordHeader);
+  EXPECT_FALSE(node.layer.NetQueueHasNode(1));
+  EXPECT_EQ(node.layer.NetQueueUsed(), 2 * kNetQueueRecordHeader);
   Connect(2);
   Connect(3);
   node.layer.Poll();
@@ -198,7 +198,7 @@ TEST(NetRouting, WithoutANetworkOnlyThisMachineIsReached) {
   ASSERT_EQ(node.got.size(), 2u);
   EXPECT_EQ(node.got[0].node, 0);
   EXPECT_EQ(node.got[1].node, 0);
-  EXPECT_EQ(node.layer.QueueUsed(), 0);
+  EXPECT_EQ(node.layer.NetQueueUsed(), 0);
 }
 
 TEST_F(SerialNet, AllNodesIncludesThisMachineAndStrangeDestinationsAreDropped) {
@@ -215,7 +215,7 @@ TEST_F(SerialNet, AllNodesIncludesThisMachineAndStrangeDestinationsAreDropped) {
   node.layer.Poll();
   EXPECT_EQ(node.layer.Send(42, kApp, nullptr, 0), 0);
   EXPECT_EQ(node.layer.Send(-7, kApp, nullptr, 0), 0);
-  EXPECT_EQ(node.layer.QueueUsed(), 0);
+  EXPECT_EQ(node.layer.NetQueueUsed(), 0);
   node.layer.Send(1, kApp, nullptr, 0);
   EXPECT_EQ(stub.sent.size(), 3u);  // went out at once: nothing holds the queue
 }
@@ -227,7 +227,7 @@ TEST_F(SerialNet, AHandlersSendOnlyQueuesUntilThePassEndsAndASendToThisMachineAr
   node.onDeliver = [&](int32_t from, uint32_t type) {
     if (from == 1 && type == kApp) {
       node.layer.Send(1, 6, nullptr, 0);
-      queuedInside = node.layer.QueueUsed() == kNetQueueRecordHeader && stub.CountType(6) == 0;
+      queuedInside = node.layer.NetQueueUsed() == kNetQueueRecordHeader && stub.CountType(6) == 0;
       node.layer.Send(0, 7, nullptr, 0);
       localInside = node.Count(0, 7);
     }
@@ -237,7 +237,7 @@ TEST_F(SerialNet, AHandlersSendOnlyQueuesUntilThePassEndsAndASendToThisMachineAr
   EXPECT_TRUE(queuedInside);
   EXPECT_EQ(localInside, 1);
   EXPECT_EQ(stub.CountType(6), 1);  // the queue moved right after the pass
-  EXPECT_EQ(node.layer.QueueUsed(), 0);
+  EXPECT_EQ(node.layer.NetQueueUsed(), 0);
 }
 
 // ---- the status broadcast ----
@@ -326,7 +326,7 @@ TEST_F(BusNet, ResendEveryFourTicksThenTheNodeIsLostAndTheQueueMovesOn) {
   EXPECT_EQ(A().layer.NodeRetries(1), 199);  // shown less the first two
   EXPECT_EQ(A().layer.NodeRetries(2), 0);
   EXPECT_EQ(A().layer.NodeRetries(10), 0);
-  EXPECT_FALSE(A().layer.QueueHasNode(1));
+  EXPECT_FALSE(A().layer.NetQueueHasNode(1));
   A().layer.Poll();
   C().layer.Poll();
   ASSERT_EQ(C().Count(1, kApp), 1);
@@ -368,8 +368,8 @@ TEST_F(BusNet, MessagesArriveOnceAndInOrderDespiteLossDuplicationAndShuffling) {
   constexpr int kMessages = 150;
   int sentA = 0, sentB = 0;
   for (int i = 0; i < 200000 && (a.Count(1, kApp) < kMessages || b.Count(1, kApp) < kMessages); ++i) {
-    if (sentA < kMessages && a.layer.QueueUsed() == 0) a.layer.Send(1, kApp, &sentA, 4), ++sentA;
-    if (sentB < kMessages && b.layer.QueueUsed() == 0) b.layer.Send(1, kApp, &sentB, 4), ++sentB;
+    if (sentA < kMessages && a.layer.NetQueueUsed() == 0) a.layer.Send(1, kApp, &sentA, 4), ++sentA;
+    if (sentB < kMessages && b.layer.NetQueueUsed() == 0) b.layer.Send(1, kApp, &sentB, 4), ++sentB;
     a.layer.Poll();
     b.layer.Poll();
     if (i % 3 == 0) NextTick();
@@ -408,7 +408,7 @@ TEST_F(BusNet, CloseGivesUpRecordsForANodeNeverHeardFrom) {
   A().layer.hooks.drainIdle = [&] { B().layer.Poll(); };
   A().layer.Send(5, kApp, "nobody", 6);
   A().layer.Send(1, kApp, "to b", 4);
-  ASSERT_TRUE(A().layer.QueueHasNode(5));
+  ASSERT_TRUE(A().layer.NetQueueHasNode(5));
   uint64_t before = ClockNowNs();
   EXPECT_EQ(A().layer.Close(), 0);
   EXPECT_LT(ClockNowNs() - before, 100000000ull);

@@ -60,6 +60,14 @@ TEST(ModelTest, InitStartsEverythingEmptyAndRunsOnce) {
   EXPECT_FALSE(IsModelStarted());
   EXPECT_EQ(gMapCells, nullptr);
   EXPECT_EQ(ModelShutdown(), 0);
+
+  // A second game in the same process starts the tables afresh.
+  EXPECT_EQ(ModelInit(), 0);
+  EXPECT_TRUE(IsModelStarted());
+  EXPECT_NE(gMapCells, nullptr);
+  EXPECT_EQ(FindPlayer(2), nullptr);
+  EXPECT_EQ(GetIdCounter(2), 1);
+  EXPECT_EQ(ModelShutdown(), 0);
   DataLibraryShutdown();
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "ai/host.h"
+#include "dialogs/host.h"
 #include "flow/host.h"
 #include "mapview/host.h"
 #include "rules/host.h"
@@ -51,6 +52,33 @@ class RulesHostRelay : public RulesHost {
 
  private:
   RulesHost& next_;
+};
+
+class DialogsHostRelay : public DialogsHost {
+ public:
+  DialogsHostRelay() : next_(DialogsHooks()) { SetDialogsHost(this); }
+  ~DialogsHostRelay() override { SetDialogsHost(&next_); }
+  DialogsHostRelay(const DialogsHostRelay&) = delete;
+  DialogsHostRelay& operator=(const DialogsHostRelay&) = delete;
+
+  void MapScrollToPoint(int32_t worldX, int32_t worldY) override { next_.MapScrollToPoint(worldX, worldY); }
+  void MapScreenToWorld(int32_t* x, int32_t* y) override { next_.MapScreenToWorld(x, y); }
+  DisplayObject* FindThingObject(ThingId id) override { return next_.FindThingObject(id); }
+  void RequestMapObjectScan() override { next_.RequestMapObjectScan(); }
+  void ShowMapTip(const char* text) override { next_.ShowMapTip(text); }
+  void SetThingHighlight(Thing* thing, int32_t on) override { next_.SetThingHighlight(thing, on); }
+  void ArmMapPlacement(int32_t type, int32_t unitPlacement) override { next_.ArmMapPlacement(type, unitPlacement); }
+  void DisarmTargetClick() override { next_.DisarmTargetClick(); }
+  void OpenMinimapWindow() override { next_.OpenMinimapWindow(); }
+  void PlayNamedLoop(int32_t tag, int32_t on) override { next_.PlayNamedLoop(tag, on); }
+  void PlayBuildingSound(int32_t type, int32_t native) override { next_.PlayBuildingSound(type, native); }
+  void StopBuildingSounds() override { next_.StopBuildingSounds(); }
+  void OpenOptionsDialog() override { next_.OpenOptionsDialog(); }
+  void RunColonyAiSteps(char* text, Colony* colony) override { next_.RunColonyAiSteps(text, colony); }
+  void ResumeAiExplorer(ThingId unitId) override { next_.ResumeAiExplorer(unitId); }
+
+ private:
+  DialogsHost& next_;
 };
 
 class MapviewHostRelay : public MapviewHost {

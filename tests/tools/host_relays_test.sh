@@ -6,7 +6,7 @@ set -u
 src=${1:?source directory}
 relays=$src/tests/support/host_relays.h
 status=0
-for host in rules/host.h mapview/host.h ai/host.h flow/host.h; do
+for host in rules/host.h dialogs/host.h mapview/host.h ai/host.h flow/host.h; do
   names=$(grep -oE 'virtual [^(~]*[ *&]([A-Za-z0-9_]+)\(' "$src/$host" | sed -E 's/.*[ *&]([A-Za-z0-9_]+)\($/\1/')
   [[ -n $names ]] || { echo "$host: no members found"; status=1; }
   for name in $names; do
