@@ -13,6 +13,7 @@
 #include "tests/mapview/map_screen_fixture.h"
 #include "tests/support/fixture_strings.h"
 #include "tests/support/text_fit.h"
+#include "tests/support/text_refs_shown.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ TEST_F(ControlBarTest, EveryBarShowsItsTextsWholeInEachLanguage) {
         SetScenarioEditMode(editor);
         Enter();
         for (const std::string& fault : TextFaults(WinFindWindow(kControlBarId), file)) ADD_FAILURE() << fault;
+        for (const std::string& fault : UnresolvedReferenceFaults(WinFindWindow(kControlBarId), file)) ADD_FAILURE() << fault;
         SetGameMode(0, 0);
       }
   }
