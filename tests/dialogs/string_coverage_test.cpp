@@ -13,6 +13,7 @@
 #include "dialogs/chat.h"
 #include "dialogs/contract_messages.h"
 #include "dialogs/diplomacy_dialog.h"
+#include "dialogs/message_builders.h"
 #include "dialogs/espionage_dialogs.h"
 #include "dialogs/panel_selection.h"
 #include "dialogs/trade_agreements.h"
@@ -45,6 +46,7 @@
 #include "tests/support/dialog_fixture.h"
 #include "tests/support/fixture_strings.h"
 #include "tests/support/text_fit.h"
+#include "tests/support/text_refs_shown.h"
 #include "ai/ai_messages.h"
 
 namespace {
@@ -411,6 +413,9 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
   std::vector<MessageCase> messages = {
       {77, {}, {}},                      // no builder: the default view
       {kChatMessageId, {1}, {"Hello"}},  // a seat's note
+      // A text argument that is a text reference, read by a builder that takes it as it comes.
+      {3014, {1, 2, 0}, {TextRef("ATD1", {TextRefOf(MakeStringId("Aula") + 3)})}},
+      {5044, {1, 1, 3, 2}, {}},  // the units a battle cost
   };
   std::vector<DialogVariant> dialogs = {
       {"message window",
@@ -423,6 +428,7 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
                            texts.data(), int32_t(texts.size()));
          }
          RegisterMessageBuilder(FormatAiMessage, 39000, 40000);
+         RegisterMessageBuilders();
          OpenMessageWindow(GetPlayerMessageList(0));
        }},
       {"chat window", [] { OpenChatDialog(); }},
@@ -490,6 +496,7 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
     for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling)) {
       Walk(w, d.name);
       for (const std::string& fault : TextFaults(w, d.name)) ADD_FAILURE() << fault;
+      for (const std::string& fault : UnresolvedReferenceFaults(w, d.name)) ADD_FAILURE() << fault;
     }
   }
   AddObjectWindows(&dialogs);
@@ -504,6 +511,7 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
     for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling)) {
       Walk(w, d.name);
       for (const std::string& fault : TextFaults(w, d.name)) ADD_FAILURE() << fault;
+      for (const std::string& fault : UnresolvedReferenceFaults(w, d.name)) ADD_FAILURE() << fault;
     }
   }
   MessageWindow* messagesShown = nullptr;
@@ -511,7 +519,10 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
   dialogs[0].open();
   messagesShown = GetMessageWindow();
   ASSERT_NE(messagesShown, nullptr);
-  EXPECT_EQ(ViewItems(messagesShown->column).size(), messages.size());
+  // An event report (ids 5000 to 5100) puts a spacer before its entry.
+  size_t spacers = 0;
+  for (const MessageCase& m : messages) spacers += m.id >= 5000 && m.id <= 5100 ? 1 : 0;
+  EXPECT_EQ(ViewItems(messagesShown->column).size(), messages.size() + spacers);
   EXPECT_EQ(ComposeMismatchCount(), 0);
 }
 
