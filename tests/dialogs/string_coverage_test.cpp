@@ -13,7 +13,8 @@
 #include "dialogs/chat.h"
 #include "dialogs/contract_messages.h"
 #include "dialogs/diplomacy_dialog.h"
-#include "dialogs/message_builders.h"
+#include "dialogs/diplomacy_messages.h"
+#include "dialogs/event_messages.h"
 #include "dialogs/espionage_dialogs.h"
 #include "dialogs/panel_selection.h"
 #include "dialogs/trade_agreements.h"
@@ -428,7 +429,8 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
                            texts.data(), int32_t(texts.size()));
          }
          RegisterMessageBuilder(FormatAiMessage, 39000, 40000);
-         RegisterMessageBuilders();
+         RegisterMessageBuilder(FormatDiplomacyMessage, 3000, 3022);
+         RegisterMessageBuilder(FormatEventMessage, 5000, 5100);
          OpenMessageWindow(GetPlayerMessageList(0));
        }},
       {"chat window", [] { OpenChatDialog(); }},
