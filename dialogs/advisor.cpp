@@ -229,6 +229,17 @@ void TitleAndBody(Layout& l) {
   Line(l, Body(l.topic), 131, kColour, 8, 398);
 }
 
+// The tutorial's task at a step (the topic of its report, 149 to 152): the step's report and
+// the reminders that follow it end with it, so that each says what to do next.
+constexpr int32_t kFirstTutorialStep = 149, kLastTutorialStep = 152;
+const char* TutorialTask(int32_t step) {
+  static constexpr const char* kTasks[] = {"TSK0", "TSK1", "TSK2", "TSK3"};
+  if (step < kFirstTutorialStep || step > kLastTutorialStep) return nullptr;
+  return Text(kTasks[step - kFirstTutorialStep]);
+}
+bool IsTutorialReminder(int32_t t) { return t >= 162 && t <= 164; }
+constexpr int kTaskGap = 10;
+
 // The three portrait windows 149 to 151: heading, picture, title and body beside it.
 struct PortraitLayout {
   const char* heading;
@@ -320,6 +331,8 @@ Window* BuildWindow(int32_t t, int32_t seat, bool hinted, OnClose* onClose) {
       Line(l, Title(t), 46, kColour, p.textX, kWideWidth - p.textX);
       l.y += 20;
       Line(l, Body(t), 131, kColour, p.bodyX, p.bodyWidth);
+      l.y += kTaskGap;
+      Line(l, TutorialTask(t), 131, kColour, p.bodyX, p.bodyWidth);
       if (Button* b = CloseButton(w, "AP0c", "AP13", kWideWidth - 85, 420 - 20, 80))
         WinSetAdviceTopic(b, kCloseButtonTopic);
       MarkShownLocally(t);
@@ -377,6 +390,10 @@ Window* BuildWindow(int32_t t, int32_t seat, bool hinted, OnClose* onClose) {
         l.y += 25;
       }
       Line(l, Body(t), notice ? 139 : 140, kColour, 8, kWideWidth - 16);
+      if (IsTutorialReminder(t)) {
+        l.y += kTaskGap;
+        Line(l, TutorialTask(TutorialStep(seat)), notice ? 139 : 140, kColour, 8, kWideWidth - 16);
+      }
       if (notice) {
         if (Button* b = CloseButton(w, "AP0c", "AP13", kWideWidth - 85, 380 - 20, 80))
           WinSetAdviceTopic(b, kCloseButtonTopic);

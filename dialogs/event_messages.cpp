@@ -115,6 +115,7 @@ class Params {
   Params(const int32_t* ints, int32_t nInts, const char* const* texts, int32_t nTexts)
       : ints_(ints), nInts_(ints ? nInts : 0), texts_(texts), nTexts_(texts ? nTexts : 0) {}
   int32_t I(int32_t k) const { return k < nInts_ ? ints_[k] : 0; }
+  int32_t Count() const { return nInts_; }
   // The stored text in the player's language; empty when missing.
   std::string T(int32_t k) const {
     return k < nTexts_ && texts_[k] ? ResolveText(std::string(texts_[k])) : std::string();
@@ -233,6 +234,20 @@ bool Describe(int32_t id, const Params& p, Entry* e, bool* spacerOnly) {
     } else {
       e->fallback = true;
     }
+    return true;
+  }
+  if (id == 5044) {
+    // The units a battle cost: (class, count) pairs, listed by their class names.
+    e->height = 80;
+    e->title = Id("ATLb");
+    e->body = Id("ATLa");
+    std::string list;
+    for (int32_t k = 0; k + 1 < p.Count(); k += 2) {
+      const int32_t cls = p.I(k), count = p.I(k + 1);
+      if (cls < 0 || cls >= kUnitClassCount || count < 1) continue;
+      list += (list.empty() ? "" : ", ") + Family("Aula", cls) + " (" + std::to_string(count) + ")";
+    }
+    e->texts = {{"LostUnits", list}};
     return true;
   }
   if (id == 5043) {

@@ -22,6 +22,7 @@
 #include "flow/game_file.h"
 #include "model/players.h"
 #include "model/save_stream.h"
+#include "rules/text_refs.h"
 
 namespace {
 constexpr uint16_t kMessVersion = 6;
@@ -224,9 +225,14 @@ int32_t MessageBuilderCapacity() { return gBuilderCapacity; }
 
 void ShowMessage(const MessageRecord* record, MessageView* view, int16_t width) {
   if (!record || record->id == 0) return;
+  // A message's texts may hold text references (shared state is language-neutral): every
+  // builder gets them in the reader's language.
+  std::vector<std::string> resolved;
+  resolved.reserve(record->texts.size());
+  for (const std::string& t : record->texts) resolved.push_back(ResolveText(t));
   std::vector<const char*> texts;
-  texts.reserve(record->texts.size());
-  for (const std::string& t : record->texts) texts.push_back(t.c_str());
+  texts.reserve(resolved.size());
+  for (const std::string& t : resolved) texts.push_back(t.c_str());
   FindMessageBuilder(record->id)(record->id, view, width, record->ints.data(),
                                  int32_t(record->ints.size()), texts.data(),
                                  int32_t(texts.size()));

@@ -407,7 +407,8 @@ std::string NewsBattleText(const int32_t* v, int32_t count, const std::string& d
   } else if (attacker == kNativesOwner) {
     const std::string d = NationName(NewsNation(target));
     SetNamedPointer("colony", d.c_str());
-    first = Compose(MakeStringId("NWAE"));
+    // Settlers are attacked in a colony; in the field it is a force of any kind.
+    first = Compose(MakeStringId(place == 1 ? "NWAE" : "NWAI"));
   } else if (target == kNativesOwner) {
     const std::string a = NationName(NewsNation(attacker));
     SetNamedPointer("colony", a.c_str());

@@ -36,6 +36,10 @@ constexpr int kTextColour = 239;
 constexpr int kQuestionStyle = 11;
 constexpr int kButtonWidth = 80, kButtonHeight = 18;
 constexpr int kYesX = 30, kNoX = 130, kButtonY = 75;
+// The save window is wide enough for its name field (label and field as the set-up screens lay
+// them out, at x 5), so that nothing of it is drawn outside the window.
+constexpr int kSaveWidth = 300;
+constexpr int kSaveYesX = 60, kSaveNoX = 160;
 constexpr int32_t kSetupMode = 2;
 constexpr int32_t kIssuedNameMax = kCmdNameField - 1;
 // The end-turn question's own advice, as the leave and save questions have theirs: topic 58
@@ -54,8 +58,8 @@ Button* AddActionButton(Window* w, StringId id, int x, int32_t action, int32_t h
 }
 
 // The question window: modal, without close box.
-Window* NewQuestion(int32_t id, int32_t help) {
-  Window* w = WinNewWindow(kAskX, kAskY, kAskWidth, kAskHeight, kAskColour, 0, NoCloseFn());
+Window* NewQuestion(int32_t id, int32_t help, int width = kAskWidth) {
+  Window* w = WinNewWindow(kAskX, kAskY, width, kAskHeight, kAskColour, 0, NoCloseFn());
   if (!w) return nullptr;
   WinSetId(w, id);
   WinSetAdviceTopic(w, help);
@@ -73,12 +77,12 @@ void Ask(int32_t id, int32_t help, StringId text, int32_t yesAction, int32_t yes
 }
 
 void AskSave() {
-  Window* w = NewQuestion(kSaveWindowId, 337);
+  Window* w = NewQuestion(kSaveWindowId, 337, kSaveWidth);
   if (!w) return;
-  WinAddLabelId(w, MakeStringId("A330"), kTitleStyle, kTextColour, 0, 5, kAskWidth);
+  WinAddLabelId(w, MakeStringId("A330"), kTitleStyle, kTextColour, 0, 5, kSaveWidth);
   AddNameEntryField(w, 5, 35, GetGameName());
-  AddActionButton(w, MakeStringId("SPD6"), kYesX, kTurnSave, 335);
-  AddActionButton(w, MakeStringId("CANC"), kNoX, kTurnCancel, 336);
+  AddActionButton(w, MakeStringId("SPD6"), kSaveYesX, kTurnSave, 335);
+  AddActionButton(w, MakeStringId("CANC"), kSaveNoX, kTurnCancel, 336);
 }
 
 // A copy of the game under a new id, named from the window's name field (even when emptied).

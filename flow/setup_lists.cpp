@@ -34,6 +34,7 @@
 #include "model/game_settings.h"
 #include "platform/keyboard.h"
 #include "rules/battle_records.h"
+#include "rules/text_refs.h"
 
 const int32_t AbilityCosts[kAbilityCount] = {5, 10, 5, 5, 15, 10, 15, 15, 10, 10, 0, 0, 0};
 
@@ -1015,13 +1016,16 @@ Window* BuildPlayerInfoScreen() {
   const GameInfo* g = CurrentGame();
   int y = 70;
   for (int32_t side = 0; side < 2; ++side) {
-    char name[31] = {};
+    char stored[kBattleNameSize + 1] = {};
     int32_t owner = -1;
     if (record) {
       const uint8_t* s = record + 11 + 401 * side;
-      std::memcpy(name, s + 60, 30);
+      std::memcpy(stored, s + 60, kBattleNameSize);
       owner = s[93];
     }
+    // The stored name is a text reference: shown in this machine's language.
+    const std::string resolved = ResolveText(std::string(stored));
+    const char* name = resolved.c_str();
     const int32_t node = g ? FindNodeIndex(g->gameId, owner) : -1;
     if (GetMyBattleChoice(side) == 3 && (node == 0 || node == -1)) {
       AddButton(w, name, 10, y, 190, OnBattleChoiceButton, side, 313);

@@ -194,6 +194,11 @@ void PressSelect(Point p) {
     } else if (ShiftHeld()) {
       SetSelected(t, 0);
     }
+    // Selecting an own colony or one of its buildings makes it the colony the keys act on (F6).
+    if (IsSelected(t) && t->owner == PlayingSeat()) {
+      if (t->kind == kKindColony) SelectedColonyId = t->GetId();
+      if (t->kind == kKindBuilding) SelectedColonyId = t->container;
+    }
     if (IsSelected(t) && t->IsCurrentPlayers()) {
       gDragUnit = t;
       gDragUnitId = ObjectThingId(picked);

@@ -334,9 +334,16 @@ ThingId IssueFoundColony(int32_t phase, char* text, int32_t player, ThingId unit
           t->IsWithinRadius(cellX, cellY))
         return RefuseWith(text, "ACB1");
     }
-    if (cellX != kNoSite && IssuePlaceBuilding(kPhaseApply, nullptr, player, kNoThing,
-                                               kCityCenterType, cellX, cellY, 1) != kIssueAllowed)
-      return RefuseWith(text, "Afc1");
+    if (cellX != kNoSite) {
+      // The town hall's placement check says why the site is refused; the player reads that.
+      char reason[kIssueTextSize] = "";
+      if (CheckPlacement(reason, player, nullptr, kNoThing, kCityCenterType, cellX, cellY, 1) !=
+          kIssueAllowed) {
+        if (!text || reason[0] == '\0') return RefuseWith(text, "Afc1");
+        xsprintf(text, kIssueTextSize, ColonyText("Afc3"), reason);
+        return kIssueRefused;
+      }
+    }
     if (text) CopyText(text, ColonyText("CB03"));
     return kIssueAllowed;
   }

@@ -111,24 +111,18 @@ constexpr Reminder kReminders[] = {
     {149, {5, 8, 10}}, {150, {14, 16, 18}}, {151, {25, 28, 30}}, {152, {35, 38, 40}}};
 constexpr int32_t kReminderTopics[3] = {162, 163, 164};
 
+constexpr int32_t kStepLanded = 149, kStepNamed = 150, kStepColony = 151, kStepLevel2 = 152;
+constexpr int32_t kPraiseAfterReport = 3;
+
 bool TutorialChecks(int32_t seat) {
   constexpr int32_t kNone = -1;
-  int32_t primary = 149, secondary = kNone;
-  if (CountSitesNamedBy(seat) > 2) {
-    secondary = 153;
-    primary = 150;
-  }
-  if (OwnsColony(seat, 0)) {
+  // Each step past the landing has its report (the primary) and its word of praise (the
+  // secondary, three topics on); a colony makes the earlier reminders count again.
+  int32_t primary = TutorialStep(seat);
+  int32_t secondary = primary == kStepLanded ? kNone : primary + kPraiseAfterReport;
+  if (primary >= kStepColony) {
     SetAdviceSeenLocal(162, 0);
     SetAdviceSeenLocal(163, 0);
-    secondary = 154;
-    primary = 151;
-  }
-  if (OwnsColony(seat, 2)) {
-    SetAdviceSeenLocal(162, 0);
-    SetAdviceSeenLocal(163, 0);
-    secondary = 155;
-    primary = 152;
   }
   bool rivals = false;
   for (int32_t other = 0; other < kPlayerSeats; ++other)
@@ -157,6 +151,12 @@ bool TutorialChecks(int32_t seat) {
   return shown;
 }
 }  // namespace
+
+int32_t TutorialStep(int32_t seat) {
+  if (OwnsColony(seat, 2)) return kStepLevel2;
+  if (OwnsColony(seat, 0)) return kStepColony;
+  return CountSitesNamedBy(seat) > 2 ? kStepNamed : kStepLanded;
+}
 
 bool OwnsColony(int32_t seat, int32_t minimumLevel) {
   for (int32_t i = 0; i < GetThingCount(); ++i) {

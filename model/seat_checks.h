@@ -24,6 +24,10 @@ void SearchStartArea();
 bool OwnsColony(int32_t seat, int32_t minimumLevel);
 bool OwnsUnitOfClass(int32_t seat, int32_t unitClass);
 
+// The tutorial's step the seat has reached, as the topic of its report: 149 landed, 150 more
+// than two places named, 151 a colony founded, 152 a colony of level 2 or more.
+int32_t TutorialStep(int32_t seat);
+
 // The advisor's checks for a human playing seat at the start of its turn: shows the advice
 // that fits the scenario's progress. 1 when it showed a text.
 int32_t LocalPlayerTurnChecks();

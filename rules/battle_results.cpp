@@ -606,12 +606,48 @@ void ApplyMotherBattle(int32_t index) {
   }
 }
 
+std::vector<UnitAtStake> UnitsAtStake(const BattleRecord& b) {
+  std::vector<UnitAtStake> units;
+  auto add = [&](Thing* t) {
+    if (!IsUnit(t) || !IsSeat(t->owner)) return;
+    for (const UnitAtStake& u : units)
+      if (u.id == t->GetId()) return;
+    units.push_back({t->GetId(), t->owner, t->GetType()});
+  };
+  for (const BattleSide* side : {&b.a, &b.b}) {
+    if (side->thingId != kNoThing && LookupThing(side->thingId))
+      for (int32_t i = 0; i < GetThingCount(); ++i)
+        if (Thing* t = ThingListAt(i).thing; IsUnit(t) && t->GetOutermostId() == side->thingId) add(t);
+    for (int32_t i = 0; i < side->armyCount && i < kBattleArmyEntries; ++i)
+      if (side->army[i].unitId != kNoThing) add(LookupThing(side->army[i].unitId));
+  }
+  return units;
+}
+
+void ReportLostUnits(const std::vector<UnitAtStake>& units) {
+  int32_t lost[kPlayerSeats][kUnitClassCount] = {};
+  for (const UnitAtStake& u : units) {
+    Thing* t = LookupThing(u.id);
+    if (t && t->owner == u.owner) continue;
+    if (u.owner >= 0 && u.owner < kPlayerSeats && u.unitClass >= 0 && u.unitClass < kUnitClassCount)
+      ++lost[u.owner][u.unitClass];
+  }
+  for (int32_t seat = 0; seat < kPlayerSeats; ++seat) {
+    std::vector<int32_t> ints;
+    for (int32_t cls = 0; cls < kUnitClassCount; ++cls)
+      if (lost[seat][cls] > 0) ints.insert(ints.end(), {cls, lost[seat][cls]});
+    if (!ints.empty()) PostSeatMessage(seat, kMsgUnitsLost, ints);
+  }
+}
+
 int32_t ApplyBattle(Model* /*model*/, int32_t index) {
   const BattleRecord b = Load(index);
   if (b.status < int32_t(kBattleAWon) || b.status > int32_t(kBattleCancelled)) return 0;
+  const std::vector<UnitAtStake> atStake = UnitsAtStake(b);
   if (b.a.player == kSideMotherCountry || b.b.player == kSideMotherCountry)
     ApplyMotherBattle(index);
   else
     ApplyEuropeanBattle(index);
+  ReportLostUnits(atStake);
   return 0;
 }

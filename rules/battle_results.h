@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "rules/battle_records.h"
 
@@ -15,6 +16,8 @@ class Thing;
 constexpr int32_t kMsgLoot = 5041;
 constexpr int32_t kMsgRaidFlagsCleared = 5022;
 constexpr int32_t kMsgLiberatedAfterBattle = 5042;
+// The units a battle cost a seat, by class: pairs of (class, count) in class order.
+constexpr int32_t kMsgUnitsLost = 5044;
 // Feature key a seat gets when its mother country turns on it after a battle.
 constexpr uint8_t kFeatureMotherBreak = 11;
 constexpr int32_t kMotherBreakValue = 1000;
@@ -37,6 +40,16 @@ void ApplyAllyLosses(int32_t sideFlag, const BattleRecord& battle);
 void ApplyBattleSpoils(int32_t index);
 // The news item and the reports to both players.
 void WriteBattleReport(int32_t index);
+// A seat's unit that a battle may cost it: every unit whose outermost holder is a side's
+// thing, and every unit of a side's army.
+struct UnitAtStake {
+  int32_t id;
+  int32_t owner;
+  int32_t unitClass;
+};
+std::vector<UnitAtStake> UnitsAtStake(const BattleRecord& battle);
+// Tells each seat which of its units at stake are gone or taken (message kMsgUnitsLost).
+void ReportLostUnits(const std::vector<UnitAtStake>& units);
 // A side's name as shared texts carry it (a text reference or a seat's own name), by value.
 std::string GetSideName(int32_t player, Thing* thing);
 // A side's adjective ('Scnf' natives, 'PVP0' the mother country, else the nation's), as a

@@ -20,6 +20,7 @@
 #include "model/players.h"
 #include "model/seat_checks.h"
 #include "platform/keyboard.h"
+#include "tests/model/site_naming_helper.h"
 #include "tests/support/dialog_fixture.h"
 #include "tests/support/hand_in_files.h"
 #include "tests/support/sound_double.h"
@@ -244,6 +245,39 @@ TEST_F(AdvisorTest, EachTopicGroupBuildsItsWindowAndActsOnClosing) {
     UiStep();
     EXPECT_TRUE(c.closed()) << UiDump(WinFirstWindow());
   }
+}
+
+// The tutorial's step reports and its reminders end with the task of the step the seat has
+// reached, so that a reminder says what to do next rather than repeating one sentence.
+TEST_F(AdvisorTest, TheTutorialsReportsAndRemindersNameTheTaskOfTheStepReached) {
+  struct Case {
+    const char* name;
+    int32_t placesNamed, topic;
+    const char* task;
+  };
+  const Case cases[] = {
+      {"the landing's report", 0, 149, "TSK0"},
+      {"the report on naming places", 3, 150, "TSK1"},
+      {"the report on the first colony", 3, 151, "TSK2"},
+      {"a reminder after the landing", 0, 162, "TSK0"},
+      {"a reminder after naming places", 3, 163, "TSK1"},
+      {"the last reminder", 3, 164, "TSK1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WinResetAll();
+    ResetAdvisor();
+    ClearAdviceFlags();
+    Tutorial(true);
+    SetCurrentPlayer(0);
+    SetSitesNamedBy(0, c.placesNamed);
+    ShowAdvice(c.topic);
+    Window* w = Advice();
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(UiFindByText(w, c.task), nullptr) << UiDump(w);
+    SetSitesNamedBy(0, 0);
+  }
+  WinResetAll();
 }
 
 TEST_F(AdvisorTest, TheWindowCarriesItsOwnAdviceTopic) {

@@ -42,13 +42,13 @@ const char* const kEcho[] = {
     "ATFc %d|%d", "ATFa %[LeaderName]s|%[Points]d", "at31 %[ColonyName]s|%[DefendingPlayer]s",
     "ATF1 %[attackerLeaderName]s|%[defenderLeaderName]s", "ATF2 %[defenderLeaderName]s",
     "at81 %[DefUnitType]s|%[DefNationality]s", "at19 %[ColonyName]s|%[DefendingPlayer]s",
-    "atB0 %[defenderLeaderName]s|%[DefendingPlayer]s", "PVP1 of %s",
+    "atB0 %[defenderLeaderName]s|%[DefendingPlayer]s", "PVP1 of %s", "ATLa %[LostUnits]s",
 };
 // Titles, names and the spacer: the text is the id itself.
 const char* const kNames[] = {
     "blnk", "AT02", "AT03", "AT10", "ATFi", "ATFk", "ATFd", "AT17", "ATFp", "ATFq", "ATFr", "ATF6",
     "NRHA", "NRHC", "NRHL", "ATFm", "AT16", "TOMI", "Aula", "Auld", "Scna", "Scnc", "ATG4", "ATG6",
-    "ATG1", "ATGa", "ATGb", "ATGd", "ATGg", "ATGk", "ATGj", "RL01", "RL03", "Scnq", "MS02"};
+    "ATG1", "ATGa", "ATGb", "ATGd", "ATGg", "ATGk", "ATGj", "RL01", "RL03", "Scnq", "MS02", "ATLb", "Aulb"};
 
 class EventMessagesTest : public ColonyTest {
  protected:
@@ -127,6 +127,8 @@ TEST_F(EventMessagesTest, EachMessageChoosesItsTitleBodyAndVariables) {
       {5041, {27, 0, 0, 0, 9, 0, 1}, {"Port"}, 80, "ATFm / ATFo 0|0|0|9|0|1|Port"},
       {5041, {28}, {}, 80, "ATFm / ATFc 28|5041"},
       {5043, {3, IdOf(0, 9)}, {"Swift"}, 110, "AT16 / ATFa Swift|3"},
+      {5044, {1, 1, 3, 2}, {}, 80, "ATLb / ATLa Aulb (1), Auld (2)"},
+      {5044, {9, 1, 1, 1, 3}, {}, 80, "ATLb / ATLa Aulb (1)"},  // no class 9; a lone class
   };
   for (const Case& c : cases) {
     const Shown s = Show(c.id, c.ints, c.texts);

@@ -14,6 +14,8 @@
 #include "dialogs/contract_messages.h"
 #include "dialogs/diplomacy_dialog.h"
 #include "dialogs/host.h"
+#include "dialogs/diplomacy_messages.h"
+#include "dialogs/event_messages.h"
 #include "dialogs/espionage_dialogs.h"
 #include "dialogs/panel_selection.h"
 #include "dialogs/trade_agreements.h"
@@ -47,6 +49,7 @@
 #include "tests/support/advice_topics.h"
 #include "tests/support/fixture_strings.h"
 #include "tests/support/text_fit.h"
+#include "tests/support/text_refs_shown.h"
 #include "ai/ai_messages.h"
 
 namespace {
@@ -423,6 +426,9 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
   std::vector<MessageCase> messages = {
       {77, {}, {}},                      // no builder: the default view
       {kChatMessageId, {1}, {"Hello"}},  // a seat's note
+      // A text argument that is a text reference, read by a builder that takes it as it comes.
+      {3014, {1, 2, 0}, {TextRef("ATD1", {TextRefOf(MakeStringId("Aula") + 3)})}},
+      {5044, {1, 1, 3, 2}, {}},  // the units a battle cost
   };
   std::vector<DialogVariant> dialogs = {
       {"message window",
@@ -435,6 +441,8 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
                            texts.data(), int32_t(texts.size()));
          }
          RegisterMessageBuilder(FormatAiMessage, 39000, 40000);
+         RegisterMessageBuilder(FormatDiplomacyMessage, 3000, 3022);
+         RegisterMessageBuilder(FormatEventMessage, 5000, 5100);
          OpenMessageWindow(GetPlayerMessageList(0));
        }},
       {"chat window", [] { OpenChatDialog(); }},
@@ -505,6 +513,7 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
       Walk(w, d.name);
       for (const std::string& fault : TextFaults(w, d.name))
         if (!KnownWrapFault(fault)) ADD_FAILURE() << fault;
+      for (const std::string& fault : UnresolvedReferenceFaults(w, d.name)) ADD_FAILURE() << fault;
     }
     CollectAdviceUses(d.name, &adviceUses);
   }
@@ -521,6 +530,7 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
       Walk(w, d.name);
       for (const std::string& fault : TextFaults(w, d.name))
         if (!KnownWrapFault(fault)) ADD_FAILURE() << fault;
+      for (const std::string& fault : UnresolvedReferenceFaults(w, d.name)) ADD_FAILURE() << fault;
     }
     CollectAdviceUses(d.name, &adviceUses);
   }
@@ -529,7 +539,10 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
   dialogs[0].open();
   messagesShown = GetMessageWindow();
   ASSERT_NE(messagesShown, nullptr);
-  EXPECT_EQ(ViewItems(messagesShown->column).size(), messages.size());
+  // An event report (ids 5000 to 5100) puts a spacer before its entry.
+  size_t spacers = 0;
+  for (const MessageCase& m : messages) spacers += m.id >= 5000 && m.id <= 5100 ? 1 : 0;
+  EXPECT_EQ(ViewItems(messagesShown->column).size(), messages.size() + spacers);
   EXPECT_EQ(ComposeMismatchCount(), 0);
   for (const std::string& fault : AdviceFaults(adviceUses)) ADD_FAILURE() << fault;
 }

@@ -184,6 +184,26 @@ TEST_F(TurnMenuTest, SavingCopiesTheGameUnderTheEnteredNameAndANewId) {
   ClearGameList();
 }
 
+// The save question holds its name field inside itself: nothing of it is drawn beside the
+// window, where it would stay on the map once the window is gone.
+TEST_F(TurnMenuTest, TheSaveQuestionDrawsNothingOutsideItsWindow) {
+  TurnMenuAction(nullptr, kTurnSaveAsk);
+  Window* ask = UiWindow(kSaveWindowId);
+  ASSERT_NE(ask, nullptr);
+  const int width = RectWidth(ask->rect), height = RectHeight(ask->rect);
+  for (WindowObject* o = ask->firstChild; o; o = o->nextSibling) {
+    EXPECT_GE(o->rect.x1, 0) << UiDump(ask);
+    EXPECT_LE(o->rect.x2, width) << UiDump(ask);
+    EXPECT_LE(o->rect.y2, height) << UiDump(ask);
+  }
+  const Rect beside{ask->rect.x2, ask->rect.y1, int16_t(ask->rect.x2 + 80), ask->rect.y2};
+  const uint32_t before = UiRegionCrc(kBackSurface, beside);
+  WinInvalidateAll();
+  WinUpdateAll();
+  WinDrawAll(kBackSurface);
+  EXPECT_EQ(UiRegionCrc(kBackSurface, beside), before);
+}
+
 TEST_F(TurnMenuTest, HandingOverAndTakingBackRestoresTheNameAndTurnsTheButton) {
   Unit* marked = AddUnitFor(0, kUnitStaysAuto | kUnitHasOrders);
   Unit* other = AddUnitFor(1, kUnitStaysAuto);

@@ -25,6 +25,7 @@
 #include "tests/support/fixture_strings.h"
 #include "tests/support/harness.h"
 #include "tests/support/text_fit.h"
+#include "tests/support/text_refs_shown.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -245,6 +246,7 @@ TEST_P(ScoreWindowTextFitTest, NationTextsStayInTheirRows) {
   Window* w = ShowScoreWindow(1);
   ASSERT_NE(w, nullptr);
   for (const std::string& fault : TextFaults(w, "score window")) ADD_FAILURE() << fault;
+  for (const std::string& fault : UnresolvedReferenceFaults(w, "score window")) ADD_FAILURE() << fault;
   std::vector<Label*> nations;
   for (WindowObject* c = WinFirstChild(w); c; c = WinNextSibling(c))
     if (auto* l = dynamic_cast<Label*>(c); l && c->rect.x1 == 180) nations.push_back(l);

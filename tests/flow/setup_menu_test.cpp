@@ -22,8 +22,11 @@
 #include "flow/setup_lists.h"
 #include "flow/turn_process.h"
 #include "tests/support/advice_topics.h"
+#include "rules/battle_records.h"
+#include "rules/text_refs.h"
 #include "tests/support/fixture_strings.h"
 #include "tests/support/text_fit.h"
+#include "tests/support/text_refs_shown.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -36,6 +39,9 @@ std::string TemplateName(const char* file) {
 }  // namespace
 
 namespace {
+
+// A node's state while its battle's sides are chosen.
+constexpr int32_t kBattleChoiceState = 6;
 
 class SetupMenuTest : public WindowFixture {
  protected:
@@ -345,6 +351,20 @@ TEST_P(SetupTextFitTest, EveryScreenAndPanelShowsItsTextsWhole) {
                      GotoSetupScreen(2);
                      SetScenarioEditMode(0);
                    }});
+  // The battle choice of a network battle: the sides' stored names are text references (here
+  // a native war party against a colonist's unit), the first side still to be chosen.
+  cases.push_back({"battle choice", [] {
+                     BattleRecord b{};
+                     b.status = int32_t(kBattlePending);
+                     FitText(TextRef("ATHA"), b.a.name, kBattleNameSize);
+                     FitText(TextRef("ATD1", {TextRefOf(MakeStringId("Aula") + 3)}), b.b.name, kBattleNameSize);
+                     b.a.player = kSideNatives;
+                     PackBattle(b, GetBattleRecord(0));
+                     SetMyBattleState(kBattleChoiceState, 0, 3, 0);
+                     GotoSetupScreen(14);
+                     SetMyBattleState(0, 0, 0, 0);
+                     ClearBattleRecords();
+                   }});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WinResetAll();
@@ -352,8 +372,10 @@ TEST_P(SetupTextFitTest, EveryScreenAndPanelShowsItsTextsWhole) {
     c.open();
     WinProcessCloseRequests();
     ASSERT_NE(WinFirstWindow(), nullptr);
-    for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling))
+    for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling)) {
       for (const std::string& fault : TextFaults(w, c.name)) ADD_FAILURE() << fault;
+      for (const std::string& fault : UnresolvedReferenceFaults(w, c.name)) ADD_FAILURE() << fault;
+    }
     CollectAdviceUses(c.name, &adviceUses);
   }
   for (const std::string& fault : AdviceFaults(adviceUses)) ADD_FAILURE() << fault;

@@ -14,6 +14,7 @@
 #include "tests/support/advice_topics.h"
 #include "tests/support/fixture_strings.h"
 #include "tests/support/text_fit.h"
+#include "tests/support/text_refs_shown.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ TEST_F(ControlBarTest, EveryBarShowsItsTextsWholeInEachLanguage) {
         SetScenarioEditMode(editor);
         Enter();
         for (const std::string& fault : TextFaults(WinFindWindow(kControlBarId), file)) ADD_FAILURE() << fault;
+        for (const std::string& fault : UnresolvedReferenceFaults(WinFindWindow(kControlBarId), file)) ADD_FAILURE() << fault;
         CollectAdviceUses(WinFindWindow(kControlBarId), WinFindWindow(kControlBarId), file, &adviceUses);
         SetGameMode(0, 0);
       }

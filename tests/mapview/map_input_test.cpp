@@ -487,6 +487,31 @@ TEST_F(MapInputTest, TheEditorsTownHallStandsOnTheClickedCellAndIsDrawnAfterARel
   SetScenarioEditMode(0);
 }
 
+// A click on an own colony's town hall makes that colony the one whose trade window F6 opens,
+// without opening its page first.
+TEST_F(MapInputTest, AClickOnATownHallMakesItsColonyTheOneF6Opens) {
+  SetBuildingRow(0, kCityCenterType, 1, 1, 1);
+  Colony* colony = AddColony(0x300, 0, 128 * 128, 128 * 128, 0, {5000, 500, 500, 500, 500});
+  Building* hall = AddBuilding(0x302, colony, kCityCenterType, 1, 128 * 128, 128 * 128);
+  EnterAt(128, 128);
+  SelectedColonyId = kNoThing;
+  DisplayObject* object = FindThingObject(hall->GetId());
+  ASSERT_NE(object, nullptr);
+  // The fixture has no building pictures: the hall gets the area its picture would cover.
+  const Point at = ScreenOf(128 * 128 + 64, 128 * 128 + 64);
+  object->bounds = Rect{int16_t(at.x - 20), int16_t(at.y - 20), int16_t(at.x + 20), int16_t(at.y + 20)};
+  const DisplayObject* picked = MapPick(at, 1);
+  ASSERT_NE(picked, nullptr);
+  ASSERT_EQ(ObjectThingId(picked), hall->GetId());
+  Mouse(kMousePressLeft, at, 1);
+  Mouse(kMouseReleaseLeft, at, 0);
+  EXPECT_TRUE(IsSelected(hall));
+  EXPECT_EQ(SelectedColonyId, colony->GetId());
+  gGameMode.key(0, 0x40, 0);
+  EXPECT_NE(FindOpenWindow(kAgreementListId), nullptr);
+  CloseKeyWindows();
+}
+
 TEST_F(MapInputTest, HoverColoursTellSeenHostileUnseenAndOffTheMap) {
   EnterAt(128, 128);
   GetCellRef(128, 128)[kCellFlags] |= kCellHostile;

@@ -23,41 +23,41 @@ TEST_F(ColonyFoundingTest, FoundingCheckRefusesWithOneTextPerReason) {
   struct Case {
     const char* name;
     std::function<ThingId()> setup;  // returns the unit that founds, or -1
-    const char* text;
+    std::string text;
     int32_t result;
   };
   const Case cases[] = {
       {"a unit that is not a settler",
        [this] { return AddUnitOf(kSettlerId, kClassInfantry, 0, Cell(kSite), Cell(kSite))->GetId(); },
-       "Afc2", 1},
+       TextOf("Afc2"), 1},
       {"a unit of another seat", [this] { return AddSettler(kSettlerId, kSite, kSite, 1)->GetId(); },
-       "Afc2", 1},
+       TextOf("Afc2"), 1},
       {"a settler founding already",
        [this] {
          Unit* u = AddSettler(kSettlerId);
          u->unitFlags = kUnitFounding;
          return u->GetId();
        },
-       "CB02", 1},
+       TextOf("CB02"), 1},
       {"a site in a European colony's radius",
        [this] {
          AddStandingColony(IdOf(1, 10), 1, kSite + 3, kSite, 1, {});
          return AddSettler(kSettlerId)->GetId();
        },
-       "ACB1", 1},
+       TextOf("ACB1"), 1},
       {"a site on steep ground",
        [this] {
          SetCellShape(3, kSite + 1, kSite + 1);
          return AddSettler(kSettlerId)->GetId();
        },
-       "Afc1", 1},
+       "A colony cannot be founded here. " + TextOf("Apb4"), 1},
       {"a site in a village's radius",
        [this] {
          AddStandingColony(IdOf(6, 10), kNativeOwner, kSite + 3, kSite, 1, {});
          return AddSettler(kSettlerId)->GetId();
        },
-       "CB03", 0},
-      {"the editor founding without a unit", [] { return kNoThing; }, "CB03", 0},
+       TextOf("CB03"), 0},
+      {"the editor founding without a unit", [] { return kNoThing; }, TextOf("CB03"), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -65,8 +65,36 @@ TEST_F(ColonyFoundingTest, FoundingCheckRefusesWithOneTextPerReason) {
     SetUp();
     const ThingId unit = c.setup();
     int32_t result = -1;
-    EXPECT_EQ(CheckFound(0, unit, kSite, kSite, &result), TextOf(c.text));
+    EXPECT_EQ(CheckFound(0, unit, kSite, kSite, &result), c.text);
     EXPECT_EQ(result, c.result);
+    EXPECT_TRUE(Queued().empty());
+  }
+}
+
+// A refused site tells the player what is wrong with it: the town hall's placement check gives
+// the reason (steep ground is in the table above).
+TEST_F(ColonyFoundingTest, AFoundingRefusalSaysWhyTheSiteWillNotDo) {
+  struct Case {
+    const char* name;
+    std::function<void()> setup;
+    int32_t cellX;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"water", [] { SetCellTerrain(1, kSite, kSite + 1); }, kSite,
+       "A colony cannot be founded here. This building must stand on land."},
+      {"a cell not yet seen", [] {}, kSite + kSeenRadius,
+       "A colony cannot be founded here. Part of this site has not been explored yet."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    c.setup();
+    const ThingId unit = AddSettler(kSettlerId)->GetId();
+    int32_t result = -1;
+    EXPECT_EQ(CheckFound(0, unit, c.cellX, kSite, &result), c.text);
+    EXPECT_EQ(result, 1);
     EXPECT_TRUE(Queued().empty());
   }
 }

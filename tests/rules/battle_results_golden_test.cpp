@@ -27,7 +27,7 @@
 namespace {
 class BattleResultsGolden : public SavedGameTest {
  protected:
-  static constexpr uint32_t kResultsCrc = 1481744106u;
+  static constexpr uint32_t kResultsCrc = 4189491849u;
 
   ScratchDir scratch_;
   std::vector<uint32_t> statuses_;  // of the records in slot order

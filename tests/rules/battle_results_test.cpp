@@ -2,6 +2,8 @@
 // and the mother country's raids.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "dialogs/news_state.h"
 #include "model/building.h"
 #include "model/colony.h"
@@ -409,6 +411,74 @@ TEST_F(BattleResultsTest, ReportsFollowTheCaseTable) {
   WriteBattleReport(0);
   ASSERT_EQ(PostedMessages().size(), 1u);
   EXPECT_EQ(PostedMessages()[0].id, kNewsBattle);
+}
+
+// Every unit a battle costs a seat reaches that seat by its class, whether it fought, stood in
+// the place that fell or rode in the beaten side's leader; survivors are not listed.
+TEST_F(BattleResultsTest, EachSeatHearsWhichUnitsTheBattleCostItByClass) {
+  struct Case {
+    const char* name;
+    std::function<BattleRecord()> setup;
+    std::vector<int32_t> lostBy0, lostBy1;  // (class, count) pairs; empty: no message
+  };
+  const Case cases[] = {
+      {"an explorer killed in the field",
+       [this] {
+         Unit* leader = Troop(IdOf(0, 20), 0, kClassLeader, 2);
+         Unit* explorer = Troop(IdOf(1, 30), 1, kClassExplorer, 1);
+         BattleRecord r = Record(kBattleAWon, 2, leader, 0, explorer, 1);
+         SetArmy(r.a, {Entry(leader->GetId(), kClassLeader, 3, 1)});
+         SetArmy(r.b, {Entry(explorer->GetId(), kClassExplorer, 1, 1)});
+         return r;
+       },
+       {}, {kClassExplorer, 1}},
+      {"an explorer among the defenders of a colony that is stormed",
+       [this] {
+         Unit* leader = Troop(IdOf(0, 20), 0, kClassLeader, 2, kNoThing, 18, 20);
+         Colony* colony = MakeColony(IdOf(1, 100), 1, 20, 20);
+         Unit* guard = Troop(IdOf(1, 110), 1, kClassInfantry, 1, colony->GetId(), 20, 20);
+         Unit* explorer = Troop(IdOf(1, 111), 1, kClassExplorer, 1, colony->GetId(), 20, 20);
+         BattleRecord r = Record(kBattleAWon, 2, leader, 0, colony, 1);
+         SetArmy(r.a, {Entry(leader->GetId(), kClassLeader, 3, 0)});
+         SetArmy(r.b, {Entry(guard->GetId(), kClassInfantry, 2, 1), Entry(explorer->GetId(), kClassExplorer, 1, 1)});
+         return r;
+       },
+       {}, {kClassExplorer, 1}},
+      {"a leader beaten off with the troops it carries",
+       [this] {
+         Unit* leader = Troop(IdOf(0, 20), 0, kClassLeader, 2);
+         Troop(IdOf(0, 21), 0, kClassInfantry, 1, leader->GetId());
+         Troop(IdOf(0, 22), 0, kClassInfantry, 1, leader->GetId());
+         Unit* foot = Troop(IdOf(1, 130), 1, kClassInfantry, 1);
+         BattleRecord r = Record(kBattleBWon, 2, leader, 0, foot, 1);
+         SetArmy(r.a, {Entry(leader->GetId(), kClassLeader, 3, 3)});
+         SetArmy(r.b, {Entry(foot->GetId(), kClassInfantry, 2, 1)});
+         return r;
+       },
+       {kClassLeader, 1, kClassInfantry, 2}, {}},
+      {"a cancelled battle",
+       [this] {
+         Unit* leader = Troop(IdOf(0, 20), 0, kClassLeader, 2);
+         Unit* foot = Troop(IdOf(1, 130), 1, kClassInfantry, 1);
+         return Record(kBattleCancelled, 2, leader, 0, foot, 1);
+       },
+       {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    ClearPostedMessages();
+    Apply(c.setup());
+    for (int32_t seat : {0, 1}) {
+      std::vector<std::vector<int32_t>> lost;
+      for (const PostedMessage& m : PostedMessages())
+        if (m.seat == seat && m.id == kMsgUnitsLost) lost.push_back(m.ints);
+      const std::vector<int32_t>& want = seat == 0 ? c.lostBy0 : c.lostBy1;
+      EXPECT_EQ(lost, want.empty() ? std::vector<std::vector<int32_t>>{} : std::vector<std::vector<int32_t>>{want})
+          << "seat " << seat;
+    }
+  }
 }
 
 TEST_F(BattleResultsTest, SideNamesAndAdjectives) {
