@@ -128,9 +128,13 @@ TEST_F(MeetingRoomNet, APartnerThatLeavesTheRoomIsNoLongerListed) {
 // Two programs started alike would both be named by the ticks of their start: each names
 // itself from its own network node instead, and each sees the other by that name.
 TEST_F(MeetingRoomNet, TwoUnnamedMachinesHaveNamesThatTellThemApart) {
-  const std::string script = "shift on\nwait screen 2 60\nshift off\nipx\nwait nodes 1 60\nframes 40\nnames\nquit\n";
-  Start("A", script);
-  Start("B", script);
+  // Each stays until the other has read the names: a machine that quits leaves the table.
+  auto script = [this](const std::string& self, const std::string& other) {
+    return "shift on\nwait screen 2 60\nshift off\nipx\nwait nodes 1 60\nframes 40\nnames\ntouch " + dir_ + "/" +
+           self + ".named\nwait file " + dir_ + "/" + other + ".named 60\nquit\n";
+  };
+  Start("A", script("A", "B"));
+  Start("B", script("B", "A"));
   WaitAll();
   const std::string logA = dir_ + "/A.log", logB = dir_ + "/B.log";
   ASSERT_EQ(drivers_["A"].status, 0) << Contents(logA);
