@@ -133,5 +133,7 @@ std::vector<uint8_t> AiStateFuzzSeed() {
   if (!g.LoadTurn()) return {};
   const AiStateBlock* block = GetAiStateBlock(kSeat);
   const size_t n = size_t(std::clamp<int32_t>(block->length, 0, int32_t(sizeof block->data)));
-  return std::vector<uint8_t>(block->data, block->data + n);
+  std::vector<uint8_t> seed(block->data, block->data + n);
+  EndAiTurnCleanup(kSeat);  // the turn's load built goals and node trees
+  return seed;
 }
