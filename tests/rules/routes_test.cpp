@@ -375,36 +375,38 @@ TEST_F(RouteTest, RouteRecordsThatMustNotBeStored) {
   EXPECT_EQ(FindRoute(kRouteOfUnit, 6000)->count, 2);
 }
 
+// A route command of two points for the unit 'key', sent by 'player'.
+std::vector<uint8_t> UnitRouteCommand(int32_t player, ThingId key) {
+  std::vector<uint8_t> r(kRouteCommandSize, 0);
+  SetCommandHeader(r.data(), kCmdRoute, player);
+  RouteRecord rec{};
+  rec.count = 2;
+  rec.kind = kRouteOfUnit;
+  rec.key = key;
+  rec.target = kNoThing;
+  WriteRouteRecord(rec, r.data() + 4);
+  return r;
+}
+
 TEST_F(RouteTest, OneSeatLeavesEveryOtherSeatItsReserveOfTheTable) {
   AddSeat(2, 0, kPlayerHuman);  // seats 0 and 1 are the fixture's
-  auto route = [](int32_t player, ThingId key) {
-    std::vector<uint8_t> r(kRouteCommandSize, 0);
-    SetCommandHeader(r.data(), kCmdRoute, player);
-    RouteRecord rec{};
-    rec.count = 2;
-    rec.kind = kRouteOfUnit;
-    rec.key = key;
-    rec.target = kNoThing;
-    WriteRouteRecord(rec, r.data() + 4);
-    return r;
-  };
   // Seat 1 routes as many of its units as it can: two other seats keep their reserve.
   const int32_t mostOfOneSeat = kRouteSlots - 2 * kRouteSeatReserve;
   for (int32_t i = 0; i < kRouteSlots; ++i) {
     AddWalker(7000 + i, 20 + i % 50, 20 + i / 50, 1);
-    std::vector<uint8_t> r = route(1, 7000 + i);
+    std::vector<uint8_t> r = UnitRouteCommand(1, 7000 + i);
     EXPECT_EQ(OnRoute(1, r.data()), i < mostOfOneSeat ? 1 : -1) << i;
   }
   for (int32_t i = 0; i < kRouteSeatReserve; ++i) {
     AddWalker(8000 + i, 80 + i, 80, 0);
     AddWalker(8100 + i, 90 + i, 80, 2);
-    std::vector<uint8_t> first = route(0, 8000 + i), third = route(2, 8100 + i);
+    std::vector<uint8_t> first = UnitRouteCommand(0, 8000 + i), third = UnitRouteCommand(2, 8100 + i);
     EXPECT_EQ(OnRoute(1, first.data()), 1) << i;
     EXPECT_EQ(OnRoute(1, third.data()), 1) << i;
   }
   // The table is full now; one more of seat 0 finds no slot.
   AddWalker(8010, 80, 90, 0);
-  std::vector<uint8_t> more = route(0, 8010);
+  std::vector<uint8_t> more = UnitRouteCommand(0, 8010);
   EXPECT_EQ(OnRoute(1, more.data()), 0);
 }
 
@@ -412,32 +414,21 @@ TEST_F(RouteTest, OneSeatLeavesEveryOtherSeatItsReserveOfTheTable) {
 // to another seat: its fifth route is refused, and the seat still owed gets its four.
 TEST_F(RouteTest, ASeatAtItsFullReserveLeavesTheSlotsOwedToAnother) {
   AddSeat(2, 0, kPlayerHuman);  // seats 0 and 1 are the fixture's
-  auto route = [](int32_t player, ThingId key) {
-    std::vector<uint8_t> r(kRouteCommandSize, 0);
-    SetCommandHeader(r.data(), kCmdRoute, player);
-    RouteRecord rec{};
-    rec.count = 2;
-    rec.kind = kRouteOfUnit;
-    rec.key = key;
-    rec.target = kNoThing;
-    WriteRouteRecord(rec, r.data() + 4);
-    return r;
-  };
   const int32_t mostOfOneSeat = kRouteSlots - 2 * kRouteSeatReserve;
   for (int32_t i = 0; i < mostOfOneSeat; ++i) {
     AddWalker(7000 + i, 20 + i % 50, 20 + i / 50, 1);
-    std::vector<uint8_t> r = route(1, 7000 + i);
+    std::vector<uint8_t> r = UnitRouteCommand(1, 7000 + i);
     ASSERT_EQ(OnRoute(1, r.data()), 1) << i;
   }
   for (int32_t i = 0; i <= kRouteSeatReserve; ++i) {
     AddWalker(8000 + i, 80 + i, 80, 0);
-    std::vector<uint8_t> r = route(0, 8000 + i);
+    std::vector<uint8_t> r = UnitRouteCommand(0, 8000 + i);
     EXPECT_EQ(OnRoute(1, r.data()), i < kRouteSeatReserve ? 1 : -1) << i;
   }
   EXPECT_EQ(FindRoute(kRouteOfUnit, 8000 + kRouteSeatReserve), nullptr);
   for (int32_t i = 0; i < kRouteSeatReserve; ++i) {
     AddWalker(8100 + i, 90 + i, 80, 2);
-    std::vector<uint8_t> r = route(2, 8100 + i);
+    std::vector<uint8_t> r = UnitRouteCommand(2, 8100 + i);
     EXPECT_EQ(OnRoute(1, r.data()), 1) << i;
   }
 }

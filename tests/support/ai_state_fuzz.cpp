@@ -29,26 +29,7 @@ constexpr int32_t kPartner = 2;  // the seat of the battle and the agreement
 constexpr int32_t kAgreementId = 4242;
 constexpr int32_t kStepLimit = 1000000;
 
-std::string FileOf(const char* extension) {
-  char name[kGameFileNameSize];
-  MakeGameFileName(name, extension, kFuzzGameId);
-  return name;
-}
-
-std::string Stored(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void Store(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-// Runs the game's turn processing to its end (or to the newspaper's wait).
-void ProcessTurn() {
-  int32_t state = StartProcess(CurrentGame(), 2);
-  for (int32_t n = 0; state != 0 && state != kProcessWaiting && n < kStepLimit; ++n) state = ContinueProcess();
-}
+std::string FileOf(const char* extension) { return SmallGameFile(kFuzzGameId, extension); }
 
 struct FuzzGame {
   std::string game, turn;
@@ -58,23 +39,23 @@ struct FuzzGame {
   // state as its turn left it.
   FuzzGame() {
     ListSmallComputerGame(kFuzzGameId, "Fuzz", kSeats, 64, 77, 3);
-    ProcessTurn();
+    ProcessSmallGameTurn();
     for (int32_t seat = 0; seat < kSeats; ++seat) {
       ProcessPlayerTurn(seat);
       for (int32_t n = 0; n < kStepLimit && PlayComputerTurnStep(seat) != 0; ++n) {
       }
     }
-    ProcessTurn();
-    game = Stored(FileOf(".GU5"));
-    turn = Stored(FileOf(".TU5"));
+    ProcessSmallGameTurn();
+    game = ReadWholeFile(FileOf(".GU5"));
+    turn = ReadWholeFile(FileOf(".TU5"));
     record = *CurrentGame();
   }
 
   // The seat's turn loaded from the game as made.
   bool LoadTurn() {
     ResetTurnProcess();
-    Store(FileOf(".GU5"), game);
-    Store(FileOf(".TU5"), turn);
+    WriteWholeFile(FileOf(".GU5"), game);
+    WriteWholeFile(FileOf(".TU5"), turn);
     *CurrentGame() = record;
     ApplyGameInfo(&record, 1);
     return LoadPlayerTurn(kSeat) == 0;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "app/hooks.h"
 #include "engine/datalib.h"
@@ -13,6 +15,7 @@
 #include "flow/game_info.h"
 #include "flow/game_list.h"
 #include "flow/node_status.h"
+#include "flow/turn_process.h"
 #include "mapview/map_host.h"
 #include "model/players.h"
 #include "rules/game_state.h"
@@ -58,4 +61,25 @@ int32_t ListSmallComputerGame(uint32_t id, const char* name, int32_t seats, int3
   SetCurrentGame(FindListedGame(id));
   SetMyStatus(kNodeProcessingState, name, id, 0, 0);
   return 0;
+}
+
+std::string SmallGameFile(uint32_t id, const char* extension) {
+  char name[kGameFileNameSize];
+  MakeGameFileName(name, extension, id);
+  return name;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteWholeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+void ProcessSmallGameTurn() {
+  constexpr int32_t kStepLimit = 1000000;
+  int32_t state = StartProcess(CurrentGame(), 2);
+  for (int32_t n = 0; state != 0 && state != kProcessWaiting && n < kStepLimit; ++n) state = ContinueProcess();
 }

@@ -1,6 +1,7 @@
 // A small game for tests that process whole turns.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // Starts what a processed game needs (the options, the data library of the generated game
 // directory, the strings, the players, the main random generator seeded with 1, the model with
@@ -10,3 +11,12 @@
 // difficulty 1. 0, or the data library's error.
 int32_t ListSmallComputerGame(uint32_t id, const char* name, int32_t seats, int32_t worldSize,
                               int32_t startingSeed, int32_t nativeTribes);
+
+// The name of game `id`'s file with the given extension (".GU5", ".TU5").
+std::string SmallGameFile(uint32_t id, const char* extension);
+// A whole file's bytes (empty when it cannot be read), and a file written whole.
+std::string ReadWholeFile(const std::string& path);
+void WriteWholeFile(const std::string& path, const std::string& bytes);
+// Runs the current game's turn processing to its end (or to the newspaper's wait), within a
+// bound of steps.
+void ProcessSmallGameTurn();

@@ -21,26 +21,7 @@ constexpr uint32_t kFuzzGameId = 0x46555A5A;
 constexpr int32_t kSeats = 3;
 constexpr int32_t kStepLimit = 1000000;
 
-std::string FileOf(const char* extension) {
-  char name[kGameFileNameSize];
-  MakeGameFileName(name, extension, kFuzzGameId);
-  return name;
-}
-
-std::string Stored(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void Store(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-// Runs the game's turn processing to its end (or to the newspaper's wait).
-void ProcessTurn() {
-  int32_t state = StartProcess(CurrentGame(), 2);
-  for (int32_t n = 0; state != 0 && state != kProcessWaiting && n < kStepLimit; ++n) state = ContinueProcess();
-}
+std::string FileOf(const char* extension) { return SmallGameFile(kFuzzGameId, extension); }
 
 struct FuzzGame {
   std::string game, turn;  // the stored files once the game is made
@@ -48,21 +29,21 @@ struct FuzzGame {
 
   FuzzGame() {
     ListSmallComputerGame(kFuzzGameId, "Fuzz", kSeats, 64, 77, 3);
-    ProcessTurn();
+    ProcessSmallGameTurn();
     // The first seat plays its next turn and hands it in, so the turn file carries commands.
     ProcessPlayerTurn(0);
     for (int32_t n = 0; n < kStepLimit && PlayComputerTurnStep(0) != 0; ++n) {
     }
-    game = Stored(FileOf(".GU5"));
-    turn = Stored(FileOf(".TU5"));
+    game = ReadWholeFile(FileOf(".GU5"));
+    turn = ReadWholeFile(FileOf(".TU5"));
     record = *CurrentGame();
   }
 
   // The game as made, with the input (when there is one) as its turn file.
   void Restore(const uint8_t* data, size_t size) {
     ResetTurnProcess();
-    Store(FileOf(".GU5"), game);
-    Store(FileOf(".TU5"), turn);
+    WriteWholeFile(FileOf(".GU5"), game);
+    WriteWholeFile(FileOf(".TU5"), turn);
     *CurrentGame() = record;
     ApplyGameInfo(&record, 1);
     if (data) WriteScrambled(FileOf(".TU5"), data, size);
@@ -110,7 +91,7 @@ int TurnFileFuzzProcess(const uint8_t* data, size_t size) {
   ApplyGameInfo(&g.record, 1);
   // Every seat counts as handed in, so the processing goes straight to the turn file.
   for (int32_t i = 0; i < kSeats; ++i) CurrentGame()->seats[i].turnStatus = kTurnHandedIn;
-  ProcessTurn();
+  ProcessSmallGameTurn();
   return 1;
 }
 

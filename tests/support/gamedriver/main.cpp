@@ -502,6 +502,12 @@ int RunStep(const std::string& line) {
     for (int32_t node = 1; node < kNetNodes; ++node)
       if (GetNodeStatus(node).state != 0) names += std::string("|") + GetNodeStatus(node).name;
     Log("names %s", names);
+    // "node N": this machine's IPX node (address and port) as one number, which its name is made of.
+    if (const NetSession* session = TheNetLayer().Session(); session && session->ipx) {
+      uint64_t number = 0;
+      for (int i = 4; i < 10; ++i) number = number << 8 | session->ipx->ownAddress[i];
+      Log("node %s", std::to_string(number));
+    }
   } else if (verb == "look") {
     LogScreen();
   } else if (verb == "nonews") {
