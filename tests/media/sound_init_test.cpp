@@ -148,5 +148,6 @@ TEST_F(SoundInit, ShutdownWithoutTheTickEndsAtTheDeadline) {
   EXPECT_EQ(SndShutdown(), 0);
   EXPECT_GE(BiosTicks() - bios, 54u);
   EXPECT_LE(BiosTicks() - bios, 55u);
-  EXPECT_EQ(SndChannelList, c);  // left behind
+  // What could not fade out in time goes with the driver: the next start finds no channel.
+  EXPECT_EQ(SndChannelList, nullptr);
 }
