@@ -47,6 +47,7 @@ const char* CommodityName(int32_t c) { return GetString(MakeStringId("CO00") + S
 
 Colony* PageColony() { return ColonyById(SelectedColonyId); }
 
+// The height a label's text takes, all its lines.
 int32_t TextHeight(Label* label) { return label ? RectHeight(WinLabelTextRect(label)) : 0; }
 
 Label* Line(WindowObject* w, const std::string& text, int style, int x, int32_t y, int32_t width) {

@@ -441,9 +441,8 @@ int32_t ShowObjectInfo(Thing* thing) {
     if (v->villageFlags & kVillageFederated) y = RowBelowLabel(AddLine(w, ColonyText("TOM2"), 139, y), y, 20);
     const int32_t seat = PlayingSeat();
     const int32_t attitude = seat >= 0 && seat < kSeatCount ? v->attitude[seat] : 100;
-    y = RowBelowLabel(
-        AddLine(w, attitude < 100 ? ColonyText("TM01") : attitude >= 120 ? ColonyText("TM02") : ColonyText("TM03"), 139, y),
-        y, 20);
+    const char* mood = attitude < 100 ? ColonyText("TM01") : attitude >= 120 ? ColonyText("TM02") : ColonyText("TM03");
+    y = RowBelowLabel(AddLine(w, mood, 139, y), y, 20);
     const int32_t warriors = v->fullWarriors;
     const char* size = warriors < 10   ? ColonyText("nsz1")
                        : warriors < 20 ? ColonyText("nsz2")

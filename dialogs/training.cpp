@@ -52,6 +52,7 @@ Label* Caption(Window* w, const char* id, int style, int x, int y, int width) {
   return WinAddLabel(w, Text(id), style, kColour, x, y, width);
 }
 
+// The height a label's text takes, all its lines.
 int TextHeight(Label* label) { return label ? RectHeight(WinLabelTextRect(label)) : 0; }
 
 bool IsNatives(const Building* b) { return PlayerNation(b->owner) == kNativeNation; }
