@@ -47,6 +47,9 @@ const char* CommodityName(int32_t c) { return GetString(MakeStringId("CO00") + S
 
 Colony* PageColony() { return ColonyById(SelectedColonyId); }
 
+// The height a label's text takes, all its lines.
+int32_t TextHeight(Label* label) { return label ? RectHeight(WinLabelTextRect(label)) : 0; }
+
 Label* Line(WindowObject* w, const std::string& text, int style, int x, int32_t y, int32_t width) {
   return WinAddLabel(w, text.c_str(), style, kColour, x, y, width);
 }
@@ -201,9 +204,10 @@ int32_t ShowColonyPage(Window* panel, ThingId buildingId, int32_t y, int32_t wid
       WinSetCheckedText(upgrade, ColonyText("CD19"));
     }
     y += 20;
-    Line(panel, ColonyText("CD20"), 139, 20, y, half - 20);
-    Line(panel, ColonyText("CD21"), 139, half + 20, y, half - 20);
-    y += 14;
+    // The stock rows stand below the column captions, which may take two lines in a language.
+    const int32_t stockHead = TextHeight(Line(panel, ColonyText("CD20"), 139, 20, y, half - 20));
+    const int32_t changeHead = TextHeight(Line(panel, ColonyText("CD21"), 139, half + 20, y, half - 20));
+    y += std::max(14, std::max(stockHead, changeHead) + 2);
     for (int32_t c = 0; c < kCommodityCount; ++c) {
       Line(panel, DialogFormat("%6s:", CommodityName(c)), 147, kCommodityLabelX, y, kCommodityLabelWidth);
       WinSetId(Line(panel, "", 19, half - 35, y, 40), kStockLabelFirstId + c);

@@ -436,23 +436,20 @@ int32_t ShowObjectInfo(Thing* thing) {
     auto* v = static_cast<Village*>(village);
     WinSetAdviceTopic(w, 327);
     y += 10;
-    AddLine(w, v->name, 140, y);
-    if (v->villageFlags & kVillageFederated) {
-      y += 20;
-      AddLine(w, ColonyText("TOM2"), 139, y);
-    }
+    // Each row stands below the text above it, which may take several lines in a language.
+    y = RowBelowLabel(AddLine(w, v->name, 140, y), y, 20);
+    if (v->villageFlags & kVillageFederated) y = RowBelowLabel(AddLine(w, ColonyText("TOM2"), 139, y), y, 20);
     const int32_t seat = PlayingSeat();
     const int32_t attitude = seat >= 0 && seat < kSeatCount ? v->attitude[seat] : 100;
-    y += 20;
-    AddLine(w, attitude < 100 ? ColonyText("TM01") : attitude >= 120 ? ColonyText("TM02") : ColonyText("TM03"), 139, y);
+    const char* mood = attitude < 100 ? ColonyText("TM01") : attitude >= 120 ? ColonyText("TM02") : ColonyText("TM03");
+    y = RowBelowLabel(AddLine(w, mood, 139, y), y, 20);
     const int32_t warriors = v->fullWarriors;
     const char* size = warriors < 10   ? ColonyText("nsz1")
                        : warriors < 20 ? ColonyText("nsz2")
                        : warriors < 30 ? ColonyText("nsz3")
                                        : ColonyText("nsz4");
-    y += 20;
-    AddLine(w, DialogFormat("%s %s", ColonyText("nsiz"), size), 139, y);
-    SetHeight(w, y + 20);
+    y = RowBelowLabel(AddLine(w, DialogFormat("%s %s", ColonyText("nsiz"), size), 139, y), y, 20);
+    SetHeight(w, y);
     return 0;
   }
   const bool nativeOwner = thing->owner == kNativeOwner;

@@ -1,5 +1,6 @@
 #include "dialogs/site_discovery.h"
 
+#include <algorithm>
 #include <string>
 
 #include "dialogs/host.h"
@@ -93,22 +94,29 @@ void ShowSiteDiscovery(int32_t siteIndex) {
                                SiteDiscoveryNotify, 0);
   if (!w) return;
   DialogsHooks().PlayNamedLoop(kSiteAmbience, 1);
-  WinAddLabelId(w, MakeStringId("MC03"), kLabelStyle, kTextColour, 0, 30, kWidth);
-  WinAddLabelId(w, KindId(type), kLabelStyle, kTextColour, 0, 45, kWidth);
+  // Each row stands below the text above it, which may take several lines in a language.
+  Label* found = WinAddLabelId(w, MakeStringId("MC03"), kLabelStyle, kTextColour, 0, 30, kWidth);
+  int y = RowBelowLabel(found, 30, 15);
+  Label* kind = WinAddLabelId(w, KindId(type), kLabelStyle, kTextColour, 0, y, kWidth);
+  y = RowBelowLabel(kind, y, 15);
   char value[120];
   xsprintf(value, GetString(MakeStringId("MC04")), site.value / 10);
-  WinAddLabel(w, value, kLabelStyle, kTextColour, 0, 60, kWidth);
+  Label* worth = WinAddLabel(w, value, kLabelStyle, kTextColour, 0, y, kWidth);
+  y = RowBelowLabel(worth, y, 20);
   EditField* field = nullptr;
   if (type < 5) {
-    WinAddLabelId(w, MakeStringId("MC05"), kLabelStyle, kTextColour, 0, 80, kWidth);
+    Label* ask = WinAddLabelId(w, MakeStringId("MC05"), kLabelStyle, kTextColour, 0, y, kWidth);
+    y = RowBelowLabel(ask, y, 15);
     field = WinAddEditField(w, SuggestedName(type, seat).c_str(), 3, kTextColour, kSiteNameMax, 10,
-                            95, 130, NoEditCallback(), 0);
+                            y, 130, NoEditCallback(), 0);
     if (field) {
       WinSetId(field, kSiteNameFieldId);
       WinSetAdviceTopic(field, 161);
     }
+    y += 25;
+  } else {
+    y = std::max(y, 120);
   }
-  const int y = 120;
   Button* name = WinAddButtonId(w, MakeStringId("MC06"), 10, y, 60, OnNameSiteButton, siteIndex);
   if (name) {
     WinSetId(name, kSiteNameButtonId);
@@ -121,5 +129,6 @@ void ShowSiteDiscovery(int32_t siteIndex) {
     Button* centre = WinAddButtonId(w, MakeStringId("MC08"), 80, y, 60, CentreOnThingButton, DiscoveringUnitId);
     if (centre) WinSetAdviceTopic(centre, 159);
   }
+  w->rect.y2 = int16_t(w->rect.y1 + y + 30);
   if (field) WinFocusChild(w, field);
 }

@@ -48,9 +48,12 @@ int32_t gGold = 0;
 
 const char* Text(const char* id) { return GetString(TextId(id)); }
 
-void Caption(Window* w, const char* id, int style, int x, int y, int width) {
-  WinAddLabel(w, Text(id), style, kColour, x, y, width);
+Label* Caption(Window* w, const char* id, int style, int x, int y, int width) {
+  return WinAddLabel(w, Text(id), style, kColour, x, y, width);
 }
+
+// The height a label's text takes, all its lines.
+int TextHeight(Label* label) { return label ? RectHeight(WinLabelTextRect(label)) : 0; }
 
 bool IsNatives(const Building* b) { return PlayerNation(b->owner) == kNativeNation; }
 
@@ -122,13 +125,15 @@ int32_t ShowTrainingDialog(ThingId buildingId) {
   Caption(w, "ATHb", 139, 90, 50, 70);
   Caption(w, "ATHc", 139, 160, 50, 90);
   Caption(w, "ATHd", 139, 250, 50, 130);
-  Caption(w, "ATHe", 131, 10, 62, 80);
-  Caption(w, "ATHf", 139, 90, 62, 70);
-  Caption(w, "ATHg", 139, 160, 62, 90);
-  Caption(w, "ATHh", 139, 250, 62, 130);
+  // The skill rows stand below the column captions, which may take two lines in a language.
+  int tallest = 0;
+  tallest = std::max(tallest, TextHeight(Caption(w, "ATHe", 131, 10, 62, 80)));
+  tallest = std::max(tallest, TextHeight(Caption(w, "ATHf", 139, 90, 62, 70)));
+  tallest = std::max(tallest, TextHeight(Caption(w, "ATHg", 139, 160, 62, 90)));
+  tallest = std::max(tallest, TextHeight(Caption(w, "ATHh", 139, 250, 62, 130)));
   int32_t rows[kRows];
   const int32_t count = Classes(b, rows);
-  int y = 62;
+  int y = std::max(62, 62 + tallest + 2 - 20);
   for (int32_t i = 0; i < count; ++i) {
     const int32_t r = rows[i], unitClass = kFirstClass + r;
     y += 20;
@@ -137,7 +142,7 @@ int32_t ShowTrainingDialog(ThingId buildingId) {
              kTrainingModeAId + r, b->modes[r]);
   }
   y += 30;
-  Caption(w, "ATHl", 131, 10, y, 80);
+  Caption(w, "ATHl", 131, 10, y, 240);
   for (int32_t i = 0; i < count; ++i) {
     const int32_t r = rows[i], unitClass = kFirstClass + r;
     y += 20;
@@ -146,7 +151,7 @@ int32_t ShowTrainingDialog(ThingId buildingId) {
              kTrainingModeBId + r, b->modes[kRows + r]);
   }
   y += 30;
-  Caption(w, "ATHm", 131, 10, y, 80);
+  Caption(w, "ATHm", 131, 10, y, 240);
   y += 20;
   SkillRow(w, y, kClassShip, GetShipTrainingLevel(seat, kClassShip), GetShipTrainingPoints(seat, kClassShip),
            NextShipTrainingThreshold(seat, kClassShip), false, kTrainingShipAmountId, b->lastAmount,
@@ -156,6 +161,7 @@ int32_t ShowTrainingDialog(ThingId buildingId) {
     WinSetId(ok, kTrainingOkId);
     WinSetAdviceTopic(ok, 523);
   }
+  w->rect.y2 = int16_t(w->rect.y1 + std::max(336, y + 24));
   AddTrainingAmountFields(nullptr, 0);
   return 0;
 }

@@ -56,16 +56,6 @@ namespace {
 
 constexpr char kTextReferenceMark = '\x01';
 
-// Windows where a wrapped text still runs into the text below it: open layout faults, each to be
-// mended in its window; the sweep holds every other window to the rule.
-bool KnownWrapFault(const std::string& fault) {
-  if (fault.find(" runs into the text ") == std::string::npos) return false;
-  for (const char* window : {"village window", "training window", "natives' training window", "site discovery",
-                             "population pop-up", "economy pop-up", "colony page"})
-    if (fault.rfind(window, 0) == 0) return true;
-  return false;
-}
-
 struct DialogVariant {
   const char* name;
   std::function<void()> open;
@@ -511,8 +501,7 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
     ASSERT_NE(UiFront(), nullptr);
     for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling)) {
       Walk(w, d.name);
-      for (const std::string& fault : TextFaults(w, d.name))
-        if (!KnownWrapFault(fault)) ADD_FAILURE() << fault;
+      for (const std::string& fault : TextFaults(w, d.name)) ADD_FAILURE() << fault;
       for (const std::string& fault : UnresolvedReferenceFaults(w, d.name)) ADD_FAILURE() << fault;
     }
     CollectAdviceUses(d.name, &adviceUses);
@@ -528,8 +517,7 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
     ASSERT_NE(UiFront(), nullptr);
     for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling)) {
       Walk(w, d.name);
-      for (const std::string& fault : TextFaults(w, d.name))
-        if (!KnownWrapFault(fault)) ADD_FAILURE() << fault;
+      for (const std::string& fault : TextFaults(w, d.name)) ADD_FAILURE() << fault;
       for (const std::string& fault : UnresolvedReferenceFaults(w, d.name)) ADD_FAILURE() << fault;
     }
     CollectAdviceUses(d.name, &adviceUses);
