@@ -8,6 +8,7 @@
 #include "model/type_tables.h"
 
 uint8_t* gMapCells = nullptr;
+uint32_t gSeenBitsSet = 0;
 
 namespace {
 // The lowest row whose footprint flag may change.

@@ -91,10 +91,19 @@ inline int32_t IsCellBuilt(int32_t x, int32_t y) {
 // The footprint flag is set and cleared on rows 1..255 only; row 0 answers -2.
 int32_t SetCellBuilt(int32_t x, int32_t y);
 int32_t ClearCellBuilt(int32_t x, int32_t y);
+// How many seen bits have been set, each counted when it goes from clear to set: answers about
+// seen cells that the region queries keep hold while it stands still.
+extern uint32_t gSeenBitsSet;
+// Sets a seat's bit (1 << seat) in the cell's seen byte.
+inline void SetSeenBit(uint8_t* cell, uint8_t bit) {
+  if (cell[kCellSeen] & bit) return;
+  cell[kCellSeen] = uint8_t(cell[kCellSeen] | bit);
+  ++gSeenBitsSet;
+}
 // Marks the cell seen by a seat 0..6; another seat answers -2.
 inline int32_t SetCellSeen(int32_t seat, int32_t x, int32_t y) {
   if (!IsOnMap(x, y) || uint32_t(seat) >= uint32_t(kSeenSeats)) return kOffMap;
-  GetCellRef(x, y)[kCellSeen] = uint8_t(GetCellRef(x, y)[kCellSeen] | (1u << seat));
+  SetSeenBit(GetCellRef(x, y), uint8_t(1u << seat));
   return 0;
 }
 // -2 off the map; 1 for every seat while the scenario editor is active; otherwise the seat's

@@ -43,15 +43,45 @@ struct RegionMemo {
   uint32_t passage = 0;
   bool labelled = false;
   uint16_t land[kMapSide * kMapSide];  // a land mass's number from 1, 0 for other cells
+  // The cells of class 3 or more (a bit each, row by row) that land was numbered from: while
+  // they are the same, so are the land masses, from one turn to the next.
+  bool landKept = false;
+  uint8_t walkable[kMapSide * kMapSide / 8];
   bool anySeen[kSeenSeats][2];
   uint8_t seen[kSeenSeats][2][kVisitedBytes];
+  // IsReachableWithinExplored's regions (per kind: 0 land, 1 sea) of reachSeat while the seen
+  // bits stand at reachSeen: each cell of a region filled so far holds the region's number.
+  // Numbers below reachFirst belong to forgotten regions.
+  int32_t reachSeat = -1;
+  uint32_t reachSeen = 0;
+  uint16_t reachFirst[2] = {1, 1};
+  uint16_t reachNext[2] = {0, 0};
+  uint16_t reach[2][kMapSide * kMapSide];
 };
 RegionMemo gMemo;
+
+// Starts the kind's numbers afresh, clearing the cells once the numbers run out.
+void WipeReach(RegionMemo& m, int32_t kind) {
+  std::memset(m.reach[kind], 0, sizeof m.reach[kind]);
+  m.reachNext[kind] = 0;
+  m.reachFirst[kind] = 1;
+}
+
+void ForgetReach(RegionMemo& m) {
+  m.reachSeat = -1;
+  for (int32_t kind = 0; kind < 2; ++kind) {
+    if (m.reachNext[kind] >= 0xfffd)
+      WipeReach(m, kind);
+    else
+      m.reachFirst[kind] = uint16_t(m.reachNext[kind] + 1);
+  }
+}
 
 void ForgetMemo() {
   gMemo.passage = gCellPassageChanges;
   gMemo.labelled = false;
   for (auto& seat : gMemo.anySeen) seat[0] = seat[1] = false;
+  ForgetReach(gMemo);
 }
 
 // The memo when it is on and still holds, else null.
@@ -65,6 +95,13 @@ RegionMemo* LiveMemo() {
 void LabelLandMasses(RegionMemo& m) {
   if (m.labelled) return;
   m.labelled = true;
+  uint8_t walkable[sizeof m.walkable] = {};
+  for (int32_t i = 0; i < kMapSide * kMapSide; ++i)
+    if ((gMapCells[i * kCellBytes + kCellTerrain] & kTerrainClassMask) >= kFirstLandClass)
+      walkable[i >> 3] = uint8_t(walkable[i >> 3] | (1u << (i & 7)));
+  if (m.landKept && std::memcmp(walkable, m.walkable, sizeof walkable) == 0) return;
+  std::memcpy(m.walkable, walkable, sizeof walkable);
+  m.landKept = true;
   std::memset(m.land, 0, sizeof m.land);
   std::vector<int32_t> stack;
   uint16_t next = 0;
@@ -113,6 +150,43 @@ int32_t UnreachableByLabels(RegionMemo& m, PackedCell from, PackedCell to) {
                       LandOf(m, tx, ty - 1) == mass || LandOf(m, tx, ty + 1) == mass;
   return beside ? 0 : 1;
 }
+
+// IsReachableWithinExplored from the regions: the fill enters the seen passable region of the
+// seed and that of the cell below it (the fill's two seeds), and reaches the target when the
+// target lies in one of them. Each region is filled once and numbered.
+int32_t ReachableByRegions(RegionMemo& m, PackedCell from, PackedCell to, int32_t seat, int32_t sea) {
+  if (m.reachSeat != seat || m.reachSeen != gSeenBitsSet) {
+    ForgetReach(m);
+    m.reachSeat = seat;
+    m.reachSeen = gSeenBitsSet;
+  }
+  const int32_t kind = sea ? 1 : 0;
+  if (m.reachNext[kind] >= 0xfffd) WipeReach(m, kind);
+  uint16_t* number = m.reach[kind];
+  const uint16_t first = m.reachFirst[kind];
+  const uint8_t bit = uint8_t(1u << seat);
+  auto passable = [&](int32_t cx, int32_t cy) {
+    const uint8_t* c = GetCellRef(cx, cy);
+    if (!(c[kCellSeen] & bit)) return false;
+    const int32_t cls = c[kCellTerrain] & kTerrainClassMask;
+    return sea ? cls <= kLastWaterClass : cls >= kFirstLandClass;
+  };
+  auto regionOf = [&](int32_t x, int32_t y) -> uint16_t {
+    if (!IsOnMap(x, y) || !passable(x, y)) return 0;
+    if (number[y * kMapSide + x] >= first) return number[y * kMapSide + x];
+    const uint16_t fresh = ++m.reachNext[kind];
+    auto inside = [&](int32_t cx, int32_t cy) { return number[cy * kMapSide + cx] < first && passable(cx, cy); };
+    auto set = [&](int32_t cx, int32_t cy) { number[cy * kMapSide + cx] = fresh; };
+    FillWholeMap(PackCell(x, y), inside, set);
+    return fresh;
+  };
+  const int32_t x = PackedX(from), y = PackedY(from);
+  const uint16_t own = regionOf(x, y);
+  const uint16_t below = regionOf(x, y + 1);
+  if ((!own && !below) || !IsCellOnMap(to)) return 0;
+  const uint16_t target = number[PackedY(to) * kMapSide + PackedX(to)];
+  return target >= first && (target == own || target == below) ? 1 : 0;
+}
 }  // namespace
 
 void ClearVisitedCells() { std::memset(VisitedCells, 0, sizeof VisitedCells); }
@@ -148,13 +222,15 @@ PackedCell FindUnexploredCell(int32_t x, int32_t y, int32_t sea) {
   ClearVisitedCells();
   if (!gMapCells) return 0;
   PackedCell found = 0;
+  const bool editing = Host().IsScenarioEditMode() != 0;
+  const uint8_t seenBit = uint32_t(seat) < uint32_t(kSeenSeats) ? uint8_t(1u << seat) : 0;
   auto passable = [&](int32_t cx, int32_t cy) {
     if (sea) return ClassOf(cx, cy) == kTerrainOcean;
     return IsWalkableClass(cx, cy) && !IsHostile(cx, cy);
   };
   auto inside = [&](int32_t cx, int32_t cy) {
     if (found || IsVisited(VisitedCells, cx, cy) || !passable(cx, cy)) return false;
-    if (!IsCellSeen(seat, cx, cy)) {
+    if (!editing && !(GetCellRef(cx, cy)[kCellSeen] & seenBit)) {
       found = PackCell(cx, cy);
       return false;
     }
@@ -213,6 +289,9 @@ void MarkLandMass(PackedCell cell) {
 }
 
 int32_t IsReachableWithinExplored(PackedCell from, PackedCell to, int32_t seat, int32_t sea) {
+  RegionMemo* memo = LiveMemo();
+  if (memo && IsCellOnMap(from) && uint32_t(seat) < uint32_t(kSeenSeats) && !Host().IsScenarioEditMode())
+    return ReachableByRegions(*memo, from, to, seat, sea);
   ClearVisitedCells();
   if (!gMapCells || !IsCellOnMap(from)) return 0;
   bool reached = false;

@@ -102,9 +102,11 @@ int32_t SpanFill(int32_t x, int32_t y, PackedCell windowMin, PackedCell windowMa
 
 // A computer player's turn asks the same region questions again and again: between
 // BeginRegionMemo and EndRegionMemo, IsUnreachableOverLand answers from land masses numbered
-// once, and FindUnexploredCell remembers the regions where it found nothing left to see. The
-// answers are the fill's own; only VisitedCells is left as it was when a query is answered from
-// the memo. The memo is forgotten whenever a cell's passage changes (NoteCellPassageChange).
+// once, IsReachableWithinExplored from the seen regions it has filled while no seen bit was set
+// (gSeenBitsSet), and FindUnexploredCell remembers the regions where it found nothing left to
+// see. The answers are the fill's own; only VisitedCells is left as it was when a query is
+// answered from the memo. The memo is forgotten whenever a cell's passage changes
+// (NoteCellPassageChange).
 void BeginRegionMemo();
 void EndRegionMemo();
 // Tells the memo that which cells a unit may enter has changed (a hostile flag set or cleared,

@@ -48,7 +48,7 @@ int32_t OnExplore(int32_t phase, uint8_t* record) {
       if (c[kCellSeen] == 0 && (c[kCellTerrain] & kTerrainClassMask) != kTerrainOcean) {
         if (PlayerEconomy* economy = GetPlayerEconomy(seat)) ++economy->exploredLand;
       }
-      c[kCellSeen] = uint8_t(c[kCellSeen] | (1u << seat));
+      SetSeenBit(c, uint8_t(1u << seat));
       if (c[kCellFlags] & kCellSite) DiscoverSitesAtCell(seat, cx, cy);
       if (c[kCellFlags] & kCellBuilt) RevealFootprintAt(seat, cx, cy);
     }

@@ -81,23 +81,72 @@ void SetWindow(PathFinder& f, const PathRequestSlot& r, int32_t size) {
   f.windowSize = size;
 }
 
-// Enters cell n (window coordinates) from f, the cell a unit at n would step onto; editing is
-// whether the scenario editor is active (every cell then counts as seen).
-void RelaxCell(PathFinder& f, int32_t nx, int32_t ny, int32_t fx, int32_t fy, bool editing) {
+// The flood's neighbours in the order it enters them.
+constexpr int8_t kFloodOrder[8][2] = {{1, 0}, {1, 1}, {1, -1}, {-1, 0}, {-1, 1}, {-1, -1}, {0, 1}, {0, -1}};
+constexpr uint16_t kBlockedStep = 0xffff;
+
+// The cost of a step onto a seen cell for one movement class, by the step's place in
+// kFloodOrder and the cell's terrain byte: the movement-cost table's value with a diagonal's
+// 141 %, kBlockedStep where the cell cannot be entered. Worked out once per class instead of
+// per cell entered, and again whenever the class's row of the table differs from the one it
+// was worked out from (another game's rules).
+struct StepCosts {
+  bool built = false;
+  uint8_t row[kMoveCostColumns];
+  uint16_t cost[8][256];
+  uint16_t least[8];  // the least cost of a step in each direction, kBlockedStep for none
+};
+StepCosts gStepCosts[kMoveClassCount];
+
+// The step costs of the class; null for a class outside the table (no seen cell is entered).
+const StepCosts* StepCostsFor(int32_t moveClass) {
+  if (moveClass < 0 || moveClass >= kMoveClassCount) return nullptr;
+  StepCosts& s = gStepCosts[moveClass];
+  if (s.built && std::memcmp(s.row, gMoveCostTable[moveClass], sizeof s.row) == 0) return &s;
+  std::memcpy(s.row, gMoveCostTable[moveClass], sizeof s.row);
+  for (int32_t k = 0; k < 8; ++k) {
+    const int32_t dx = -kFloodOrder[k][0], dy = -kFloodOrder[k][1];
+    s.least[k] = kBlockedStep;
+    for (int32_t terrain = 0; terrain < 256; ++terrain) {
+      int32_t cost = MoveCost(moveClass, GetMoveCostColumn(dx, dy, terrain));
+      if (cost >= kImpassable) {
+        s.cost[k][terrain] = kBlockedStep;
+        continue;
+      }
+      if (dx != 0 && dy != 0) cost = cost * 141 / 100;
+      s.cost[k][terrain] = uint16_t(cost);
+      if (cost < s.least[k]) s.least[k] = uint16_t(cost);
+    }
+  }
+  s.built = true;
+  return &s;
+}
+
+// What a step onto an unseen cell adds to the value, diagonal or not.
+int32_t UnseenStep(bool diagonal) {
+  const int32_t cost = diagonal ? kUnseenCost * 141 / 100 : kUnseenCost;
+  return cost + cost * 15 / 10;
+}
+
+// Enters cell n (window coordinates) from f, the cell a unit at n would step onto, by the
+// step k of kFloodOrder; editing is whether the scenario editor is active (every cell then
+// counts as seen).
+void RelaxCell(PathFinder& f, int32_t nx, int32_t ny, int32_t fx, int32_t fy, int32_t k, bool editing,
+               const StepCosts* steps) {
   const int32_t mx = f.windowLeft + nx, my = f.windowTop + ny;
   if (!IsOnMap(mx, my)) return;
   const uint8_t* cell = GetCellRef(mx, my);
   if (cell[kCellFlags] & kCellHostile) return;
   const bool seen = editing || (uint32_t(f.owner) < uint32_t(kSeenSeats) && (cell[kCellSeen] & (1 << f.owner)) != 0);
   if (!seen && !f.allowUnseen) return;
-  int32_t cost = kUnseenCost;
+  int32_t value = GridAt(f, fx, fy);
   if (seen) {
-    cost = MoveCost(f.floodClass, GetMoveCostColumn(fx - nx, fy - ny, cell[kCellTerrain]));
-    if (cost >= kImpassable) return;
+    const int32_t cost = steps ? steps->cost[k][cell[kCellTerrain]] : kBlockedStep;
+    if (cost == kBlockedStep) return;
+    value += cost;
+  } else {
+    value += UnseenStep(nx != fx && ny != fy);
   }
-  if (nx != fx && ny != fy) cost = cost * 141 / 100;
-  int32_t value = GridAt(f, fx, fy) + cost;
-  if (!seen) value += cost * 15 / 10;
   // A value the grid cannot hold is never entered (only a maze of dear cells reaches it).
   if (value > 0xffff) return;
   uint16_t& g = GridAt(f, nx, ny);
@@ -112,19 +161,32 @@ void RelaxCell(PathFinder& f, int32_t nx, int32_t ny, int32_t fx, int32_t fy, bo
 
 // One wave; false when it found nothing to do.
 bool FloodWave(PathFinder& f) {
-  static constexpr int8_t kOrder[8][2] = {{1, 0},  {1, 1},  {1, -1}, {-1, 0},
-                                          {-1, 1}, {-1, -1}, {0, 1},  {0, -1}};
   bool changed = false;
   const bool editing = Host().IsScenarioEditMode() != 0;
+  const StepCosts* steps = StepCostsFor(f.floodClass);
+  // The least a step in each direction adds: a neighbour that already holds a value no more
+  // than the cell's own plus that keeps its value whatever its terrain, so it is not looked at.
+  int32_t least[8];
+  for (int32_t k = 0; k < 8; ++k) {
+    least[k] = steps ? steps->least[k] : kBlockedStep;
+    if (f.allowUnseen) {
+      const int32_t unseen = UnseenStep(kFloodOrder[k][0] != 0 && kFloodOrder[k][1] != 0);
+      if (unseen < least[k]) least[k] = unseen;
+    }
+  }
   for (int32_t i = f.floodRead; i != f.floodWrite; i = (i + 1) % kFloodQueueSize) {
     if (f.floodStates[i] == 1) {
       f.floodStates[i] = 2;
       changed = true;
     } else if (f.floodStates[i] == 2) {
       const int32_t x = f.floodCells[i][0], y = f.floodCells[i][1];
-      for (const auto& d : kOrder) {
-        const int32_t nx = x + d[0], ny = y + d[1];
-        if (nx >= 0 && ny >= 0 && nx < f.windowSize && ny < f.windowSize) RelaxCell(f, nx, ny, x, y, editing);
+      const int32_t here = GridAt(f, x, y);
+      for (int32_t k = 0; k < 8; ++k) {
+        const int32_t nx = x + kFloodOrder[k][0], ny = y + kFloodOrder[k][1];
+        if (nx < 0 || ny < 0 || nx >= f.windowSize || ny >= f.windowSize) continue;
+        const int32_t there = GridAt(f, nx, ny);
+        if (there != 0 && there <= here + least[k]) continue;
+        RelaxCell(f, nx, ny, x, y, k, editing, steps);
       }
       f.floodStates[i] = 0;
       f.floodRead = i;

@@ -70,7 +70,7 @@ bool RevealAround(int32_t owner, int32_t cellX, int32_t cellY) {
       if (x < kRevealLow || x > kRevealHigh || y < kRevealLow || y > kRevealHigh) continue;
       uint8_t* cell = GetCellRef(x, y);
       if (cell[kCellSeen] & bit) continue;
-      cell[kCellSeen] |= bit;
+      SetSeenBit(cell, bit);
       AddSeenCell(x, y);
       any = true;
       if (!(cell[kCellFlags] & kCellBuilt)) continue;

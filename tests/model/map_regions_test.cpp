@@ -317,30 +317,51 @@ TEST_F(MapRegionsTest, MemoAnswersAsTheFill) {
     }
     pairs.push_back({PackCell(10, 255), PackCell(10, 255)});
     pairs.push_back({PackCell(10, 254), PackCell(10, 255)});
-    std::vector<int32_t> unreachable, found;
+    std::vector<int32_t> unreachable, found, reached;
     auto ask = [&] {
       unreachable.clear();
       found.clear();
+      reached.clear();
       for (auto [from, to] : pairs) unreachable.push_back(IsUnreachableOverLand(from, to));
+      for (auto [from, to] : pairs)
+        for (int32_t sea = 0; sea < 2; ++sea) reached.push_back(IsReachableWithinExplored(from, to, kSeat, sea));
       // Each seed twice, so that the second answer may come from the memo.
       for (int32_t round = 0; round < 2; ++round)
         for (auto [at, sea] : seeds) found.push_back(FindUnexploredCell(PackedX(at), PackedY(at), sea));
     };
     ask();
-    const std::vector<int32_t> plainUnreachable = unreachable, plainFound = found;
+    const std::vector<int32_t> plainUnreachable = unreachable, plainFound = found, plainReached = reached;
     BeginRegionMemo();
     ask();
     EXPECT_EQ(unreachable, plainUnreachable) << seed;
     EXPECT_EQ(found, plainFound) << seed;
+    EXPECT_EQ(reached, plainReached) << seed;
+    // Within one memo's turn, the map changes and the queries are asked again; then the same
+    // queries without the memo must answer alike.
+    auto askAfterAndCompare = [&](auto&& change) {
+      ask();
+      change();
+      ask();
+      EndRegionMemo();
+      const std::vector<int32_t> memoUnreachable = unreachable, memoFound = found, memoReached = reached;
+      ask();
+      EXPECT_EQ(memoUnreachable, unreachable) << seed;
+      EXPECT_EQ(memoFound, found) << seed;
+      EXPECT_EQ(memoReached, reached) << seed;
+    };
     // Clearing hostile flags opens regions the memo has closed.
-    for (int32_t y = 0; y < kMapSide; ++y)
-      for (int32_t x = 0; x < kMapSide; x += 3) ClearCellHostile(x, y);
-    ask();
-    EndRegionMemo();
-    const std::vector<int32_t> memoUnreachable = unreachable, memoFound = found;
-    ask();
-    EXPECT_EQ(memoUnreachable, unreachable) << seed;
-    EXPECT_EQ(memoFound, found) << seed;
+    askAfterAndCompare([] {
+      for (int32_t y = 0; y < kMapSide; ++y)
+        for (int32_t x = 0; x < kMapSide; x += 3) ClearCellHostile(x, y);
+    });
+    // Cells seen anew join seen regions the memo has filled.
+    const std::vector<int32_t> reachedBefore = reached;
+    BeginRegionMemo();
+    askAfterAndCompare([] {
+      for (int32_t y = 0; y < kMapSide; y += 2)
+        for (int32_t x = y % 5; x < kMapSide; x += 5) SetCellSeen(kSeat, x, y);
+    });
+    EXPECT_NE(reached, reachedBefore) << seed;  // the new cells changed some answers
   }
 }
 

@@ -245,6 +245,23 @@ TEST_F(RouteTest, RouteCostSumsTheLegs) {
   EXPECT_EQ(RouteCost(kFoot, 914), int32_t(int64_t(99) * 360 * 128 * 199 * 107 / 100));
 }
 
+// The flood keeps each class's step costs worked out from the movement-cost table: a table
+// changed between two searches (the rules of another game) is the one the next search uses.
+TEST_F(RouteTest, ASearchUsesTheCostTableAsItIsNow) {
+  Draw(27, 30, {"mmm", "mmm", "mmm"});
+  auto search = [](ThingId key) {
+    PathRequest(kRouteOfUnit, 0, 1, 0, key, kNoThing, kFoot, 22, 31, 28, 31);
+    RunUntilSettled(key);
+    return PathRequestState(key);
+  };
+  EXPECT_EQ(search(913), kPathFound);
+  // Plain lowland impassable: the dear lowland around the goal is all the flood may enter.
+  for (int32_t column = 8; column <= 11; ++column) gMoveCostTable[kFoot][column] = 255;
+  EXPECT_EQ(search(914), kPathFailed);
+  for (int32_t column = 8; column <= 11; ++column) gMoveCostTable[kFoot][column] = kLowlandCost;
+  EXPECT_EQ(search(915), kPathFound);
+}
+
 TEST_F(RouteTest, MoveCostColumns) {
   struct Case {
     int32_t dx, dy, terrain, column;
