@@ -32,6 +32,11 @@ bool NameMatches(const hogfile& h, const char* name) {
 }
 }  // namespace
 
+void cfile_init() {
+  Num_hogfiles = 0;
+  Hogfile_initialized = false;
+}
+
 void cfile_init_hogfile(const char* name, hogfile* table, int* count) {
   *count = 0;
   FILE* f = std::fopen(name, "rb");

@@ -25,6 +25,9 @@ struct hogfile {
   int length;
 };
 
+// Starts the layer for a run of the program: the main archive's index, should an earlier run
+// have read it, is forgotten and read anew at the next lookup.
+void cfile_init();
 // Opens `name` for reading; `mode` must be "rb" (any case), otherwise the program ends.
 CFILE* cfopen(const char* name, const char* mode);
 void cfclose(CFILE* cf);

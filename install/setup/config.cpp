@@ -142,6 +142,14 @@ void ShowWriteError() { do_info_win(Lang(write_open_error_str), 15, 4, 1, 1, 0);
 }  // namespace
 
 void ReadConfigFile() {
+  // The settings of an earlier run in this process do not count: a missing file or key gives
+  // the initial value.
+  DigiNum = 0;
+  PortNum = IrqNum = DmaNum = -1;
+  Config_channels_reversed = 0;
+  CleverNum = 317;
+  other_lines.clear();
+  language_value = 0;
   FILE* f = std::fopen(kConfigName, "rb");
   if (!f) return;
   std::string text;
@@ -153,8 +161,6 @@ void ReadConfigFile() {
   std::string cooked;
   for (size_t i = 0; i < text.size(); ++i)
     if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) cooked += text[i];
-  other_lines.clear();
-  language_value = 0;
   size_t pos = 0;
   while (pos < cooked.size()) {
     size_t nl = cooked.find('\n', pos);

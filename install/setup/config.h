@@ -20,6 +20,8 @@ extern const char* const stereo_rev_str;
 extern const char* const lang_str;
 extern const char* const clever_str;
 
+// Reads the settings from the file over their initial values (no card, no port, IRQ or DMA,
+// channels in order, EnhanceVideo 317); a missing file leaves the initial values.
 void ReadConfigFile();
 // Writes the seven keys of the setup program, then every other line the file held, through
 // a temporary file renamed over it; a failure shows its box and leaves the old file whole.

@@ -302,6 +302,7 @@ void dpmi_close() {
 }
 
 void dpmi_init(int verbose) {
+  total_bytes = 0;  // counts the locks of this run only
   dos_free_at_start = dpmi_find_dos_memory();
   dos_buffer = dpmi_real_malloc(1024, &dos_selector);
   if (!dos_buffer) {

@@ -307,7 +307,15 @@ int SetupMain(int argc, char** argv) {
     return 1;
   }
   std::setvbuf(stdout, nullptr, _IONBF, 0);
+  // A run starts from the initial state, whatever an earlier run in this process left.
   Language = 0;
+  Num_windows = 0;
+  config_changed = 0;
+  auto_detecting = 0;
+  SaveDrive = 0xFFFFFFFF;
+  SaveDir.clear();
+  digi_fp = nullptr;
+  cfile_init();
   dpmi_init(0);
   key_init();
   winit();

@@ -34,7 +34,7 @@ std::string ReadAll(CFILE* f) {
   return out;
 }
 
-class Cfile : public ScratchDirTest {};
+class Cfile : public setup_test::SetupFiles {};
 
 TEST_F(Cfile, LooseFileWinsOverTheMember) {
   HogWriter hog;
@@ -132,6 +132,12 @@ TEST_F(Cfile, BadSignatureOrMissingArchiveLeavesLooseFilesOnlyAndIsNotTriedAgain
   hog.Add("a.raw", {'a'});
   WriteArchive(hog.Build());
   EXPECT_EQ(cfopen("a.raw", "rb"), nullptr);
+  // The next run of the program reads it.
+  cfile_init();
+  CFILE* member = cfopen("a.raw", "rb");
+  ASSERT_NE(member, nullptr);
+  EXPECT_EQ(ReadAll(member), "a");
+  cfclose(member);
   WriteFile("a.raw", "L");
   CFILE* f = cfopen("a.raw", "rb");
   ASSERT_NE(f, nullptr);

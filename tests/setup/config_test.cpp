@@ -29,9 +29,12 @@ void ResetSettings() {
 
 class ConfigFile : public ScratchDirTest {
  protected:
+  // The module as at the start of a run: its reader found no file in the empty directory, so
+  // no other lines of an earlier file are kept for the writer.
   void SetUp() override {
     ScratchDirTest::SetUp();
     ResetSettings();
+    ReadConfigFile();
   }
 };
 
@@ -112,6 +115,31 @@ TEST_F(ConfigFile, MissingFileKeepsTheInitialSettings) {
   EXPECT_EQ(DmaNum, -1);
   EXPECT_EQ(Config_channels_reversed, 0);
   EXPECT_EQ(CleverNum, 317);
+}
+
+// A read starts from the initial settings: what an earlier run in this process set or read
+// does not count, neither the settings nor the other lines of an earlier file.
+TEST_F(ConfigFile, AReadStartsFromTheInitialSettings) {
+  WriteFile("tarvelon.cfg", "Blood=1\r\nDigiIrq=7\r\n");
+  ReadConfigFile();
+  std::remove("tarvelon.cfg");
+  DigiNum = 0xE018;
+  PortNum = 0x220;
+  IrqNum = 5;
+  DmaNum = 1;
+  Config_channels_reversed = 1;
+  CleverNum = 1;
+  ReadConfigFile();
+  EXPECT_EQ(DigiNum, 0);
+  EXPECT_EQ(PortNum, -1);
+  EXPECT_EQ(IrqNum, -1);
+  EXPECT_EQ(DmaNum, -1);
+  EXPECT_EQ(Config_channels_reversed, 0);
+  EXPECT_EQ(CleverNum, 317);
+  WriteConfigFile();
+  EXPECT_EQ(ReadFile("tarvelon.cfg"),
+            "EnhanceVideo=317\r\nDigiDeviceID=0x0\r\nDigiPort=0xffffffff\r\nDigiIrq=-1\r\n"
+            "DigiDma=-1\r\nStereoReverse=0\r\nLanguage=0\r\n");
 }
 
 TEST_F(ConfigFile, RandomFilesReadWithoutHarm) {

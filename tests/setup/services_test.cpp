@@ -11,6 +11,7 @@
 #include "platform/dpmi.h"
 #include "platform/ports.h"
 #include "platform/terminal.h"
+#include "tests/setup/setup_harness.h"
 #include "tests/support/harness.h"
 
 using namespace setup;
@@ -23,6 +24,7 @@ class Keyboard : public ::testing::Test {
     UseTestClock();
     key_init();
   }
+  void TearDown() override { key_close(); }
   void Bytes(const std::vector<uint8_t>& bytes) {
     for (uint8_t b : bytes) PortRaiseKeyboardByte(b);
   }
@@ -127,6 +129,7 @@ class TerminalKeyboard : public Keyboard {
   void TearDown() override {
     TerminalRestore();
     TerminalSetSource(nullptr);
+    Keyboard::TearDown();
   }
 };
 
@@ -188,6 +191,7 @@ TEST(KeyToAscii, BothTablesAndCodesWithoutCharacters) {
 void ToStderr() { dup2(2, 1); }
 
 TEST(KeyInit, RefusedLockEndsTheProgram) {
+  setup_test::MachineControls machine;
   UseTestClock();
   DpmiSetLockResult(1);
   EXPECT_EXIT((ToStderr(), key_init()), ::testing::ExitedWithCode(1),
@@ -195,23 +199,40 @@ TEST(KeyInit, RefusedLockEndsTheProgram) {
 }
 
 TEST(DpmiInit, RefusedDosBlockEndsTheProgram) {
+  setup_test::MachineControls machine;
   DpmiSetAllocFails(true);
   EXPECT_EXIT((ToStderr(), dpmi_init(0)), ::testing::ExitedWithCode(1),
               "^Error allocating 1K of DOS memory\n$");
 }
 
 TEST(DpmiInit, LocksReportSuccessAsOne) {
+  setup_test::MachineControls machine;
+  total_bytes = 1000;  // what an earlier run locked does not count
+  dpmi_init(0);        // the start locks one run-time routine of 4096 bytes
+  EXPECT_EQ(total_bytes, 4096u);
   EXPECT_EQ(dpmi_lock_region(&total_bytes, 64), 1);
-  EXPECT_EQ(total_bytes, 64u);
+  EXPECT_EQ(total_bytes, 4096u + 64);
   DpmiSetLockResult(1);
   EXPECT_EQ(dpmi_lock_region(&total_bytes, 64), 0);
-  EXPECT_EQ(total_bytes, 64u);
+  EXPECT_EQ(total_bytes, 4096u + 64);
 }
 
 int gCalls = 0;
 void CountCall() { ++gCalls; }
 
-TEST(Timer, RoutineRunsAtTheRateOnThePlatformClock) {
+// The timer is put back as a fresh process has it: no routine, not installed, the standard
+// rate counted from the start of the clock that the next test starts again.
+class Timer : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    timer_set_function(nullptr);
+    timer_close();
+    UseTestClock();
+    timer_set_rate(65536);
+  }
+};
+
+TEST_F(Timer, RoutineRunsAtTheRateOnThePlatformClock) {
   struct Case {
     int divisor;
     uint64_t ms;
@@ -241,7 +262,7 @@ TEST(Timer, RoutineRunsAtTheRateOnThePlatformClock) {
   }
 }
 
-TEST(Timer, StampsCountFromTheLastRateSetting) {
+TEST_F(Timer, StampsCountFromTheLastRateSetting) {
   UseTestClock(5'000'000'000ull);
   timer_set_rate(9943);
   AdvanceClockMs(1500);

@@ -2,6 +2,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,13 +11,42 @@
 #include <string>
 #include <vector>
 
+#include "install/setup/cfile.h"
+#include "install/setup/services.h"
 #include "install/setup/setup.h"
+#include "install/setup/window.h"
+#include "platform/clock.h"
 #include "platform/dpmi.h"
+#include "platform/ports.h"
+#include "platform/soundkit.h"
 #include "platform/terminal.h"
 #include "platform/vga.h"
 #include "tests/support/harness.h"
 
 namespace setup_test {
+
+// The emulated machine's controls that the setup tests turn: refused locks and DOS blocks, the
+// sound kit's devices, lists, failures and capture, the codec's mode, a clock that moves at
+// every reading and the DOS root of the start-up files. A guard starts them from their
+// defaults and puts them back when it goes, so that no test finds what another one set.
+class MachineControls {
+ public:
+  MachineControls() { Reset(); }
+  ~MachineControls() { Reset(); }
+  MachineControls(const MachineControls&) = delete;
+  MachineControls& operator=(const MachineControls&) = delete;
+
+ private:
+  static void Reset() {
+    DpmiSetAllocFails(false);
+    DpmiSetLockResult(0);
+    SosTestReset();
+    SosCaptureOutput(false);
+    PortSetCodecMode(0);
+    ClockSetStepOnRead(0);
+    unsetenv("U5DOSROOT");
+  }
+};
 
 // A terminal whose keys come from a script: each wait for input takes the next step. A step
 // either hands over bytes (one key) or runs a check at that moment. When the script is used
@@ -149,6 +179,16 @@ inline void ExpectGolden(const std::string& name, const std::string& actual) {
   EXPECT_EQ(actual, ReadFile(path)) << "golden " << path;
 }
 
+// A scratch directory as the current one, where the setup program's file layer starts as at
+// the start of a run: the archive's index is read anew at the first lookup.
+class SetupFiles : public ScratchDirTest {
+ protected:
+  void SetUp() override {
+    ScratchDirTest::SetUp();
+    setup::cfile_init();
+  }
+};
+
 // A scratch directory that holds what the program needs, on the test clock, with a scripted
 // terminal. RunSetup runs the program with the scratch directory as its own.
 class SetupProgram : public ScratchDirTest {
@@ -156,12 +196,20 @@ class SetupProgram : public ScratchDirTest {
   void SetUp() override {
     ScratchDirTest::SetUp();
     UseTestClock();
+    // The text screen starts blank, as on a fresh machine, whatever an earlier test left on it.
+    std::fill_n(reinterpret_cast<uint16_t*>(DpmiFirstMegabyte() + kVgaTextAddress), 80 * 25,
+                uint16_t(0));
     WriteFile("HMIDET.386", "det");
     WriteFile("HMIDRV.386", "drv");
     WriteFile("testdigi.raw", std::string(64, '\0'));
     TerminalSetSource(&script);
   }
+  // What a test started in this process ends as the program's end handlers would: the
+  // window library, the keyboard handler and the terminal.
   void TearDown() override {
+    setup::wdeinit();
+    setup::key_close();
+    TerminalRestore();
     TerminalSetSource(nullptr);
     ScratchDirTest::TearDown();
   }
@@ -179,6 +227,7 @@ class SetupProgram : public ScratchDirTest {
     return [path] { WriteFile(path, ScreenDump()); };
   }
   std::string Snap(const std::string& name) { return ReadFile(dir_ + "/" + name); }
+  MachineControls machine_;
   ScriptSource script;
 };
 

@@ -144,9 +144,7 @@ TEST_F(SetupMain, SaveQuestion) {
     SCOPED_TRACE(c.name);
     std::remove("tarvelon.cfg");
     script = ScriptSource();
-    config_changed = 1;
-    DigiNum = 0;
-    script.Esc().Check(Snapshot("question"));
+    script.Check([] { config_changed = 1; }).Esc().Check(Snapshot("question"));
     int code = c.answer(script);
     script.Check([] { std::_Exit(3); });
     EXPECT_EXIT(std::exit(Run()), ExitedWithCode(code), "");
@@ -157,7 +155,7 @@ TEST_F(SetupMain, SaveQuestion) {
 }
 
 TEST_F(SetupMain, ExitThenEscReturnsToTheMenu) {
-  config_changed = 1;
+  script.Check([] { config_changed = 1; });
   script.Key("e").Enter().Check(Snapshot("question")).Esc().Check(Snapshot("back"));
   script.Esc().Down().Enter();  // Esc again: the question; "No"
   EXPECT_EXIT(std::exit(Run()), ExitedWithCode(0), "");
@@ -198,6 +196,26 @@ TEST_F(SetupMain, DriverFilesOnlyInTheArchivePassTheCheckButNotTheKit) {
               "^\nHMI Sound Driver: .*\n$");
 }
 
+// What an earlier run in the same process left does not count: its card and its change, and
+// the archive's index that it read before the archive held the test sample.
+TEST_F(SetupMain, ARunStartsFromTheInitialState) {
+  DigiNum = 0xE018;
+  PortNum = 0x220;
+  IrqNum = DmaNum = 5;
+  Config_channels_reversed = 1;
+  config_changed = 1;
+  std::remove("testdigi.raw");
+  EXPECT_EQ(file_exists("testdigi.raw"), 0);
+  HogWriter hog;
+  hog.Add("testdigi.raw", std::vector<uint8_t>(64, 0));
+  std::vector<uint8_t> bytes = hog.Build();
+  WriteFile("TARVELON.HOG", std::string(bytes.begin(), bytes.end()));
+  script.Check(Snapshot("start")).Esc().Check([] { std::_Exit(3); });
+  EXPECT_EXIT(std::exit(Run()), ExitedWithCode(0), "");
+  ExpectGolden("start_screen.txt", Snap("start"));
+  EXPECT_FALSE(Exists("tarvelon.cfg"));
+}
+
 TEST_F(SetupMain, FailingDetectionStartEndsTheProgram) {
   SosTestFailCall(SosCall::DetectInit, kSosDriverNotFound);
   EXPECT_EXIT((ToStderr(), std::exit(Run())), ExitedWithCode(1),
@@ -236,7 +254,7 @@ TEST_F(SetupMain, WorksInItsOwnDirectoryAndGoesBack) {
   for (const char* f : {"HMIDET.386", "HMIDRV.386", "testdigi.raw"})
     ASSERT_EQ(std::rename(f, (std::string("game/") + f).c_str()), 0);
   WriteFile("game/tarvelon.cfg", "DigiDeviceID=0xe000\r\nDigiPort=0x240\r\n");
-  config_changed = 1;
+  script.Check([] { config_changed = 1; });
   script.Check(Snapshot("start")).Key("e").Enter().Enter();  // Exit, "Yes"
   gEndDir = dir_;
   auto run = [this] {
@@ -437,13 +455,16 @@ TEST_F(Dialogs, SoundCardPanel) {
   EXPECT_EQ(IsSupported(0xE200), 2);
   EXPECT_EQ(IsSupported(0x57368), 0);
   EXPECT_EQ(IsSupported(-1), 0);
+  wclose(wnd[0]);
+  wnd[0] = nullptr;
+  Num_windows = 0;
 }
 
 }  // namespace
 
 namespace {
 
-class GeneratedFiles : public ScratchDirTest {};
+class GeneratedFiles : public SetupFiles {};
 
 TEST_F(GeneratedFiles, TestSampleIsHalfASecondChimeInTheArchive) {
   // The sample is an archive member only, read through the setup program's file layer.

@@ -24,6 +24,7 @@ class Windows : public ::testing::Test {
     // The patterned background of the program.
     for (int i = 0; i < 80 * 25; ++i) Video[i] = uint16_t(176 | 0x19 << 8);
   }
+  void TearDown() override { wdeinit(); }
   std::vector<uint16_t> Screen() { return std::vector<uint16_t>(Cells(), Cells() + 80 * 25); }
   std::string Text(int x, int y, int n) {
     std::string s;
@@ -155,7 +156,10 @@ class Gadgets : public Windows {
     w = wopen(0, 0, 40, 12, 15, 1, 1, 1);
     display_window(w);
   }
-  void TearDown() override { wclose(w); }
+  void TearDown() override {
+    wclose(w);
+    Windows::TearDown();
+  }
   int Current() { return w->citem; }
   WINDOW* w = nullptr;
 };
