@@ -107,14 +107,19 @@ TEST_F(ConfigFile, LanguageLineSetsTheLanguageToEnglish) {
   EXPECT_EQ(Language, 0);
 }
 
-TEST_F(ConfigFile, MissingFileKeepsTheInitialSettings) {
-  ReadConfigFile();
+// The settings of a program that has read no file.
+void ExpectInitialSettings() {
   EXPECT_EQ(DigiNum, 0);
   EXPECT_EQ(PortNum, -1);
   EXPECT_EQ(IrqNum, -1);
   EXPECT_EQ(DmaNum, -1);
   EXPECT_EQ(Config_channels_reversed, 0);
   EXPECT_EQ(CleverNum, 317);
+}
+
+TEST_F(ConfigFile, MissingFileKeepsTheInitialSettings) {
+  ReadConfigFile();
+  ExpectInitialSettings();
 }
 
 // A read starts from the initial settings: what an earlier run in this process set or read
@@ -130,12 +135,7 @@ TEST_F(ConfigFile, AReadStartsFromTheInitialSettings) {
   Config_channels_reversed = 1;
   CleverNum = 1;
   ReadConfigFile();
-  EXPECT_EQ(DigiNum, 0);
-  EXPECT_EQ(PortNum, -1);
-  EXPECT_EQ(IrqNum, -1);
-  EXPECT_EQ(DmaNum, -1);
-  EXPECT_EQ(Config_channels_reversed, 0);
-  EXPECT_EQ(CleverNum, 317);
+  ExpectInitialSettings();
   WriteConfigFile();
   EXPECT_EQ(ReadFile("tarvelon.cfg"),
             "EnhanceVideo=317\r\nDigiDeviceID=0x0\r\nDigiPort=0xffffffff\r\nDigiIrq=-1\r\n"
