@@ -14,6 +14,7 @@
 #include <string>
 
 #include "ai/ai_driver.h"
+#include "bench/support/computer_turns.h"
 #include "flow/game_file.h"
 #include "flow/game_list.h"
 #include "flow/turn_files.h"
@@ -57,15 +58,8 @@ void StartOnce() {
   PrepareGameRun(o);
 }
 
-// Copies the saved game into the work directory and opens it there.
 void OpenCopy(const fs::path& from, uint32_t seed) {
-  const fs::path work = fs::path(TARVELON_BENCH_FIXTURES) / "work";
-  fs::current_path(work);
-  for (const auto& f : fs::directory_iterator(work)) fs::remove(f.path());
-  for (const auto& f : fs::directory_iterator(from))
-    fs::copy_file(f.path(), work / f.path().filename(), fs::copy_options::overwrite_existing);
-  CloseGame();
-  ResumeGame(seed);
+  OpenSavedCopy(from, fs::path(TARVELON_BENCH_FIXTURES) / "work", seed);
 }
 
 void BM_AiTurn(benchmark::State& state) {
@@ -105,17 +99,7 @@ void BM_ComputerSeatsTurn(benchmark::State& state) {
   OpenCopy(SavedGame(kSeed, turn, "", ""), kSeed);
   int64_t seats = 0, turns = 0;
   for (auto _ : state) {
-    for (int32_t seat = 0; seat < GetPlayerCount(); ++seat) {
-      state.PauseTiming();
-      const bool computer = Host().IsComputerPlayer(seat) != 0;
-      if (computer && LoadPlayerTurn(seat) != 0) std::abort();
-      state.ResumeTiming();
-      if (!computer) continue;
-      LoadAiStateForPlayer(seat);
-      StartAiTurn(seat);
-      while (AiTurnState() != kAiIdle) MapStepUnits(0);
-      ++seats;
-    }
+    PlayComputerSeats(state, &seats);
     ++turns;
   }
   state.counters["seats"] = benchmark::Counter(double(seats) / double(turns));

@@ -6,14 +6,13 @@
 // kept in the bench build's fixture directory; a later run reuses it.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "ai/ai_driver.h"
+#include "bench/support/computer_turns.h"
 #include "flow/game_list.h"
 #include "flow/turn_process.h"
 #include "mapview/map_screen.h"
@@ -63,24 +62,7 @@ void StartOnce() {
   PrepareGameRun(o);
 }
 
-// Copies the saved game into the work directory and opens it there.
-void OpenCopy(const fs::path& from) {
-  const fs::path work = Fixtures() / "work-late";
-  fs::current_path(work);
-  for (const auto& f : fs::directory_iterator(work)) fs::remove_all(f.path());
-  for (const auto& f : fs::directory_iterator(from))
-    fs::copy_file(f.path(), work / f.path().filename(), fs::copy_options::overwrite_existing);
-  CloseGame();
-  ResumeGame(kSeed);
-}
-
-// The thread's processor time in seconds: on a busy machine the wall clock also counts the
-// time other programs take.
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
+void OpenCopy(const fs::path& from) { OpenSavedCopy(from, Fixtures() / "work-late", kSeed); }
 
 // Every unit and ship of the computer seats, on the map or inside another thing.
 int64_t ComputerUnits() {
@@ -99,19 +81,9 @@ void BM_LateGameComputerSeats(benchmark::State& state) {
   OpenCopy(SavedAt(turn));
   int64_t turns = 0, units = 0;
   double seconds = 0;
+  int64_t seats = 0;
   for (auto _ : state) {
-    for (int32_t seat = 0; seat < GetPlayerCount(); ++seat) {
-      state.PauseTiming();
-      const bool computer = Host().IsComputerPlayer(seat) != 0;
-      if (computer && LoadPlayerTurn(seat) != 0) std::abort();
-      state.ResumeTiming();
-      if (!computer) continue;
-      const double begin = ThreadSeconds();
-      LoadAiStateForPlayer(seat);
-      StartAiTurn(seat);
-      while (AiTurnState() != kAiIdle) MapStepUnits(0);
-      seconds += ThreadSeconds() - begin;
-    }
+    seconds += PlayComputerSeats(state, &seats);
     state.PauseTiming();
     units += ComputerUnits();
     ++turns;
