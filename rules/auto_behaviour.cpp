@@ -155,10 +155,16 @@ int32_t ScoreAutoTarget(Unit* u, int32_t x, int32_t y) {
   } else if (AutoHomeColony) {
     distance = std::abs(x - CellOf(AutoHomeColony->x)) + std::abs(y - CellOf(AutoHomeColony->y));
   }
+  // The seen test of IsCellSeen, with the editor's state asked once for the 25 cells.
+  const bool editing = Host().IsScenarioEditMode() != 0;
+  const uint8_t seenBit = uint32_t(u->owner) < uint32_t(kSeenSeats) ? uint8_t(1u << u->owner) : 0;
+  auto seen = [&](int32_t cx, int32_t cy) {
+    return !IsOnMap(cx, cy) || editing || (GetCellRef(cx, cy)[kCellSeen] & seenBit) != 0;
+  };
   int32_t j = 0, k = 0;
   for (int32_t dy = -2; dy <= 2; ++dy)
     for (int32_t dx = -2; dx <= 2; ++dx) {
-      if (Seen(u->owner, x + dx, y + dy)) continue;
+      if (seen(x + dx, y + dy)) continue;
       const int32_t cost = UnitCellCost(u, x + dx, y + dy);
       if (cost < kImpassable) ++j;
       if (std::abs(dx) <= 1 && std::abs(dy) <= 1 && cost == kImpassable) ++k;
@@ -171,7 +177,7 @@ int32_t ScoreAutoTarget(Unit* u, int32_t x, int32_t y) {
     if (d < 2) return -20;
     if (d < 5) crowding = -5;
   }
-  if (k == 0 && Seen(u->owner, x, y)) return 0;
+  if (k == 0 && seen(x, y)) return 0;
   if (u->unitClass == 0) return 1000 + kUnseenPassable0[j] + kUnseenWalls0[k] + crowding;
   return 1000 + terrainTerm + kUnseenPassable[j] + kUnseenWalls[k] + crowding - distance;
 }
