@@ -14,6 +14,7 @@
 #include "engine/guarded.h"
 #include "engine/input.h"
 #include "engine/memory.h"
+#include "engine/picture.h"
 #include "engine/startup.h"
 #include "engine/timebase.h"
 #include "platform/bios.h"
@@ -147,6 +148,7 @@ void SetFullSurface(int s, uint8_t* pixels) {
 }  // namespace
 
 int ScreenInit() {
+  ResetScreenshotNumber();
   const uint8_t* low = LowMem();
   gScreen.textAttribute = low[kVgaTextAddress + 1];
   gScreen.fiftyLines = Word(low + kBiosTextPageSizeAddr) >= kFiftyLinePageSize;
