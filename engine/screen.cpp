@@ -148,6 +148,12 @@ void SetFullSurface(int s, uint8_t* pixels) {
 }  // namespace
 
 int ScreenInit() {
+  // What the screen keeps starts as at the program's start: black palettes, the colour cycle
+  // still to read its entries, the screenshot numbers from 1.
+  std::memset(gWorking, 0, sizeof gWorking);
+  std::memset(gDisplayed, 0, sizeof gDisplayed);
+  gCycleUnread = true;
+  gCyclePhase = 0;
   ResetScreenshotNumber();
   const uint8_t* low = LowMem();
   gScreen.textAttribute = low[kVgaTextAddress + 1];
