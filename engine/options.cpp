@@ -118,7 +118,7 @@ int OptionsInit() {
 }
 
 int OptionsShutdown() {
-  WriteOptionsFile();
+  if (WriteOptionsFile() == 0) gChanged = 0;
   return 0;
 }
 

@@ -38,7 +38,9 @@ constexpr int32_t kEnglishVideoValue = 317;    // "EnhanceVideo" value that forc
 
 // Sets the defaults and reads the file; 1 when it cannot be opened (not a required row).
 int OptionsInit();
-// Writes the file when an option changed since it was read, or it was missing.
+// Writes the file when an option changed since it was read, or it was missing. Once written
+// nothing is left to write: a later shutdown without a new start (a fatal error's) writes
+// nothing.
 int OptionsShutdown();
 
 // The value of options 0 to 16; 0 for 17, 18 and anything out of range.

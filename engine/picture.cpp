@@ -219,6 +219,8 @@ int LoadImage(int surface, const char* name, int keepPalette) {
   return result;
 }
 
+void ResetScreenshotNumber() { gScreenshotNumber = 0; }
+
 int SaveScreenshot() {
   char name[32];
   for (;;) {

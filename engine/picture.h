@@ -24,6 +24,9 @@ int LoadImage(int surface, const char* name, int keepPalette);
 // not there.
 int ReadChunkTag(Stream* stream, char tag[4], uint32_t* length);
 int SaveScreenshot();
+// Starts the screenshot numbers over, as at the program's start: the screen's start-up calls it,
+// so the next screenshot tries "SCREEN01.LBM" first again.
+void ResetScreenshotNumber();
 
 // Decodes ByteRun1 rows of 640 bytes into surface rows 0..479, from a body that arrives in
 // pieces; `planar` converts each row from eight bit-planes. A row is complete once 640 or more

@@ -14,6 +14,7 @@
 #include "engine/guarded.h"
 #include "engine/input.h"
 #include "engine/memory.h"
+#include "engine/picture.h"
 #include "engine/startup.h"
 #include "engine/timebase.h"
 #include "platform/bios.h"
@@ -147,6 +148,13 @@ void SetFullSurface(int s, uint8_t* pixels) {
 }  // namespace
 
 int ScreenInit() {
+  // What the screen keeps starts as at the program's start: black palettes, the colour cycle
+  // still to read its entries, the screenshot numbers from 1.
+  std::memset(gWorking, 0, sizeof gWorking);
+  std::memset(gDisplayed, 0, sizeof gDisplayed);
+  gCycleUnread = true;
+  gCyclePhase = 0;
+  ResetScreenshotNumber();
   const uint8_t* low = LowMem();
   gScreen.textAttribute = low[kVgaTextAddress + 1];
   gScreen.fiftyLines = Word(low + kBiosTextPageSizeAddr) >= kFiftyLinePageSize;

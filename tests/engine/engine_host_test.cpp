@@ -33,11 +33,27 @@ class RecordingHost : public EngineHost {
 
 void SomeFrame() {}
 
+// Installs a host for one test and puts back the one installed before (the program's hooks),
+// so the tests that run after it in the same process still see the game's calls upwards.
+class EngineHostSwap {
+ public:
+  explicit EngineHostSwap(EngineHost* host) : earlier_(&EngineHooks()) { SetEngineHost(host); }
+  ~EngineHostSwap() { SetEngineHost(earlier_); }
+  EngineHostSwap(const EngineHostSwap&) = delete;
+  EngineHostSwap& operator=(const EngineHostSwap&) = delete;
+
+ private:
+  EngineHost* earlier_;
+};
+
+// In a directory of its own, so the options read no file left in the test's directory; the
+// options, when started, are shut down there.
 class EngineHostTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetEngineHost(&host_); }
-  void TearDown() override { SetEngineHost(nullptr); }
+  void TearDown() override { OptionsShutdown(); }
+  ScratchDir dir_;
   RecordingHost host_;
+  EngineHostSwap swap_{&host_};
 };
 
 TEST_F(EngineHostTest, AModeSwitchLeavesTheOldModeThenEntersTheNewWithItsArgument) {
@@ -77,7 +93,7 @@ TEST_F(EngineHostTest, SettingTheSoundOptionTellsTheSoundLayer) {
 }
 
 TEST(EngineAlone, WithoutAProgramTheStartUpRunsNoRows) {
-  SetEngineHost(nullptr);
+  EngineHostSwap alone(nullptr);
   SetSubsystemTable(nullptr, 0);
   std::string console;
   SetConsoleSink(&console);

@@ -1,5 +1,6 @@
 #include "engine/options.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -25,7 +26,23 @@ const char kDefaultsFile[] =
     "PhonNumber=\"\"\r\nInitString=\"X4V1E1 S0=0 S7=66\"\r\n";
 }  // namespace
 
-using Options = ScratchDirTest;
+// Each test runs in its own directory and ends with the store shut down (its file written
+// there) and the text language it found, so no change is left for a later shutdown to write.
+class Options : public ScratchDirTest {
+ protected:
+  void SetUp() override {
+    ScratchDirTest::SetUp();
+    language_ = TextLanguage;
+  }
+  void TearDown() override {
+    OptionsShutdown();
+    TextLanguage = language_;
+    ScratchDirTest::TearDown();
+  }
+
+ private:
+  int32_t language_ = 0;
+};
 
 TEST_F(Options, ParseTable) {
   struct Case {
@@ -144,6 +161,18 @@ TEST_F(Options, AnUnchangedFileIsNotRewrittenAndAChangedOneIsInDecimal) {
   EXPECT_NE(written.find("DigiPort=544\r\n"), std::string::npos);
   EXPECT_NE(written.find("Sound=2\r\nAnimations=1\r\n"), std::string::npos);
   EXPECT_NE(written.find("AutoMap=1\r\n"), std::string::npos);
+}
+
+TEST_F(Options, AShutdownWritesTheChangesOnce) {
+  OptionsInit();
+  SetOption(kOptAutoMap, 1);
+  OptionsShutdown();
+  ASSERT_NE(ReadFile(kOptionsFileName).find("AutoMap=1\r\n"), std::string::npos);
+  EXPECT_EQ(OptionsChanged(), 0);
+  // A second shutdown without a new start (a fatal error's) finds nothing to write.
+  std::remove(kOptionsFileName);
+  OptionsShutdown();
+  EXPECT_EQ(ReadFile(kOptionsFileName), "");
 }
 
 TEST_F(Options, SetAndGetRules) {

@@ -223,6 +223,20 @@ TEST_F(PictureTest, ScreenshotNumbersSkipTakenNames) {
   EXPECT_TRUE(ReadFileBytes("SCREEN100.LBM", &bytes));
 }
 
+TEST_F(PictureTest, TheScreensStartStartsTheNumbersOver) {
+  SaveScreenshot();
+  SaveScreenshot();
+  std::remove("SCREEN01.LBM");
+  std::remove("SCREEN02.LBM");
+  // A second start of the screen in the same process, as the program's next run would be.
+  ScreenShutdown();
+  ASSERT_EQ(ScreenInit(), 0);
+  SaveScreenshot();
+  std::vector<uint8_t> bytes;
+  EXPECT_TRUE(ReadFileBytes("SCREEN01.LBM", &bytes));
+  EXPECT_FALSE(ReadFileBytes("SCREEN03.LBM", &bytes));
+}
+
 TEST_F(PictureTest, F12SavesAScreenshotFromTheInputStep) {
   ASSERT_EQ(MouseInit(), 0);
   KbdPushKey(0, kScanF12);

@@ -41,10 +41,20 @@ TEST(ScreenShutdownText, BlanksTheTextScreenInItsAttribute) {
     uint8_t attribute;
     int chars;
   } cases[] = {{4000, 0x07, 2000}, {8000, 0x1E, 4000}};  // 25 and 50 lines
+  // The BIOS's text page size is put back afterwards: later tests find the text screen as the
+  // machine started it.
+  uint8_t* low = DpmiFirstMegabyte();
+  struct PageSizeKept {
+    uint8_t* at;
+    uint8_t bytes[2] = {at[0], at[1]};
+    ~PageSizeKept() {
+      at[0] = bytes[0];
+      at[1] = bytes[1];
+    }
+  } kept{low + kBiosTextPageSizeAddr};
   for (const Case& c : cases) {
     UseTestClock(1000000000ull);
     gLowMemBase = DpmiFirstMegabyte();
-    uint8_t* low = DpmiFirstMegabyte();
     low[kBiosTextPageSizeAddr] = uint8_t(c.pageSize);
     low[kBiosTextPageSizeAddr + 1] = uint8_t(c.pageSize >> 8);
     low[kVgaTextAddress] = 'A';
@@ -251,6 +261,27 @@ TEST_F(ScreenTest, CyclePaletteRotatesSixEntries) {
   EXPECT_EQ(VgaDac()[3 * 242], 1);
   for (int i = 0; i < 4; ++i) CyclePalette(240, 6);
   EXPECT_EQ(VgaDac()[3 * 240], 1);  // six steps: back where it began
+}
+
+TEST_F(ScreenTest, ASecondStartBeginsWithBlackPalettesAndReadsTheCycleAgain) {
+  uint8_t grey[18];
+  for (int i = 0; i < 18; ++i) grey[i] = uint8_t(4 * (i / 3 + 1));
+  SetPaletteEntries(grey, 0, 6);
+  SetDacPalette(grey, 240, 6);
+  CyclePalette(240, 6);
+  ScreenShutdown();
+  ASSERT_EQ(ScreenInit(), 0);
+  for (int i = 0; i < kPaletteBytes; ++i) {
+    ASSERT_EQ(WorkingPalette()[i], 0) << i;
+    ASSERT_EQ(DisplayedPalette()[i], 0) << i;
+  }
+  // The cycle reads the entries the hardware shows now, from phase 0.
+  uint8_t other[18];
+  for (int i = 0; i < 18; ++i) other[i] = uint8_t(8 * (i / 3 + 1));
+  SetDacPalette(other, 240, 6);
+  CyclePalette(240, 6);
+  EXPECT_EQ(VgaDac()[3 * 241], 2);
+  EXPECT_EQ(VgaDac()[3 * 240], 12);
 }
 
 TEST_F(ScreenTest, SetPaletteEntriesOnlyTouchesTheWorkingPalette) {

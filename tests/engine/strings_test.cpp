@@ -210,10 +210,12 @@ TEST_F(StringsTest, AMissingStringFileIsFatal300) {
       ::testing::ExitedWithCode(300 & 0xFF), "ENGLISH.STR");
 }
 
-// The generated game directory serves as the data directory.
+// The generated game directory serves as the data directory. The text language a test picks
+// is put back afterwards.
 class GeneratedStrings : public ::testing::Test {
  protected:
   void SetUp() override {
+    language_ = TextLanguage;
     ::setenv("U5DATA", GameDir().c_str(), 1);
     std::string console;
     SetConsoleSink(&console);
@@ -223,7 +225,11 @@ class GeneratedStrings : public ::testing::Test {
   void TearDown() override {
     DataLibraryShutdown();
     ::unsetenv("U5DATA");
+    TextLanguage = language_;
   }
+
+ private:
+  int32_t language_ = 0;
 };
 
 // Every language loads, and its words arrive translated.

@@ -23,6 +23,13 @@ int SetMode101() {
   return int(r.eax & 0xFFFF);
 }
 
+// Back to text mode through the video BIOS, which closes the display.
+void SetTextMode() {
+  RealModeRegs r{};
+  r.eax = kTextMode;
+  DpmiSimulateRealModeInt(0x10, &r);
+}
+
 TEST(DacToRgb, SixBitsToEight) {
   EXPECT_EQ(DacToRgb(0), 0);
   EXPECT_EQ(DacToRgb(63), 255);
@@ -35,6 +42,12 @@ class HeadlessDisplay : public ScratchDirTest {
     ScratchDirTest::SetUp();
     UseTestClock(1000000000ull);
     ASSERT_EQ(SetMode101(), kVesaOk);
+  }
+  // The display the mode opened closes with the test: left open, it would stand in for the
+  // window a later test opens on another backend.
+  void TearDown() override {
+    SetTextMode();
+    ScratchDirTest::TearDown();
   }
 };
 
