@@ -59,6 +59,7 @@ class Kit : public ScratchDirTest {
   void TearDown() override {
     if (driver_ != -1) sosDIGIUnInitDriver(driver_, 1, 1);
     sosDIGIUnInitSystem();
+    sosDIGIDetectUnInit();
     UseRealClock();
     ScratchDirTest::TearDown();
   }
