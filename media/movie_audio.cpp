@@ -229,7 +229,15 @@ void ResumeMovieAudio() {
   if (A.driver != -1) A.paused = false;
 }
 
-void FreeMovieAudioBuffer() { FreeMovieBuffer(&A.buffer); }
+// The start record and the queued pieces point into the buffer: they go with it, so that no
+// later movie (one without sound among them) finds the last movie's sound.
+void FreeMovieAudioBuffer() {
+  FreeMovieBuffer(&A.buffer);
+  A.start = SosStartSample{};
+  for (Piece& p : A.queue) p = Piece{};
+  A.write = A.play = A.clock = 0;
+  A.pending = 0;
+}
 
 uint32_t MovieAudioPlayed(int32_t driver) {
   if (A.sample == -1) return 0;

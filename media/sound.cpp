@@ -277,6 +277,8 @@ int SndShutdown() {
     SndChannelList = c->next;
     DestroyChannel(c);
   }
+  // The movie player forgets the driver with it: a movie after the shutdown plays silent.
+  ClearMovieSoundDriver();
   int result = SndUnloadDriver();
   UnlockRegion(const_cast<uint32_t*>(&SndTicks), sizeof SndTicks);
   UnlockRegion(&gTickMarker, sizeof gTickMarker);

@@ -60,6 +60,15 @@ uint64_t ClockNowNs() {
 void ClockUseVirtual(uint64_t startNs) {
   gVirtual = true;
   gVirtualNs = startNs;
+  gTickOnRead = false;
+  gStepOnRead = 0;
+}
+
+void ClockUseReal() {
+  gVirtual = false;
+  gVirtualNs = 0;
+  gTickOnRead = false;
+  gStepOnRead = 0;
 }
 
 bool ClockIsVirtual() { return gVirtual; }

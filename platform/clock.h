@@ -11,8 +11,11 @@ uint64_t ClockNowNs();
 // clock); for deciding whether a precise reading is due.
 uint64_t ClockCoarseNs();
 
-// Switches to the virtual clock, starting at `startNs`. It stays virtual for the process.
+// Switches to the virtual clock, starting at `startNs`, with both reading modes below off. It
+// stays virtual until ClockUseReal.
 void ClockUseVirtual(uint64_t startNs = 0);
+// Back to the real clock, as a process starts: the virtual clock's reading modes go off too.
+void ClockUseReal();
 bool ClockIsVirtual();
 
 // The virtual clock's BIOS-tick mode: while on, every reading of the BIOS tick count

@@ -734,4 +734,6 @@ void SosTestReset() {
   gRegisterFails = false;
   gDevices = kDefaultDevices;
   gCapsOverride.clear();
+  gKit.capture = false;
+  gKit.captured.clear();
 }

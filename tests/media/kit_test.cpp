@@ -59,6 +59,8 @@ class Kit : public ScratchDirTest {
   void TearDown() override {
     if (driver_ != -1) sosDIGIUnInitDriver(driver_, 1, 1);
     sosDIGIUnInitSystem();
+    sosDIGIDetectUnInit();
+    UseRealClock();
     ScratchDirTest::TearDown();
   }
   void StartDriver(uint32_t id = 0xE018) {

@@ -185,6 +185,10 @@ TEST_F(MovieAudioTest, PlayedSoundEqualsTheQueuedPieces) {
   EXPECT_EQ(dropped, 0u);
   Run(500);
   EXPECT_TRUE(PlayedExactly(PlayedFromStart(), all));
+  // The start record pointed into the sound buffer: freed with it.
+  FreeMovieBuffers();
+  EXPECT_EQ(MovieStartRecord().lpSamplePtr, nullptr);
+  EXPECT_EQ(MovieStartRecord().dwSampleSize, 0u);
 }
 
 TEST_F(MovieAudioTest, OtherTrackIsNotQueuedAndNotDue) {

@@ -13,6 +13,7 @@
 #include "media/movie_screen.h"
 #include "media/movie_video.h"
 #include "platform/soundkit.h"
+#include "tests/media/movie_reset.h"
 #include "tests/support/harness.h"
 #include "tools/writers/movie_writer.h"
 
@@ -82,8 +83,8 @@ class MovieTest : public ScratchDirTest {
     ClearMovieSoundDriver();
   }
   void TearDown() override {
-    StopMovie();
-    FreeMovieBuffers();
+    ResetMoviePlayer();
+    UseRealClock();
     ScratchDirTest::TearDown();
   }
   void Load(const std::vector<uint8_t>& bytes) { gMemoryMovie = {bytes, 0}; }

@@ -12,6 +12,7 @@
 #include "engine/options.h"
 #include "media/sound.h"
 #include "platform/soundkit.h"
+#include "tests/media/movie_reset.h"
 #include "tests/support/harness.h"
 
 inline void WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -59,8 +60,11 @@ class SoundTest : public ScratchDirTest {
     gGameMode.mode = 4;
     gSlowFrameCount = 0;
   }
+  // The movie player goes back too: the fixtures of movies with sound build on this one.
   void TearDown() override {
+    ResetMoviePlayer();
     SndShutdown();
+    UseRealClock();
     ScratchDirTest::TearDown();
   }
 

@@ -60,8 +60,10 @@ TEST_F(SoundInit, DeviceIds) {
     EXPECT_EQ(SndInit(), k.on ? 0 : 1) << k.line;
     EXPECT_EQ(SndIsOn(), k.on) << k.line;
     EXPECT_EQ(SndTickRate, 100) << k.line;
+    EXPECT_EQ(MovieSoundDriver(), k.on ? SndDriverHandle : -1) << k.line;
     EXPECT_EQ(SndShutdown(), 0) << k.line;
     EXPECT_EQ(SndTickRate, 0);
+    EXPECT_EQ(MovieSoundDriver(), -1) << "a movie after the shutdown plays silent";
   }
 }
 

@@ -38,10 +38,20 @@ std::string StartUp(const std::string& dataDir, uint32_t* rate) {
 }
 }  // namespace
 
-using SoundStartUp = ScratchDirTest;
+class SoundStartUp : public ScratchDirTest {
+ protected:
+  void SetUp() override {
+    ScratchDirTest::SetUp();
+    UseTestClock();
+  }
+  void TearDown() override {
+    ::unsetenv("U5DATA");
+    UseRealClock();
+    ScratchDirTest::TearDown();
+  }
+};
 
 TEST_F(SoundStartUp, WithACardTheRowSucceeds) {
-  UseTestClock();
   WriteText("tarvelon.cfg", "DigiDeviceID=0xE018\r\nDigiPort=0x220\r\n");
   uint32_t rate = 0;
   std::string console = StartUp(GameDir(), &rate);
@@ -50,7 +60,6 @@ TEST_F(SoundStartUp, WithACardTheRowSucceeds) {
 }
 
 TEST_F(SoundStartUp, WithoutConfigurationTheRowFailsButTheTickRuns) {
-  UseTestClock();
   uint32_t rate = 0;
   std::string console = StartUp(GameDir(), &rate);
   EXPECT_NE(console.find("Sound Init ... Failed\n"), std::string::npos) << console;
@@ -58,7 +67,6 @@ TEST_F(SoundStartUp, WithoutConfigurationTheRowFailsButTheTickRuns) {
 }
 
 TEST_F(SoundStartUp, WithoutTheDriverFileTheTimeBaseStaysOnTheBios) {
-  UseTestClock();
   // A data directory with the libraries but not the driver file.
   std::filesystem::create_directory("data");
   for (const auto& e : std::filesystem::directory_iterator(GameDir()))
@@ -73,7 +81,6 @@ TEST_F(SoundStartUp, WithoutTheDriverFileTheTimeBaseStaysOnTheBios) {
 }
 
 TEST_F(SoundStartUp, SdlWithoutAnAudioDeviceStartsSilent) {
-  UseTestClock();
   PlatformSetBackend(Backend::Sdl);
   ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   WriteText("tarvelon.cfg", "DigiDeviceID=0xE018\r\n");

@@ -43,6 +43,8 @@ void UseTestClock(uint64_t startNs) {
   ClockUseVirtual(startNs);
 }
 
+void UseRealClock() { ClockUseReal(); }
+
 void AdvanceClockMs(uint64_t ms) { ClockAdvanceMs(ms); }
 
 std::string GameDir() {

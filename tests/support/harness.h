@@ -31,6 +31,10 @@ class ScratchDir {
 
 // Switches the platform to the virtual clock and the headless backend.
 void UseTestClock(uint64_t startNs = 0);
+// Puts the platform back on the real clock, as a fresh process has it: for the TearDown of a
+// fixture that used the test clock, so that the next test in the same process finds no
+// leftover time or reading mode.
+void UseRealClock();
 // Advances the virtual clock by whole milliseconds.
 void AdvanceClockMs(uint64_t ms);
 
