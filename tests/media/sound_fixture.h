@@ -60,6 +60,7 @@ class SoundTest : public ScratchDirTest {
     gSlowFrameCount = 0;
   }
   void TearDown() override {
+    gGameMode = GameModeCallbacks{};  // the next test finds no mode, as a fresh process has it
     SndShutdown();
     ScratchDirTest::TearDown();
   }
