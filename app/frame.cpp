@@ -10,6 +10,7 @@
 #include "dialogs/message_lists.h"
 #include "engine/options.h"
 #include "engine/random.h"
+#include "engine/startup.h"
 #include "flow/node_status.h"
 #include "flow/turn_process.h"
 #include "mapview/battle_screen.h"
@@ -81,6 +82,9 @@ int GameInit() {
 int GameShutdown() {
   if (!gInitialised) return 0;
   gInitialised = false;
+  // The screen on show goes as a mode change takes it, with its objects and windows, before the
+  // rows below free them; a fatal stop skips it, as its screen may be what failed.
+  if (!gFatalFlag) SetGameMode(0, 0);
   SaveTutorialState();
   ModelShutdown();
   MapTilesShutdown();

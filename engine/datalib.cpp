@@ -182,6 +182,16 @@ int OpenLibraryEntry(const char* name) {
   return 0;
 }
 
+// Closes every library with its directory.
+void CloseLibraries() {
+  for (int i = 0; i < gLibraryCount; ++i) {
+    if (gLibraries[i].file) std::fclose(gLibraries[i].file);
+    if (gLibraries[i].directory) MemFree(gLibraries[i].directory);
+    gLibraries[i] = DataLibrary{};
+  }
+  gLibraryCount = 0;
+}
+
 [[noreturn]] void OpenFailure(const char* name, int mayFail, int err) {
   char text[kOpenFailureText];
   xsprintf(text, "VXFOpen Failure (%d) on file %s %s\n", mayFail, name, std::strerror(err));
@@ -190,9 +200,9 @@ int OpenLibraryEntry(const char* name) {
 }  // namespace
 
 int DataLibraryInit() {
+  CloseLibraries();  // a second start opens its libraries afresh
   DataPath = ComputeDataPath();
   ConsolePrintf("DataPath is %s  ... ", DataPath.c_str());
-  gLibraryCount = 0;
   if (ScanLibraries(kLibraryPattern) == 0) ScanLibraries(DataPath + kLibraryPattern);
   return gLibraryCount > 0 ? 0 : 1;
 }
@@ -202,12 +212,7 @@ int DataLibraryShutdown() {
     if (r.kind == kDataHandleLoose && r.file) std::fclose(r.file);
     r = DataHandleRow{};
   }
-  for (int i = 0; i < gLibraryCount; ++i) {
-    if (gLibraries[i].file) std::fclose(gLibraries[i].file);
-    if (gLibraries[i].directory) MemFree(gLibraries[i].directory);
-    gLibraries[i] = DataLibrary{};
-  }
-  gLibraryCount = 0;
+  CloseLibraries();
   return 0;
 }
 

@@ -278,7 +278,10 @@ void SelectNextUnit(int32_t what) {
 
 int32_t NextUnitCursor() { return gSharedCursor; }
 void ResetNextUnitCursor() { gSharedCursor = -1; }
-void RequestNextUnitCheck() { gCheckRequested = true; }
+void RequestNextUnitCheck() {
+  if (MapDrawing()) gCheckRequested = true;
+}
+void DropNextUnitCheck() { gCheckRequested = false; }
 
 int32_t OnNextUnitButton(Button* button, int32_t user) {
   const int32_t id = NextOwnUnit(user, 1, -1);

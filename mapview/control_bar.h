@@ -34,7 +34,11 @@ void SelectNextUnit(int32_t what);
 // The id the shared search cursor of the function keys and "N" holds.
 int32_t NextUnitCursor();
 void ResetNextUnitCursor();
+// Once requested, the bar's "next unit" button is checked at every frame while the map screen
+// stays. The request serves the drawing screen's bar: made without one it is not kept (the bar
+// is set as it is built), and leaving the screen drops it, so no later game inherits it.
 void RequestNextUnitCheck();
+void DropNextUnitCheck();
 
 int32_t OnZoomButton(Button* button, int32_t user);
 int32_t OnNextUnitButton(Button* button, int32_t user);

@@ -201,6 +201,7 @@ void PlacementCursorProcess(DisplayObject* o) {
     o->kind = kPlacementCursorKind;
     gCursor = o;
     gCursorTip.clear();
+    gBlink = 0;  // each cursor blinks from its own start
   }
   if (seen & (1u << kMsgDestroy)) {
     ClearObjectPrims(o);

@@ -131,6 +131,8 @@ void MapScreenEnter() {
   ClearSurface(kBackgroundSurface, kMapBackgroundColour);
   RequestFullRedraw();
   gPaletteStep = uint32_t(uint64_t(Now()) * 3u / TicksPerSecond());
+  gPulseCounter = 0;  // the selection's pulse starts dark on every entry
+  MapPulse = 0;
 
   MapLabel* labels = GetMapLabels();
   for (int32_t i = 0; i < kMapLabelCount; ++i) labels[i].flag = 0;
@@ -214,6 +216,9 @@ void MapScreenLeave() {
   RunObjectProcesses();
   MapReleaseBlockSet();
   DisarmTargetClick();
+  DropNextUnitCheck();
+  // The panels that showed the selected colony and building are closed with the screen.
+  SelectedColonyId = SelectedBuildingId = -1;
   gMapDrawing = false;
 }
 

@@ -191,6 +191,30 @@ TEST_F(ControlBarTest, FunctionKeysContinueFromOneSharedCursor) {
   EXPECT_EQ(UnitWindowUnitId(), 0x400);
 }
 
+// A request made while no map screen draws, or by the screen left before, is not kept for the
+// next map screen: its bar is set as it is built and checked again only on a new request.
+TEST_F(ControlBarTest, ANextUnitRequestOffTheMapScreenIsNotKept) {
+  Unit* a = AddUnitOf(0x100, 1, 1, 40 * 128, 40 * 128);
+  a->movesLeft = 0;
+  for (bool enteredBefore : {false, true}) {
+    SCOPED_TRACE(enteredBefore ? "requested on a screen since left" : "requested before any screen");
+    if (enteredBefore) {
+      Enter();
+      RequestNextUnitCheck();
+      SetGameMode(0, 0);
+    } else {
+      RequestNextUnitCheck();
+    }
+    Enter();
+    Button* next = NextUnitButton();
+    ASSERT_NE(next, nullptr);
+    next->SetEnabled(1);
+    NextUnitCheck(WinFindWindow(kControlBarId), kCloseSkipped);
+    EXPECT_TRUE(next->IsEnabled());
+    SetGameMode(0, 0);
+  }
+}
+
 TEST_F(ControlBarTest, NextUnitCheckDisablesOnceWithAdviceAndEnablesAgain) {
   Unit* a = AddUnitOf(0x100, 1, 1, 40 * 128, 40 * 128);
   a->movesLeft = 0;

@@ -194,6 +194,28 @@ TEST_F(MapProgram, ASeatEntersScrollsZoomsAndSelectsAUnitOnTheMapScreen) {
   EXPECT_TRUE(IsTurnClockRunning());
 }
 
+// The program stopped on the map screen and started again in the same process: the second
+// game's map screen holds nothing of the first's (its tip line and cursor objects went with
+// the first screen) and frames as the first did.
+TEST_F(MapProgram, ASecondStartAfterAShutdownOnTheMapScreenBeginsClean) {
+  BuildGame();
+  EnterMapScreen();
+  Frames(3);
+  ASSERT_EQ(GetGameMode(), kMapScreenMode);
+  const uint32_t first = FrameGolden::FrameCrc("map_first_start");
+  Shutdown();
+  EXPECT_EQ(GetGameMode(), 0) << "the shutdown left the map screen";
+  KbdSetShiftFlags(kShiftRight);
+  char program[] = "tarvelon";
+  char* argv[] = {program, nullptr};
+  ASSERT_EQ(Init(1, argv), 0) << console_;
+  KbdSetShiftFlags(0);
+  BuildGame();
+  EnterMapScreen();
+  Frames(3);
+  EXPECT_EQ(FrameGolden::FrameCrc("map_second_start"), first);
+}
+
 TEST_F(MapProgram, OverviewRouteLinesAndPlacementCursor) {
   const ThingId id = BuildGame();
   Unit* u = static_cast<Unit*>(FindThing(id));

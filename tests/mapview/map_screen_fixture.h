@@ -40,6 +40,7 @@
 #include "tests/model/unit_fixture.h"
 #include "tests/support/advice_windows.h"
 #include "tests/support/host_relays.h"
+#include "tests/support/kept_options.h"
 
 class MapScreenTest : public UnitModelTest {
  protected:
@@ -86,6 +87,7 @@ class MapScreenTest : public UnitModelTest {
     MapTilesShutdown();
     ScreenShutdown();
     SetCurrentPlayer(-1);
+    LiveSettings() = LiveGameSettings{};  // the settings the tests changed, as a fresh process has them
     scratch_.reset();
     UnitModelTest::TearDown();
   }
@@ -124,6 +126,7 @@ class MapScreenTest : public UnitModelTest {
     ApplyMoveUnit(kPhaseTurnUpdate, text, 0, 0x100, 60 * 128 + 64, 50 * 128 + 64);
     return u;
   }
+  KeptOptions options_;  // the options the tests set go back as they were
   std::unique_ptr<ScratchDir> scratch_;
   // The computer turns started and stepped since SetUp.
   std::unique_ptr<AiTurnCounter> aiTurns_;

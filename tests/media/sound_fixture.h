@@ -63,6 +63,7 @@ class SoundTest : public ScratchDirTest {
   // The movie player goes back too: the fixtures of movies with sound build on this one.
   void TearDown() override {
     ResetMoviePlayer();
+    gGameMode = GameModeCallbacks{};  // the next test finds no mode, as a fresh process has it
     SndShutdown();
     UseRealClock();
     ScratchDirTest::TearDown();

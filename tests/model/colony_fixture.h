@@ -22,6 +22,7 @@ class ColonyTest : public ModelTest {
   void SetUp() override {
     ModelTest::SetUp();
     ResetPlayers();
+    ClearPlayerEconomies();  // a new game's seats start with no gold, points or features
     SetResourcesSetting(2);  // sums unscaled
   }
   void TearDown() override {

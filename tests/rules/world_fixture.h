@@ -30,8 +30,10 @@ struct WorldSettings {
   int32_t tribes;
 };
 
+// A plain new game's settings (as a fresh process has them) with the world's.
 inline void ApplyWorldSettings(const WorldSettings& w) {
   LiveGameSettings& s = LiveSettings();
+  s = LiveGameSettings{};
   s.waterSeeds = w.water;
   s.landSeeds = w.land;
   s.worldSize = w.size;
