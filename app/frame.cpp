@@ -59,6 +59,7 @@ int GameInit() {
   SeedRandom(&gSecondRandom, 1);
   ClearAdviceFlags();
   LoadTutorialState();
+  ResetExitCountdown();
   gGameMode = GameModeCallbacks{};
   InstallHooks();
   InstallMapModelHost();
