@@ -6,6 +6,7 @@
 #include "app/hooks.h"
 #include "app/intro.h"
 #include "app/meeting_room.h"
+#include "app/options_dialog.h"
 #include "app/startup_screen.h"
 #include "dialogs/message_lists.h"
 #include "engine/options.h"
@@ -60,6 +61,7 @@ int GameInit() {
   ClearAdviceFlags();
   LoadTutorialState();
   ResetExitCountdown();
+  ResetOptionsDialogPosition();
   gGameMode = GameModeCallbacks{};
   InstallHooks();
   InstallMapModelHost();
