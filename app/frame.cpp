@@ -85,6 +85,7 @@ int GameShutdown() {
   if (!gInitialised) return 0;
   gInitialised = false;
   SaveTutorialState();
+  ResetTurnProcess();  // no seat plays once the game is shut down
   ModelShutdown();
   MapTilesShutdown();
   ShutdownBattleSearch();
