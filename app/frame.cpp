@@ -6,6 +6,7 @@
 #include "app/hooks.h"
 #include "app/intro.h"
 #include "app/meeting_room.h"
+#include "app/options_dialog.h"
 #include "app/startup_screen.h"
 #include "dialogs/message_lists.h"
 #include "engine/options.h"
@@ -60,6 +61,8 @@ int GameInit() {
   SeedRandom(&gSecondRandom, 1);
   ClearAdviceFlags();
   LoadTutorialState();
+  ResetExitCountdown();
+  ResetOptionsDialogPosition();
   gGameMode = GameModeCallbacks{};
   InstallHooks();
   InstallMapModelHost();
@@ -86,6 +89,7 @@ int GameShutdown() {
   // rows below free them; a fatal stop skips it, as its screen may be what failed.
   if (!gFatalFlag) SetGameMode(0, 0);
   SaveTutorialState();
+  ResetTurnProcess();  // no seat plays once the game is shut down
   ModelShutdown();
   MapTilesShutdown();
   ShutdownBattleSearch();

@@ -158,6 +158,8 @@ void ExitEnter() {
 
 void ExitLeave() {}
 
+void ResetExitCountdown() { gExitCountdown = kExitFrames; }
+
 void ExitFrame() {
   --gExitCountdown;
   if (gExitCountdown < 0 || gSkip || ShiftHeld()) gQuitFlag = 1;

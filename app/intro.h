@@ -17,6 +17,8 @@ void IntroSkipKey(int32_t ascii, int32_t scan, int32_t shift);
 void ExitEnter();
 void ExitLeave();
 void ExitFrame();
+// The exit screen's countdown runs once per program run: the game's start sets it full.
+void ResetExitCountdown();
 
 // Starts the scrolling credits; always 0.
 int LoadCredits();

@@ -32,7 +32,8 @@ constexpr int32_t kEnhancedVideo = 317;
 constexpr int kButtonHeight = 18;
 constexpr int32_t kInGameScreen = 9;
 
-OptionsDialogPlace gPosition{300, 200};
+constexpr OptionsDialogPlace kFirstPlace{300, 200};
+OptionsDialogPlace gPosition = kFirstPlace;
 bool gStale = true;
 
 WindowObject* OptionControl(Window* w, int option) { return WinFindControl(w, kOptionsControlBase + option); }
@@ -105,6 +106,7 @@ void BuildDialog(Window* w) {
 }  // namespace
 
 OptionsDialogPlace OptionsDialogPosition() { return gPosition; }
+void ResetOptionsDialogPosition() { gPosition = kFirstPlace; }
 bool OptionsDialogStale() { return gStale; }
 
 Window* FindOptionsDialog() { return WinFindWindow(kOptionsDialogId); }

@@ -30,4 +30,6 @@ struct OptionsDialogPlace {
   int16_t x, y;
 };
 OptionsDialogPlace OptionsDialogPosition();
+// The game's start puts the dialog back at its first place.
+void ResetOptionsDialogPosition();
 bool OptionsDialogStale();

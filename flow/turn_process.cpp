@@ -371,6 +371,7 @@ void ResetTurnProcess() {
   gPhase = 0;
   gProcessing = 0;
   gComputerSeat = -1;
+  gSeat = -1;
 }
 
 void ClearPerGameState() {

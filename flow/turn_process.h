@@ -49,7 +49,8 @@ int32_t ComputerSeatInPlay();
 uint32_t BattleSeed();
 uint32_t ProcessStartTicks();
 // Puts turn processing at rest without finishing a running process: no process state, no
-// phase, no computer seat in play, not processing. The program's start runs it.
+// phase, no computer seat in play, not processing, no seat stored. The game's start and
+// shutdown run it.
 void ResetTurnProcess();
 // Empties what belongs to one game only: the message lists, the cells' site flags, the turn
 // times.

@@ -312,6 +312,16 @@ DisplayObject* NewFixedObject(ObjectProcess process, uint8_t kind, int16_t depth
 
 void ResetTrackedEmitters() { std::fill(TrackedEmitterIds, TrackedEmitterIds + kTrackedEmitters, -1); }
 
+void ResetMapExtras() {
+  ResetTrackedEmitters();
+  gCursor = nullptr;
+  gCursorTip.clear();
+  gTip = nullptr;
+  gTipNull = true;
+  gTipBuilt = false;
+  gTipText.clear();
+}
+
 bool IsEmitterTracked(int32_t id) {
   return std::find(TrackedEmitterIds, TrackedEmitterIds + kTrackedEmitters, id) != TrackedEmitterIds + kTrackedEmitters;
 }

@@ -20,6 +20,10 @@ constexpr int kMapTipWidth = 640, kMapTipHeight = 16, kMapTipTextWidth = 620;
 // The ids of buildings with an emitter running; -1 is free.
 extern int32_t TrackedEmitterIds[kTrackedEmitters];
 void ResetTrackedEmitters();
+// A map screen's visit starts with none of the extras an earlier visit made: the tracked
+// emitters, the placement cursor and the tip box are forgotten (the earlier objects were
+// destroyed when the screen was left, or went with the object table when the game shut down).
+void ResetMapExtras();
 bool IsEmitterTracked(int32_t id);
 // add: the first free slot takes the id (nothing when all are used); else every slot holding
 // it is freed.

@@ -122,7 +122,7 @@ void MapScreenEnter() {
   gGameMode.idle = MapScreenIdle;
   gGameMode.key = MapScreenKey;
   gGameMode.mouse = MapScreenMouse;
-  ResetTrackedEmitters();
+  ResetMapExtras();
   gMapDrawing = true;
   SetMapBackground(1);
   LoadImage(kBackgroundSurface, kTexturePicture, 0);

@@ -83,6 +83,9 @@ int MapTilesShutdown() {
   gTileBufferSize = 0;
   gTileBytesRead = 0;
   gTilesLoaded = false;
+  // The block set's sprite groups go with the sprites; the next game loads its own.
+  gBlockSet = 0;
+  gAnimLoaded = false;
   return 0;
 }
 

@@ -59,6 +59,7 @@ int PlayMovieFile(const char* name) {
   // Text mode would close the window only for ResetVideoMode to open it again: the movie's
   // mode memory is cleared and the game's mode set straight away.
   ForgetMovieScreenMode();
+  ReleaseMovieScreenMemory();
   FileClose(fd);
   ResetVideoMode();
   Checkpoint("MPLAY 2");

@@ -19,12 +19,16 @@ constexpr uint16_t kMiscWrite = kVgaMiscWrite, kMiscRead = kVgaMiscRead;
 constexpr uint16_t kCrtIndex = kVgaCrtIndex, kCrtData = kVgaCrtData;
 
 // Conventional memory for the VESA information blocks and the real-mode stack.
+// Taken at a movie's first VESA call and given back when the movie is done.
 uint16_t gLowSegment = 0;
+uint16_t gLowSelector = 0;
 
 uint8_t* LowBlock() {
   if (gLowSegment == 0) {
-    uint16_t selector = 0;
-    if (DpmiAllocDosMemory(2048 / 16, &gLowSegment, &selector) != 0) return nullptr;
+    uint16_t segment = 0, selector = 0;
+    if (DpmiAllocDosMemory(2048 / 16, &segment, &selector) != 0) return nullptr;
+    gLowSegment = segment;
+    gLowSelector = selector;
   }
   return DpmiFirstMegabyte() + uint32_t(gLowSegment) * 16;
 }
@@ -225,9 +229,16 @@ void ForgetMovieScreenMode() {
   gMovieMayChooseMode = true;
 }
 
+void ReleaseMovieScreenMemory() {
+  if (gLowSegment == 0) return;
+  DpmiFreeDosMemory(gLowSelector);
+  gLowSegment = gLowSelector = 0;
+}
+
 void ResetMovieScreen() {
   SetBiosVideoMode(kTextMode);
   ForgetMovieScreenMode();
+  ReleaseMovieScreenMemory();
 }
 
 void UploadMoviePaletteRange(const uint8_t* palette, uint32_t first, uint32_t count) {

@@ -8,8 +8,11 @@ int SetMovieScreenMode(int16_t code);
 int SetVesaMovieMode(int32_t mode);
 // Text mode, and the movie may choose its mode again.
 void ResetMovieScreen();
-// Clears the mode memory only (what ResetMovieScreen does besides setting text mode).
+// Clears the mode memory only (what ResetMovieScreen does besides setting text mode and
+// giving back the conventional memory).
 void ForgetMovieScreenMode();
+// Gives back the conventional memory the VESA calls used; the next call takes it again.
+void ReleaseMovieScreenMemory();
 void UploadMoviePaletteRange(const uint8_t* palette, uint32_t first, uint32_t count);
 // Opcode 13: 32 mask bytes, each followed by 3 bytes per set bit. Returns the bytes consumed,
 // or -1 when the data (len bytes) is shorter than the masks name.

@@ -98,8 +98,13 @@ TEST_F(GovernorTest, SkipFlagIsOneShot) {
 }
 
 TEST(FrameDeathTest, FrameWhileATurnIsLoadingIsFatal) {
-  gTurnLoading = 1;
-  EXPECT_EXIT(GameFrame(), ::testing::ExitedWithCode(56), "");
+  // The flag is raised only in the child that dies, so the tests after this one find it clear.
+  EXPECT_EXIT(
+      {
+        gTurnLoading = 1;
+        GameFrame();
+      },
+      ::testing::ExitedWithCode(56), "");
 }
 
 TEST(Frame, QuitSignalsSetTheQuitFlag) {

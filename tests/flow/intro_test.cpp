@@ -54,6 +54,7 @@ class ModeTest : public WindowFixture {
     WindowFixture::SetUp();
     DataPath = GameDirWithoutMovies() + "/";  // the logo pictures, as without the movies
     gQuitFlag = 0;
+    ResetExitCountdown();  // as the game's start sets it
     ASSERT_EQ(PlayersInit(), 0);
   }
   void TearDown() override {

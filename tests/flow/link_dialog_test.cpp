@@ -52,6 +52,8 @@ class LinkDialogTest : public WindowFixture {
   void TearDown() override {
     TheSerialLink().Close();
     NetClose();
+    // The dial mode lasts between openings of the dialog: a test that switched it puts it back.
+    if (GetLinkDialMode() != 0) OnDialModeToggle(nullptr, 0);
     WindowFixture::TearDown();
   }
   static Window* Dialog() { return WinFindWindow(kLinkDialogWindowId); }

@@ -67,8 +67,17 @@ struct TestNode {
 };
 
 // Opens a node on the serial transport with a stubbed link: sends are recorded, received
-// packets come from `inbox` at the next poll.
+// packets come from `inbox` at the next poll. The layer's own calls and hooks come back when
+// the stub goes (the program's layer outlives every test).
 struct SerialStub {
+  SerialStub() = default;
+  SerialStub(const SerialStub&) = delete;
+  SerialStub& operator=(const SerialStub&) = delete;
+  ~SerialStub() {
+    if (!attached_) return;
+    attached_->hooks = savedHooks_;
+    attached_->serial = savedSerial_;
+  }
   std::vector<SentPacket> sent;
   struct In {
     int32_t node;
@@ -78,7 +87,13 @@ struct SerialStub {
   };
   std::vector<In> inbox;
   int32_t byteTime = 20;
+  // Once attached, the layer's hooks set afterwards are put back with the serial calls.
   void Attach(NetLayer& layer) {
+    if (!attached_) {
+      attached_ = &layer;
+      savedHooks_ = layer.hooks;
+      savedSerial_ = layer.serial;
+    }
     layer.serial.send = [this](int32_t node, uint32_t type, int32_t seq, const uint8_t*, int32_t length) {
       sent.push_back(SentPacket{node, type, seq, length});
       return 0;
@@ -100,6 +115,11 @@ struct SerialStub {
     for (const SentPacket& p : sent) n += p.type == type;
     return n;
   }
+
+ private:
+  NetLayer* attached_ = nullptr;
+  NetHooks savedHooks_;
+  NetSerialOps savedSerial_;
 };
 
 // Moves the virtual clock to the start of the next BIOS tick.

@@ -79,12 +79,14 @@ const std::vector<TemplateCase>& Cases() {
 class ScenarioTemplatesTest : public WorldTest {
  protected:
   void SetUp() override {
+    oldLanguage_ = TextLanguage;
     TextLanguage = language_;
     WorldTest::SetUp();
   }
   void TearDown() override {
     ClearScenarioRecord();
     WorldTest::TearDown();
+    TextLanguage = oldLanguage_;
   }
 
   // The seat's things as described above, and whether all stand at its start.
@@ -207,6 +209,7 @@ class ScenarioTemplatesTest : public WorldTest {
   }
 
   int32_t language_ = kLanguageEnglish;
+  int32_t oldLanguage_ = kLanguageEnglish;
 };
 
 TEST_F(ScenarioTemplatesTest, EveryTemplateStartsItsGame) { CheckEveryTemplate(); }

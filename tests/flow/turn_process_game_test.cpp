@@ -56,6 +56,7 @@ class ProcessGame : public ScratchDirTest {
     WinResetAll();
     ResetTurnProcess();
     SetCurrentGame(nullptr);
+    ClearGameList();  // the next test lists its game under the same id
     ModelShutdown();
     StringsShutdown();
     DataLibraryShutdown();

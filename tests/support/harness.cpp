@@ -8,7 +8,21 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 
+namespace {
+// The program's settings now in the environment: each U5 variable and its value.
+std::map<std::string, std::string> ProgramSettings() {
+  std::map<std::string, std::string> out;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const size_t eq = entry.find('=');
+    if (entry.rfind("U5", 0) == 0 && eq != std::string::npos) out[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  return out;
+}
+}  // namespace
+
 void ScratchDirTest::SetUp() {
+  oldSettings_ = ProgramSettings();
   char tmpl[] = "/tmp/tarvelon-test-XXXXXX";
   char* d = mkdtemp(tmpl);
   ASSERT_NE(d, nullptr);
@@ -21,6 +35,9 @@ void ScratchDirTest::TearDown() {
   std::filesystem::current_path(oldDir_);
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
+  for (const auto& [name, value] : ProgramSettings())
+    if (!oldSettings_.count(name)) ::unsetenv(name.c_str());
+  for (const auto& [name, value] : oldSettings_) ::setenv(name.c_str(), value.c_str(), 1);
 }
 
 ScratchDir::ScratchDir() {

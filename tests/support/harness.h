@@ -4,15 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 
-// Runs the test inside a fresh empty directory, removed afterwards.
+// Runs the test inside a fresh empty directory, removed afterwards. The program's settings in
+// the environment (the U5 variables: ports, phone line, network directory, data path) are
+// put back as they were before the test, so that what a test pointed into its directory does
+// not reach the tests after it.
 class ScratchDirTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
   std::string dir_;
   std::string oldDir_;
+
+ private:
+  std::map<std::string, std::string> oldSettings_;
 };
 
 // The same for fixtures that already derive from another test class: while it lives, the
