@@ -12,6 +12,7 @@
 #include "engine/options.h"
 #include "engine/random.h"
 #include "engine/startup.h"
+#include "flow/game_list.h"
 #include "flow/node_status.h"
 #include "flow/turn_process.h"
 #include "mapview/battle_screen.h"
@@ -63,6 +64,7 @@ int GameInit() {
   LoadTutorialState();
   ResetExitCountdown();
   ResetOptionsDialogPosition();
+  ResetGameConflict();
   gGameMode = GameModeCallbacks{};
   InstallHooks();
   InstallMapModelHost();

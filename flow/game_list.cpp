@@ -212,6 +212,11 @@ void NoteGameConflict(uint32_t gameId, uint32_t ourCrc, uint32_t theirCrc) {
   gConflictId = gameId;
 }
 int32_t GameConflictState() { return gConflictState; }
+void ResetGameConflict() {
+  gConflictState = 0;
+  gConflictId = 0;
+  gConflictBoxOpen = 0;
+}
 uint32_t GameConflictId() { return gConflictId; }
 int32_t GameConflictOpen() { return gConflictBoxOpen; }
 

@@ -70,6 +70,9 @@ void BroadcastCurrentGame();
 // conflict is pending): state 1 when our CRC is the lower, else 2.
 void NoteGameConflict(uint32_t gameId, uint32_t ourCrc, uint32_t theirCrc);
 int32_t GameConflictState();
+// Forgets a noted conflict, shown or not (a program's start: the conflicts of an earlier run
+// in this process are not this run's).
+void ResetGameConflict();
 uint32_t GameConflictId();
 void ClearGameList();
 // 0 when a seat of the current game has the nation, else 1.

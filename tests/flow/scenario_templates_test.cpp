@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_driver.h"
+#include "dialogs/message_lists.h"
 #include "engine/crc32.h"
 #include "engine/handle_file.h"
 #include "engine/random.h"
@@ -24,6 +26,8 @@
 #include "model/seat_checks.h"
 #include "model/type_tables.h"
 #include "model/unit.h"
+#include "model/unit_commands.h"
+#include "rules/turn_update.h"
 #include "tests/rules/world_fixture.h"
 #include "tests/support/harness.h"
 #include "tests/support/posted_messages.h"
@@ -82,6 +86,16 @@ class ScenarioTemplatesTest : public WorldTest {
     oldLanguage_ = TextLanguage;
     TextLanguage = language_;
     WorldTest::SetUp();
+    // The game state of a fresh program, whatever an earlier test in this process left: the
+    // saved bytes below are those of such a program. (The templates follow one another as
+    // they are, each finding what the one before it left.)
+    SeedRandom(&gSecondRandom, 1);
+    ResetGameModel();
+    ClearPlayerEconomies();
+    ResetPlayerTimes();
+    ClearAdviceFlags();
+    InitAi();
+    ClearAllMessages();
   }
   void TearDown() override {
     ClearScenarioRecord();

@@ -9,6 +9,7 @@
 #include "app/setup_screens.h"
 #include "app/startup_screen.h"
 #include "engine/window.h"
+#include "flow/game_list.h"
 #include "flow/node_status.h"
 #include "tests/support/program_fixture.h"
 
@@ -55,6 +56,18 @@ TEST_F(SetupClick, AClickSurvivesTheScreenRebuiltUnderIt) {
     Frames(1);
     EXPECT_EQ(GetSetupScreen(), 5) << c.name << ": the click went through";
   }
+}
+
+// A saved-game conflict noted before the program starts (by an earlier run in this process)
+// is no conflict of this run: no box covers the set-up menu, and its buttons take clicks.
+TEST_F(SetupClick, AConflictLeftFromBeforeTheStartIsForgotten) {
+  NoteGameConflict(0x1234, 1, 2);
+  Start(kShiftLeft);
+  for (int i = 0; i < 200 && !(GetGameMode() == kSetupMode && GetSetupScreen() == 2); ++i) Frames(1);
+  ASSERT_EQ(GetSetupScreen(), 2);
+  Frames(2);
+  EXPECT_EQ(GameConflictState(), 0);
+  EXPECT_EQ(GameConflictOpen(), 0);
 }
 
 }  // namespace

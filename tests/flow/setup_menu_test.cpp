@@ -47,6 +47,7 @@ class SetupMenuTest : public WindowFixture {
  protected:
   void SetUp() override {
     WindowFixture::SetUp();
+    ClearGameList();  // the screens start from no listed game, as a fresh program does
     ASSERT_EQ(PlayersInit(), 0);
     gGameMode.mode = 2;
     LoadScenario("default.bu5", &SetupGame());

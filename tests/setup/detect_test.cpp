@@ -409,6 +409,7 @@ TEST_F(SoundCard, TestFailures) {
     std::remove((dir_ + "/tarvelon.cfg").c_str());
     if (*c.config) Card(c.config);
     SosTestReset();
+    SosCaptureOutput(true);  // the reset stops the capture the fixture started
     if (c.fail != SosCall::Count) SosTestFailCall(c.fail, 8, 0, 1);
     script = ScriptSource();
     script.Down().Down().Enter()
