@@ -36,6 +36,18 @@ class OptionsDialogTest : public WindowFixture {
     SetModelHost(nullptr);
     WindowFixture::TearDown();
   }
+  // Seat 0, named, is the one playing here.
+  void PlaySeatZero(const char* name) {
+    SetModelHost(&seatHost_);
+    ResetPlayers();
+    PlayerRecord seat{};
+    seat.id = 0;
+    std::snprintf(seat.name, sizeof seat.name, "%s", name);
+    RegisterPlayer(&seat);
+  }
+  struct SeatZeroHost : ModelHost {
+    int32_t GetCurrentPlayer() override { return 0; }
+  } seatHost_;
   static int CountDialogs() {
     int n = 0;
     for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(WinNextSibling(w)))
@@ -147,15 +159,7 @@ TEST_F(OptionsDialogTest, FinalZoomShowsTheNote) {
 }
 
 TEST_F(OptionsDialogTest, ControlButtonsOnlyOnScreen9) {
-  struct SeatHost : ModelHost {
-    int32_t GetCurrentPlayer() override { return 0; }
-  } host;
-  SetModelHost(&host);
-  ResetPlayers();
-  PlayerRecord seat{};
-  seat.id = 0;
-  std::snprintf(seat.name, sizeof seat.name, "%s", "Sys.Anna");
-  RegisterPlayer(&seat);
+  PlaySeatZero("Sys.Anna");
   const std::string net = GetString(MakeStringId("oPt5"));
   struct Case {
     int32_t screen;
@@ -174,7 +178,7 @@ TEST_F(OptionsDialogTest, ControlButtonsOnlyOnScreen9) {
     WinProcessCloseRequests();
   }
   // A human seat is offered the hand-over.
-  std::snprintf(FindPlayer(0)->name, sizeof seat.name, "%s", "Anna");
+  std::snprintf(FindPlayer(0)->name, sizeof FindPlayer(0)->name, "%s", "Anna");
   SetCurrentSetupScreen(9);
   OpenOptionsDialog();
   EXPECT_EQ(ButtonTexts()[1], GetString(MakeStringId("MSCH")));
@@ -203,29 +207,28 @@ class OptionsDialogTextFitTest : public OptionsDialogTest, public ::testing::Wit
 };
 
 TEST_P(OptionsDialogTextFitTest, EveryRowAndButtonShowsItsTextWhole) {
-  struct SeatHost : ModelHost {
-    int32_t GetCurrentPlayer() override { return 0; }
-  } host;
-  SetModelHost(&host);
-  ResetPlayers();
-  PlayerRecord seat{};
-  seat.id = 0;
-  RegisterPlayer(&seat);
+  PlaySeatZero("");
   struct Case {
     int32_t screen, enhanceVideo;
     const char* seatName;
   };
+  const int32_t sound = GetOption(kOptSound);
   for (const Case& c : {Case{2, 0, "Anna"}, Case{9, 317, "Anna"}, Case{9, 0, "Sys.Anna"}}) {
-    SCOPED_TRACE(std::to_string(c.screen) + " " + c.seatName);
-    std::snprintf(FindPlayer(0)->name, sizeof seat.name, "%s", c.seatName);
-    SetOption(kOptEnhanceVideo, c.enhanceVideo);
-    SetCurrentSetupScreen(c.screen);
-    OpenOptionsDialog();
-    ASSERT_NE(FindOptionsDialog(), nullptr);
-    for (const std::string& fault : TextFaults(FindOptionsDialog(), "options")) ADD_FAILURE() << fault;
-    FindOptionsDialog()->Close();
-    WinProcessCloseRequests();
+    // The sound choice shows each of its settings in turn.
+    for (int32_t setting = 0; setting < 5; ++setting) {
+      SCOPED_TRACE(std::to_string(c.screen) + " " + c.seatName + ", sound " + std::to_string(setting));
+      std::snprintf(FindPlayer(0)->name, sizeof FindPlayer(0)->name, "%s", c.seatName);
+      SetOption(kOptEnhanceVideo, c.enhanceVideo);
+      SetOption(kOptSound, setting);
+      SetCurrentSetupScreen(c.screen);
+      OpenOptionsDialog();
+      ASSERT_NE(FindOptionsDialog(), nullptr);
+      for (const std::string& fault : TextFaults(FindOptionsDialog(), "options")) ADD_FAILURE() << fault;
+      FindOptionsDialog()->Close();
+      WinProcessCloseRequests();
+    }
   }
+  SetOption(kOptSound, sound);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, OptionsDialogTextFitTest,
