@@ -2,10 +2,12 @@
 // game description (settings and seats) and the timetable of ship arrivals for European and
 // native seats. It lives for the whole run and travels in game files as the chunk "SCEN".
 //
-// Its stream form ("SCEN", 5,016 bytes in the original memory layout) is written field by
-// field: three text blocks (language byte, name, five texts as strings), the 519-byte game
-// description, ten European and ten native arrivals of 215 bytes, early diplomacy, reserved,
-// six independence values and the three counts (32-bit little-endian).
+// Its stream form, the chunk "SCEN", is written field by field: three text blocks (a language
+// byte, then the name and the five texts, each a big-endian 32-bit length and its bytes), the
+// 519-byte game description, ten European and ten native arrivals of 215 bytes, early diplomacy
+// and a reserved value (32-bit big-endian), the six independence values (32-bit little-endian)
+// and the three counts (32-bit big-endian). kScenarioRecordSize, 5,016 bytes, is that sequence
+// with the name in 30 bytes and each text in a 4-byte slot.
 //
 // ScenarioShip, 215 bytes: 0 30 unused | 30 i8 level | 31 i32 turn | 35 ScenarioLeader x 2
 //   | 163 i8 explorer levels x 7 | 170 ScenarioSettler x 3 | 203 i32 leader count

@@ -141,8 +141,15 @@ class UdpChannel : public DatagramChannel {
       if (!ParseNumber(name.data(), name.data() + dash, 0x7FFFFFFF, &pid)) continue;
       if (!ParseNumber(name.data() + dash + 1, name.data() + name.size(), 65535, &port)) continue;
       const std::string path = dir + "/" + name;
-      int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      // Only a regular file is an entry: a pipe, device or link named like one is skipped, and
+      // opening without blocking keeps a pipe with no writer from stopping the listing.
+      int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
       if (fd < 0) continue;
+      struct stat st;
+      if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        continue;
+      }
       char text[16] = {};
       ssize_t got = RemoveIfOwnerGone(path, fd) ? -1 : ::read(fd, text, sizeof text - 1);
       ::close(fd);

@@ -1,9 +1,11 @@
 // The UDP channel on loopback and its rendezvous directory, which stands for broadcast.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -142,5 +144,46 @@ TEST_F(UdpChannelTest, AKilledProgramsEntryIsClearedWhileALiveOnesStays) {
     ::close(p[0]);
     ::close(p[1]);
   }
+}
+// Only regular files are entries. A named pipe with no writer, named like an entry, would block an
+// open that waits for one; a link named like an entry points somewhere else. The listing runs in a
+// child so that a blocked reading fails the test instead of hanging it.
+TEST_F(UdpChannelTest, APipeOrLinkNamedLikeAnEntryIsSkippedWithoutBlocking) {
+  auto a = OpenUdpChannel();
+  ASSERT_TRUE(a);
+  const std::string live = std::to_string(getpid()) + "-4003";
+  Entry(live, "4003\n");
+  const int owner = HoldLocked(live);
+  ASSERT_GE(owner, 0);
+  ASSERT_EQ(::mkfifo((dir_ + "/ipx/200-9").c_str(), 0600), 0);
+  Entry("target", "4004\n");  // a well-formed entry's text with a live owner, reached by a link
+  const int targetOwner = HoldLocked("target");
+  ASSERT_GE(targetOwner, 0);
+  ASSERT_EQ(::symlink((dir_ + "/ipx/target").c_str(), (dir_ + "/ipx/" + std::to_string(getpid()) + "-4004").c_str()), 0);
+  int result[2];
+  ASSERT_EQ(::pipe(result), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string text;
+    for (uint16_t port : Ports(*a)) text += std::to_string(port) + " ";
+    text += ".";
+    ::_exit(::write(result[1], text.data(), text.size()) == ssize_t(text.size()) ? 0 : 1);
+  }
+  ::close(result[1]);
+  pollfd ready{result[0], POLLIN, 0};
+  const int polled = ::poll(&ready, 1, 10000);
+  if (polled <= 0) ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(owner);
+  ::close(targetOwner);
+  ASSERT_EQ(polled, 1) << "the listing blocked on the pipe";
+  char buffer[256] = {};
+  const ssize_t got = ::read(result[0], buffer, sizeof buffer - 1);
+  ::close(result[0]);
+  ASSERT_GT(got, 0);
+  EXPECT_EQ(std::string(buffer), "4003 .");  // the real entry only: neither the pipe nor the link
+  EXPECT_TRUE(Listed("200-9"));  // skipped, not removed
 }
 }  // namespace

@@ -8,7 +8,9 @@
 
 #include "ai/goal_tree.h"
 #include "ai/world_model.h"
+#include "model/map_cells.h"
 #include "model/unit.h"
+#include "rules/agreements.h"
 #include "tests/support/selfplay/seat_report.h"
 
 namespace {
@@ -132,6 +134,43 @@ TEST(SeatReportIdle, AUnitIsIdleWithNoGoalAndNoOrderOfItsOwn) {
   }
   AiNode colony;
   EXPECT_FALSE(IsIdleUnitNode(&colony));
+}
+
+// A seat's accepted agreements: those of the game's list in which it is either party and that
+// stand accepted or renew; one still awaiting its answer, declined or failed counts for no one.
+TEST(SeatReportAgreements, CountsTheAcceptedAndStandingAgreementsOfEachParty) {
+  struct Case {
+    uint8_t playerA, playerB, flags;
+  } cases[] = {
+      {0, 1, kAgreementAccepted},                       // a barter taken: both seats
+      {0, 2, kAgreementAccepted | kAgreementDelivered},  // delivered and still in force
+      {3, 3, kAgreementStanding},                       // a standing one of one seat alone
+      {1, 2, kAgreementAwaiting},                       // not answered yet
+      {2, 3, 0},                                        // declined
+      {3, 1, kAgreementFailed},                         // failed
+  };
+  AgreementList* list = GetAgreementList();
+  ClearAgreements(list);
+  int32_t id = 100;
+  for (const Case& c : cases) {
+    TradeAgreement a{};
+    a.id = id++;
+    a.type = tradeTributeBarter;
+    a.playerA = c.playerA;
+    a.playerB = c.playerB;
+    a.flags = c.flags;
+    ASSERT_EQ(InsertAgreement(list, a), 1);
+  }
+  MapCellsInit();  // the report counts the land each seat has seen
+  SeatReport report(4);
+  report.StartGame();
+  report.StartTurn(1);
+  const std::vector<SeatRow> rows = report.FinishTurn();
+  MapCellsShutdown();
+  ClearAgreements(list);
+  ASSERT_EQ(rows.size(), 4u);
+  const int32_t expected[] = {2, 1, 1, 1};
+  for (int32_t s = 0; s < 4; ++s) EXPECT_EQ(rows[size_t(s)].agreementsAccepted, expected[s]) << "seat " << s;
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -224,6 +226,33 @@ TEST_F(SelfplayReport, HoldsOneRowPerComputerSeatAndTurn) {
     ++playedTurns;
   }
   EXPECT_EQ(playedTurns, (kShortTurns - 1) * kReportedSeats);
+
+  // After each turn's line, the processor time the turn took and the European seats' colonies
+  // after it (the rows of a processed turn carry the turn that follows it).
+  const std::vector<std::string> header = Fields(lines[0]);
+  const auto column = [&](const char* name) {
+    return size_t(std::find(header.begin(), header.end(), name) - header.begin());
+  };
+  std::map<int32_t, int32_t> colonies;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const std::vector<std::string> values = Fields(lines[i]);
+    ASSERT_LT(column("colonies"), values.size());
+    if (std::stoi(values[column("nation")]) != 5)  // nation 5: the natives
+      colonies[std::stoi(values[column("turn")]) - 1] += std::stoi(values[column("colonies")]);
+  }
+  const std::vector<std::string> costs = Starting(r.lines, "cost of turn ");
+  ASSERT_EQ(costs.size(), size_t(kShortTurns));
+  int32_t founded = 0;
+  for (size_t i = 0; i < costs.size(); ++i) {
+    int turn = -1, ms = -1, count = -1;
+    ASSERT_EQ(std::sscanf(costs[i].c_str(), "cost of turn %d: cpu %d ms, %d colonies", &turn, &ms, &count), 3)
+        << costs[i];
+    EXPECT_EQ(turn, int(i));
+    EXPECT_GE(ms, 0);
+    EXPECT_EQ(count, colonies[turn]) << costs[i];
+    founded = std::max(founded, count);
+  }
+  EXPECT_GT(founded, 0);  // the count is not 0 by default
 }
 
 // A computer turn over the limit of unit passes fails the run at once, after the turn's report.

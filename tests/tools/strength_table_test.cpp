@@ -92,4 +92,23 @@ TEST(StrengthTable, KeepsOneRowPerGameWithEachNationsLastValues) {
             "n5_score,n5_rank\n0,1001,20,2,20,90,1,0,0,20,2\n");
 }
 
+// The agreements: the proposals summed from each seat's last row (they count since the game
+// started), and the share of seat-turns that ended with an accepted agreement.
+TEST(StrengthTable, SumsTheProposalsAndTheTurnsWithAnAcceptedAgreement) {
+  std::vector<SeatRow> rows;
+  const int32_t accepted[] = {0, 1, 2, 0};  // seat 0, turns 1..4
+  for (int32_t turn = 1; turn <= 4; ++turn) {
+    SeatRow r = Row(turn, 0, 0, 1, 1, 1, 10, 1);
+    r.agreementsProposed = turn * 2;
+    r.agreementsAccepted = accepted[turn - 1];
+    rows.push_back(r);
+  }
+  SeatRow other = Row(4, 1, 0, 1, 1, 1, 5, 2);  // the same nation in another seat, one turn
+  other.agreementsProposed = 3;
+  rows.push_back(other);
+  const std::string table = StrengthTableMarkdown({ParseSeatsCsv(Csv(rows), 4, 7)}, {4});
+  EXPECT_NE(table.find("## Trade agreements"), std::string::npos) << table;
+  EXPECT_NE(table.find("| 4 | nation 0 | 11 | 40% |"), std::string::npos) << table;
+}
+
 }  // namespace

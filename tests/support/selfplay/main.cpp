@@ -19,7 +19,9 @@
 // --turns the scenario's turn limit for the whole of its rules).
 //
 // After every turn: the line "turn T crc XXXXXXXX" on the output and appended to DIR/crc.txt,
-// and one row per reported seat appended to DIR/seats.csv (its columns: tests/support/selfplay/
+// then on the output "cost of turn T: cpu M ms, C colonies" (the processor time the turn's
+// processing took, and the colonies of the European seats after it; bench/compare_server.sh
+// reads it), and one row per reported seat appended to DIR/seats.csv (its columns: tests/support/selfplay/
 // seat_report.h; the header is written when the file is new). At the end "peak memory K kB".
 // --continue goes on with the game of the files in DIR and the counters of the last rows.
 // --trace-goals prints the seat's goals and units to the error output at the end of each of its
@@ -29,6 +31,8 @@
 // or model are unsound (the harness's checks); 3 when a gate fails: a computer seat's turn took
 // more than 100,000 unit passes (--unit-pass-limit: another limit, so that a test sees the gate
 // fail), or a hand-in was refused ("gate <reason>").
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -149,6 +153,14 @@ class ReportWatcher : public TurnWatcher {
   SeatReport* report_;
 };
 
+// The processor time the process has used, user and system, in milliseconds.
+int64_t ProcessCpuMs() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return (int64_t(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
 // The reported seats: every seat but the observer.
 int32_t ReportedSeats() { return CurrentGame()->seatCount - 1; }
 
@@ -174,7 +186,9 @@ std::string PlayGame(const Options& o, bool files) {
   std::string failure;
   while (failure.empty() && MoreTurns(o) && CurrentGame()->turn < o.turns) {
     report.StartTurn(CurrentGame()->turn);
+    const int64_t cpuBefore = ProcessCpuMs();
     const int32_t before = ProcessOneTurn(o, &watcher);
+    const int64_t cpuMs = ProcessCpuMs() - cpuBefore;
     CheckTurn(before);
     const std::vector<SeatRow> rows = report.FinishTurn();
     failure = report.GateFailure();
@@ -184,6 +198,11 @@ std::string PlayGame(const Options& o, bool files) {
     std::printf("%s\n", line);
     std::fflush(stdout);
     std::ofstream("crc.txt", std::ios::app) << line << "\n";
+    int32_t colonies = 0;
+    for (const SeatRow& row : rows)
+      if (row.nation != kNativeSeatNation) colonies += row.colonies;
+    std::printf("cost of turn %d: cpu %lld ms, %d colonies\n", before, static_cast<long long>(cpuMs), colonies);
+    std::fflush(stdout);
     const bool fresh = !std::ifstream("seats.csv").good();
     std::ofstream csv("seats.csv", std::ios::app);
     if (fresh) csv << SeatCsvHeader() << "\n";

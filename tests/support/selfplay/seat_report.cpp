@@ -559,7 +559,7 @@ std::vector<SeatRow> SeatReport::FinishTurn() {
     const AgreementList* agreements = GetAgreementList();
     for (int32_t i = 0; i < GetAgreementCount(agreements); ++i) {
       TradeAgreement a{};
-      if (CopyAgreement(agreements, i, &a) != 0) continue;
+      if (CopyAgreement(agreements, i, &a) == 0) continue;
       if ((a.playerA == s || a.playerB == s) && (a.flags & (kAgreementAccepted | kAgreementStanding)))
         ++r.agreementsAccepted;
     }

@@ -62,6 +62,22 @@ struct Key {
   bool operator<(const Key& o) const { return difficulty != o.difficulty ? difficulty < o.difficulty : nation < o.nation; }
 };
 
+// What the computer players agree to (ai/colony_trade.cpp), above the table of agreements.
+constexpr const char* kAgreementsText =
+    "A computer player's colony with a trading post proposes agreements that need no answer: goods "
+    "bought from or sold to the mother country for gold, goods sent on from its largest colony to "
+    "another of its colonies, and goods exchanged with a native village it trades with. Now and then "
+    "it offers a barter to a seat it has met: some of a surplus good for a good it needs. Of the "
+    "agreements proposed to it, it accepts a tribute given and a pact at once, and a barter that "
+    "brings the good its colony needs for at most 1.2 times its worth, or, needing nothing, one that "
+    "costs it less than 0.7 times what it gets, when its store can spare what it gives and that is "
+    "not crops; it declines the rest, tribute demanded included, and what is still waiting at the "
+    "end of its turn.\n\n"
+    "Agreements proposed: summed over the seats, the whole game. Seat-turns with an accepted "
+    "agreement: the share of the seats' turns that ended with at least one barter, tribute or pact "
+    "of the seat accepted and in force, or a standing agreement (one that needs no answer and does "
+    "not stand is carried out in the turn it is made and does not count).\n\n";
+
 constexpr const char* kHealthSums[] = {"passes", "pass31", "ai_steps", "stuck", "abort_asked",
                                        "stream_cut", "idle_units", "long_coast_searches", "cpu_ms"};
 }  // namespace
@@ -113,6 +129,7 @@ std::string StrengthTableMarkdown(const std::vector<SeedGame>& games, const std:
     int64_t seats = 0, first = 0, alive = 0, noColony = 0;
     std::map<std::string, int64_t> health;
     int64_t maxUnitPasses = 0, maxCommandBytes = 0;
+    int64_t proposed = 0, turnsWithAccepted = 0, seatTurns = 0;
   };
   std::map<Key, Outcome> outcome;
   std::map<int32_t, std::pair<int64_t, int64_t>> criterion;  // difficulty -> (met, seeds)
@@ -135,7 +152,10 @@ std::string StrengthTableMarkdown(const std::vector<SeedGame>& games, const std:
       o.alive += Get(last, "alive") != 0;
       const int64_t firstColony = Get(last, "first_colony_turn");
       o.noColony += firstColony < 0 || firstColony > kNoColonyTurn;
+      o.proposed += Get(last, "agreements_proposed");
       for (const auto* r : rows) {
+        ++o.seatTurns;
+        o.turnsWithAccepted += Get(*r, "agreements_accepted") > 0;
         for (const char* name : kHealthSums) o.health[name] += Get(*r, name);
         int64_t unmet = 0;
         for (int c = 0; c < 7; ++c) unmet += Get(*r, ("unmet_fixed_" + std::to_string(c)).c_str());
@@ -185,6 +205,12 @@ std::string StrengthTableMarkdown(const std::vector<SeedGame>& games, const std:
     out += " " + std::to_string(o.health.count("unmet_fixed") ? o.health.at("unmet_fixed") : 0) + " | " +
            std::to_string(o.maxUnitPasses) + " | " + std::to_string(o.maxCommandBytes) + " |\n";
   }
+  out += "\n## Trade agreements\n\n";
+  out += kAgreementsText;
+  out += "| difficulty | nation | agreements proposed | seat-turns with an accepted agreement |\n|---|---|---|---|\n";
+  for (const auto& [key, o] : outcome)
+    out += "| " + std::to_string(key.difficulty) + " | " + NationName(key.nation) + " | " + std::to_string(o.proposed) +
+           " | " + Percent(o.turnsWithAccepted, o.seatTurns) + " |\n";
   out += "\n## Seeds in which every European seat founded by turn 15 and held a level-2 colony by turn 100\n\n";
   out += "| difficulty | seeds met | seeds |\n|---|---|---|\n";
   for (const auto& [difficulty, c] : criterion)
