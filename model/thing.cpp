@@ -79,33 +79,56 @@ Thing* Thing::FindNearestOwnThing() {
 int32_t Thing::CountContents() { return CountContentsWithin(GetThingCount()); }
 
 namespace {
-// What each container holds (lots left out), as (container, thing) sorted by container.
-using Holdings = std::vector<std::pair<ThingId, Thing*>>;
-
-int32_t CountHeld(const Holdings& held, ThingId self, int32_t depth) {
-  // An unregistered thing holds nothing (its id -1 would match every thing on the map).
-  if (self == kNoThing || depth <= 0) return 0;
-  int32_t total = 0;
-  auto it = std::lower_bound(held.begin(), held.end(), std::make_pair(self, static_cast<Thing*>(nullptr)),
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (; it != held.end() && it->first == self; ++it) total += 1 + CountHeld(held, it->second->GetId(), depth - 1);
-  return total;
-}
-}  // namespace
-
-int32_t Thing::CountContentsWithin(int32_t depth) {
-  const ThingId self = GetId();
-  if (self == kNoThing || depth <= 0) return 0;
-  // One pass over the things gathers every container's contents, instead of one pass per
-  // level and per thing held.
-  Holdings held;
+// The ids of the things one level further down: every registered thing held by an id of
+// `level` (lots left out), once for each time its holder appears there, sorted. One pass over
+// the thing list, whatever the level holds.
+std::vector<ThingId> NextLevel(const std::vector<ThingId>& level) {
+  std::vector<ThingId> next;
+  // Most things are held by no id of the level: the level's bounds turn them away at once.
+  const ThingId lowest = level.front(), highest = level.back();
   const int32_t count = GetThingCount();
   for (int32_t i = 0; i < count; ++i) {
     Thing* t = ThingListAt(i).thing;
-    if (t && t->container != kNoThing && t->kind != kKindLot) held.push_back({t->container, t});
+    if (!t) continue;
+    const ThingId holder = t->container;
+    if (holder < lowest || holder > highest || holder == kNoThing || t->kind == kKindLot) continue;
+    const auto range = std::equal_range(level.begin(), level.end(), holder);
+    if (range.first == range.second) continue;
+    next.insert(next.end(), range.second - range.first, t->GetId());
   }
-  std::stable_sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  return CountHeld(held, self, depth);
+  std::sort(next.begin(), next.end());
+  return next;
+}
+}  // namespace
+
+// Counts level by level: the things held directly, then those they hold, and so on down to
+// `depth` levels, one pass over the list per level. A level is a function of the one above it,
+// so once a level repeats an earlier one (a container cycle, only possible through damaged
+// data) the rest repeats too and is summed without walking it.
+int32_t Thing::CountContentsWithin(int32_t depth) {
+  const ThingId self = GetId();
+  if (self == kNoThing || depth <= 0) return 0;
+  std::vector<std::vector<ThingId>> levels;
+  std::vector<ThingId> level = NextLevel({self});
+  int64_t total = 0;
+  for (int32_t k = 0; !level.empty(); ++k) {
+    const auto seen = std::find(levels.begin(), levels.end(), level);
+    if (seen != levels.end()) {
+      // Levels from `seen` on come round again every `period` levels until depth runs out.
+      const size_t first = size_t(seen - levels.begin()), period = levels.size() - first;
+      const size_t left = size_t(depth - k);
+      int64_t round = 0;
+      for (size_t j = first; j < levels.size(); ++j) round += int64_t(levels[j].size());
+      total += int64_t(left / period) * round;
+      for (size_t j = 0; j < left % period; ++j) total += int64_t(levels[first + j].size());
+      return int32_t(total);
+    }
+    total += int64_t(level.size());
+    if (k + 1 >= depth) break;
+    levels.push_back(std::move(level));
+    level = NextLevel(levels.back());
+  }
+  return int32_t(total);
 }
 
 int32_t Thing::DistanceTo(Thing* other) {

@@ -228,6 +228,15 @@ TEST_F(ThingStoreTest, StorageTakesTheLowestFreeSlot) {
   EXPECT_EQ(ThingSlotIndex(static_cast<Thing*>(AllocThingStorage(8))), 40);
 }
 
+// A reset frees every slot: the next allocation takes slot 0 again, and the one after slot 1,
+// however high the slots taken before it reached.
+TEST_F(ThingStoreTest, AfterAResetTheFirstAllocationTakesSlotZero) {
+  for (int32_t i = 0; i < 40; ++i) AllocThingStorage(8);
+  ResetThingStore();
+  EXPECT_EQ(ThingSlotIndex(static_cast<Thing*>(AllocThingStorage(8))), 0);
+  EXPECT_EQ(ThingSlotIndex(static_cast<Thing*>(AllocThingStorage(8))), 1);
+}
+
 TEST_F(ThingStoreTest, NamesPositionsAndSight) {
   Colony* colony = Add<Colony>(kKindColony, 1, 0, 300, 700);
   Unit* inside = AddUnit(2, 300, 700, 1);

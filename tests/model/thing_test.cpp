@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "engine/datalib.h"
@@ -106,6 +107,49 @@ TEST_F(ThingTest, CountContentsLeavesOutLots) {
   EXPECT_EQ(ship->CountContents(), 3);
   Unit loose;
   EXPECT_EQ(loose.CountContents(), 0);  // an unregistered thing holds nothing
+}
+
+// Every level of a nesting is counted, from whichever container is asked; what another holder
+// holds, what a lot holds and what has moved out or been unregistered is not.
+TEST_F(ThingTest, CountContentsFollowsEveryLevelOfNesting) {
+  Add<Ship>(kKindUnit, 10, 0, 0, 0);
+  AddUnit(11, 0, 0, 10);
+  AddUnit(12, 0, 0, 10);
+  AddUnit(13, 0, 0, 11);
+  Unit* deepest = AddUnit(14, 0, 0, 13);
+  Add<CommodityLot>(kKindLot, 15, 0, 0, 0, 14);
+  AddUnit(16, 0, 0, 15);
+  AddUnit(20, 0, 0);
+  AddUnit(21, 0, 0, 20);
+  struct Case {
+    ThingId holder;
+    int32_t contents;
+  };
+  auto check = [](const char* when, std::initializer_list<Case> cases) {
+    for (const Case& c : cases)
+      EXPECT_EQ(FindThing(c.holder)->CountContents(), c.contents) << when << ", holder " << c.holder;
+  };
+  check("as built", {{10, 4}, {11, 2}, {13, 1}, {14, 0}, {12, 0}, {20, 1}, {21, 0}});
+  deepest->container = 12;
+  check("moved across", {{10, 4}, {11, 1}, {12, 1}, {13, 0}});
+  deepest->container = 21;
+  check("moved to another holder", {{10, 3}, {20, 2}, {21, 1}});
+  UnregisterThing(11);
+  check("a middle level unregistered", {{10, 1}, {13, 0}, {20, 2}});
+}
+
+// In a cycle (damaged data) the levels come round again until the depth, the number of things,
+// runs out: here A holds B and D, B holds C, C holds A, and six loose things make the depth 10.
+TEST_F(ThingTest, CountContentsOfACycleRunsToTheDepth) {
+  AddUnit(1, 0, 0, 3);
+  AddUnit(2, 0, 0, 1);
+  AddUnit(3, 0, 0, 2);
+  AddUnit(4, 0, 0, 1);
+  for (ThingId id = 5; id <= 10; ++id) AddUnit(id);
+  ASSERT_EQ(GetThingCount(), 10);
+  EXPECT_EQ(FindThing(1)->CountContents(), 14);  // levels 2, 1, 1, 2, 1, 1, 2, 1, 1, 2
+  EXPECT_EQ(FindThing(2)->CountContents(), 13);  // levels 1, 1, 2, 1, 1, 2, 1, 1, 2, 1
+  EXPECT_EQ(FindThing(4)->CountContents(), 0);
 }
 
 TEST_F(ThingTest, GetIdWritesTheRegisteredIdBack) {
