@@ -243,7 +243,7 @@ class EmailFileRefusals : public EmailGame {
   std::string Refuse(const std::string& player, const std::string& name, int screen) {
     return "wait file " + dir_ + "/" + player + "/" + name + " " + W(kTurnWait) + "\npress " + S("PS03") +
            "\nwait screen 25 " + W(kSetupWait) + "\npress " + S("PS05") + "\nwait screen 27 " + W(kSetupWait) +
-           "\nlook\npress " + S("STPr") + "\nwait screen " + std::to_string(screen) + " " + W(kSetupWait) +
+           "\npress " + S("STPr") + "\nwait screen " + std::to_string(screen) + " " + W(kSetupWait) +
            "\nlook\npress OK\nframes 2\ntouch " + dir_ + "/" + player + "-" + name + ".done\n";
   }
   // Places the file in the player's directory alone among e-mail files and waits until the
