@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/buttons.h"
+#include "engine/compose.h"
 #include "engine/controls.h"
 #include "engine/crc32.h"
 #include "engine/debug.h"
@@ -33,7 +34,7 @@ constexpr int32_t kTurnSaturation = 0x7FFFFFFF;
 
 std::string gRemembered;  // the name found last; empty when none
 bool gHaveRemembered = false;
-bool gRememberedOurs = false;  // the file found last holds this machine's turn file
+int32_t gRememberedRank = 0;  // the file found last's place in the search order (FindPbemFile)
 
 std::string TurnFileOf(uint32_t id) {
   char name[kGameFileNameSize];
@@ -307,8 +308,8 @@ int32_t WritePbemFile(const char* name) {
 
 namespace {
 
-// Looks for the first header with its "|"; false at the end of the file or at a header for
-// another game or turn. The window then stands after the "|".
+// Looks for the first header with its "|"; false at the end of the file. The window then stands
+// after the "|".
 bool FindHeader(PbemWindow& in, Header* h) {
   while (!in.AtEnd()) {
     const uint8_t* data = in.Data();
@@ -318,7 +319,6 @@ bool FindHeader(PbemWindow& in, Header* h) {
       in.Advance(1);
       continue;
     }
-    if (!HeaderFits(*h)) return false;
     if (h->bar == 0) {
       in.Advance(1);
       continue;
@@ -329,9 +329,9 @@ bool FindHeader(PbemWindow& in, Header* h) {
   return false;
 }
 
-// The header of a file that passes the check.
-bool CheckedHeader(const char* path, Header* h) {
-  const int fd = FileOpen(path, kFileRead);
+// The header of a file, whatever game and turn it names.
+bool ReadHeader(const char* path, Header* h) {
+  const int fd = path ? FileOpen(path, kFileRead) : -1;
   if (fd < 0) return false;
   auto window = std::make_unique<PbemWindow>(fd);
   const bool found = FindHeader(*window, h);
@@ -346,18 +346,46 @@ bool HoldsOurTurnFile(const Header& h) {
   return FileExists(name.c_str()) && Crc32File(name.c_str()) == h.crc;
 }
 
+// What the header says of the file against the open game, or with none open against this
+// machine's turn file of the header's game: a turn before the one in play is stale; a file of
+// another game, or of a turn past the next one, is not this game's.
+PbemOutcome HeaderOutcome(const Header& h) {
+  if (const GameInfo* g = CurrentGame()) {
+    if (h.game != g->gameId) return kPbemOtherGame;
+    if (h.turn < g->turn) return kPbemStale;
+    return h.turn <= g->turn + 1 ? kPbemTaken : kPbemOtherGame;
+  }
+  GameInfo local;
+  if (ReadTurnFileRecord(TurnFileOf(h.game).c_str(), &local) && local.turn > h.turn) return kPbemStale;
+  return h.turn == 0 || h.turn == 1 ? kPbemTaken : kPbemOtherGame;
+}
+
+// Whether this machine's turn file of the game already holds what the received record brings:
+// the same turn and game CRC, the same seats, and every seat handed in there handed in here.
+bool BringsNothingNew(const GameInfo& received) {
+  GameInfo local;
+  if (!ReadTurnFileRecord(TurnFileOf(received.gameId).c_str(), &local)) return false;
+  if (local.turn != received.turn || local.crc != received.crc || received.seatCount > local.seatCount) return false;
+  for (int32_t s = 0; s < received.seatCount && s < kMaxSeats; ++s) {
+    const PlayerSeat &theirs = received.seats[s], &ours = local.seats[s];
+    if (std::strncmp(theirs.name, ours.name, sizeof theirs.name) != 0) return false;
+    if (theirs.turnStatus == kTurnHandedIn && ours.turnStatus != kTurnHandedIn) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-int32_t ReadPbemFile(const char* path, int32_t checkOnly) {
+PbemOutcome ReceivePbemFile(const char* path) {
   const int fd = path ? FileOpen(path, kFileRead) : -1;
-  if (fd < 0) return 0;
+  if (fd < 0) return kPbemDamaged;
   auto window = std::make_unique<PbemWindow>(fd);
   PbemWindow& in = *window;
   Header h;
-  const bool found = FindHeader(in, &h);
-  if (!found || checkOnly) {
+  const PbemOutcome judged = FindHeader(in, &h) ? HeaderOutcome(h) : kPbemDamaged;
+  if (judged != kPbemTaken) {
     FileClose(fd);
-    return found ? 1 : 0;
+    return judged;
   }
   const int out = FileOpen(kPbemTempName, kFileWrite);
   bool ok = out >= 0 && Decode(in, out);
@@ -367,35 +395,67 @@ int32_t ReadPbemFile(const char* path, int32_t checkOnly) {
     DebugWriteLine("E-mail file: bad CRC");
     ok = false;
   }
-  if (ok) ok = Apply(h);
+  PbemOutcome outcome = out < 0 ? kPbemRefused : ok ? kPbemTaken : kPbemDamaged;
+  GameInfo record;
+  if (outcome == kPbemTaken && (!ReadTurnFileRecord(kPbemTempName, &record) || record.gameId != h.game)) {
+    DebugWriteLine("E-mail file: the turn file's record is refused");
+    outcome = kPbemDamaged;
+  }
+  if (outcome == kPbemTaken && BringsNothingNew(record)) outcome = kPbemNothingNew;
+  if (outcome == kPbemTaken && !Apply(h)) outcome = kPbemRefused;
   Delete(kPbemTempName);
-  return ok ? 1 : 0;
+  return outcome;
+}
+
+int32_t ReadPbemFile(const char* path, int32_t checkOnly) {
+  if (!checkOnly) return ReceivePbemFile(path) == kPbemTaken ? 1 : 0;
+  Header h;
+  return ReadHeader(path, &h) && HeaderFits(h) ? 1 : 0;
 }
 
 int32_t CheckPbemFile(const char* path) { return ReadPbemFile(path, 1); }
 
+std::string PbemOutcomeText(PbemOutcome outcome, const char* path) {
+  StringId id;
+  switch (outcome) {
+    case kPbemDamaged: id = MakeStringId("ePb1"); break;
+    case kPbemStale: id = MakeStringId("ePb2"); break;
+    case kPbemOtherGame: id = MakeStringId("ePb3"); break;
+    case kPbemNothingNew: id = MakeStringId("ePb4"); break;
+    default: return "";
+  }
+  const char* name = path ? path : "";
+  char text[512];
+  Header h;
+  if (outcome == kPbemStale && ReadHeader(path, &h))
+    xsprintf(text, GetString(id), name, h.turn);
+  else
+    xsprintf(text, GetString(id), name, 0);
+  return text;
+}
+
 const char* FindPbemFile() {
-  // The search goes through the passing files in one order, files that bring something new
-  // first and then those that hold this machine's own turn file, each by name, and goes on after
-  // the file found last.
+  // The search goes through the files with a header in one order, files of the game and turn at
+  // hand that bring something new first, then those that hold this machine's own turn file, then
+  // the others, each by name, and goes on after the file found last.
   struct Found {
-    bool ours;
+    int32_t rank;
     std::string name;
   };
   std::vector<Found> found;
   for (const std::string& name : DosListMatches("*.pbm")) {
     Header h;
-    if (CheckedHeader(name.c_str(), &h)) found.push_back({HoldsOurTurnFile(h), name});
+    if (ReadHeader(name.c_str(), &h)) found.push_back({!HeaderFits(h) ? 2 : HoldsOurTurnFile(h) ? 1 : 0, name});
   }
   auto before = [](const Found& a, const Found& b) {
-    return a.ours != b.ours ? b.ours : CompareNames(a.name, b.name) < 0;
+    return a.rank != b.rank ? a.rank < b.rank : CompareNames(a.name, b.name) < 0;
   };
   std::sort(found.begin(), found.end(), before);
-  const Found last{gRememberedOurs, gRemembered};
+  const Found last{gRememberedRank, gRemembered};
   for (const Found& f : found) {
     if (gHaveRemembered && !before(last, f)) continue;
     gRemembered = f.name;
-    gRememberedOurs = f.ours;
+    gRememberedRank = f.rank;
     gHaveRemembered = true;
     return gRemembered.c_str();
   }
@@ -406,7 +466,7 @@ const char* FindPbemFile() {
 const char* RememberedPbemFile() { return gHaveRemembered ? gRemembered.c_str() : nullptr; }
 void ForgetPbemFile() {
   gHaveRemembered = false;
-  gRememberedOurs = false;
+  gRememberedRank = 0;
   gRemembered.clear();
 }
 
@@ -470,11 +530,14 @@ int32_t OnPbemWrite(Button* button, int32_t) {
 }
 
 int32_t OnPbemLoad(Button*, int32_t) {
+  // The reason a file is not taken up goes to the player over the screen the load returns to.
+  std::string reason;
   if (const char* name = RememberedPbemFile()) {
     const std::string copy = name;
-    ReadPbemFile(copy.c_str(), 0);
+    reason = PbemOutcomeText(ReceivePbemFile(copy.c_str()), copy.c_str());
   }
   LeavePbemScreens();
+  if (!reason.empty()) ShowMessageBox(reason.c_str());
   return 0;
 }
 

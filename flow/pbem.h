@@ -4,9 +4,11 @@
 // every three bytes, a value of 0 written as '`'), an empty line and "end of MVD PBEM file",
 // every line ended by CR LF. The reader finds the header behind mail headers, skips what a
 // mail program inserts, checks game, turn and CRC-32, and merges the turn or lists the game.
-// Set-up screens 25 to 27 lead through it.
+// Set-up screens 25 to 27 lead through it; a file that cannot be taken up is named to the
+// player with the reason and changes nothing.
 #pragma once
 #include <cstdint>
+#include <string>
 
 class Button;
 class Window;
@@ -23,11 +25,28 @@ constexpr char kPbemEndLine[] = "end of MVD PBEM file";
 // is not 1 to 8 letters, digits or '_', no open game, or a file that cannot be opened or
 // written in full (nothing is left behind then).
 int32_t WritePbemFile(const char* name);
+// What taking up a file came to. Every outcome but kPbemTaken leaves every file as it was.
+enum PbemOutcome : int32_t {
+  kPbemTaken = 0,
+  kPbemDamaged,     // no header, cut short, or contents that fail the header's CRC or game
+  kPbemStale,       // a turn this machine has already received or played
+  kPbemOtherGame,   // not of the open game, or of a game this machine cannot take up here
+  kPbemNothingNew,  // this machine already holds the file's turn: loaded before, or written here
+  kPbemRefused,     // the merge refused it (a box has told the player) or it could not be stored
+};
 // Checks the file and, unless checkOnly, decodes and applies it: 1 passed, 0 failed.
 int32_t ReadPbemFile(const char* path, int32_t checkOnly);
 int32_t CheckPbemFile(const char* path);
-// The next valid ".pbm" of the current directory after the one found last, in sorted order;
-// null after the last (the next call starts again from the first). Remembered for screen 27.
+// Decodes and applies the file: what it came to.
+PbemOutcome ReceivePbemFile(const char* path);
+// The message that tells the player what the outcome means and what to do, for the file's name
+// (and the turn it holds), in the game's language; empty for kPbemTaken and kPbemRefused.
+std::string PbemOutcomeText(PbemOutcome outcome, const char* path);
+// The next ".pbm" of the current directory with a header, after the one found last: first those
+// that CheckPbemFile passes and that bring something new, then those holding this machine's own
+// turn file, then those of another game or turn (loading them says why they cannot be taken),
+// each by name; null after the last (the next call starts again from the first). Remembered for
+// screen 27.
 const char* FindPbemFile();
 // The file found last, or null.
 const char* RememberedPbemFile();

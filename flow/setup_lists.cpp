@@ -479,6 +479,25 @@ int JoinListHintTick(Window* w, int code) {
   return 0;
 }
 
+// The Load Game list of network play also holds e-mail games, which need no network: its line
+// asks for one only while none is open and the list holds network games and no e-mail game.
+const char* LoadListHintText(const SetupListWindow* w) {
+  if (!w || GetNetType() != kNetNone) return "";
+  bool needed = false;
+  for (int32_t i = 0; i < ListedGameCount(); ++i) {
+    const GameInfo* g = GameListFilter(w->filter, i);
+    if (!g) continue;
+    if (g->settings.gameType == kGameTypeEmail) return "";
+    needed = needed || g->settings.gameType == kGameTypeNetwork;
+  }
+  return needed ? Text(MakeStringId("SWno")) : "";
+}
+
+int LoadListHintTick(Window* w, int code) {
+  if (code == kCloseSkipped) SetNetworkHint(w, LoadListHintText(dynamic_cast<SetupListWindow*>(w)));
+  return 0;
+}
+
 // A network game list with the hint below its buttons.
 Window* NetGameListWithHint(SetupListWindow* w, const char* text, int (*tick)(Window*, int)) {
   if (!w) return nullptr;
@@ -511,9 +530,9 @@ Window* BuildNewNetGameList() {
 }
 
 Window* BuildNetGameList() {
-  return NetGameListWithHint(
-      NewGameListWindow(2, MakeStringId("SWmd"), OpenGameFromList, ConfirmDeleteGame, kNetListAdvice, 1, 0),
-      NetworkHintText(), NetworkHintTick);
+  SetupListWindow* w =
+      NewGameListWindow(2, MakeStringId("SWmd"), OpenGameFromList, ConfirmDeleteGame, kNetListAdvice, 1, 0);
+  return NetGameListWithHint(w, LoadListHintText(w), LoadListHintTick);
 }
 
 Window* ShowTemplateList() {

@@ -13,9 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -173,6 +177,135 @@ class EmailGame : public DriverTest {
   }
   int delivered_ = 0;
 };
+
+// Files that cannot be taken up, each loaded with "E-mail", "Receive turn by e-mail", "Load" as
+// a player does: the player reads why, and neither machine's files change. B loads, from the
+// join list, a file of a game in play that is not on its machine, and, once at turn 1 with its
+// turn handed in, A's first file again (a turn it has played); A, at turn 1 made from B's file,
+// loads a copy of that file cut short, then the file again (a turn it already holds).
+class EmailFileRefusals : public EmailGame {
+ protected:
+  // Waits for the file that the player's driver makes; false when it does not come or the
+  // driver ended without it.
+  bool Await(const std::string& player, const std::string& path) {
+    const auto until = std::chrono::steady_clock::now() + kRunLimit;
+    Driver& d = drivers_[player];
+    while (std::chrono::steady_clock::now() < until) {
+      if (::access(path.c_str(), F_OK) == 0) return true;
+      int status = 0;
+      if (d.pid > 0 && ::waitpid(d.pid, &status, WNOHANG) == d.pid) {
+        d.pid = -1;
+        d.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      if (d.pid < 0) return ::access(path.c_str(), F_OK) == 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Puts the text whole into the path, as a mail program finishes a file.
+  static void Put(const std::string& path, const std::string& text) {
+    std::ofstream(path + ".part", std::ios::binary) << text;
+    std::rename((path + ".part").c_str(), path.c_str());
+  }
+  // A machine's files but the e-mail files and the debug log, by name.
+  std::map<std::string, std::string> Files(const std::string& player) {
+    std::map<std::string, std::string> out;
+    const std::string dir = dir_ + "/" + player;
+    if (DIR* d = ::opendir(dir.c_str())) {
+      while (dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        struct stat st {};
+        if (::stat((dir + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (name.size() > 4 && (name.substr(name.size() - 4) == ".pbm" || name.substr(name.size() - 4) == ".dbg"))
+          continue;
+        out[name] = Read(dir + "/" + name);
+      }
+      ::closedir(d);
+    }
+    return out;
+  }
+  // The names of the files that differ between two views of a directory.
+  static std::string Changed(const std::map<std::string, std::string>& before,
+                             const std::map<std::string, std::string>& after) {
+    std::string out;
+    for (const auto& [name, bytes] : before)
+      if (!after.count(name) || after.at(name) != bytes) out += name + " ";
+    for (const auto& [name, bytes] : after)
+      if (!before.count(name)) out += name + " ";
+    return out;
+  }
+  // From a screen with the "E-mail" button: the file offered loaded, the screen it returns to
+  // reached, what it shows logged and the message closed; then the test is told.
+  std::string Refuse(const std::string& player, const std::string& name, int screen) {
+    return "wait file " + dir_ + "/" + player + "/" + name + " " + W(kTurnWait) + "\npress " + S("PS03") +
+           "\nwait screen 25 " + W(kSetupWait) + "\npress " + S("PS05") + "\nwait screen 27 " + W(kSetupWait) +
+           "\npress " + S("STPr") + "\nwait screen " + std::to_string(screen) + " " + W(kSetupWait) +
+           "\nlook\npress OK\nframes 2\ntouch " + dir_ + "/" + player + "-" + name + ".done\n";
+  }
+  // Places the file in the player's directory alone among e-mail files and waits until the
+  // player has loaded it: both machines' files stay as they were, and the player read the text.
+  void Refused(const std::string& player, const std::string& name, const std::string& text, const char* id,
+               int turn = 0) {
+    SCOPED_TRACE(player + " " + name);
+    for (const std::string& old : PbmFiles(dir_ + "/" + player)) std::remove((dir_ + "/" + player + "/" + old).c_str());
+    const auto a = Files("a"), b = Files("b");
+    Put(dir_ + "/" + player + "/" + name, text);
+    ASSERT_TRUE(Await(player, dir_ + "/" + player + "-" + name + ".done"))
+        << Contents(dir_ + "/" + player + ".log") << Contents(dir_ + "/" + player + ".out");
+    EXPECT_EQ(Changed(a, Files("a")), "") << "a's files";
+    EXPECT_EQ(Changed(b, Files("b")), "") << "b's files";
+    char message[512];
+    std::snprintf(message, sizeof message, S(id).c_str(), name.c_str(), turn);
+    bool shown = false;
+    for (const std::string& line : Lines(dir_ + "/" + player + ".log"))
+      shown = shown || (line.rfind("text ", 0) == 0 && line.size() > std::strlen(message) &&
+                        line.substr(line.size() - std::strlen(message)) == message);
+    EXPECT_TRUE(shown) << message << "\n" << Contents(dir_ + "/" + player + ".log");
+  }
+};
+
+TEST_F(EmailFileRefusals, EachSaysWhyAndLeavesBothMachinesFilesAsTheyWere) {
+  std::string a = Opening() + "touch " + dir_ + "/a.ready\nwait file " + dir_ + "/a.go " + W(kTurnWait) +
+                  "\nclick 0 800\nwait screen 5 " + W(kSetupWait) + "\nspin 0 3000 2\nspin 0 3001 0\nclick 0 3011\npress " +
+                  S("SWmb") + "\nwait screen 10 " + W(kSetupWait) + "\nretype 0 1003 Ada\nchoose 0 4000 " + S("NS01") +
+                  "\npress " + S("SWa1") + "\nwait screen 11 " + W(kSetupWait) + "\n" + Send("A00") + "wait screen 11 " +
+                  W(kSetupWait) + "\n";
+  a += Receive("a", "B01") + Reach(1) + SaveAndLeave() + ToSeatScreen() + "touch " + dir_ + "/a.turn1\n";
+  // Both stay until every file has been loaded, so that neither changes its files meanwhile.
+  const std::string end = "wait file " + dir_ + "/end " + W(kTurnWait) + "\nquit\n";
+  a += Refuse("a", "HALF.pbm", 11) + Refuse("a", "B01.pbm", 11) + end;
+  std::string b = Opening() + "touch " + dir_ + "/b.ready\n" + ToJoinList() + Refuse("b", "OTHER.pbm", 2);
+  b += "wait file " + dir_ + "/b/A00.pbm " + W(kTurnWait) + "\n" + ToJoinList() + "press " + S("PS03") +
+       "\nwait screen 25 " + W(kSetupWait) + "\npress " + S("PS05") + "\nwait screen 27 " + W(kSetupWait) +
+       "\npress " + S("STPr") + "\nwait screen 2 " + W(kSetupWait) + "\n" + ToJoinList() + "pick 0 8000 \npress " +
+       S("OKOK") + "\nwait screen 10 " + W(kSetupWait) + "\nretype 0 1003 Bea\nchoose 0 4000 " + S("NS02") + "\npress " +
+       S("SWa1") + "\n" + Reach(1) + EndTurn() + SeatScreen() + Send("B01") + SeatScreen() + "touch " + dir_ +
+       "/b.turn1\n" + Refuse("b", "A00AGAIN.pbm", 11) + end;
+  Start("a", a);
+  Start("b", b);
+  ASSERT_TRUE(Await("a", dir_ + "/a.ready") && Await("b", dir_ + "/b.ready"));
+  Refused("b", "OTHER.pbm", "MVDPBEM  CRC:00000000  GAME:0BADBEEF  TURN:3  |  \r\n\r\nend of MVD PBEM file\r\n", "ePb3");
+  Put(dir_ + "/a.go", "go");
+  // The game's first turn, each file moved to the other machine as mail delivers it.
+  ASSERT_TRUE(Await("a", dir_ + "/a/A00.pbm")) << Contents(dir_ + "/a.log");
+  const std::string a00 = Read(dir_ + "/a/A00.pbm");
+  ASSERT_EQ(std::rename((dir_ + "/a/A00.pbm").c_str(), (dir_ + "/b/A00.pbm").c_str()), 0);
+  ASSERT_TRUE(Await("b", dir_ + "/b/B01.pbm")) << Contents(dir_ + "/b.log");
+  const std::string b01 = Read(dir_ + "/b/B01.pbm");
+  ASSERT_EQ(std::rename((dir_ + "/b/B01.pbm").c_str(), (dir_ + "/a/B01.pbm").c_str()), 0);
+  ASSERT_TRUE(Await("a", dir_ + "/a.turn1") && Await("b", dir_ + "/b.turn1"))
+      << Contents(dir_ + "/a.log") << Contents(dir_ + "/b.log");
+  Refused("b", "A00AGAIN.pbm", a00, "ePb2", 0);
+  Refused("a", "HALF.pbm", b01.substr(0, b01.size() / 2), "ePb1");
+  Refused("a", "B01.pbm", b01, "ePb4");
+  Put(dir_ + "/end", "end");
+  WaitAll();
+  for (const char* name : {"a", "b"}) EXPECT_EQ(drivers_[name].status, 0) << name << "\n" << Contents(dir_ + "/" + name + ".log");
+}
 
 TEST_F(EmailGame, TwoPeoplePlaySevenTurnsToTheSameSavedGames) {
   Play(0, 7);

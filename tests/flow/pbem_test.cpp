@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/crc32.h"
 #include "engine/controls.h"
@@ -219,6 +221,112 @@ TEST_F(PbemTest, AFileOfTheOpenTurnWithAnotherGameCrcIsRefusedWithABox) {
   EXPECT_TRUE(found);
   NoteGameConflict(0, 0, 0);
   CloseConflictBox(nullptr, 0);
+}
+
+// Every file of the directory by name, to tell that nothing was written.
+std::map<std::string, Bytes> DirectoryFiles() {
+  std::map<std::string, Bytes> files;
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    if (e.is_regular_file()) files[e.path().filename().string()] = FileBytes(e.path().string());
+  return files;
+}
+
+std::string Formatted(StringId id, const std::string& name, int32_t turn = 0) {
+  char text[512];
+  std::snprintf(text, sizeof text, GetString(id), name.c_str(), int(turn));
+  return text;
+}
+
+// A file that cannot be taken up is offered all the same, and loading it names the file and
+// why, and writes nothing: cut short, of a turn already played or received, of another game (or
+// of a turn past the next), or holding nothing this machine has not got; with the game open at
+// turn 5 and from the join list, where no game is open.
+TEST_F(PbemTest, FilesThatCannotBeTakenSayWhyAndChangeNoFile) {
+  GameInfo local = MakeRecord(kGame, 5, 2);
+  local.seats[0].turnStatus = local.seats[1].turnStatus = kTurnHandedIn;
+  GameInfo handed = local;
+  handed.seats[0].turnStatus = kTurnWaiting;
+  const std::string half = MailOf(handed).substr(0, MailOf(handed).size() / 2);
+  struct Case {
+    const char* what;
+    bool open;              // the game is open at turn 5, both seats handed in
+    int32_t localTurn;      // with none open: the turn of this machine's turn file, -1 none
+    std::string text;       // the file
+    bool readBefore;        // the file was read once before, and taken
+    PbemOutcome outcome;
+    StringId id;
+    int32_t turn;
+  };
+  const Case cases[] = {
+      {"cut short", true, -1, half, false, kPbemDamaged, MakeStringId("ePb1"), 0},
+      {"an earlier turn", true, -1, MailOf(MakeRecord(kGame, 4, 2)), false, kPbemStale, MakeStringId("ePb2"), 4},
+      {"another game", true, -1, MailOf(MakeRecord(0x1234, 5, 2)), false, kPbemOtherGame, MakeStringId("ePb3"), 0},
+      {"a turn past the next", true, -1, MailOf(MakeRecord(kGame, 7, 2)), false, kPbemOtherGame, MakeStringId("ePb3"), 0},
+      {"a hand-in this machine holds", true, -1, MailOf(handed), false, kPbemNothingNew, MakeStringId("ePb4"), 0},
+      {"join list: cut short", false, -1, MailOf(MakeRecord(kGame, 0, 1)).substr(0, 200), false, kPbemDamaged,
+       MakeStringId("ePb1"), 0},
+      {"join list: a turn this machine has played", false, 1, MailOf(MakeRecord(kGame, 0, 1)), false, kPbemStale,
+       MakeStringId("ePb2"), 0},
+      {"join list: a game in play not on this machine", false, -1, MailOf(MakeRecord(kGame, 3, 2)), false,
+       kPbemOtherGame, MakeStringId("ePb3"), 0},
+      {"join list: read a second time", false, -1, MailOf(MakeRecord(kGame, 0, 1)), true, kPbemNothingNew, MakeStringId("ePb4"), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearGameList();
+    ForgetPbemFile();
+    for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());
+    if (c.open) {
+      AddListedGame(&local);
+      SetCurrentGame(FindListedGame(kGame));
+      WriteTurnFileOf(GameFileName(kGame, ".TU5"), local);
+    } else if (c.localTurn >= 0) {
+      WriteTurnFileOf(GameFileName(kGame, ".TU5"), MakeRecord(kGame, c.localTurn, 2));
+    }
+    PutFile("T.pbm", Of(c.text));
+    if (c.readBefore) ASSERT_EQ(ReceivePbemFile("T.pbm"), kPbemTaken);
+    const auto before = DirectoryFiles();
+    const char* offered = FindPbemFile();
+    ASSERT_NE(offered, nullptr);
+    EXPECT_STREQ(offered, "T.pbm");
+    EXPECT_EQ(ReceivePbemFile("T.pbm"), c.outcome);
+    EXPECT_EQ(PbemOutcomeText(c.outcome, "T.pbm"), Formatted(c.id, "T.pbm", c.turn));
+    EXPECT_EQ(DirectoryFiles(), before);
+    EXPECT_EQ(ReadPbemFile("T.pbm", 0), 0);
+    EXPECT_EQ(DirectoryFiles(), before);
+    SetCurrentGame(nullptr);
+  }
+}
+
+// The file this machine wrote holds nothing new for it; a file of the turn in play with a seat
+// handed in that is not here yet is taken.
+TEST_F(PbemTest, OurOwnFileBringsNothingNewAndANewHandInIsTaken) {
+  GameInfo local = MakeRecord(kGame, 5, 2);
+  AddListedGame(&local);
+  SetCurrentGame(FindListedGame(kGame));
+  WriteTurnFileOf(GameFileName(kGame, ".TU5"), local);
+  ASSERT_EQ(WritePbemFile("OURS"), 0);
+  const auto before = DirectoryFiles();
+  EXPECT_EQ(ReceivePbemFile("OURS.pbm"), kPbemNothingNew);
+  EXPECT_EQ(DirectoryFiles(), before);
+  GameInfo theirs = local;
+  theirs.seats[1].turnStatus = kTurnHandedIn;
+  PutFile("THEIRS.pbm", Of(MailOf(theirs)));
+  EXPECT_EQ(ReceivePbemFile("THEIRS.pbm"), kPbemTaken);
+  SetCurrentGame(nullptr);
+}
+
+// Loading on the receive screen shows the reason in a box over the screen it returns to.
+TEST_F(PbemTest, LoadShowsWhyAFileIsNotTaken) {
+  PutFile("OTHER.pbm", Of(MailOf(MakeRecord(0x1234, 4, 2))));
+  ASSERT_STREQ(FindPbemFile(), "OTHER.pbm");
+  OnPbemLoad(nullptr, 0);
+  Window* box = WinFirstWindow();
+  ASSERT_NE(box, nullptr);
+  std::vector<std::string> texts;
+  for (WindowObject* o = WinFirstChild(box); o; o = WinNextSibling(o))
+    if (auto* l = dynamic_cast<Label*>(o)) texts.push_back(l->labelText);
+  EXPECT_EQ(texts, std::vector<std::string>{Formatted(MakeStringId("ePb3"), "OTHER.pbm")});
 }
 
 TEST_F(PbemTest, SearchAgainCyclesThroughTheValidFiles) {

@@ -19,6 +19,7 @@
 #include "engine/window.h"
 #include "flow/game_list.h"
 #include "flow/node_status.h"
+#include "flow/pbem.h"
 #include "flow/setup_lists.h"
 #include "flow/turn_process.h"
 #include "tests/support/advice_topics.h"
@@ -366,6 +367,12 @@ TEST_P(SetupTextFitTest, EveryScreenAndPanelShowsItsTextsWhole) {
                      SetMyBattleState(0, 0, 0, 0);
                      ClearBattleRecords();
                    }});
+  // What loading an e-mail file of the longest name says when the file is not taken up.
+  for (PbemOutcome outcome : {kPbemDamaged, kPbemStale, kPbemOtherGame, kPbemNothingNew})
+    cases.push_back({"e-mail file message " + std::to_string(outcome), [outcome] {
+                       GotoSetupScreen(2);
+                       ShowMessageBox(PbemOutcomeText(outcome, "SAVEME_8.pbm").c_str());
+                     }});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WinResetAll();

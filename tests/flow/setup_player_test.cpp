@@ -102,6 +102,50 @@ TEST_F(SetupPlayer, TheNetworkScreensSayHowToOpenANetwork) {
   }
 }
 
+// The Load Game list of network play also holds e-mail games, which the README sends there to
+// go on: its line asks for a network only while none is open and the list holds network games
+// and no e-mail game, and it follows the list as games arrive.
+TEST_F(SetupPlayer, TheLoadGameListAsksForANetworkOnlyForNetworkGames) {
+  auto list = [](std::vector<int32_t> types) {
+    ClearGameList();
+    uint32_t id = 0x100;
+    for (int32_t type : types) {
+      GameInfo g{};
+      g.gameId = id++;
+      g.turn = 1;
+      g.settings.gameType = type;
+      std::snprintf(g.name, sizeof g.name, "Game %d", int(type));
+      AddListedGame(&g);
+    }
+  };
+  const std::string ask = IdText("SWno");
+  const struct {
+    std::vector<int32_t> types;
+    std::string hint;
+  } cases[] = {{{kGameTypeNetwork}, ask},
+               {{kGameTypeEmailGame}, ""},
+               {{kGameTypeNetwork, kGameTypeEmailGame}, ""},
+               {{kGameTypeOneHuman}, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.types.size());
+    list(c.types);
+    GotoSetupScreen(7);
+    Frames(1);
+    EXPECT_EQ(Hint(), c.hint);
+  }
+  list({kGameTypeNetwork});
+  GotoSetupScreen(7);
+  Frames(1);
+  ASSERT_EQ(Hint(), IdText("SWno"));
+  GameInfo email{};
+  email.gameId = 0x200;
+  email.settings.gameType = kGameTypeEmailGame;
+  AddListedGame(&email);
+  Frames(1);
+  EXPECT_EQ(Hint(), "");
+  ClearGameList();
+}
+
 // A game played by e-mail needs no network: the new-game form drops the line while its
 // "Play by E-mail" box is ticked, and shows it again when the box is cleared.
 TEST_F(SetupPlayer, TheNewGameFormNeedsNoNetworkForAnEmailGame) {
