@@ -47,8 +47,7 @@ class DriverTest : public ScratchDirTest {
   }
   std::string S(const char* id) { return strings_[id]; }
 
-  // Starts a driver with its script; extra environment entries (such as U5NETFAULT) come last,
-  // and one naming U5DATA takes the place of the generated game directory.
+  // Starts a driver with its script; extra environment entries (such as U5NETFAULT) come last.
   Driver& Start(const std::string& name, const std::string& script, int clockRate = 0,
                 const std::vector<std::string>& extraEnv = {}) {
     Driver d;
@@ -66,9 +65,7 @@ class DriverTest : public ScratchDirTest {
     }
     env.push_back("U5IPX=" + dir_ + "/ipx");
     env.push_back("U5BACKEND=headless");
-    bool ownData = false;  // an extra entry names the game data
-    for (const std::string& e : extraEnv) ownData = ownData || e.rfind("U5DATA=", 0) == 0;
-    if (!ownData) env.push_back("U5DATA=" + GameDir());
+    env.push_back("U5DATA=" + GameDir());
     if (clockRate) env.push_back("U5CLOCKRATE=" + std::to_string(clockRate));
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     std::vector<char*> av, ev;

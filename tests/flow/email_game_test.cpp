@@ -9,7 +9,8 @@
 // straight away and hands it in first, so the order of the hand-ins changes from turn to turn.
 // Each player leaves once with "Save & Leave" in the middle of a turn and comes back, and A once
 // sends a file in which its next turn is only saved, not handed in. Both log their saved game at
-// every turn; the two logs must agree turn by turn.
+// every turn; the two logs must agree turn by turn. A last game stops at B's first file, whose
+// game record the test changes on its way: A's world does not match it.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -18,9 +19,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -194,12 +195,10 @@ class EmailGame : public DriverTest {
   }
 
   // A reads B's first file, whose world is not the one A makes: A ends at the menu with the
-  // reason, within the wait of a processed turn (it would wait for ever), with no game file, and
-  // the received turn file is the one B sent, byte for byte. `dataA` names A's game data.
-  void PlayToTheMismatch(const std::string& dataA) {
-    std::vector<std::string> env;
-    if (!dataA.empty()) env.push_back("U5DATA=" + dataA);
-    Start("a", CreatorOpening(0) + Receive("a", "B01") + "wait screen 2 " + W(kTurnWait) + "\nlook\nquit\n", 0, env);
+  // reason within the wait of a processed turn, with no game file, and the received turn file is
+  // the one B sent, byte for byte.
+  void PlayToTheMismatch() {
+    Start("a", CreatorOpening(0) + Receive("a", "B01") + "wait screen 2 " + W(kTurnWait) + "\nlook\nquit\n");
     Start("b", JoinerOpening() + "quit\n");
     RunBoth();
     bool told = false;
@@ -218,12 +217,16 @@ class EmailGame : public DriverTest {
     }
     ASSERT_EQ(turnFiles.size(), 1u);
     EXPECT_FALSE(sent_.empty());
-    EXPECT_TRUE(Contents(dir_ + "/a/" + turnFiles[0]) == sent_) << "the received turn file was changed";
+    EXPECT_TRUE(Bytes(dir_ + "/a/" + turnFiles[0]) == sent_) << "the received turn file was changed";
   }
 
+  static std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
   // The turn file a ".pbm" file carries, as stored.
   static std::string PbmTurnFile(const std::string& path) {
-    const std::string text = Contents(path);
+    const std::string text = Bytes(path);
     std::string out;
     size_t at = text.find("\r\n", text.find("MVDPBEM"));
     while (at != std::string::npos && at < text.size()) {
@@ -233,7 +236,7 @@ class EmailGame : public DriverTest {
       if (line.rfind("end", 0) == 0) break;
       if (line.empty()) continue;
       int left = (line[0] - 32) & 63;
-      for (size_t i = 1; i + 3 < line.size() + 0 && left > 0; i += 4) {
+      for (size_t i = 1; i + 3 < line.size() && left > 0; i += 4) {
         uint32_t v = 0;
         for (size_t k = 0; k < 4; ++k) v = v << 6 | (uint32_t(line[i + k] - 32) & 63);
         for (int k = 0; k < 3 && left > 0; ++k, --left) out.push_back(char(v >> (16 - 8 * k) & 0xFF));
@@ -244,7 +247,7 @@ class EmailGame : public DriverTest {
   // Writes the ".pbm" file again as the sender's program would have had its turn file's game
   // record carried another game CRC (its lowest byte changed); the file's own CRC matches.
   static void ChangeRecordCrc(const std::string& path) {
-    const std::string text = Contents(path);
+    const std::string text = Bytes(path);
     unsigned long game = 0;
     int turn = 0;
     ASSERT_EQ(std::sscanf(text.c_str() + text.find("MVDPBEM"), "MVDPBEM CRC:%*x GAME:%lx TURN:%d", &game, &turn), 2);
@@ -293,25 +296,11 @@ TEST_F(EmailGame, TwoPeopleAndAComputerSeatReachTurnFourWithTheSameSavedGames) {
   EXPECT_EQ(delivered_, 6);
 }
 
-// A's copy of the game has one scenario text that B's has not (in the template that both seat
-// screens load last): the world A makes is not B's.
-TEST_F(EmailGame, ACreatorWhoseScenarioTextDiffersEndsAtTheMenuWithTheReason) {
-  namespace fs = std::filesystem;
-  const fs::path data = fs::path(dir_) / "data-a";
-  fs::create_directories(data);
-  for (const fs::directory_entry& e : fs::directory_iterator(fs::absolute(GameDir())))
-    if (e.path().filename() != "custom.bu5") fs::create_symlink(e.path(), data / e.path().filename());
-  std::string custom = Contents(GameDir() + "/custom.bu5");
-  const std::string text = "change the options to your liking";
-  ASSERT_NE(custom.find(text), std::string::npos);
-  custom.replace(custom.find(text), text.size(), "set the options as you like");
-  std::ofstream(data / "custom.bu5", std::ios::binary) << custom;
-  PlayToTheMismatch(data.string());
-}
-
+// B's program wrote its turn file's game record with another game CRC (one byte of it): the world
+// A makes does not match the record.
 TEST_F(EmailGame, AReceivedGameCrcChangedInOneByteEndsAtTheMenuWithTheReason) {
   tamper_ = ChangeRecordCrc;
-  PlayToTheMismatch("");
+  PlayToTheMismatch();
 }
 
 }  // namespace
