@@ -784,19 +784,37 @@ bool StartWorldRebuild(GameInfo* g) {
   return true;
 }
 
-// The world is made: the received turn file and record take their place again. A saved game
-// that is not the one the other machine saved is removed, so the turn cannot be played from it.
-void FinishWorldRebuild(GameInfo* g) {
+// The world is made: the received turn file and record take their place again, byte for byte,
+// whatever the outcome. A saved game that is not the one the other machine saved is removed, so
+// the turn cannot be played from it. 0 when the game may open, else the failure's text.
+StringId FinishWorldRebuild(GameInfo* g) {
   WorldRebuild rebuild = std::move(gRebuild);
   gRebuild = WorldRebuild{};
-  if (g->gameId != rebuild.record.gameId) return;
+  if (g->gameId != rebuild.record.gameId) return 0;
+  StringId failure = 0;
   if (LastSavedCrc() != rebuild.record.crc) {
     DebugWriteLine("E-mail game: the world made here is not the one of the turn file");
-    std::remove(DosResolve(GameFileOf(kExtGame, g->gameId).c_str()).c_str());
+    failure = MakeStringId("GLF1");
   }
-  WriteStoredFile(GameFileOf(kExtTurn, g->gameId), rebuild.turnFile);
+  if (!WriteStoredFile(GameFileOf(kExtTurn, g->gameId), rebuild.turnFile)) {
+    DebugWriteLine("E-mail game: the received turn file could not be put back");
+    failure = MakeStringId("GLF2");
+  }
+  if (failure != 0) std::remove(DosResolve(GameFileOf(kExtGame, g->gameId).c_str()).c_str());
   *g = rebuild.record;
   g->owner = 0;
+  return failure;
+}
+
+// Why the chosen seat's turn of the game cannot be loaded: its files are not here, or they are
+// there but cannot be read.
+StringId LoadFailure(const GameInfo* g) {
+  if (!g) return MakeStringId("GLF3");
+  const bool present = IsScenarioEditMode()
+                           ? FileExists(GameFileOf(kExtScenario, g->gameId).c_str())
+                           : FileExists(GameFileOf(kExtTurn, g->gameId).c_str()) &&
+                                 (SavedScenarioId() != 0 || FileExists(GameFileOf(kExtGame, g->gameId).c_str()));
+  return present ? MakeStringId("GLF2") : MakeStringId("GLF3");
 }
 
 }  // namespace
@@ -817,7 +835,13 @@ void ContinueSetupProcess() {
     // The processed game's record comes from the model, then the game opens again.
     if (GameInfo* g = CurrentGame()) {
       BuildGameInfoRecord(g);
-      if (gRebuild.active) FinishWorldRebuild(g);
+      // A rebuilt world is made once: when it fails, the player is told and the game stays
+      // closed until it is opened again.
+      if (gRebuild.active)
+        if (const StringId failure = FinishWorldRebuild(g)) {
+          ReturnToSetupMenu(Text(failure));
+          return;
+        }
       OpenListedGame(g->gameId);
     }
     return;
@@ -829,7 +853,7 @@ int32_t LoadListedGame() {
   if (CheckPeerVersions()) return 1;
   GameInfo* g = CurrentGame();
   const PlayerSeat* seat = ChosenSeatOf(g);
-  if (!seat || LoadPlayerTurn(ChosenSeat()) != 0) return ReturnToSetupMenu("Game Load Failed");
+  if (!seat || LoadPlayerTurn(ChosenSeat()) != 0) return ReturnToSetupMenu(Text(LoadFailure(g)));
   SetMyStatus(kNodePlaying, seat->name, g->gameId, ChosenSeat(), g->turn);
   FlowHooks().GotoSetupScreen(9);
   return 0;
@@ -840,7 +864,7 @@ void OpenListedGame(uint32_t id) {
   GameInfo* g = FindListedGame(id);
   SetCurrentGame(g);
   if (!g) {
-    ReturnToSetupMenu("Couldn't find game in Game List\n");
+    ReturnToSetupMenu(Text(MakeStringId("GLF4")));
     return;
   }
   int32_t& chosen = ChosenSeat();
@@ -851,7 +875,7 @@ void OpenListedGame(uint32_t id) {
     for (int32_t i = 0; i < g->seatCount && i < kMaxSeats && chosen < 0; ++i)
       if (g->seats[i].type == kSeatHuman) chosen = i;
     if (chosen < 0) {
-      ReturnToSetupMenu("No Human players found in this solitaire Game");
+      ReturnToSetupMenu(Text(MakeStringId("GLF5")));
       return;
     }
     SetMyGame(g->gameId, g->seats[chosen].name, chosen);

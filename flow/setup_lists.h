@@ -120,8 +120,8 @@ void FillComputerSeats(GameInfo* info);
 void StartSetupProcess();
 void ContinueSetupProcess();
 int32_t LoadListedGame();
-// Back to set-up screen 2 (in mode 2) with this node in the set-up state; the message is not
-// shown. Always 1.
+// Back to set-up screen 2 (in mode 2) with this node in the set-up state; a message that is not
+// empty is shown in a box over the menu (give it in the game's language). Always 1.
 int ReturnToSetupMenu(const char* message);
 // A modal box with the text and an "OK" button.
 Window* ShowMessageBox(const char* text);

@@ -372,17 +372,63 @@ int32_t AppendCommands() {
   return 0;
 }
 
+// Reads every game record of a received turn file, as the merge meets them, against the local
+// one: kMergeRefused for a record the check refuses, a record of another game, or a record of
+// this turn with another game CRC (a disagreement between machines: the files are copied into
+// "CRC" and the game list notes it), else 0. Nothing of the model is touched.
+int32_t CheckReceivedRecords(const char* path, const GameInfo& ours) {
+  const int32_t handle = FileOpen(path, kFileRead | kFileScrambled);
+  if (handle < 0) return kMergeRefused;
+  int32_t result = 0;
+  char tag[5];
+  if (ReadChunkHeader(handle, tag) == 0 && TagIs(tag, kTagGam)) {
+    for (;;) {
+      const int32_t length = ReadChunkHeader(handle, tag);
+      if (TagIs(tag, kTagGameInfo)) {
+        GameInfo received{};
+        if (length != kGameInfoSize || !ReadRecord(handle, &received) || received.gameId != ours.gameId) {
+          result = kMergeRefused;
+          break;
+        }
+        if (received.turn == ours.turn && received.crc != ours.crc) {
+          char text[64];
+          std::snprintf(text, sizeof text, "CRC Mismatch %08X", unsigned(received.crc));
+          DebugWriteLine(text);
+          NoteGameConflict(received.gameId, ours.crc, received.crc);
+          BackupGame("CRC");
+          SaveDebugLog("CRC");
+          result = kMergeRefused;
+          break;
+        }
+      } else if (!TagIs(tag, kTagCommands) || !ReadBlock(handle, length)) {
+        break;  // where the merge stops reading
+      }
+    }
+  }
+  FileClose(handle);
+  return result;
+}
+
 int32_t MergeTurnFile(const char* path) {
-  const int32_t handle = path ? FileOpen(path, kFileRead | kFileScrambled) : -1;
-  if (handle < 0) return 0;
+  // Every refusal is found before anything changes: the model, the stored seat and the local
+  // files stay as they were.
+  GameInfo ours{};
+  if (!path || !ReadTurnFileRecord(GameFile(kExtTurn, CurrentGameId()).c_str(), &ours)) {
+    Log("Merge of a turn file skipped: the local turn file of %08X cannot be read", CurrentGameId());
+    return kMergeRefused;
+  }
+  if (CheckReceivedRecords(path, ours) != 0) return kMergeRefused;
+  const int32_t handle = FileOpen(path, kFileRead | kFileScrambled);
+  if (handle < 0) return kMergeRefused;
+  const int32_t stored = GetStoredPlayer();
   if (ReadTurnFile(CurrentGameId(), 0) != 0) {
     // Without the local state there is nothing sound to merge into or to write back.
     FileClose(handle);
+    SetCurrentPlayer(stored);
     Log("Merge of a turn file skipped: the local turn file of %08X cannot be read",
         CurrentGameId());
-    return 0;
+    return kMergeRefused;
   }
-  const int32_t playing = GetStoredPlayer();
   GameInfo received{};
   bool haveRecord = false;
   int32_t sameTurn = 0;
@@ -391,27 +437,8 @@ int32_t MergeTurnFile(const char* path) {
     for (;;) {
       const int32_t length = ReadChunkHeader(handle, tag);
       if (TagIs(tag, kTagGameInfo)) {
-        if (length != kGameInfoSize || !ReadRecord(handle, &received)) {
-          FileClose(handle);
-          SetCurrentPlayer(playing);
-          return kMergeRefused;
-        }
-        if (received.gameId != GetSaveSerial()) {
-          FileClose(handle);
-          return 1;
-        }
-        if (received.turn == GetTurnCounter() && received.crc != GetGameCrc()) {
-          // The two machines saved different games for this turn: refuse, keep our files, and
-          // take the conflict path.
-          FileClose(handle);
-          char text[64];
-          std::snprintf(text, sizeof text, "CRC Mismatch %08X", unsigned(received.crc));
-          DebugWriteLine(text);
-          NoteGameConflict(received.gameId, GetGameCrc(), received.crc);
-          BackupGame("CRC");
-          SaveDebugLog("CRC");
-          return kMergeRefused;
-        }
+        // Checked whole before the merge began.
+        if (length != kGameInfoSize || !ReadRecord(handle, &received)) break;
         haveRecord = true;
         sameTurn = received.turn == GetTurnCounter() ? 1 : 0;
       } else if (TagIs(tag, kTagCommands)) {
@@ -449,7 +476,7 @@ int32_t MergeTurnFile(const char* path) {
     }
   }
   FileClose(handle);
-  SetCurrentPlayer(playing);
+  SetCurrentPlayer(stored);
   WriteTurnFile();
   GameInfo info;
   BuildGameInfoRecord(&info);

@@ -43,12 +43,12 @@ int32_t ReadTurnFileByName(const char* name);
 // Appends the block buffer's commands to the queue: 0, or 1 when they would not fit.
 int32_t AppendCommands();
 // Merges a turn file from another machine into the local one: 1 when it was of the same turn,
-// 0 otherwise; 1 as well, with nothing changed, for a file of another game. A file of the same
-// game and turn with another game CRC is refused (kMergeRefused, the local files unchanged)
-// and taken as a disagreement between machines: the files are copied into "CRC" and the game
-// list notes the conflict for the player. A file whose game record the game list's check
-// refuses is refused too (kMergeRefused), with nothing changed. Blocks count only behind the
-// file's game record.
+// 0 otherwise. Not taken (kMergeRefused), with nothing changed (the model, the stored seat, the
+// local files and the listed record): a file or a local turn file that cannot be read, a game
+// record the game list's check refuses, a record of another game, and a record of the same turn
+// with another game CRC, which is taken as a disagreement between machines as well: the files
+// are copied into "CRC" and the game list notes the conflict for the player. Every record of
+// the file counts, and blocks count only behind a record.
 constexpr int32_t kMergeRefused = 2;
 int32_t MergeTurnFile(const char* path);
 // 1 when the current game's turn file exists.

@@ -9,22 +9,29 @@
 // straight away and hands it in first, so the order of the hand-ins changes from turn to turn.
 // Each player leaves once with "Save & Leave" in the middle of a turn and comes back, and A once
 // sends a file in which its next turn is only saved, not handed in. Both log their saved game at
-// every turn; the two logs must agree turn by turn.
+// every turn; the two logs must agree turn by turn. A last game stops at B's first file, whose
+// game record the test changes on its way: A's world does not match it.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/crc32.h"
+#include "engine/handle_file.h"
+#include "flow/pbem.h"
 #include "tests/flow/driver_fixture.h"
 
 namespace {
@@ -68,12 +75,16 @@ class EmailGame : public DriverTest {
   std::string ToJoinList() { return "click 0 801\nwait screen 6 " + W(kSetupWait) + "\n"; }
   std::string SeatScreen() { return "wait screen 11 " + W(kTurnWait) + "\n"; }
 
+  // A creates the game, takes seat Ada and sends it.
+  std::string CreatorOpening(int computers) {
+    return Opening() + "click 0 800\nwait screen 5 " + W(kSetupWait) + "\nspin 0 3000 2\nspin 0 3001 " +
+           std::to_string(computers) + "\nclick 0 3011\npress " + S("SWmb") + "\nwait screen 10 " + W(kSetupWait) +
+           "\nretype 0 1003 Ada\nchoose 0 4000 " + S("NS01") + "\npress " + S("SWa1") + "\nwait screen 11 " +
+           W(kSetupWait) + "\n" + Send("A00") + "wait screen 11 " + W(kSetupWait) + "\n";
+  }
   // A's script. The game ends on both machines once `last` is reached: 4 or 7.
   std::string CreatorScript(int computers, int last) {
-    std::string s = Opening() + "click 0 800\nwait screen 5 " + W(kSetupWait) + "\nspin 0 3000 2\nspin 0 3001 " +
-                    std::to_string(computers) + "\nclick 0 3011\npress " + S("SWmb") + "\nwait screen 10 " +
-                    W(kSetupWait) + "\nretype 0 1003 Ada\nchoose 0 4000 " + S("NS01") + "\npress " + S("SWa1") +
-                    "\nwait screen 11 " + W(kSetupWait) + "\n" + Send("A00") + "wait screen 11 " + W(kSetupWait) + "\n";
+    std::string s = CreatorOpening(computers);
     // Turn 1, Bea's handed in: the world is made here. A leaves in the middle and comes back.
     s += Receive("a", "B01") + Reach(1) + SaveAndLeave() + ComeBack(1, "Ada") + EndTurn();
     // Turn 2: A's orders are only saved when it sends from the seat screen, where it waits for
@@ -91,14 +102,18 @@ class EmailGame : public DriverTest {
     return s + SaveAndLeave() + ToSeatScreen() + Send("A08") + "wait screen 11 " + W(kSetupWait) + "\nquit\n";
   }
 
-  std::string JoinerScript(int last) {
+  // B reads A's file and takes seat Bea, which makes the world; B plays turn 1 first and sends it.
+  std::string JoinerOpening() {
     std::string s = Opening() + "wait file " + dir_ + "/b/A00.pbm " + W(kTurnWait) + "\n" + ToJoinList();
     s += "press " + S("PS03") + "\nwait screen 25 " + W(kSetupWait) + "\npress " + S("PS05") + "\nwait screen 27 " +
          W(kSetupWait) + "\npress " + S("STPr") + "\nwait screen 2 " + W(kSetupWait) + "\n";
     s += ToJoinList() + "pick 0 8000 \npress " + S("OKOK") + "\nwait screen 10 " + W(kSetupWait) +
          "\nretype 0 1003 Bea\nchoose 0 4000 " + S("NS02") + "\npress " + S("SWa1") + "\n";
-    // Turn 1 handed in first.
-    s += Reach(1) + EndTurn() + SeatScreen() + Send("B01") + SeatScreen();
+    return s + Reach(1) + EndTurn() + SeatScreen() + Send("B01") + SeatScreen();
+  }
+
+  std::string JoinerScript(int last) {
+    std::string s = JoinerOpening();
     // Ada's turn 1 arrives with her turn 2 only saved: Bea's turn 2 must wait for her.
     s += Receive("b", "A02") + Reach(2) + EndTurn() + SeatScreen() + Send("B03") + SeatScreen();
     // Turn 3: B leaves in the middle and comes back, completes it, and hands turn 4 in first.
@@ -118,6 +133,8 @@ class EmailGame : public DriverTest {
         if (std::toupper(static_cast<unsigned char>(name[0])) != std::toupper(static_cast<unsigned char>(from[0])))
           continue;
         for (const std::string& old : PbmFiles(dst)) std::remove((dst + "/" + old).c_str());
+        if (from == "b" && tamper_) tamper_(src + "/" + name);
+        if (from == "b") sent_ = PbmTurnFile(src + "/" + name);
         ASSERT_EQ(std::rename((src + "/" + name).c_str(), (dst + "/" + name).c_str()), 0) << name;
         ++delivered_;
       }
@@ -139,6 +156,25 @@ class EmailGame : public DriverTest {
   void Play(int computers, int last) {
     Start("a", CreatorScript(computers, last));
     Start("b", JoinerScript(last));
+    RunBoth();
+    // Every turn from 1 to the last, each machine logged its saved game there, and they agree.
+    std::map<int, std::string> saved[2];
+    int i = 0;
+    for (const char* name : {"a", "b"}) {
+      for (const std::string& game : Values(dir_ + "/" + name + ".log", "game")) {
+        int turn = -1;
+        unsigned id = 0, crc = 0;
+        if (std::sscanf(game.c_str(), "%x %d %x", &id, &turn, &crc) == 3) saved[i][turn] = game;
+      }
+      ++i;
+    }
+    for (int turn = 1; turn <= last; ++turn) {
+      ASSERT_TRUE(saved[0].count(turn) && saved[1].count(turn)) << "turn " << turn;
+      EXPECT_EQ(saved[0][turn], saved[1][turn]) << "turn " << turn;
+      EXPECT_NE(saved[0][turn].substr(saved[0][turn].size() - 8), "00000000") << "turn " << turn;
+    }
+  }
+  void RunBoth() {
     const auto until = std::chrono::steady_clock::now() + kRunLimit;
     for (bool running = true; running && std::chrono::steady_clock::now() < until;) {
       Deliver();
@@ -158,24 +194,98 @@ class EmailGame : public DriverTest {
       EXPECT_EQ(drivers_[name].pid, -1) << name << " did not end\n" << Contents(log);
       EXPECT_EQ(drivers_[name].status, 0) << name << "\n" << Contents(log);
     }
-    // Every turn from 1 to the last, each machine logged its saved game there, and they agree.
-    std::map<int, std::string> saved[2];
-    int i = 0;
-    for (const char* name : {"a", "b"}) {
-      for (const std::string& game : Values(dir_ + "/" + name + ".log", "game")) {
-        int turn = -1;
-        unsigned id = 0, crc = 0;
-        if (std::sscanf(game.c_str(), "%x %d %x", &id, &turn, &crc) == 3) saved[i][turn] = game;
-      }
-      ++i;
-    }
-    for (int turn = 1; turn <= last; ++turn) {
-      ASSERT_TRUE(saved[0].count(turn) && saved[1].count(turn)) << "turn " << turn;
-      EXPECT_EQ(saved[0][turn], saved[1][turn]) << "turn " << turn;
-      EXPECT_NE(saved[0][turn].substr(saved[0][turn].size() - 8), "00000000") << "turn " << turn;
-    }
   }
+
+  // A reads B's first file, whose world is not the one A makes: A ends at the menu with the
+  // reason within the wait of a processed turn, with no game file, and the received turn file is
+  // the one B sent, byte for byte.
+  void PlayToTheMismatch() {
+    Start("a", CreatorOpening(0) + Receive("a", "B01") + "wait screen 2 " + W(kTurnWait) + "\nlook\nquit\n");
+    Start("b", JoinerOpening() + "quit\n");
+    RunBoth();
+    bool told = false;
+    for (const std::string& text : Values(dir_ + "/a.log", "text"))
+      told = told || text.find(S("GLF1")) != std::string::npos;
+    EXPECT_TRUE(told) << Contents(dir_ + "/a.log");
+    std::vector<std::string> turnFiles;
+    if (DIR* d = ::opendir((dir_ + "/a").c_str())) {
+      while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_FALSE(name.size() > 4 && name.substr(name.size() - 4) == ".GU5") << e->d_name;
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".TU5") turnFiles.push_back(e->d_name);
+      }
+      ::closedir(d);
+    }
+    ASSERT_EQ(turnFiles.size(), 1u);
+    EXPECT_FALSE(sent_.empty());
+    EXPECT_TRUE(Bytes(dir_ + "/a/" + turnFiles[0]) == sent_) << "the received turn file was changed";
+  }
+
+  static std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // The turn file a ".pbm" file carries, as stored.
+  static std::string PbmTurnFile(const std::string& path) {
+    const std::string text = Bytes(path);
+    std::string out;
+    size_t at = text.find("\r\n", text.find("MVDPBEM"));
+    while (at != std::string::npos && at < text.size()) {
+      const size_t start = at + 2;
+      at = text.find("\r\n", start);
+      const std::string line = text.substr(start, at == std::string::npos ? std::string::npos : at - start);
+      if (line.rfind("end", 0) == 0) break;
+      if (line.empty()) continue;
+      int left = (line[0] - 32) & 63;
+      for (size_t i = 1; i + 3 < line.size() && left > 0; i += 4) {
+        uint32_t v = 0;
+        for (size_t k = 0; k < 4; ++k) v = v << 6 | (uint32_t(line[i + k] - 32) & 63);
+        for (int k = 0; k < 3 && left > 0; ++k, --left) out.push_back(char(v >> (16 - 8 * k) & 0xFF));
+      }
+    }
+    return out;
+  }
+  // Writes the ".pbm" file again as the sender's program would have had its turn file's game
+  // record carried another game CRC (its lowest byte changed); the file's own CRC matches.
+  static void ChangeRecordCrc(const std::string& path) {
+    const std::string text = Bytes(path);
+    unsigned long game = 0;
+    int turn = 0;
+    ASSERT_EQ(std::sscanf(text.c_str() + text.find("MVDPBEM"), "MVDPBEM CRC:%*x GAME:%lx TURN:%d", &game, &turn), 2);
+    std::string stored = PbmTurnFile(path);
+    constexpr size_t kRecordCrc = 16 + 43;  // behind the "GAM " and "TGAM" headers, in the record
+    ASSERT_GT(stored.size(), kRecordCrc);
+    uint8_t in = kScrambleKeyStart, out = kScrambleKeyStart;
+    for (size_t i = 0; i < stored.size(); ++i) {
+      uint8_t plain = uint8_t(stored[i]) ^ in;
+      in = uint8_t(uint8_t(stored[i]) + kScrambleAddend);
+      if (i == kRecordCrc) plain ^= 0x01;
+      stored[i] = char(plain ^ out);
+      out = uint8_t(uint8_t(stored[i]) + kScrambleAddend);
+    }
+    char line[128];
+    std::string file(line, size_t(std::snprintf(line, sizeof line, "MVDPBEM  CRC:%08lX  GAME:%08lX  TURN:%d  |  \r\n\r\n",
+                                                static_cast<unsigned long>(Crc32Update(0, stored.data(), int32_t(stored.size()))),
+                                                game, turn)));
+    auto code = [](uint32_t v) { return v == 0 ? '`' : char(v + 32); };
+    for (size_t at = 0; at < stored.size(); at += kPbemLineBytes) {
+      const size_t n = std::min(stored.size() - at, size_t(kPbemLineBytes));
+      file += char(32 + n);
+      for (size_t i = 0; i < n; i += 3) {
+        uint32_t v = 0;
+        for (size_t k = 0; k < 3; ++k) v = v << 8 | (i + k < n ? uint8_t(stored[at + i + k]) : 0u);
+        for (int k = 3; k >= 0; --k) file += code(v >> (6 * k) & 63);
+      }
+      file += "\r\n";
+    }
+    file += std::string("\r\n") + kPbemEndLine + "\r\n";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+  }
+
   int delivered_ = 0;
+  std::function<void(const std::string&)> tamper_;  // applied to each of B's files before delivery
+  std::string sent_;                                // the turn file of B's last delivered file
 };
 
 // Files that cannot be taken up, each loaded with "E-mail", "Receive turn by e-mail", "Load" as
@@ -315,6 +425,13 @@ TEST_F(EmailGame, TwoPeoplePlaySevenTurnsToTheSameSavedGames) {
 TEST_F(EmailGame, TwoPeopleAndAComputerSeatReachTurnFourWithTheSameSavedGames) {
   Play(1, 4);
   EXPECT_EQ(delivered_, 6);
+}
+
+// B's program wrote its turn file's game record with another game CRC (one byte of it): the world
+// A makes does not match the record.
+TEST_F(EmailGame, AReceivedGameCrcChangedInOneByteEndsAtTheMenuWithTheReason) {
+  tamper_ = ChangeRecordCrc;
+  PlayToTheMismatch();
 }
 
 }  // namespace

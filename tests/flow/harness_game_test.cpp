@@ -238,7 +238,7 @@ TEST_F(HarnessGame, ReceivedTurnsOfAnotherGameOrAnotherSavedGameLeaveTheLocalFil
   const HarnessRun r = RunHarness(c, std::string(kMulti) + " --script-seat 1 --continue --stop-after 0");
   ASSERT_EQ(r.status, 0) << (r.lines.empty() ? "" : r.lines.back());
   EXPECT_EQ(LinesStarting(r.lines, "merge "),
-            (std::vector<std::string>{"merge OTHER.MU5 1", "merge SAME.MU5 2"}));
+            (std::vector<std::string>{"merge OTHER.MU5 2", "merge SAME.MU5 2"}));  // neither taken
   EXPECT_EQ(Bytes(c + "/" + turnFile), turnBefore);
   EXPECT_EQ(Bytes(c + "/" + gameFile), gameBefore);
   // The disagreement took the conflict path: both files copied into "CRC".

@@ -2,6 +2,7 @@
 // lists of games and files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "engine/strings.h"
 #include "engine/window.h"
 #include "flow/file_transfer.h"
+#include "flow/game_file.h"
 #include "flow/game_list.h"
 #include "flow/network.h"
 #include "flow/node_status.h"
@@ -23,6 +25,7 @@
 #include "flow/turn_process.h"
 #include "platform/keyboard.h"
 #include "tests/flow/net_fixture.h"
+#include "tests/support/harness.h"
 #include "tests/support/held_transfer.h"
 #include "tests/support/window_fixture.h"
 
@@ -264,20 +267,41 @@ TEST_F(OpeningTest, AnotherVersionStopsOpeningUnlessShiftIsHeld) {
   EXPECT_EQ(CheckPeerVersions(), 0);
 }
 
-// A seat whose turn cannot be loaded (here: no files of the game at all) goes back to the menu
-// and says so.
-TEST_F(OpeningTest, AFailedLoadTellsThePlayer) {
+// A seat whose turn cannot be loaded goes back to the menu and says why, in the game's language:
+// the game's files are not here, or they are and cannot be read.
+TEST_F(OpeningTest, AFailedLoadTellsThePlayerWhy) {
+  ScratchDir scratch;
+  char turnFile[kGameFileNameSize], gameFile[kGameFileNameSize];
+  MakeGameFileName(turnFile, ".TU5", kGame);
+  MakeGameFileName(gameFile, ".GU5", kGame);
+  const struct Case {
+    const char* what;
+    std::vector<const char*> files;  // written with a few bytes that are no game
+    StringId reason;
+  } cases[] = {
+      {"no files of the game", {}, MakeStringId("GLF3")},
+      {"no game file", {turnFile}, MakeStringId("GLF3")},
+      {"both files damaged", {turnFile, gameFile}, MakeStringId("GLF2")},
+  };
   GameInfo g = Game(4, 2, {{H, W}, {H, D}}, 2);
   MergeListedGame(&g);
-  ChosenSeat() = 0;
-  Open();
-  EXPECT_EQ(GetSetupScreen(), 2);
-  Window* box = WinModalWindow();
-  ASSERT_NE(box, nullptr) << "the message box";
-  bool told = false;
-  for (WindowObject* c = WinFirstChild(box); c; c = WinNextSibling(c))
-    if (auto* l = dynamic_cast<Label*>(c)) told = told || l->labelText == "Game Load Failed";
-  EXPECT_TRUE(told);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(turnFile);
+    std::remove(gameFile);
+    for (const char* name : c.files) std::ofstream(name, std::ios::binary) << "damaged";
+    ChosenSeat() = 0;
+    Open();
+    EXPECT_EQ(GetSetupScreen(), 2);
+    Window* box = WinModalWindow();
+    ASSERT_NE(box, nullptr) << "the message box";
+    std::string told;
+    for (WindowObject* o = WinFirstChild(box); o; o = WinNextSibling(o))
+      if (auto* l = dynamic_cast<Label*>(o)) told = l->labelText;
+    EXPECT_EQ(told, GetString(c.reason));
+    box->Close();
+    WinProcessCloseRequests();
+  }
 }
 
 TEST_F(OpeningTest, SeatButtonsFollowTheirRules) {

@@ -348,6 +348,13 @@ TEST_P(SetupTextFitTest, EveryScreenAndPanelShowsItsTextsWhole) {
                        OnTemplateChoice(nullptr, kTemplateCustom);
                        OnTemplateChoice(nullptr, choice);
                      }});
+  // The boxes that tell why a game did not open, over the menu.
+  for (const StringId id : {MakeStringId("GLF1"), MakeStringId("GLF2"), MakeStringId("GLF3"), MakeStringId("GLF4"),
+                            MakeStringId("GLF5")})
+    cases.push_back({"menu telling " + std::string(GetString(id)), [id] {
+                       GotoSetupScreen(2);
+                       ShowMessageBox(GetString(id));
+                     }});
   cases.push_back({"scenario editor's menu", [] {
                      SetScenarioEditMode(1);
                      GotoSetupScreen(2);

@@ -620,15 +620,53 @@ TEST_F(MergeTest, BlocksOfOtherTurnsAndUnknownSeatsAreSkipped) {
   EXPECT_EQ(QueueContents().size(), 3u);
 }
 
-TEST_F(MergeTest, AFileOfAnotherGameChangesNothing) {
-  const Bytes before = StoredBytes(TurnFile());
-  GameInfo theirs = Current();
-  theirs.gameId = 0x55555555;
-  theirs.crc = 0x1;  // a different CRC at the same turn is no disagreement for another game
-  theirs.seats[1].turnStatus = kTurnHandedIn;
-  EXPECT_EQ(Merge(Received(theirs, {Block(kTurn, 1, {Cmd(1, kTurn)})})), 1);
-  EXPECT_EQ(StoredBytes(TurnFile()), before);
-  EXPECT_EQ(GameConflictState(), 0);
+// A file that is refused is not taken and changes nothing: not the model (here seat 2 plays,
+// with an order not yet in the turn file), not the stored seat, the local turn file or the
+// listed record, even when a block before the refused record would have been taken.
+TEST_F(MergeTest, ARefusedFileChangesNothingAndIsNotTaken) {
+  GameInfo good = Current();
+  good.seats[1].turnStatus = kTurnHandedIn;
+  GameInfo otherGame = good;
+  otherGame.gameId = 0x55555555;
+  otherGame.crc = 0x1;  // a different CRC at the same turn is no disagreement for another game
+  GameInfo otherCrc = good;
+  otherCrc.crc = 0xFFFFFFF0;
+  Bytes outOfRange = Record(good);
+  PutLe32(outOfRange.data() + kGameInfoSeatCountOffset, uint32_t(kGameInfoSeats + 1));
+  const Bytes taken = Block(kTurn, 1, {Cmd(1, kTurn, 9)});
+  const auto laterRecord = [&](const Bytes& record) {
+    return Join({{"GAM ", {}}, {"TGAM", Record(good)}, {"CMD ", taken}, {"TGAM", record}, {"DONE", {}}});
+  };
+  const struct Case {
+    const char* what;
+    Bytes file;  // empty: no file at all
+    int32_t conflict;
+  } cases[] = {
+      {"no file", {}, 0},
+      {"a file of another game", Received(otherGame, {taken}), 0},
+      {"a later record the check refuses", laterRecord(outOfRange), 0},
+      {"a later record of this turn with another game CRC", laterRecord(Record(otherCrc)), 1},
+  };
+  GameInfo listed = Current();
+  AddListedGame(&listed);
+  Queue(Cmd(2, kTurn, 6, 0x44));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetCurrentPlayer(2);
+    const std::vector<InQueue> queue = QueueContents();
+    const Bytes turnFile = StoredBytes(TurnFile());
+    const Bytes record = Record(*FindListedGame(kGameId));
+    std::remove("IN.MU5");
+    const int32_t merged = c.file.empty() ? MergeTurnFile("IN.MU5") : Merge(c.file);
+    EXPECT_EQ(merged, kMergeRefused);
+    EXPECT_EQ(GetStoredPlayer(), 2);
+    EXPECT_EQ(QueueContents(), queue);
+    for (int32_t seat = 0; seat < 3; ++seat) EXPECT_EQ(FindPlayer(seat)->turnStatus, kTurnWaiting) << seat;
+    EXPECT_EQ(StoredBytes(TurnFile()), turnFile);
+    EXPECT_EQ(Record(*FindListedGame(kGameId)), record);
+    EXPECT_EQ(GameConflictState(), c.conflict);
+  }
+  ResetGameConflict();
 }
 
 TEST_F(MergeTest, ADifferentSavedGameOfTheSameTurnIsRefusedAndBackedUp) {
