@@ -9,6 +9,8 @@
 // is added there.
 #include "ai/world_model.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
@@ -485,6 +487,45 @@ const char* UnitActionName(int32_t kind) {
   return kind >= 0 && kind <= kActReturnHome ? kNames[kind] : "??";
 }
 
+namespace {
+// The leg of the route (from point j to point j + 1, a straight line of steps) that the cell
+// lies on, or -1 when it lies on none.
+int32_t RouteLegAt(const RouteRecord& route, int32_t x, int32_t y) {
+  const int32_t count = route.count > kRoutePoints ? kRoutePoints : route.count;
+  for (int32_t j = 0; j + 1 < count; ++j) {
+    const int32_t ax = route.points[j][0], ay = route.points[j][1];
+    const int32_t dx = route.points[j + 1][0] - ax, dy = route.points[j + 1][1] - ay;
+    const int32_t steps = std::max(std::abs(dx), std::abs(dy));
+    if ((dx != 0 && std::abs(dx) != steps) || (dy != 0 && std::abs(dy) != steps)) continue;
+    const int32_t sx = dx > 0 ? 1 : dx < 0 ? -1 : 0, sy = dy > 0 ? 1 : dy < 0 ? -1 : 0;
+    const int32_t k = std::max(std::abs(x - ax), std::abs(y - ay));
+    if (k <= steps && x == ax + k * sx && y == ay + k * sy) return j;
+  }
+  return -1;
+}
+
+// Takes up the route to the cell that the unit's last search in this turn found, still stored
+// for it, when the unit stands on it: it follows it on from the leg it stands on. False when
+// that search found none, the route is gone, the unit has left it or is inside another thing.
+bool ResumeRouteTo(Unit* unit, PackedCell cell) {
+  if (unit->container != kNoThing || PathRequestState(unit->GetId()) != kPathFound) return false;
+  const RouteRecord* route = FindRoute(kRouteOfUnit, unit->GetId());
+  if (!route || route->count == 0 || route->target != kNoThing || route->goalX != PackedX(cell) ||
+      route->goalY != PackedY(cell))
+    return false;
+  const int32_t leg = RouteLegAt(*route, CellOf(unit->x), CellOf(unit->y));
+  if (leg < 0) return false;
+  // The orders as a search's move gives them (MoveTo, then the found route).
+  unit->waypoint = uint8_t(leg);
+  unit->SetTravellingFlag(1);
+  unit->PushOrder(kOrderFollowRoute);
+  unit->SetOrder(kOrderFollowRoute);
+  unit->SetHasOrders(1);
+  unit->SetMoveTarget(WorldInt(unit->x), WorldInt(unit->y));
+  return true;
+}
+}  // namespace
+
 int32_t UnitAction(AiNode* node, int32_t kind, AiNode* target, PackedCell cell) {
   AiUnitNode* n = AsUnitNode(node);
   Unit* unit = UnitOf(node);
@@ -492,6 +533,13 @@ int32_t UnitAction(AiNode* node, int32_t kind, AiNode* target, PackedCell cell) 
   n->orderState = 0;
   n->idleCount = 0;
   unit->SetOrder(kOrderNone);
+  // A move again to the cell searched for in this turn (an explorer sent on toward the same
+  // unseen water between its own exploring) keeps the route found then: another search would
+  // flood the same window for the same route.
+  if (kind == kActMoveTo) {
+    if (n->routedCell == cell && ResumeRouteTo(unit, cell)) return 1;
+    n->routedCell = cell;
+  }
   const PackedCell dest = target ? NodeCell(target) : cell;
   const int32_t destX = PackedX(dest), destY = PackedY(dest);
   switch (kind) {

@@ -102,6 +102,9 @@ class AiUnitNode : public AiNode {
   // How often the unit's exploration target was chosen anew; only construction resets it.
   int32_t retargetCount = 0;
   int16_t orderState = 0;
+  // The cell whose route search this node last asked for a move to (NoCell: none yet): a move
+  // there again in the same turn takes up the route found then instead of searching anew.
+  PackedCell routedCell = NoCell;
   // The goal that owns the unit (a unit order), null when none.
   AiGoal* currentGoal = nullptr;
 };

@@ -29,6 +29,37 @@ template <class Inside, class Set>
 void FillWholeMap(PackedCell seed, Inside&& inside, Set&& set) {
   SpanFill(PackedX(seed), PackedY(seed), kWholeMapMin, kWholeMapMax, inside, set);
 }
+
+// The eight neighbours in the order the nearest-water search looks at them.
+constexpr int8_t kAround[8][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+
+// The unseen open-sea cell nearest the seed in steps (diagonals count one, as a ship sails):
+// a breadth-first search over seen open sea within the explorer's window, the seed's own cell
+// whatever it is, neighbours in the order of kAround. Marks every cell it entered in
+// VisitedCells; 0 when it met no unseen cell.
+PackedCell NearestUnseenSea(int32_t x, int32_t y, uint8_t seenBit, bool editing) {
+  const int32_t minX = PackedX(kExploreMin), minY = PackedY(kExploreMin);
+  const int32_t maxX = PackedX(kExploreMax), maxY = PackedY(kExploreMax);
+  if (x < minX || x > maxX || y < minY || y > maxY) return 0;
+  auto unseen = [&](int32_t cx, int32_t cy) { return !editing && !(GetCellRef(cx, cy)[kCellSeen] & seenBit); };
+  if (ClassOf(x, y) == kTerrainOcean && unseen(x, y)) return PackCell(x, y);
+  std::vector<PackedCell> queue;
+  queue.reserve(1024);
+  MarkVisited(x, y);
+  queue.push_back(PackCell(x, y));
+  for (size_t head = 0; head < queue.size(); ++head) {
+    const int32_t cx = PackedX(queue[head]), cy = PackedY(queue[head]);
+    for (const auto& d : kAround) {
+      const int32_t nx = cx + d[0], ny = cy + d[1];
+      if (nx < minX || nx > maxX || ny < minY || ny > maxY) continue;
+      if (IsVisited(VisitedCells, nx, ny) || ClassOf(nx, ny) != kTerrainOcean) continue;
+      if (unseen(nx, ny)) return PackCell(nx, ny);
+      MarkVisited(nx, ny);
+      queue.push_back(PackCell(nx, ny));
+    }
+  }
+  return 0;
+}
 }  // namespace
 
 namespace {
@@ -224,19 +255,19 @@ PackedCell FindUnexploredCell(int32_t x, int32_t y, int32_t sea) {
   PackedCell found = 0;
   const bool editing = Host().IsScenarioEditMode() != 0;
   const uint8_t seenBit = uint32_t(seat) < uint32_t(kSeenSeats) ? uint8_t(1u << seat) : 0;
-  auto passable = [&](int32_t cx, int32_t cy) {
-    if (sea) return ClassOf(cx, cy) == kTerrainOcean;
-    return IsWalkableClass(cx, cy) && !IsHostile(cx, cy);
-  };
-  auto inside = [&](int32_t cx, int32_t cy) {
-    if (found || IsVisited(VisitedCells, cx, cy) || !passable(cx, cy)) return false;
-    if (!editing && !(GetCellRef(cx, cy)[kCellSeen] & seenBit)) {
-      found = PackCell(cx, cy);
-      return false;
-    }
-    return true;
-  };
-  SpanFill(x, y, kExploreMin, kExploreMax, inside, MarkVisited);
+  if (sea) {
+    found = NearestUnseenSea(x, y, seenBit, editing);
+  } else {
+    auto inside = [&](int32_t cx, int32_t cy) {
+      if (found || IsVisited(VisitedCells, cx, cy) || !IsWalkableClass(cx, cy) || IsHostile(cx, cy)) return false;
+      if (!editing && !(GetCellRef(cx, cy)[kCellSeen] & seenBit)) {
+        found = PackCell(cx, cy);
+        return false;
+      }
+      return true;
+    };
+    SpanFill(x, y, kExploreMin, kExploreMax, inside, MarkVisited);
+  }
   if (memoSeat && !found) {
     uint8_t* seen = memo->seen[seat][kind];
     if (!memo->anySeen[seat][kind]) std::memset(seen, 0, kVisitedBytes);

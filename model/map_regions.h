@@ -2,10 +2,11 @@
 // be reached from another over land or over explored cells, which unexplored cell an explorer
 // can reach, whether a cell's water leads to the open sea, which water ships reach from a cell.
 //
-// Every query is a scan-line seed fill (SpanFill) steered by two callbacks: "inside" says
-// whether the fill may enter a cell, "set" records it. The fill keeps no memory of its own; the
-// callbacks mark the cells they enter in the shared bitmap VisitedCells, which every query but
-// MarkLandMass clears first. Cells are passed packed as y << 16 | x.
+// Every query is a scan-line seed fill (SpanFill) steered by two callbacks, but a ship's search
+// for unexplored water, which goes breadth first: "inside" says whether the fill may enter a
+// cell, "set" records it. The fill keeps no memory of its own; the callbacks (and the breadth-
+// first search) mark the cells they enter in the shared bitmap VisitedCells, which every query
+// but MarkLandMass clears first. Cells are passed packed as y << 16 | x.
 //
 // Terrain classes (low three bits of the terrain byte): 1 is the open sea; ships cross the
 // classes 0, 2 and 3, land units the classes 3 and above (class 3 belongs to both).
@@ -115,9 +116,10 @@ void NoteCellPassageChange();
 // Clears the cell's hostile flag (a unit has stepped onto it); nothing off the map.
 void ClearCellHostile(int32_t x, int32_t y);
 
-// The first cell met that the playing seat has not seen and that the explorer may enter (the
-// open sea when sea is nonzero, else land of class 3 or more outside hostile native territory),
-// reached over seen passable cells within columns and rows 4 to 251; 0 when there is none.
+// A cell that the playing seat has not seen and that the explorer may enter, reached over seen
+// passable cells within columns and rows 4 to 251; 0 when there is none. For a ship (sea
+// nonzero): the open-sea cell nearest the seed in steps, so that its route stays short. On foot:
+// the first cell of land of class 3 or more outside hostile native territory that the fill meets.
 PackedCell FindUnexploredCell(int32_t x, int32_t y, int32_t sea);
 // Cells of the land mass (class 3 or more; without hostile native territory when avoidHostile is
 // nonzero) around the cell; a nonzero limit stops the count at the limit.

@@ -357,6 +357,15 @@ int32_t Trace(PathFinder& f, int32_t bound = -1) {
   return 1;
 }
 
+// Whether the class may enter the goal or one of its eight neighbours.
+bool HasEntryAround(int32_t moveClass, int32_t goalX, int32_t goalY) {
+  for (int32_t y = goalY - 1; y <= goalY + 1; ++y)
+    for (int32_t x = goalX - 1; x <= goalX + 1; ++x)
+      if (x > 0 && x < kMapSide && y > 0 && y < kMapSide && StandCost(moveClass, x, y) < kImpassable)
+        return true;
+  return false;
+}
+
 // Takes the next request; returns 0 when there is none, 1 when a flood started or the
 // request ended, 2 when the trace must follow at once.
 int32_t TakeRequest(PathFinder& f) {
@@ -385,6 +394,13 @@ int32_t TakeRequest(PathFinder& f) {
     if (size > kPathMaxWindow) size = kPathMaxWindow;
   }
   ClearCellHostile(r.startX, r.startY);
+  // A flood spreads only from a goal with a cell around it that the class may enter: from any
+  // other, no window, however large, holds a route to another cell. Such a request fails at
+  // once and leaves the grid as it is, for a later request to reuse.
+  if ((r.startX != r.goalX || r.startY != r.goalY) && !HasEntryAround(r.moveClass, r.goalX, r.goalY)) {
+    FailRequest(f, r, r.goalX, r.goalY);
+    return 1;
+  }
   if (!f.freshSearch && r.goalX == f.originX && r.goalY == f.originY &&
       r.moveClass == f.floodClass && InWindow(f, r.startX, r.startY) && size <= f.windowSize) {
     FinishCutFlood(f);
@@ -405,10 +421,7 @@ int32_t TakeRequest(PathFinder& f) {
   f.floodRead = 0;
   GridAt(f, gx, gy) = 1;
   f.idle = 0;
-  for (int32_t y = r.goalY - 1; y <= r.goalY + 1; ++y)
-    for (int32_t x = r.goalX - 1; x <= r.goalX + 1; ++x)
-      if (x > 0 && x < kMapSide && y > 0 && y < kMapSide && StandCost(f.floodClass, x, y) < kImpassable)
-        return 1;
+  if (HasEntryAround(f.floodClass, r.goalX, r.goalY)) return 1;
   f.idle = 1;
   return 2;
 }

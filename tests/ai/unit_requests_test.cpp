@@ -169,6 +169,25 @@ TEST_F(OrderWatchTest, RetargetByParityUpToFive) {
   }
 }
 
+// A carrier exploring heads for the unseen open sea nearest it, so that its route stays short:
+// not for the first unseen cell a fill along its own row would meet.
+TEST_F(OrderWatchTest, ACarrierRetargetsToTheNearestUnseenSea) {
+  Flood();
+  SeeAll();
+  GetCellRef(150, 100)[kCellSeen] = 0;  // far, on the carrier's row
+  GetCellRef(100, 96)[kCellSeen] = 0;   // four rows above it
+  Unit* u = UnitAt(100, kClassLeader, 100, 100);
+  RebuildAiNodeTrees(0, 0);
+  UnitOrder* order = Started(Node(100), kActExploreDiscover, nullptr, 0);
+  u->SetOrder(kOrderNone);
+  EXPECT_EQ(order->Think(3), 1);
+  EXPECT_EQ(u->GetOrder(), kOrderFollowRoute);
+  // The first seen cell of the block around the unseen cell found.
+  ASSERT_NE(RequestOf(100), nullptr);
+  EXPECT_EQ(RequestOf(100)->goalX, 99);
+  EXPECT_EQ(RequestOf(100)->goalY, 95);
+}
+
 TEST_F(OrderWatchTest, RetargetWithoutUnexploredCellStopsTheUnitOrSendsItHome) {
   // Everything is seen: land from column 10 to 60 and an island from column 80 to 90 in the sea.
   constexpr ThingId kNear = 500, kFar = 510, kIsland = 520;

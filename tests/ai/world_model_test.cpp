@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "ai/goal_classes.h"
 #include "engine/byte_order.h"
@@ -534,6 +535,68 @@ TEST_F(UnitActionTest, RouteCostLeavesTheUnitAlone) {
   // Beyond the seen land there is no route.
   EXPECT_EQ(RouteCostToCell(n, PackCell(20, 20), PackCell(60, 20)), kNoRouteCost);
   EXPECT_EQ(FindRoute(kRouteOfUnit, -2), nullptr);
+}
+
+// A move again, in the same turn, to the cell a search found a route to takes that route up
+// from the leg the unit stands on, without a new search; a unit off the route, a move to
+// another cell, or a move in another turn (new node trees) searches anew.
+TEST_F(UnitActionTest, AMoveAgainToTheSameCellTakesUpTheRouteFound) {
+  std::memset(gMoveCostTable, 255, sizeof gMoveCostTable);
+  for (int32_t column = 8; column <= 12; ++column) gMoveCostTable[0][column] = 10;
+  for (int32_t y = 10; y <= 30; ++y)
+    for (int32_t x = 10; x <= 40; ++x) {
+      SetCellTerrain(4, x, y);
+      See(0, x, y);
+    }
+  Unit* u = Soldier(100, 20, 20);
+  RebuildAiNodeTrees(0, 0);
+  const PackedCell goal = PackCell(30, 25);
+  auto requests = [] { return GetPathFinder().ringWrite; };
+  auto moveAgain = [&] {
+    EXPECT_EQ(UnitAction(FindNodeById(OwnRootNode(), 100), kActMoveTo, nullptr, goal), 1);
+    while (PathRequestState(100) == kPathQueued || PathRequestState(100) == kPathRetry)
+      if (PathDrainStep() == 0) break;
+  };
+  auto standAt = [&](int32_t x, int32_t y) {
+    u->x = At(x) << 16;
+    u->y = At(y) << 16;
+    u->SetOrder(kOrderAutomatic);  // it explored a while in between
+    u->waypoint = 0;
+  };
+  moveAgain();
+  ASSERT_EQ(PathRequestState(100), kPathFound);
+  const RouteRecord route = *FindRoute(kRouteOfUnit, 100);
+  ASSERT_GE(route.count, 3);  // a diagonal leg and a straight one
+  // One step into the last leg.
+  const int32_t leg = route.count - 2;
+  const int32_t lx = route.points[leg][0], ly = route.points[leg][1];
+  const int32_t sx = route.points[leg + 1][0] > lx ? 1 : route.points[leg + 1][0] < lx ? -1 : 0;
+  const int32_t sy = route.points[leg + 1][1] > ly ? 1 : route.points[leg + 1][1] < ly ? -1 : 0;
+  standAt(lx + sx, ly + sy);
+  int32_t before = requests();
+  moveAgain();
+  EXPECT_EQ(requests(), before);
+  EXPECT_EQ(u->GetOrder(), kOrderFollowRoute);
+  EXPECT_TRUE(u->unitFlags & kUnitHasOrders);
+  EXPECT_EQ(u->waypoint, leg);
+  EXPECT_EQ(std::vector<uint8_t>(&route.points[0][0], &route.points[0][0] + 2 * route.count),
+            std::vector<uint8_t>(&FindRoute(kRouteOfUnit, 100)->points[0][0],
+                                 &FindRoute(kRouteOfUnit, 100)->points[0][0] + 2 * route.count));
+  // Off the route: a new search.
+  standAt(lx + sx, ly + sy + 3);
+  before = requests();
+  moveAgain();
+  EXPECT_EQ(requests(), (before + 1) % kPathRequestSlots);
+  EXPECT_EQ(PathRequestState(100), kPathFound);
+  // In another turn the nodes are new: a new search, on the route or not.
+  RebuildAiNodeTrees(0, 0);
+  before = requests();
+  moveAgain();
+  EXPECT_EQ(requests(), (before + 1) % kPathRequestSlots);
+  // Another cell: a new search.
+  before = requests();
+  EXPECT_EQ(UnitAction(FindNodeById(OwnRootNode(), 100), kActMoveTo, nullptr, PackCell(35, 25)), 1);
+  EXPECT_EQ(requests(), (before + 1) % kPathRequestSlots);
 }
 
 TEST_F(UnitActionTest, FindOtherUnitOfClass0) {

@@ -163,6 +163,46 @@ TEST_F(MapRegionsTest, FindUnexploredCellReturnsTheFirstUnseenCell) {
   }
 }
 
+// A ship heads for the unseen open sea nearest it in steps (a diagonal is one step), around
+// land, over seen open sea only; not for the first unseen cell a row-by-row fill would meet.
+TEST_F(MapRegionsTest, FindUnexploredCellGivesAShipTheNearestUnseenSea) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int32_t, int32_t>> unseen;  // unseen open-sea cells
+    std::vector<std::pair<int32_t, int32_t>> land;    // seen land cells
+    PackedCell expected;
+  };
+  // The ship stands at (100, 100) on seen open sea.
+  std::vector<std::pair<int32_t, int32_t>> wall;  // a land wall in column 102, rows 90 to 110
+  for (int32_t y = 90; y <= 110; ++y) wall.push_back({102, y});
+  const Case cases[] = {
+      // The fill walks the ship's own row first and meets the far cell there.
+      {"near above, far on the row", {{140, 100}, {100, 97}}, {}, PackCell(100, 97)},
+      {"far to the left on the row, near below", {{60, 100}, {100, 103}}, {}, PackCell(100, 103)},
+      {"a diagonal is one step", {{106, 100}, {105, 105}}, {}, PackCell(105, 105)},
+      // Behind the wall the cell three columns away is 22 steps around it; eight to the left.
+      {"around land", {{103, 100}, {92, 100}}, wall, PackCell(92, 100)},
+      {"around land, nothing nearer", {{103, 100}, {70, 100}}, wall, PackCell(103, 100)},
+      {"the ship's own cell", {{100, 100}, {101, 100}}, {}, PackCell(100, 100)},
+  };
+  for (const Case& c : cases) {
+    FillMap(1, true);
+    for (auto [x, y] : c.land) SetCellTerrain(4, x, y);
+    for (auto [x, y] : c.unseen) SetCellByte(kCellSeen, 0, x, y);
+    EXPECT_EQ(FindUnexploredCell(100, 100, 1), c.expected) << c.name;
+  }
+  // Unseen water that is not the open sea, and unseen land, are no target; nor is open sea
+  // reached only across them.
+  FillMap(1, true);
+  Paint(100, 100, {"~.w", "#u#", "###"});
+  for (int32_t y = 95; y <= 110; ++y)
+    for (int32_t x = 95; x <= 110; ++x)
+      if (x < 100 || x > 102 || y < 100 || y > 102) SetCellTerrain(4, x, y);
+  SetCellTerrain(1, 103, 100);
+  SetCellByte(kCellSeen, 0, 103, 100);
+  EXPECT_EQ(FindUnexploredCell(100, 100, 1), 0);
+}
+
 TEST_F(MapRegionsTest, FindUnexploredCellKeepsToTheExplorersWindow) {
   // Seen land along the edge; the only unseen cells lie in the outer four rows and columns.
   FillMap(4, true);

@@ -84,23 +84,35 @@ INSTANTIATE_TEST_SUITE_P(
 }  // namespace
 
 namespace {
-TEST_F(RouteTest, EnclosedGoalIsRetriedWithLargerWindowsThenSendsTheUnitStraight) {
-  // The goal (50, 50) and its eight neighbours are rock: no flood ever starts.
+// A goal whose cell and eight neighbours the class cannot enter has no route from anywhere
+// else: the request fails in its first step, with no flood in a larger window and the grid
+// left as the last flood made it, and the unit heads straight for the goal.
+TEST_F(RouteTest, EnclosedGoalFailsAtOnceKeepsTheGridAndSendsTheUnitStraight) {
+  // The goal (50, 50) and its eight neighbours are rock.
   Draw(48, 48, {"#####", "#####", "#####", "#####", "#####"});
-  Unit* u = AddWalker(901, 40, 50);
-  ASSERT_EQ(PathRequest(kRouteOfUnit, 1, 1, 0, 901, kNoThing, kFoot, 40, 50, 50, 50), 1);
-  std::vector<int32_t> sizes, states;
-  for (int32_t i = 0; i < 10 && PathRequestState(901) != kPathFailed; ++i) {
+  AddWalker(900, 40, 50);
+  const Unit* u = AddWalker(901, 40, 50);
+  AddWalker(902, 41, 50);
+  ASSERT_EQ(PathRequest(kRouteOfUnit, 0, 1, 0, 900, kNoThing, kFoot, 40, 50, 44, 52), 1);
+  RunUntilSettled(900);
+  ASSERT_EQ(PathRequestState(900), kPathFound);
+  const int32_t window = GetPathFinder().windowSize;
+  const std::vector<uint16_t> before(GetPathFinder().grid, GetPathFinder().grid + 255 * 255);
+  for (int32_t allowUnseen : {1, 0}) {
+    ASSERT_EQ(PathRequest(kRouteOfUnit, allowUnseen, 1, 0, 901, kNoThing, kFoot, 40, 50, 50, 50), 1);
     EXPECT_EQ(PathSearchStep(), 1);
-    sizes.push_back(GetPathFinder().windowSize);
-    states.push_back(PathRequestState(901));
+    EXPECT_EQ(PathRequestState(901), kPathFailed) << allowUnseen;
+    EXPECT_EQ(GetPathFinder().windowSize, window) << allowUnseen;
+    EXPECT_EQ(std::vector<uint16_t>(GetPathFinder().grid, GetPathFinder().grid + 255 * 255), before);
+    EXPECT_EQ(PathSearchStep(), 0);
   }
-  EXPECT_EQ(sizes, (std::vector<int32_t>{20, 60, 180, 254}));
-  EXPECT_EQ(states, (std::vector<int32_t>{kPathRetry, kPathRetry, kPathRetry, kPathFailed}));
   EXPECT_EQ(u->targetX, 50 * 128);
   EXPECT_EQ(u->targetY, 50 * 128);
   EXPECT_EQ(FindRoute(kRouteOfUnit, 901), nullptr);
-  EXPECT_EQ(PathSearchStep(), 0);
+  // The kept flood still serves a request to its goal.
+  ASSERT_EQ(PathRequest(kRouteOfUnit, 0, 0, 0, 902, kNoThing, kFoot, 41, 50, 44, 52), 1);
+  EXPECT_EQ(PathSearchStep(), 1);
+  EXPECT_EQ(PathRequestState(902), kPathFound);
 }
 
 TEST_F(RouteTest, RequestAtTheMapEdgeFailsAndHeadsStraight) {
