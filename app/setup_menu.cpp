@@ -326,7 +326,7 @@ int32_t OnTemplateChoice(Button*, int32_t n) {
 }
 
 void AddSeatNameField(Window* w, int x, int y) {
-  AddNameField(w, MakeStringId("SWx5"), kSeatNameId, x, y, SetupGame().seats[0].name);
+  AddNameField(w, MakeStringId("SWx5"), kSeatNameId, kSeatNameAdvice, x, y, SetupGame().seats[0].name);
 }
 
 const char* GetSeatNameText(Window* w) { return GetNameFieldText(w, kSeatNameId); }
@@ -346,6 +346,7 @@ void AddTemplateNationChoice(Window* w, int x, int y) {
   DropDown* d = WinAddDropDownEx(w, kTextButtonStyle, kTextColour, x + 150, y - 4, 110, kButtonHeight, nullptr);
   if (!d) return;
   WinSetId(d, kTemplateNationId);
+  WinSetAdviceTopic(d, 282);
   for (int32_t i = 0; i < SetupGame().seatCount && i < kMaxSeats; ++i)
     WinChoiceAddItem(d, Text(MakeStringId("NS01") + SetupGame().seats[i].nation), SetupGame().seats[i].nation, nullptr);
   WinChoiceSetKey(d, SetupGame().seats[0].nation);

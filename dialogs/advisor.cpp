@@ -5,7 +5,9 @@
 // and the topic is unseen. The window then depends on the topic's group; most groups end with
 // the common tail (hint line, close button, the topic marked seen for the seat).
 //
-// Topics above 523 get the small popup but never touch the advice flags, which hold 0..523.
+// Topic 0 (a control given no topic) and the topics of no advice get a window that says so in
+// a plain sentence. The advice flags hold topics 0..523 only: the topics above, which answer
+// right clicks, are never marked seen, and a topic past the table gets the small window.
 #include "dialogs/advisor.h"
 
 #include <algorithm>
@@ -259,7 +261,7 @@ Window* BuildWindow(int32_t t, int32_t seat, bool hinted, OnClose* onClose) {
       if (t == 0) {
         Line(l, Text("AP05"), 46, kColour, 0, kStandardWidth);
         l.y += 15;
-        Line(l, DialogFormat(Text("AP1c"), t, kAdviceTopics).c_str(), 131, kColour, 8, 398);
+        Line(l, Text("AP1c"), 131, kColour, 8, 398);
       } else {
         TitleAndBody(l);
       }
@@ -315,7 +317,7 @@ Window* BuildWindow(int32_t t, int32_t seat, bool hinted, OnClose* onClose) {
       l.w = w;
       l.y = 10;
       // Kept clear of the close box on both sides, so that the centred line stays centred.
-      Line(l, DialogFormat(Text("AP1c"), t, kAdviceTopics).c_str(), 139, kColour, kCloseBoxClearance,
+      Line(l, Text("AP1c"), 139, kColour, kCloseBoxClearance,
            kStandardWidth - 2 * kCloseBoxClearance);
       Tail(l, seat, hinted);
       return w;

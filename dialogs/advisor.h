@@ -1,13 +1,13 @@
 // The advisor: short windows that explain every control, window and map object by its advice
-// topic (0 to 523). A right click asks for a topic at once (forced); the game asks by itself
-// the first time something happens, which speaks only in the tutorial and once per seat. The
-// map screen also offers sixteen tips, one every 1,500 frames.
+// topic (0 to kAdviceTopics - 1). A right click asks for a topic at once (forced); the game
+// asks by itself the first time something happens, which speaks only in the tutorial and once
+// per seat. The map screen also offers sixteen tips, one every 1,500 frames.
 #pragma once
 #include <cstdint>
 
 class Window;
 
-constexpr int32_t kAdviceTopics = 524;
+constexpr int32_t kAdviceTopics = 570;
 // The window id of every advice window.
 constexpr int32_t kAdviceWindowId = 15232;
 
@@ -15,7 +15,7 @@ constexpr int32_t kAdviceWindowId = 15232;
 void ShowAdvice(int32_t topic);
 // The advice of a map-screen event; forced shows it even when seen or while advice is off.
 void ShowEventAdvice(int32_t topic, int32_t forced);
-// Fill the title ("A000".."A523") and body ("B000".."B523") tables once.
+// Fill the title ("A000", "A001", ...) and body ("B000", ...) tables once.
 void LoadAdviceTitles();
 void LoadAdviceBodies();
 // Called once per map-screen frame: the next unseen tip every 1,500 frames while at most one

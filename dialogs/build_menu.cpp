@@ -116,6 +116,7 @@ void OpenBuildMenu(Window* from, int32_t /*unused*/) {
   PopupWindow* w = WinNewPopup(240, 100, ColonyText("MM9d"), from ? &anchor : nullptr, NoCloseFn(), 1);
   if (!w) return;
   WinSetId(w, kBuildMenuId);
+  WinSetAdviceTopic(w, 146);
   ShowAdvice(146);
   const bool tutorial = LiveSettings().scenario == kTutorialTemplate;
   const int32_t next = tutorial ? TutorialNextBuilding() : -1;

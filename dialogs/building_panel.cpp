@@ -216,6 +216,7 @@ int32_t MilitarySection(Window* w, Building* b, Colony* colony, int32_t y) {
   DropDown* levels = WinAddDropDown(w, width / 2 - 35, y + 16, 70, OnLevelChoice);
   if (levels) {
     WinSetId(levels, kLevelChoiceId);
+    WinSetAdviceTopic(levels, 556);
     if (b->level < 1) {
       WinChoiceAddItem(levels, "--", 0, NoItemHelp());
     } else {

@@ -140,6 +140,7 @@ int32_t EditorPage(Window* panel, Colony* colony, Building* b, int32_t y, int32_
     Line(panel, DialogFormat("%6s:", CommodityName(c)), 147, 0, y, half);
     auto* spin = new NumberSpinner(panel, 19, kColour, half + 5, y, half - 15, 12, kSpinNoNegative, OnStoreSpinner, c);
     WinSetId(spin, kStoreSpinnerFirstId + c);
+    WinSetAdviceTopic(spin, 557);
     WinSpinSetMax(spin, CommodityLot::kCapacity);
     WinSpinSetPageStep(spin, 100);
     WinSpinSetValue(spin, std::max(0, store ? store->amount[c] : 0));
@@ -148,6 +149,7 @@ int32_t EditorPage(Window* panel, Colony* colony, Building* b, int32_t y, int32_
   Line(panel, DialogFormat("%6s:", ColonyText("Ex08")), 147, 0, y, half);
   auto* people = new NumberSpinner(panel, 19, kColour, half + 5, y, half - 15, 12, kSpinNoNegative, OnPopulationSpinner, 0);
   WinSetId(people, kEditorPopulationId);
+  WinSetAdviceTopic(people, 558);
   WinSpinSetMax(people, CommodityLot::kCapacity);
   WinSpinSetPageStep(people, 100);
   WinSpinSetValue(people, std::max(0, colony->population));
@@ -157,11 +159,14 @@ int32_t EditorPage(Window* panel, Colony* colony, Building* b, int32_t y, int32_
   RefreshHousingLines(panel, colony);
   y += 20;
   const int32_t id = colony->GetId();
-  WinAddTextButton(panel, ColonyText("CD22"), half - 55, y, 110, OnEditorRemoveColony, id);
+  if (Button* remove = WinAddTextButton(panel, ColonyText("CD22"), half - 55, y, 110, OnEditorRemoveColony, id))
+    WinSetAdviceTopic(remove, 559);
   y += 17;
-  WinAddTextButton(panel, ColonyText("MC59"), half - 55, y, 110, OnUnitListButton, id);
+  if (Button* units = WinAddTextButton(panel, ColonyText("MC59"), half - 55, y, 110, OnUnitListButton, id))
+    WinSetAdviceTopic(units, 560);
   y += 17;
-  WinAddTextButton(panel, ColonyText("XX10"), half - 55, y, 110, OnBuildingListButton, id);
+  if (Button* buildings = WinAddTextButton(panel, ColonyText("XX10"), half - 55, y, 110, OnBuildingListButton, id))
+    WinSetAdviceTopic(buildings, 561);
   y += 20;
   ControlsUnderConstruction = 0;
   return y;
@@ -416,8 +421,10 @@ int32_t ShowColonyEconomy(Button* button) {
   }
   y += 20;
   Line(w, ColonyText("CTR5"), 147, 0, y, 267);
-  if (CheckBox* exportBox = WinAddCheckBox(w, kColour, 272, y, 14, 14, OnExportBox, 0))
+  if (CheckBox* exportBox = WinAddCheckBox(w, kColour, 272, y, 14, 14, OnExportBox, 0)) {
     exportBox->value = (colony->colonyFlags & kColonyExport) ? 1 : 0;
+    WinSetAdviceTopic(exportBox, 562);
+  }
   y += 18;
   Line(w, DialogFormat(ColonyText("CTR6"), GetColonyWealth(colony->GetId())), 11, 5, y, 445);
   return 0;

@@ -123,6 +123,7 @@ int32_t OpenAgreementAnswerDialog(Button*, int32_t agreementId) {
   Window* w = WinNewWindow(50, 100, 350, 360, kDialogWindowColour, 1, NoCloseFn());
   if (!w) return 0;
   WinSetId(w, kAnswerDialogId);
+  WinSetAdviceTopic(w, 535);
   WinAddLabel(w, DialogText("DD32"), 46, kTitleRed, 0, 4, 350);
   char text[kTextSize];
   ComposeContractText(text, kTextSize, KindTemplate(a.type, 2), a);
@@ -132,6 +133,7 @@ int32_t OpenAgreementAnswerDialog(Button*, int32_t agreementId) {
   WinAddLabel(w, DialogText("CTR9"), 3, kColour, 30, y, 60);
   if (DropDown* colonies = WinAddDropDownEx(w, 11, kColour, 80, y, 120, 18, UpdateAgreementAnswer)) {
     WinSetId(colonies, kAnswerColonyId);
+    WinSetAdviceTopic(colonies, 536);
     const int32_t seat = Host().GetCurrentPlayer();
     for (int32_t i = 0; i < GetThingCount(); ++i) {
       const ThingListEntry& e = ThingListAt(i);
@@ -142,11 +144,16 @@ int32_t OpenAgreementAnswerDialog(Button*, int32_t agreementId) {
     WinChoiceSelectKey(colonies, a.thingB);
   }
   if (Label* store = WinAddLabel(w, "", 66, kColour, 220, y, 120)) WinSetId(store, kAnswerStoreId);
-  WinAddButton(w, DialogText("TR00"), 11, kColour, 10, y + 30, 130, 16, OnShipmentsOfChosen, 0);
-  if (Button* accept = WinAddButton(w, DialogText("DD21"), 11, kColour, 10, y + 50, 60, 16, OnAgreementAnswerButton, 1))
+  if (Button* shipments = WinAddButton(w, DialogText("TR00"), 11, kColour, 10, y + 30, 130, 16, OnShipmentsOfChosen, 0))
+    WinSetAdviceTopic(shipments, 537);
+  if (Button* accept = WinAddButton(w, DialogText("DD21"), 11, kColour, 10, y + 50, 60, 16, OnAgreementAnswerButton, 1)) {
     WinSetId(accept, kAnswerAcceptId);
-  if (Button* decline = WinAddButton(w, DialogText("DD22"), 11, kColour, 80, y + 50, 60, 16, OnAgreementAnswerButton, 0))
+    WinSetAdviceTopic(accept, 538);
+  }
+  if (Button* decline = WinAddButton(w, DialogText("DD22"), 11, kColour, 80, y + 50, 60, 16, OnAgreementAnswerButton, 0)) {
     WinSetId(decline, kAnswerDeclineId);
+    WinSetAdviceTopic(decline, 539);
+  }
   UpdateAgreementAnswer();
   Rect r = w->rect;
   r.y2 = int16_t(r.y1 + y + 50 + 16 + 30);

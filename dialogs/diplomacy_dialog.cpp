@@ -495,6 +495,7 @@ void ShowTreatyWindow() {
   constexpr int kWidth = 330, kHeight = 150;
   Window* w = WinNewTitledWindow(50, 150, kWidth, kHeight, DialogText(title), &gTreatyWindow, NoCloseFn());
   if (!w) return;
+  WinSetAdviceTopic(w, 563);
   if (Window* main = MainWindow()) WinPlaceAboveOrBelow(w, main);
   const RelationRecord* r = DipRelation(gTreaty.relationA, gTreaty.relationB);
   const int32_t current = RelationLevel(r);
@@ -508,6 +509,7 @@ void ShowTreatyWindow() {
     DropDown* levels = WinAddDropDownEx(w, 11, kColour, 95, y, kWidth - 105, 16, NoChoiceCallback);
     if (levels) {
       WinSetId(levels, kTreatyLevelChoiceId);
+      WinSetAdviceTopic(levels, 564);
       const int32_t highest = current + 1 > kTopLevel ? kTopLevel : current + 1;
       for (int32_t level = kTopLevel; level >= 0; --level)
         levels->AddItem(DialogText(DipLevelNameFor(d.to, level)), level, level <= highest && level != current, nullptr,
@@ -525,6 +527,7 @@ void ShowTreatyWindow() {
     if (!proposer || d.state == kTreatySentBack) {
       if (DropDown* states = WinAddDropDownEx(w, 11, kColour, 80, y, 80, 16, NoChoiceCallback)) {
         WinSetId(states, kTreatyStateChoiceId);
+        WinSetAdviceTopic(states, 565);
         for (int32_t s : {0, 2, 3}) WinChoiceAddItem(states, DialogText(kStateTexts[s]), s, NoItemHelp());
         WinChoiceSelectKeyEx(states, d.state, 0);
       }
@@ -533,9 +536,9 @@ void ShowTreatyWindow() {
     }
   }
   const int by = kHeight - 25;
-  AddButton(w, DialogText("OKOK"), 11, 10, by, 50, 16, OnTreatyOk, 1, 0, kTreatyOkId);
-  if (Button* cancel = AddButton(w, DialogText("CANC"), 11, 70, by, 58, 16, CloseButtonWindow, 0, 0)) w->cancelButton = cancel;
-  if (proposer && d.answer == kAnswerNew) AddButton(w, DialogText("DD90"), 11, 130, by, 58, 16, OnTreatyOk, 0, 0, kTreatyWithdrawId);
+  AddButton(w, DialogText("OKOK"), 11, 10, by, 50, 16, OnTreatyOk, 1, 566, kTreatyOkId);
+  if (Button* cancel = AddButton(w, DialogText("CANC"), 11, 70, by, 58, 16, CloseButtonWindow, 0, 567)) w->cancelButton = cancel;
+  if (proposer && d.answer == kAnswerNew) AddButton(w, DialogText("DD90"), 11, 130, by, 58, 16, OnTreatyOk, 0, 568, kTreatyWithdrawId);
 }
 
 int32_t OnTreatyOk(Button*, int32_t confirm) {

@@ -29,6 +29,7 @@ void OpenEncounterWindow(ThingId unitId, ThingId placeId) {
   if (Host().IsComputerPlayer(unit->owner) || !target || target->owner != kNativesOwner) return;
   PopupWindow* w = WinNewPopup(260, 100, GetString(MakeStringId("MC11")), nullptr, nullptr, 0);
   if (!w) return;
+  WinSetAdviceTopic(w, 540);
   // The rows stand below the texts above them, which may take several lines in a language.
   Label* met = WinAddLabelId(w, MakeStringId("MC12"), kLabelStyle, kTextColour, 0, 30, 260);
   int y = RowBelowLabel(met, 30, 20);
@@ -80,7 +81,8 @@ void ShowNativeGreeting(ThingId unitId) {
   }
   PopupWindow* w = WinNewPopup(190, 150, GetString(MakeStringId("MC09")), nullptr, nullptr, 1);
   if (!w) return;
+  WinSetAdviceTopic(w, 541);
   WinAddLabelId(w, MakeStringId("MC10"), kLabelStyle, kTextColour, 0, 30, 190);
-  Button* centre = WinAddButtonId(w, MakeStringId("MC08"), 65, 110, 60, CentreOnThingButton, unitId);
-  (void)centre;
+  if (Button* centre = WinAddButtonId(w, MakeStringId("MC08"), 65, 110, 60, CentreOnThingButton, unitId))
+    WinSetAdviceTopic(centre, 542);
 }

@@ -183,6 +183,7 @@ void ShowSpyMissionDialog(WindowObject* owner, int32_t seat) {
     PopupWindow* notice = WinNewPopup(240, 200, DialogText("SPD0"), nullptr, NoCloseFn(), 1);
     if (!notice) return;
     WinSetId(notice, kSpyNoticeId);
+    WinSetAdviceTopic(notice, 543);
     WinAddLabel(notice, DialogText("SPD1"), 11, kColour, 10, 30, 220);
     return;
   }
@@ -203,6 +204,7 @@ void ShowSpyMissionDialog(WindowObject* owner, int32_t seat) {
   if (gDraft.kind == 0 && gDraft.code == 0) gDraft.code = 1;
   if (DropDown* targets = WinAddDropDownEx(w, 11, kColour, 80, y0 + 30, 120, 20, OnSpyTargetChanged)) {
     WinSetId(targets, kSpyTargetChoiceId);
+    WinSetAdviceTopic(targets, 544);
     FillSpyTargetChoices(targets, gDraft.kind);
     WinChoiceSelectKeyEx(targets, gDraft.code, 0);
     gDraft.code = uint8_t(WinChoiceKey(targets));

@@ -99,6 +99,7 @@ void OpenAttackWindow(Thing* unitThing, ThingId target, int32_t worldX, int32_t 
   PopupWindow* w = WinNewPopup(200, 150, GetString(MakeStringId("MC22")), nullptr, nullptr,
                                military ? 0 : 1);
   if (!w) return;
+  WinSetAdviceTopic(w, 545);
   // Each row stands below the text above it, which may take several lines in a language.
   Label* question = WinAddLabelId(w, MakeStringId("MC23"), kLabelStyle, kTextColour, 0, 30, 200);
   int bottom = 0;
@@ -178,6 +179,7 @@ void ShowSiteInfo(int32_t index) {
   if (type > 51) return;
   Window* w = WinNewWindow(20, 30, 250, 260, 0, 1, nullptr);
   if (!w) return;
+  WinSetAdviceTopic(w, 546);
   const StringId kind = type < 26 ? MakeStringId("ds1A") + StringId(type)
                                   : MakeStringId("ds2A") + StringId(type - 26);
   Label* l = WinAddLabelId(w, kind, 46, kTextColour, 0, 10, 250);

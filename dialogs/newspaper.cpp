@@ -529,6 +529,7 @@ void OpenYearNews() {
   RandomState gen = gMainRandom;
   NewsWindow* w = NewsWindowInit(MakeStringId("NWC9"), 585, 355, 45);
   if (!w) return;
+  WinSetAdviceTopic(w, 569);
   const int32_t c1 = NewsAddColumn(w, 0, 0, 155, 0);
   const int32_t c2 = NewsAddColumn(w, 155, 0, 215, 120);
   const int32_t c3 = NewsAddColumn(w, 155, 120, 215, 0);

@@ -114,6 +114,7 @@ void OpenShipDesignWindow(ThingId shipId, int32_t points, int32_t capacity, int3
   if (!w) return;
   WinMakeModal(w);
   WinSetId(w, kShipDesignWindowId);
+  WinSetAdviceTopic(w, 547);
   const bool fresh = shipId == kNoThing;
   Label* title = WinAddLabel(w, Text(fresh ? "MSC9" : "MSCA"), 46, kColour, 0, 10, kWidth);
   int y = 10 + (title ? RectHeight(WinLabelTextRect(title)) : 15) + 10;
@@ -121,8 +122,10 @@ void OpenShipDesignWindow(ThingId shipId, int32_t points, int32_t capacity, int3
     char name[kRandomNameSize] = {};
     RandomShipName(name, PlayingSeat());
     if (EditField* field = WinAddEditField(w, name, 3, kColour, kRandomNameSize - 1, 65, y, 120,
-                                           NoEditCallback(), 0))
+                                           NoEditCallback(), 0)) {
       WinSetId(field, kShipNameFieldId);
+      WinSetAdviceTopic(field, 548);
+    }
     y += 25;
   }
   const int32_t values[4] = {capacity, first, movement, fourth};
@@ -133,6 +136,7 @@ void OpenShipDesignWindow(ThingId shipId, int32_t points, int32_t capacity, int3
     WinAddLabel(w, DialogFormat(Text(r.label), r.cost).c_str(), 3, kColour, 10, y, 140);
     auto* s = new NumberSpinner(w, 11, kColour, 160, y, 60, 17, kSpinClamp, OnShipDesignSpin, 0);
     WinSetId(s, r.id);
+    WinSetAdviceTopic(s, 549 + i);  // capacity, crew drill, speed, hull
     WinSpinSetMin(s, values[i]);
     WinSpinSetMax(s, values[i] + points / r.cost);
     s->value = values[i];
@@ -149,6 +153,7 @@ void OpenShipDesignWindow(ThingId shipId, int32_t points, int32_t capacity, int3
                      : WinAddTextButton(w, "OK", 85, y + 20, 80, OnShipUpgradeOk, shipId);
   if (ok) {
     WinSetId(ok, kShipDesignOkId);
+    WinSetAdviceTopic(ok, 553);
     w->defaultButton = ok;
   }
   SetWindowHeight(w, y + 50);

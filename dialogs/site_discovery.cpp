@@ -93,6 +93,7 @@ void ShowSiteDiscovery(int32_t siteIndex) {
   PopupWindow* w = WinNewPopup(kWidth, 150, GetString(MakeStringId("MC02")), nullptr,
                                SiteDiscoveryNotify, 0);
   if (!w) return;
+  WinSetAdviceTopic(w, 554);
   DialogsHooks().PlayNamedLoop(kSiteAmbience, 1);
   // Each row stands below the text above it, which may take several lines in a language.
   Label* found = WinAddLabelId(w, MakeStringId("MC03"), kLabelStyle, kTextColour, 0, 30, kWidth);

@@ -52,6 +52,7 @@ constexpr int32_t kGoldInterestPercent = 5;
 constexpr int32_t kInterestNation = 1;
 constexpr int32_t kNoRefusal = 0;
 constexpr int32_t kRefusedStore = 12;
+constexpr int32_t kShipmentListAdvice = 531;  // the list of goods on their way
 
 ThingId gTradeColonyId = kNoThing;
 int32_t gBusy = 0;  // the editor is building or updating itself
@@ -213,10 +214,11 @@ static Window* FreshWindow(int32_t id, int x, int y, int width, int height, int 
 }
 
 // A scroll pane with an empty plain column that rows are fitted into.
-static PlainPane* AddColumn(Window* w, int32_t id, int x, int y, int width, int height) {
+static PlainPane* AddColumn(Window* w, int32_t id, int32_t topic, int x, int y, int width, int height) {
   auto* pane = new (std::nothrow) ScrollPane(w, x, y, width, height, 1);
   if (!pane) return nullptr;
   WinSetId(pane, id);
+  WinSetAdviceTopic(pane, topic);
   WinScrollPaneSetLineHeight(pane, 15);
   return new (std::nothrow) PlainPane(pane, 0, 0, width - kScrollBarWidth, 0);
 }
@@ -232,7 +234,7 @@ void ShowAgreementList() {
   WinAddLabel(w, DialogFormat("%d", GetTradeCapacityTotal(List(), id)).c_str(), 11, kColour, 0, 53, 123);
   WinAddLabel(w, DialogFormat("%d", Volume(id, kCrops)).c_str(), 11, kColour, 123, 53, 143);
   WinAddLabel(w, DialogFormat("%d", FreeSlots(id)).c_str(), 11, kColour, 276, 53, 123);
-  if (PlainPane* column = AddColumn(w, kListPaneId, 10, 73, 380, 102)) {
+  if (PlainPane* column = AddColumn(w, kListPaneId, 366, 10, 73, 380, 102)) {
     WinSetAdviceTopic(column->parent, 368);
     const int width = RectWidth(column->rect);
     int32_t rows = 0;
@@ -261,7 +263,7 @@ void ShowIncomingShipments() {
   Window* w = FreshWindow(kShipmentsWindowId, 220, 270, 200, 200, 371, "TRDL");
   if (!w) return;
   WinBringToFront(w);
-  PlainPane* column = AddColumn(w, kShipmentsPaneId, 10, 30, 180, 145);
+  PlainPane* column = AddColumn(w, kShipmentsPaneId, kShipmentListAdvice, 10, 30, 180, 145);
   if (!column) return;
   const int width = RectWidth(column->rect);
   auto line = [&](const std::string& text) {

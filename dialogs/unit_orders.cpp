@@ -140,6 +140,7 @@ int32_t FoundColonyDialog(Button* button, int32_t /*mode*/) {
   PopupWindow* w = WinNewPopup(160, 90, ColonyText("TM67"), anchorPtr, FoundDialogClosing, 1);
   if (!w) return 0;
   WinSetId(w, kFoundColonyDialogId);
+  WinSetAdviceTopic(w, 555);
   int32_t y = 30;
   WinAddLabel(w, ColonyText("TM68"), 139, kColour, 10, y, 140);
   y += 16;

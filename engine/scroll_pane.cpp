@@ -157,6 +157,7 @@ ScrollPane::ScrollPane(WindowObject* parentObject, int x, int y, int width, int 
     : WindowObject(parentObject, x, y, width - kScrollBarWidth, height) {
   bar = new (std::nothrow) ScrollBar(parentObject, x + width - kScrollBarWidth, y,
                                      kScrollBarWidth, height, 0, 0, 0, 1, this, ScrollPaneCallback);
+  if (bar) bar->adviceTopic = kScrollBarAdviceTopic;
 }
 
 ScrollPane::ScrollPane(WindowObject* parentObject, int x, int y, int width, int height, int)

@@ -10,6 +10,9 @@
 class ScrollPane;
 using ScrollFn = void (*)(ScrollPane* pane, int32_t position);
 
+// The advice topic of every pane's scroll bar: a right click on it explains scrolling.
+constexpr int32_t kScrollBarAdviceTopic = 533;
+
 // Parts of the bar: 0 none, 1 upper arrow, 2 trough above the thumb, 3 thumb, 4 trough below,
 // 5 lower arrow.
 class ScrollBar : public WindowObject {

@@ -40,6 +40,13 @@ constexpr int32_t kSheetPanelId = 0x5C0E;
 constexpr int kScoreWindowWidth = 435;
 constexpr int kFirstLine = 60;
 constexpr int kSheetArea = 280;
+// The advice topics of the score windows and their buttons.
+constexpr int32_t kFinalScoresAdvice = 383;
+constexpr int32_t kRunningScoreAdvice = 526;
+constexpr int32_t kRankingButtonAdvice = 527;
+constexpr int32_t kRankingAdvice = 528;
+constexpr int32_t kSheetButtonAdvice = 529;
+constexpr int32_t kCornerButtonAdvice = 530;
 
 Window* gScoreWindow = nullptr;
 }  // namespace
@@ -107,6 +114,7 @@ int32_t OpenRankingPopup(Button* button, int32_t) {
   PopupWindow* popup = WinNewPopup(250, kHeading + 16 + 30 * int(players.size()), GetString(MakeStringId("EN10")),
                                    owner ? &anchor : nullptr, nullptr, 1);
   if (!popup) return 0;
+  WinSetAdviceTopic(popup, kRankingAdvice);
   DrawScoreRanking(popup, 15, kHeading + 8, 0);
   WinBringToFront(popup);
   return 0;
@@ -278,11 +286,13 @@ int32_t OnScoreButton(Button*, int32_t) {
   const int width = area.x2 + 25, height = area.y2 + 20 + 25;
   Window* w = WinNewWindow(150, 60, width, height, kOutColour, 1, nullptr);
   if (!w) return 0;
+  WinSetAdviceTopic(w, kRunningScoreAdvice);
   WinAddLabel(w, GetString(MakeStringId("EN12")), 46, kTextColour, 5, 5, width - 30);
   DrawScoreSheet(w, seat, 5, 30, nullptr);
   // The text buttons' style: a larger font would stand out of the 18-pixel button.
-  WinAddButton(w, GetString(MakeStringId("EN10")), kTextButtonStyle, kTextColour, 5, height - 25, 100, 18,
-               OpenRankingPopup, 0);
+  if (Button* ranking = WinAddButton(w, GetString(MakeStringId("EN10")), kTextButtonStyle, kTextColour, 5,
+                                     height - 25, 100, 18, OpenRankingPopup, 0))
+    WinSetAdviceTopic(ranking, kRankingButtonAdvice);
   WinBringToFront(w);
   return 0;
 }
@@ -318,13 +328,14 @@ Window* ShowScoreWindow(int32_t final) {
   Window* w = WinNewTitledWindow(x, 15, kScoreWindowWidth, sheetTop + kSheetArea, GetString(MakeStringId("EN13")),
                                  &gScoreWindow, final ? nullptr : CloseScoreWindow);
   if (!w) return nullptr;
-  WinSetAdviceTopic(w, 383);
+  WinSetAdviceTopic(w, kFinalScoresAdvice);
   WinMakeModal(w);
   WinAddLabel(w, GetString(MakeStringId("EN14")), 140, kTextColour, 30, 24, kScoreWindowWidth - 40);
   WinAddLabel(w, GetString(MakeStringId("EN15")), kLabelStyle, kTextColour, 285, 42, 80);
   WinAddLabel(w, GetString(MakeStringId("EN17")), 139, kTextColour, 365, 42, 65);
   // The small corner button stands just right of the window's close box (2 to 17).
-  WinAddButton(w, "X", 134, kTextColour, 20, 4, 18, 16, final ? CloseOwner : ReturnToMenu, 0);
+  if (Button* corner = WinAddButton(w, "X", 134, kTextColour, 20, 4, 18, 16, final ? CloseOwner : ReturnToMenu, 0))
+    WinSetAdviceTopic(corner, kCornerButtonAdvice);
   int y = kFirstLine;
   for (const Row& row : rows) {
     char score[16];
@@ -333,7 +344,9 @@ Window* ShowScoreWindow(int32_t final) {
     WinAddLabel(w, name ? name : "", 139, kTextColour, 5, y, 175);
     WinAddLabel(w, row.nation, kNationStyle, kTextColour, 180, y, kNationWidth);
     WinAddLabel(w, score, kNumberStyle, kTextColour, 285, y, 60);
-    WinAddButton(w, "", 134, kTextColour, kScoreWindowWidth - 30, y, 20, 14, OnSheetButton, row.player);
+    if (Button* sheet = WinAddButton(w, "", 134, kTextColour, kScoreWindowWidth - 30, y, 20, 14, OnSheetButton,
+                                     row.player))
+      WinSetAdviceTopic(sheet, kSheetButtonAdvice);
     y += row.height;
   }
   ShowPlayerSheet(w, GetStoredPlayer() < 0 ? 0 : GetStoredPlayer(), sheetTop);

@@ -57,6 +57,9 @@ constexpr int32_t kNameChars = 30;
 constexpr int32_t kProfiledNations = 6;
 constexpr int32_t kModifiers = 4;
 constexpr int32_t kTickEvery = 10;
+// The advice topics of the set-up lists' scroll pane and of the battle-choice screen.
+constexpr int32_t kSetupListAdvice = 534;
+constexpr int32_t kBattleChoiceAdvice = 532;
 
 // Computer seats' profiles: a nation, then (item, percent) pairs ended by -1. Percent 0: the
 // item is an ability; otherwise a modifier (0 colony, 1 exploration, 2 combat, 3 diplomacy)
@@ -291,11 +294,13 @@ uint8_t* SeatEnabled() { return gSeatEnabled; }
 std::string& ProcessStatusText() { return gProcessText; }
 int32_t& OpenAfterSend() { return gOpenAfterSend; }
 
-void AddNameField(Window* w, StringId label, int32_t id, int x, int y, const char* text) {
+void AddNameField(Window* w, StringId label, int32_t id, int32_t topic, int x, int y, const char* text) {
   WinAddLabelId(w, label, kRowStyle, kTextColour, x, y, 105);
   if (EditField* f = WinAddEditField(w, text ? text : "", kRowStyle, kTextColour, kNameChars, x + 108, y, 170,
-                                     nullptr, 0))
+                                     nullptr, 0)) {
     WinSetId(f, id);
+    WinSetAdviceTopic(f, topic);
+  }
 }
 
 const char* GetNameFieldText(Window* w, int32_t id) {
@@ -306,7 +311,7 @@ const char* GetNameFieldText(Window* w, int32_t id) {
 }
 
 void AddNameEntryField(Window* w, int x, int y, const char* text) {
-  AddNameField(w, MakeStringId("SWga"), kGameNameId, x, y, text);
+  AddNameField(w, MakeStringId("SWga"), kGameNameId, kGameNameAdvice, x, y, text);
 }
 
 const char* GetNameEntryText(Window* w) { return GetNameFieldText(w, kGameNameId); }
@@ -362,6 +367,7 @@ void SetupListLayout(SetupListWindow* w) {
   WinAddLabel(w, w->title.c_str(), kHeadingStyle, kTextColour, 0, 8, w->showSeats ? width - kDetailsRoom : width);
   auto* pane = new (std::nothrow) ScrollPane(w, 10, 35, width - 20, 160);
   if (pane) {
+    WinSetAdviceTopic(pane, kSetupListAdvice);
     WinScrollPaneSetLineHeight(pane, 16);
     if (ListBox* list = WinAddListBox(pane, kTextButtonStyle, kTextColour, 0, 0, width - 40, w->showSeats ? 32 : 16,
                                       OnListItem))
@@ -1048,6 +1054,7 @@ int32_t ChooseSeat(Button*, int32_t i) {
 Window* BuildPlayerInfoScreen() {
   Window* w = WinNewWindow(160, 300, 320, 235, kColour, 0, nullptr);
   if (!w) return nullptr;
+  WinSetAdviceTopic(w, kBattleChoiceAdvice);
   const int32_t battle = GetMyBattleIndex();
   char text[160];
   std::snprintf(text, sizeof text, "%s %d", Text(MakeStringId("SWCa")), int(battle + 1));

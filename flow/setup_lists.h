@@ -129,13 +129,17 @@ int32_t ChooseSeat(Button* button, int32_t seat);
 int SeatScreenTick(Window* window, int code);
 int32_t OnBattleChoiceButton(Button* button, int32_t user);
 
-// A labelled name field of 30 characters with the control id, filled with the text.
-void AddNameField(Window* window, StringId label, int32_t id, int x, int y, const char* text);
+// A labelled name field of 30 characters with the control id and advice topic, filled with
+// the text.
+void AddNameField(Window* window, StringId label, int32_t id, int32_t topic, int x, int y, const char* text);
 // A copy of the text of the window's name field id (valid until the next call), or null
 // without it.
 const char* GetNameFieldText(Window* window, int32_t id);
 // The game-name field (control 1002) that the new-game screens and the save dialog share.
 constexpr int32_t kGameNameId = 1002;
+// The advice topics of the game-name field and of the new-game form's seat-name field.
+constexpr int32_t kGameNameAdvice = 524;
+constexpr int32_t kSeatNameAdvice = 525;
 void AddNameEntryField(Window* window, int x, int y, const char* text);
 const char* GetNameEntryText(Window* window);
 

@@ -141,7 +141,7 @@ TEST_F(AdvisorTest, TopicsOutsideTheTableTouchNoFlag) {
   ShowAdvice(600);
   Window* w = Advice();
   ASSERT_NE(w, nullptr);
-  EXPECT_NE(UiFindByText(w, "AP1c(600,524)"), nullptr) << UiDump(w);
+  EXPECT_NE(UiFindByText(w, "AP1c"), nullptr) << UiDump(w);
   EXPECT_EQ(RectWidth(w->rect), 410);
   EXPECT_EQ(Flags(), before);
   CloseAdvice();
@@ -201,7 +201,7 @@ TEST_F(AdvisorTest, EachTopicGroupBuildsItsWindowAndActsOnClosing) {
       {17, 410, 0, true, false, "victory", "A017", nothing},
       {30, 410, 0, true, false, "", "B030", nothing},
       {110, 410, 0, true, false, "", "AP0d", nothing},
-      {135, 410, 0, true, false, "", "AP1c(135,524)", nothing},
+      {135, 410, 0, true, false, "", "AP1c", nothing},
       {149, 600, 420, true, true, "", "AP0e", nothing},
       {150, 600, 420, true, true, "", "AP14", nothing},
       {152, 600, 420, false, true, "marching", "A152", nothing},

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/advisor.h"
+#include "engine/buttons.h"
 #include "engine/controls.h"
 #include "engine/datalib.h"
 #include "engine/strings.h"
@@ -22,6 +24,7 @@
 #include "rules/diplomacy.h"
 #include "rules/map_sites.h"
 #include "tests/engine/golden.h"
+#include "tests/support/advice_topics.h"
 #include "tests/support/fixture_strings.h"
 #include "tests/support/harness.h"
 #include "tests/support/text_fit.h"
@@ -271,6 +274,32 @@ TEST_P(ScoreWindowTextFitTest, TheRunningGamesWindowShowsItsTextsWhole) {
   ASSERT_NE(w, nullptr);
   for (; w; w = static_cast<Window*>(WinNextSibling(w)))
     for (const std::string& fault : TextFaults(w, "running score window")) ADD_FAILURE() << fault;
+}
+
+// Every window of the scores and every control in them answers a right click with advice of
+// its own: the running game's window with its ranking, and the final scores as the game's end
+// and the score button show them.
+TEST_P(ScoreWindowTextFitTest, EveryScoreWindowAndControlHasAdviceOfItsOwn) {
+  SetScores({120, 80, 40});
+  std::vector<AdviceUse> uses;
+  OnScoreButton(nullptr, 0);
+  Button* ranking = nullptr;
+  for (WindowObject* c = WinFirstChild(WinFirstWindow()); c; c = WinNextSibling(c))
+    if (auto* b = dynamic_cast<Button*>(c); b && b->label == GetString(MakeStringId("EN10"))) ranking = b;
+  ASSERT_NE(ranking, nullptr);
+  ranking->Activate();
+  ASSERT_NE(WinNextSibling(WinFirstWindow()), nullptr) << "the ranking opens beside the score window";
+  CollectAdviceUses("running score window", &uses);
+  SetGamePhase(kGamePhaseOver);
+  for (int32_t final : {0, 1}) {
+    WinResetAll();
+    ASSERT_NE(ShowScoreWindow(final), nullptr);
+    CollectAdviceUses(final ? "final scores" : "scores at the game's end", &uses);
+  }
+  for (const std::string& fault : AdviceFaults(uses)) ADD_FAILURE() << fault;
+  WinResetAll();
+  ResetAdvisor();
+  ClearAdviceFlags();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ScoreWindowTextFitTest,

@@ -1,10 +1,11 @@
-// Whether the advice a right click gives answers the control clicked: every control's topic
-// exists (a title and a body in the loaded language, and the advisor shows that body), a
-// control never carries the topic of another kind of window nor one that another kind of
-// window's control carries under another text, and no two controls that do different things
-// (that carry different topics) share one body: a body written for a whole group explains none
-// of its controls. Sweeps collect what they open with CollectAdviceUses, then AdviceFaults
-// names each fault.
+// Whether the advice a right click gives answers the control clicked: every window and every
+// control that takes a right click has a topic of its own (topic 0 means none was set, and its
+// window says only that there is no advice), the topic exists (a title and a body in the
+// loaded language, and the advisor shows that body), a control never carries the topic of
+// another kind of window nor one that another kind of window's control carries under another
+// text, and no two controls that do different things (that carry different topics) share one
+// body: a body written for a whole group explains none of its controls. Sweeps collect what
+// they open with CollectAdviceUses, then AdviceFaults names each fault.
 #pragma once
 #include <cstdio>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "engine/buttons.h"
 #include "engine/controls.h"
 #include "engine/strings.h"
+#include "engine/surface.h"
 #include "engine/window.h"
 #include "model/seat_checks.h"
 
@@ -32,7 +34,7 @@ struct AdviceUse {
 inline std::string AdviceText(char kind, int32_t topic) {
   if (topic < 0 || topic >= kAdviceTopics) return "";
   char id[5];
-  std::snprintf(id, sizeof id, "%c%03d", kind, int(topic % 1000));  // 0 to 523 here
+  std::snprintf(id, sizeof id, "%c%03d", kind, int(topic % 1000));  // three digits
   const char* s = GetString(MakeStringId(id));
   return s ? s : "";
 }
@@ -59,20 +61,46 @@ inline bool AdviceShowsBody(int32_t topic) {
   return shown;
 }
 
+// The object that a right press at a screen point inside the window reaches, as the window
+// hands it down (its topmost child first); the window itself when no control takes it.
+// Labels, boxes and pictures take no press: a click on them reaches their window, and a
+// list's rows give way to their scroll pane.
+inline WindowObject* RightClickTaker(Window* top, Point screen) {
+  const Point p{int16_t(screen.x - top->rect.x1), int16_t(screen.y - top->rect.y1)};
+  std::vector<WindowObject*> children;
+  for (WindowObject* c = top->firstChild; c; c = c->nextSibling) children.push_back(c);
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    MouseResult r = (*it)->HandleMouse(kMousePressRight, p, p);
+    if (r) return r.ForWindowTaken() ? top : r.Object();
+  }
+  return top;
+}
+
+// Whether a right click on the middle of the object shows the object's own advice.
+inline bool TakesRightClick(WindowObject* o, Window* top) {
+  if (o == top) return true;
+  if (RectIsEmpty(o->rect)) return false;
+  const Rect r = WinRectToScreen(o, o->rect);
+  return RightClickTaker(top, Point{int16_t((r.x1 + r.x2) / 2), int16_t((r.y1 + r.y2) / 2)}) == o;
+}
+
 inline void CollectAdviceUses(WindowObject* o, Window* top, const std::string& where,
                               std::vector<AdviceUse>* uses) {
-  // The close box answers for itself (topic 64) in every window; topic 0 marks a control
-  // that has no advice of its own.
-  if (o->adviceTopic != kCloseBoxAdviceTopic && o->adviceTopic != 0) {
+  // A button takes clicks only where it was last drawn: the window is drawn as a player sees it.
+  if (o == top) top->DrawWindow(kBackSurface, nullptr);
+  // The close box answers for itself (topic 64) in every window.
+  if (o->adviceTopic != kCloseBoxAdviceTopic && TakesRightClick(o, top)) {
     AdviceUse u{where, top->id, o->adviceTopic, o == top, ""};
     const char* status = o->GetStatusText();
     if (auto* b = dynamic_cast<Button*>(o)) {
       u.what = b->label.empty() ? std::string(status ? status : "") : b->label;
     } else if (auto* l = dynamic_cast<Label*>(o)) {
       u.what = l->labelText;
-    } else {
-      u.what = o == top ? "window " + std::to_string(top->id) : "control " + std::to_string(o->id);
+    } else if (dynamic_cast<EditField*>(o)) {
+      u.what = "edit field " + std::to_string(o->id);
     }
+    if (u.what.empty())
+      u.what = o == top ? "window " + std::to_string(top->id) : "control " + std::to_string(o->id);
     uses->push_back(u);
   }
   for (WindowObject* c = o->firstChild; c; c = c->nextSibling) CollectAdviceUses(c, top, where, uses);
@@ -104,6 +132,10 @@ inline std::vector<std::string> AdviceFaults(const std::vector<AdviceUse>& uses)
     if (reported.insert(fault).second) faults.push_back(fault);
   };
   for (const AdviceUse& u : uses) {
+    if (u.topic == 0) {
+      report("no advice of its own (topic 0): " + DescribeAdviceUse(u));
+      continue;
+    }
     const std::string title = AdviceText('A', u.topic), body = AdviceText('B', u.topic);
     if (u.topic < 0 || u.topic >= kAdviceTopics || title.empty() || body.empty() ||
         body.find("STRING NOT FOUND") != std::string::npos || !shows(u.topic)) {

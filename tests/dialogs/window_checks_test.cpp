@@ -1,0 +1,146 @@
+// The sweeps' window checks on tiny windows: the advice check (tests/support/advice_topics.h)
+// and the unresolved-reference check (tests/support/text_refs_shown.h). Each window holds at
+// most one fault, and the check must name it; a sound window gives none.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <new>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "dialogs/advisor.h"
+#include "engine/buttons.h"
+#include "engine/controls.h"
+#include "engine/scroll_pane.h"
+#include "engine/window.h"
+#include "rules/text_refs.h"
+#include "tests/support/advice_topics.h"
+#include "tests/support/dialog_fixture.h"
+#include "tests/support/fixture_strings.h"
+#include "tests/support/text_refs_shown.h"
+
+namespace {
+
+constexpr int kColour = 239, kStyle = 11;
+constexpr int32_t kWindowTopic = 30, kOkTopic = 31, kBackTopic = 32;
+
+std::string Joined(const std::vector<std::string>& faults) {
+  std::string all;
+  for (const std::string& f : faults) all += f + "\n";
+  return all;
+}
+
+std::string TopicId(char kind, int32_t topic) {
+  char id[8];
+  std::snprintf(id, sizeof id, "%c%03d", kind, int(topic));
+  return id;
+}
+
+class WindowChecksTest : public DialogFixture {
+ protected:
+  void TearDown() override {
+    ResetAdvisor();
+    ClearAdviceFlags();
+    DialogFixture::TearDown();
+  }
+  static Window* NewWindow(int32_t topic) {
+    Window* w = WinNewWindow(100, 100, 240, 160, 215, 0, nullptr);
+    WinSetAdviceTopic(w, topic);
+    return w;
+  }
+  static Button* AddButton(Window* w, const char* label, int y, int32_t topic) {
+    Button* b = WinAddButton(w, label, kStyle, kColour, 20, y, 100, 18, nullptr, 0);
+    WinSetAdviceTopic(b, topic);
+    return b;
+  }
+};
+
+TEST_F(WindowChecksTest, TheAdviceCheckNamesEachControlWithoutAdviceOfItsOwn) {
+  StringEntries strings = {{"AP05", "Advisor"}, {"AP0c", "Close"}, {"AP1c", "There is no advice on this."}};
+  for (const auto& [topic, title, body] : std::vector<std::tuple<int32_t, std::string, std::string>>{
+           {kWindowTopic, "Orders", "The window that gives a unit its orders."},
+           {kOkTopic, "OK", "Carries the order out."},
+           {kBackTopic, "Back", "Carries the order out."},  // the body of OK: a fault when both show
+           {kScrollBarAdviceTopic, "Scroll bar", "Scrolls the list beside it."}}) {
+    strings.push_back({TopicId('A', topic), title});
+    strings.push_back({TopicId('B', topic), body});
+  }
+  const ScopedStringFile file(strings);
+  struct Case {
+    const char* name;
+    std::function<void()> build;
+    const char* fault;  // a part of the one fault named, or null for none
+  };
+  const Case cases[] = {
+      {"a window and its button, each with its own topic",
+       [] { AddButton(NewWindow(kWindowTopic), "OK", 20, kOkTopic); }, nullptr},
+      {"a button given no topic", [] { AddButton(NewWindow(kWindowTopic), "Fortify", 20, 0); },
+       "no advice of its own (topic 0): where: 'Fortify'"},
+      {"a window given no topic", [] { AddButton(NewWindow(0), "OK", 20, kOkTopic); },
+       "no advice of its own (topic 0): where: 'window 0'"},
+      // A label takes no click: a right click on it gives its window's advice.
+      {"a label given no topic",
+       [] { WinAddLabel(NewWindow(kWindowTopic), "Moves left: 3", kStyle, kColour, 20, 20, 150); }, nullptr},
+      // The pane takes the clicks on its rows, so that its topic answers for them.
+      {"a list's rows given no topic",
+       [] {
+         auto* pane = new (std::nothrow) ScrollPane(NewWindow(kWindowTopic), 20, 20, 150, 100);
+         WinSetAdviceTopic(pane, kOkTopic);
+         auto* rows = new (std::nothrow) WindowObject(pane, 0, 0, 130, 40);
+         WinAddButton(rows, "Ship", kStyle, kColour, 0, 0, 130, 18, nullptr, 0);
+       },
+       nullptr},
+      {"two buttons that share one body",
+       [] {
+         Window* w = NewWindow(kWindowTopic);
+         AddButton(w, "OK", 20, kOkTopic);
+         AddButton(w, "Back", 50, kBackTopic);
+       },
+       "one body for different controls: \"Carries the order out.\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WinResetAll();
+    c.build();
+    std::vector<AdviceUse> uses;
+    CollectAdviceUses("where", &uses);
+    const std::vector<std::string> faults = AdviceFaults(uses);
+    if (!c.fault) {
+      EXPECT_TRUE(faults.empty()) << Joined(faults);
+      continue;
+    }
+    ASSERT_EQ(faults.size(), 1u) << Joined(faults);
+    EXPECT_NE(faults[0].find(c.fault), std::string::npos) << faults[0];
+  }
+}
+
+TEST_F(WindowChecksTest, TheReferenceCheckFindsARawReferenceOnAButtonsFace) {
+  struct Case {
+    const char* name;
+    std::string face;
+    const char* fault;  // a part of the fault named, or null for none
+  };
+  const Case cases[] = {
+      {"a resolved text", "War party", nullptr},
+      {"a raw reference", TextRef("ATHA"), "where: an unresolved text reference: '<open>ATHA<close>'"},
+      {"a reference with an argument", TextRef("ATD1", {TextRefOf(MakeStringId("Aula") + 3)}),
+       "'<open>ATD1<arg><open>Auld<close><close>'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WinResetAll();
+    Window* w = NewWindow(kWindowTopic);
+    AddButton(w, c.face.c_str(), 20, kOkTopic);
+    const std::vector<std::string> faults = UnresolvedReferenceFaults(w, "where");
+    if (!c.fault) {
+      EXPECT_TRUE(faults.empty()) << Joined(faults);
+      continue;
+    }
+    ASSERT_EQ(faults.size(), 1u) << Joined(faults);
+    EXPECT_NE(faults[0].find(c.fault), std::string::npos) << faults[0];
+  }
+}
+
+}  // namespace
