@@ -79,10 +79,14 @@ void ShowNativeGreeting(ThingId unitId) {
     DialogsHooks().ResumeAiExplorer(unitId);
     return;
   }
-  PopupWindow* w = WinNewPopup(190, 150, GetString(MakeStringId("MC09")), nullptr, nullptr, 1);
+  PopupWindow* w = WinNewPopup(190, 150, GetString(MakeStringId("Sct0")), nullptr, nullptr, 1);
   if (!w) return;
   WinSetAdviceTopic(w, 541);
-  WinAddLabelId(w, MakeStringId("MC10"), kLabelStyle, kTextColour, 0, 30, 190);
-  if (Button* centre = WinAddButtonId(w, MakeStringId("MC08"), 65, 110, 60, CentreOnThingButton, unitId))
+  Label* told = WinAddLabelId(w, MakeStringId("Sct1"), kLabelStyle, kTextColour, 0, 30, 190);
+  // The button stands below the text, however many lines it takes in the language.
+  const int y = std::max(110, RowBelowLabel(told, 30, 10));
+  if (Button* centre = WinAddButtonId(w, MakeStringId("MC08"), 65, y, 60, CentreOnThingButton, unitId))
     WinSetAdviceTopic(centre, 542);
+  w->rect.y2 = int16_t(std::max(w->rect.y2, int16_t(w->rect.y1 + y + 16 + 24)));
+  WinInvalidateObject(w);
 }

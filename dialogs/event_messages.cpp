@@ -250,6 +250,14 @@ bool Describe(int32_t id, const Params& p, Entry* e, bool* spacerOnly) {
     e->texts = {{"LostUnits", list}};
     return true;
   }
+  if (id == 5045) {
+    // A scouting order that was not standing ended with the turn: (class, unit id).
+    both("Sct0", "Sct2", 110);
+    const int32_t cls = p.I(0);
+    e->texts = {{"UnitKind", cls >= 0 && cls < kUnitClassCount ? Family("Aula", cls) : ""}};
+    e->goToButton = true;
+    return true;
+  }
   if (id == 5043) {
     both("AT16", "ATFa", 110);
     e->texts = {{"LeaderName", p.T(0)}};

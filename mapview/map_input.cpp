@@ -187,7 +187,11 @@ void PressSelect(Point p) {
   if (!picked) return;
   if (Thing* t = ThingOfObject(picked)) {
     if (ClearPlaceNameFlags()) NextPlaceToName(0);
-    if (t->kind == kKindUnit && static_cast<Unit*>(t)->movesLeft > 0) StopUnit(static_cast<Unit*>(t));
+    // A moving unit stops where it is; a scouting unit goes on scouting (X, "Stop Scouting" or a
+    // new move order halt it).
+    if (t->kind == kKindUnit && static_cast<Unit*>(t)->movesLeft > 0 &&
+        static_cast<Unit*>(t)->GetOrder() != kOrderAutomatic)
+      StopUnit(static_cast<Unit*>(t));
     if (!IsSelected(t)) {
       if (!ShiftHeld()) DeselectAll(0);
       SetSelected(t, 1);
@@ -447,6 +451,8 @@ int32_t MapDragOrder(Point p) {
     if (!t || t->kind != kKindUnit || !IsSelected(t) || !t->IsCurrentPlayers()) continue;
     Unit* u = static_cast<Unit*>(t);
     ShowEventAdvice(16, 0);
+    // The move replaces a scouting order.
+    if (u->GetOrder() == kOrderAutomatic) StopUnit(u);
     if (seen) {
       Thing* target = gHoverId == kNoThing ? nullptr : FindThing(gHoverId);
       bool attack = false;

@@ -193,7 +193,10 @@ void MapScreenEnter() {
     const int32_t scenario = LiveSettings().scenario;
     if (!editing && scenario >= 0 && scenario <= 5) {
       if (scenario != 1) gForcedAdvice = 1;
-      if (LocalPlayerTurnChecks() == 0) EndOfTurnMessages();
+      // The tutorial's word of a later turn comes with the turn's messages and newspaper, which
+      // open over it; any other advice at a turn's start stands in their place.
+      const bool spoke = LocalPlayerTurnChecks() != 0;
+      if (!spoke || (scenario == 1 && GetTurnCounter() >= 2)) EndOfTurnMessages();
       // The forcing is for the requests of the turn's start only: when none came, a later
       // request (a window's first use) must not inherit it.
       gForcedAdvice = 0;

@@ -12,6 +12,7 @@
 #include "model/colony_founding.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/byte_order.h"
@@ -93,24 +94,75 @@ bool RingHasLand(int32_t x, int32_t y, int32_t w, int32_t h) {
   return false;
 }
 
+// What one footprint cell rules out for the type, tested in the placement check's order (slope,
+// sight, water, building); seenRefusal is the text for a cell the player has not seen. null
+// when the cell is fine.
+const char* CellRefusal(int32_t player, int32_t type, int32_t cx, int32_t cy,
+                        const char* seenRefusal) {
+  if (GetCellShape(cx, cy) != 0) return "Apb4";
+  if (player != kNativeOwner && IsCellSeen(player, cx, cy) <= 0) return seenRefusal;
+  if (type != kTradingPostType && TerrainClassAt(cx, cy) <= kHighestWaterClass) return "Apb3";
+  if (IsCellBuilt(cx, cy)) return "Apb6";
+  return nullptr;
+}
+
 // What the cells of a footprint rule out for the type, as the placement check tests them;
 // seenRefusal is the text for a cell the player has not seen. null when the site is fine.
 const char* FootprintRefusal(int32_t player, int32_t type, int32_t x, int32_t y, int32_t w,
                              int32_t h, const char* seenRefusal, const char* ringRefusal) {
-  for (int32_t i = 0; i < w; ++i) {
-    for (int32_t j = 0; j < h; ++j) {
-      const int32_t cx = x + i, cy = y + j;
-      if (GetCellShape(cx, cy) != 0) return "Apb4";
-      if (player != kNativeOwner && IsCellSeen(player, cx, cy) <= 0) return seenRefusal;
-      if (type != kTradingPostType && TerrainClassAt(cx, cy) <= kHighestWaterClass) return "Apb3";
-      if (IsCellBuilt(cx, cy)) return "Apb6";
-    }
-  }
+  for (int32_t i = 0; i < w; ++i)
+    for (int32_t j = 0; j < h; ++j)
+      if (const char* refusal = CellRefusal(player, type, x + i, y + j, seenRefusal)) return refusal;
   if (type != kTradingPostType) return nullptr;
   for (int32_t i = 0; i < w; ++i)
     for (int32_t j = 0; j < h; ++j)
       if (TerrainClassAt(x + i, y + j) > kHighestWaterClass) return "CB09";
   return RingHasLand(x, y, w, h) ? nullptr : ringRefusal;
+}
+
+// The compass point (0 north, then clockwise by eighths; north is toward row 0) of an offset
+// in cells. A component counts when it is more than two fifths of the other, so that an offset
+// within about 22 degrees of an axis reads as that axis.
+int32_t CompassPoint(int32_t dx, int32_t dy) {
+  const int32_t ax = std::abs(dx), ay = std::abs(dy);
+  const int32_t h = 5 * ax > 2 * ay ? (dx > 0 ? 1 : -1) : 0;
+  const int32_t v = 5 * ay > 2 * ax ? (dy > 0 ? 1 : -1) : 0;
+  constexpr int32_t kPoints[3][3] = {{7, 0, 1}, {6, -1, 2}, {5, 4, 3}};  // [v + 1][h + 1]
+  return kPoints[v + 1][h + 1];
+}
+
+// The town hall refused by the ground of its footprint: which ground refuses (the kind of the
+// first refusing cell, the same cells as the placement check) and where it lies from the
+// footprint's middle, where the settlers stand (the site is the footprint nearest to them), with
+// the way to move them. False when the ground does not refuse.
+bool DescribeFoundingGround(char* text, int32_t player, int32_t x, int32_t y) {
+  int32_t w = 0, h = 0;
+  if (!BuildingFootprint(kCityCenterType, &w, &h)) return false;
+  const char* kind = FootprintRefusal(player, kCityCenterType, x, y, w, h, "Apb5", "CB0f");
+  if (!kind) return false;
+  static constexpr const char* kKinds[4] = {"Apb3", "Apb4", "Apb5", "Apb6"};
+  int32_t k = 0;
+  while (k < 3 && std::strcmp(kKinds[k], kind) != 0) ++k;
+  // Offsets in half cells from the footprint's middle to the middles of the refusing cells.
+  int32_t sumX = 0, sumY = 0;
+  for (int32_t i = 0; i < w; ++i)
+    for (int32_t j = 0; j < h; ++j) {
+      const char* refusal = CellRefusal(player, kCityCenterType, x + i, y + j, "Apb5");
+      if (!refusal || std::strcmp(refusal, kind) != 0) continue;
+      sumX += 2 * i - (w - 1);
+      sumY += 2 * j - (h - 1);
+    }
+  const int32_t point = CompassPoint(sumX, sumY);
+  if (point < 0) {
+    CopyText(text, ModelString(MakeStringId("Fgh0") + StringId(k)));
+    return true;
+  }
+  char whereText[kIssueTextSize], whitherText[kIssueTextSize];
+  CopyText(whereText, ModelString(MakeStringId("Fgd0") + StringId(point)));
+  CopyText(whitherText, ModelString(MakeStringId("Fgw0") + StringId((point + 4) % 8)));
+  xsprintf(text, kIssueTextSize, ModelString(MakeStringId("Fgr0") + StringId(k)), whereText,
+           whitherText);
+  return true;
 }
 
 // The two other producers whose yields at the site the detailed explanation of a producer
@@ -339,6 +391,8 @@ ThingId IssueFoundColony(int32_t phase, char* text, int32_t player, ThingId unit
       char reason[kIssueTextSize] = "";
       if (CheckPlacement(reason, player, nullptr, kNoThing, kCityCenterType, cellX, cellY, 1) !=
           kIssueAllowed) {
+        // The ground's refusal names the part of the grounds that refuses and where it lies.
+        if (text) DescribeFoundingGround(reason, player, cellX, cellY);
         if (!text || reason[0] == '\0') return RefuseWith(text, "Afc1");
         xsprintf(text, kIssueTextSize, ColonyText("Afc3"), reason);
         return kIssueRefused;

@@ -113,6 +113,8 @@ constexpr int32_t kReminderTopics[3] = {162, 163, 164};
 
 constexpr int32_t kStepLanded = 149, kStepNamed = 150, kStepColony = 151, kStepLevel2 = 152;
 constexpr int32_t kPraiseAfterReport = 3;
+// The turns after the first that each bring the tutorial's word.
+constexpr int32_t kFirstWordTurn = 2, kLastWordTurn = 5;
 
 bool TutorialChecks(int32_t seat) {
   constexpr int32_t kNone = -1;
@@ -134,6 +136,14 @@ bool TutorialChecks(int32_t seat) {
   }
   if (!gForcedAdvice) {
     const int32_t turn = GetTurnCounter();
+    // Each of the first turns after the landing has its word: the step's report when it has not
+    // been read (the landing's is read on the first turn), else the first reminder with the task.
+    const bool reportDue = primary == kStepNamed || primary == kStepColony;
+    if (turn >= kFirstWordTurn && turn <= kLastWordTurn && primary != kNone &&
+        (!reportDue || IsAdviceSeen(primary))) {
+      SetAdviceSeenLocal(kReminderTopics[0], 0);
+      primary = kReminderTopics[0];
+    }
     for (const Reminder& r : kReminders) {
       if (r.primary != primary) continue;
       for (int32_t k = 0; k < 3; ++k) {

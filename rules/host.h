@@ -46,7 +46,7 @@ class RulesHost {
   // The encounter's window, once the rules have stopped the unit at the native village or colony
   // on its route and revealed the place (StartEncounter).
   virtual void OpenEncounterWindow(ThingId /*unitId*/, ThingId /*placeId*/) {}
-  // An explorer with nothing left to explore: the natives' greeting.
+  // A scouting unit with nothing left to see within reach has stopped: the player is told.
   virtual void ShowNativeGreeting(ThingId /*unitId*/) {}
 
   // The tactical battle's screen and its partner machine.

@@ -14,6 +14,7 @@
 #include "model/int_sqrt.h"
 #include "model/map_cells.h"
 #include "model/map_regions.h"
+#include "model/message_lists.h"
 #include "rules/auto_behaviour.h"
 #include "rules/combat.h"
 #include "rules/host.h"
@@ -445,8 +446,11 @@ void RefreshThingsForTurn() {
       Thing* outer = FindThing(unit->GetOutermostId());
       if (outer && outer != unit && outer->kind == kKindColony) --unit->damage;
     }
-    if (unit->GetOrder() == kOrderAutomatic && !(unit->unitFlags & kUnitStaysAuto))
+    if (unit->GetOrder() == kOrderAutomatic && !(unit->unitFlags & kUnitStaysAuto)) {
       unit->SetOrder(kOrderNone);
+      if (!Host().IsComputerPlayer(unit->owner))
+        PostSeatMessage(unit->owner, kMsgScoutingEnded, {unit->unitClass, ThingListAt(i).id});
+    }
   }
 }
 

@@ -57,8 +57,13 @@ int32_t CountUnitKinds(Thing* thing, int32_t* infantry, int32_t* cavalry, int32_
 // The recursive step: counts the thing (id) and what lies inside it into the outputs.
 int32_t CountUnitKindsInto(Thing* thing, ThingId id, int32_t* infantry, int32_t* cavalry,
                            int32_t* artillery);
+// The message to a person's seat that a unit's scouting order ended with the turn because it
+// was not a standing order: integers the unit's class and id.
+constexpr int32_t kMsgScoutingEnded = 5045;
+
 // Once per turn: every thing's movement points; damaged units in a colony or village heal a
-// point; automatic orders that do not stay end.
+// point; automatic orders that do not stay end, and a person's seat hears of each
+// (kMsgScoutingEnded).
 void RefreshThingsForTurn();
 
 struct UnitInfo {

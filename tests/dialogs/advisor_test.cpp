@@ -280,6 +280,36 @@ TEST_F(AdvisorTest, TheTutorialsReportsAndRemindersNameTheTaskOfTheStepReached) 
   WinResetAll();
 }
 
+// The tutorial's first five turns each say what to do: the landing's report on the first (the
+// evaluation's close opens it), then a word with the same task at each turn's start; naming three
+// places moves the word on to the next task.
+TEST_F(AdvisorTest, TheTutorialsFirstFiveTurnsEachShowTheTaskAtHand) {
+  // The turn's checks ask for advice through the model's host, as the map screen's does.
+  struct AdvisingHost : RecordingHost {
+    void ShowAdvice(int32_t topic) override { ::ShowAdvice(topic); }
+  } advising;
+  advising.currentPlayer = 0;
+  SetModelHost(&advising);
+  SetCurrentPlayer(0);
+  SetTurnCounter(1);
+  EXPECT_EQ(LocalPlayerTurnChecks(), 0);
+  ShowAdvice(149);
+  for (int32_t turn = 1; turn <= 6; ++turn) {
+    SCOPED_TRACE(turn);
+    if (turn > 1) {
+      WinResetAll();  // the player has closed the turn's windows
+      ResetAdvisor();
+      SetTurnCounter(turn);
+      if (turn == 6) SetSitesNamedBy(0, 3);
+      EXPECT_EQ(LocalPlayerTurnChecks(), 1);
+    }
+    EXPECT_TRUE(AnyWindowShows(turn < 6 ? "TSK0" : "TSK1")) << UiDump(WinFirstWindow());
+  }
+  SetSitesNamedBy(0, 0);
+  WinResetAll();
+  SetModelHost(&host_);
+}
+
 TEST_F(AdvisorTest, TheWindowCarriesItsOwnAdviceTopic) {
   for (auto [topic, own] : {std::pair{3, 2}, std::pair{2, 1}, std::pair{40, 3}}) {
     gForcedAdvice = 1;

@@ -43,12 +43,14 @@ const char* const kEcho[] = {
     "ATF1 %[attackerLeaderName]s|%[defenderLeaderName]s", "ATF2 %[defenderLeaderName]s",
     "at81 %[DefUnitType]s|%[DefNationality]s", "at19 %[ColonyName]s|%[DefendingPlayer]s",
     "atB0 %[defenderLeaderName]s|%[DefendingPlayer]s", "PVP1 of %s", "ATLa %[LostUnits]s",
+    "Sct2 %[UnitKind]s",
 };
 // Titles, names and the spacer: the text is the id itself.
 const char* const kNames[] = {
     "blnk", "AT02", "AT03", "AT10", "ATFi", "ATFk", "ATFd", "AT17", "ATFp", "ATFq", "ATFr", "ATF6",
     "NRHA", "NRHC", "NRHL", "ATFm", "AT16", "TOMI", "Aula", "Auld", "Scna", "Scnc", "ATG4", "ATG6",
-    "ATG1", "ATGa", "ATGb", "ATGd", "ATGg", "ATGk", "ATGj", "RL01", "RL03", "Scnq", "MS02", "ATLb", "Aulb"};
+    "ATG1", "ATGa", "ATGb", "ATGd", "ATGg", "ATGk", "ATGj", "RL01", "RL03", "Scnq", "MS02", "ATLb", "Aulb",
+    "Sct0"};
 
 class EventMessagesTest : public ColonyTest {
  protected:
@@ -129,6 +131,8 @@ TEST_F(EventMessagesTest, EachMessageChoosesItsTitleBodyAndVariables) {
       {5043, {3, IdOf(0, 9)}, {"Swift"}, 110, "AT16 / ATFa Swift|3"},
       {5044, {1, 1, 3, 2}, {}, 80, "ATLb / ATLa Aulb (1), Auld (2)"},
       {5044, {9, 1, 1, 1, 3}, {}, 80, "ATLb / ATLa Aulb (1)"},  // no class 9; a lone class
+      {5045, {1, IdOf(0, 9)}, {}, 110, "Sct0 / Sct2 Aulb"},     // a scouting order ended
+      {5045, {9, IdOf(0, 9)}, {}, 110, "Sct0 / Sct2 "},         // no class 9: no name
   };
   for (const Case& c : cases) {
     const Shown s = Show(c.id, c.ints, c.texts);

@@ -9,10 +9,13 @@
 
 #include "dialogs/advisor.h"
 #include "engine/byte_order.h"
+#include "engine/strings.h"
 #include "model/thing_store.h"
 #include "model/unit_commands.h"
+#include "rules/auto_behaviour.h"
 #include "rules/unit_movement.h"
 #include "tests/dialogs/object_windows_fixture.h"
+#include "tests/support/fixture_strings.h"
 
 namespace {
 
@@ -288,6 +291,67 @@ TEST_F(ObjectWindowsTest, TheFortifyButtonFollowsTheOrderAlsoWhenItIsStoppedElse
   UiClickOn(fortify);
   EXPECT_EQ(u->GetOrder(), kOrderNone);
   EXPECT_EQ(UiText(fortify), "TM63");
+}
+
+// The texts of the scouting order's button and status (the window takes them by these ids, see
+// TheFortifyButtonFollowsTheOrderAlsoWhenItIsStoppedElsewhere) as the player reads them in each
+// language, before and after the order is given.
+TEST_F(ObjectWindowsTest, TheScoutingButtonReadsItsOwnTextsInEveryLanguage) {
+  const struct {
+    const char* file;
+    const char* scout;
+    const char* scoutStatus;
+    const char* stop;
+    const char* stopStatus;
+  } cases[] = {
+      {"ENGLISH.STR", "Scout Around",
+       "Let this unit roam on its own, each time to a nearby spot that overlooks unexplored land.",
+       "Stop Scouting",
+       "This unit roams on its own to spots that overlook unexplored land; press to stop it here."},
+      {"FRENCH.STR", "\xc9" "clairer alentour",
+       "Laisser cette unit\xe9 aller seule, chaque fois vers un lieu proche d'o\xf9 elle voit des "
+       "terres inexplor\xe9" "es.",
+       "Cesser d'\xe9" "clairer",
+       "Cette unit\xe9 va seule vers des lieux proches d'o\xf9 elle voit des terres inexplor\xe9" "es ; "
+       "cliquez pour l'arr\xea" "ter ici."},
+      {"GERMAN.STR", "Umhersp\xe4" "hen",
+       "Die Einheit zieht allein umher, jeweils zu einem nahen Ort mit Blick auf unerforschtes Land.",
+       "Sp\xe4" "hen beenden",
+       "Die Einheit zieht allein zu nahen Orten mit Blick auf unerforschtes Land; klicken Sie, um "
+       "sie hier anzuhalten."},
+  };
+  // The texts as the fonts show them.
+  auto shown = [](std::string iso) {
+    for (char& c : iso) c = char(IsoToFontChar(uint8_t(c)));
+    return iso;
+  };
+  echo_.reset();  // the game's own tables, not the fixture's
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    GameStrings strings(c.file);
+    EXPECT_EQ(GetString(MakeStringId("TM63")), shown(c.scout));
+    EXPECT_EQ(GetString(MakeStringId("TM64")), shown(c.scoutStatus));
+    EXPECT_EQ(GetString(MakeStringId("TM65")), shown(c.stop));
+    EXPECT_EQ(GetString(MakeStringId("TM66")), shown(c.stopStatus));
+  }
+}
+
+// A scouting unit that finds no unexplored land within reach stops, and a window tells the
+// player so, with a button that centres the map on the unit.
+TEST_F(ObjectWindowsTest, AScoutWithNothingLeftToSeeTellsThePlayerItStopped) {
+  for (int32_t y = 0; y < kMapSide; ++y)
+    for (int32_t x = 0; x < kMapSide; ++x) SetCellSeen(0, x, y);
+  Unit* u = AddUnitOf(0x100, kClassExplorer);
+  u->SetOrder(kOrderAutomatic);
+  RunAutoBehaviour(u);
+  EXPECT_FALSE(u->unitFlags & kUnitHasOrders);
+  EXPECT_EQ(u->GetOrder(), kOrderAutomatic);  // a standing order looks again next turn
+  Window* told = WinFirstWindow();
+  ASSERT_NE(told, nullptr);
+  EXPECT_NE(UiFindByText(told, "Sct1"), nullptr) << UiDump(told);
+  auto* centre = dynamic_cast<Button*>(UiFindByText(told, "MC08"));
+  ASSERT_NE(centre, nullptr);
+  EXPECT_EQ(centre->user, u->GetId());
 }
 
 TEST_F(ObjectWindowsTest, TheUnloadButtonFollowsTheFirstCarriedUnit) {

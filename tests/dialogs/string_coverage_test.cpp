@@ -419,6 +419,7 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
       // A text argument that is a text reference, read by a builder that takes it as it comes.
       {3014, {1, 2, 0}, {TextRef("ATD1", {TextRefOf(MakeStringId("Aula") + 3)})}},
       {5044, {1, 1, 3, 2}, {}},  // the units a battle cost
+      {5045, {1, 0x100}, {}},    // a scouting order that ended with the turn
   };
   std::vector<DialogVariant> dialogs = {
       {"message window",

@@ -512,6 +512,47 @@ TEST_F(MapInputTest, AClickOnATownHallMakesItsColonyTheOneF6Opens) {
   CloseKeyWindows();
 }
 
+// A click on another nation's town hall selects it but leaves the colony F6 opens as it was.
+TEST_F(MapInputTest, AClickOnAForeignTownHallLeavesTheColonyF6Opens) {
+  SetBuildingRow(0, kCityCenterType, 1, 1, 1);
+  Colony* own = AddColony(0x300, 0, 126 * 128, 128 * 128, 0, {5000, 500, 500, 500, 500});
+  Colony* foreign = AddColony(0x1000300, 1, 130 * 128, 128 * 128, 0, {5000, 500, 500, 500, 500});
+  Building* hall = AddBuilding(0x1000302, foreign, kCityCenterType, 1, 130 * 128, 128 * 128);
+  EnterAt(128, 128);
+  SelectedColonyId = own->GetId();
+  DisplayObject* object = FindThingObject(hall->GetId());
+  ASSERT_NE(object, nullptr);
+  const Point at = ScreenOf(130 * 128 + 64, 128 * 128 + 64);
+  object->bounds = Rect{int16_t(at.x - 20), int16_t(at.y - 20), int16_t(at.x + 20), int16_t(at.y + 20)};
+  ASSERT_EQ(ObjectThingId(MapPick(at, 1)), hall->GetId());
+  Mouse(kMousePressLeft, at, 1);
+  Mouse(kMouseReleaseLeft, at, 0);
+  EXPECT_TRUE(IsSelected(hall));
+  EXPECT_EQ(SelectedColonyId, own->GetId());
+  CloseKeyWindows();
+}
+
+// A click that selects a scouting unit leaves it scouting; a drag gives it a move in place of
+// its scouting, which does not come back once the move is done.
+TEST_F(MapInputTest, AClickLeavesAScoutScoutingAndADragReplacesItsOrder) {
+  Unit* scout = Walker(0x100, 128, 128);
+  scout->SetOrder(kOrderAutomatic);
+  scout->unitFlags &= uint8_t(~kUnitHasOrders);  // resting: it looks for no spot in these frames
+  EnterAt(128, 128);
+  const Point at = ScreenOf(scout->x >> 16, scout->y >> 16);
+  const Point grab{at.x, int16_t(at.y - 8)};
+  Mouse(kMousePressLeft, grab, 1);
+  Mouse(kMouseReleaseLeft, grab, 0);
+  EXPECT_TRUE(IsSelected(scout));
+  EXPECT_EQ(scout->GetOrder(), kOrderAutomatic);
+  const Point target = ScreenOf(140 * 128 + 64, 128 * 128 + 64);
+  Mouse(kMousePressLeft, grab, 1);
+  Mouse(kMouseMove, target, 1);
+  Mouse(kMouseReleaseLeft, target, 0);
+  EXPECT_EQ(scout->GetOrder(), kOrderFollowRoute);
+  EXPECT_EQ(scout->orders >> 4, kOrderNone);  // the order it falls back on
+}
+
 TEST_F(MapInputTest, HoverColoursTellSeenHostileUnseenAndOffTheMap) {
   EnterAt(128, 128);
   GetCellRef(128, 128)[kCellFlags] |= kCellHostile;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/byte_order.h"
+#include "engine/strings.h"
 #include "model/command_table.h"
 #include "model/thing_store.h"
 #include "model/type_tables.h"
@@ -50,7 +51,9 @@ TEST_F(ColonyFoundingTest, FoundingCheckRefusesWithOneTextPerReason) {
          SetCellShape(3, kSite + 1, kSite + 1);
          return AddSettler(kSettlerId)->GetId();
        },
-       "A colony cannot be founded here. " + TextOf("Apb4"), 1},
+       "A colony cannot be founded here. The colony's grounds would reach steep ground to the "
+       "south-east; move the settlers north-west.",
+       1},
       {"a site in a village's radius",
        [this] {
          AddStandingColony(IdOf(6, 10), kNativeOwner, kSite + 3, kSite, 1, {});
@@ -71,9 +74,13 @@ TEST_F(ColonyFoundingTest, FoundingCheckRefusesWithOneTextPerReason) {
   }
 }
 
-// A refused site tells the player what is wrong with it: the town hall's placement check gives
-// the reason (steep ground is in the table above).
-TEST_F(ColonyFoundingTest, AFoundingRefusalSaysWhyTheSiteWillNotDo) {
+// A refused site tells the player which part of the colony's grounds refuses and which way to
+// move the settlers. The settlers stand at the middle of the town hall's footprint, cells 100 and
+// 101 each way; the reason names the kind of the first refusing cell (column by column) and the
+// side where the cells of that kind lie.
+TEST_F(ColonyFoundingTest, AFoundingRefusalSaysWhichGroundRefusesAndWhereItLies) {
+  constexpr int32_t kWater = 1, kSteep = 2;
+  const int32_t w = kSite, e = kSite + 1, n = kSite, s = kSite + 1;
   struct Case {
     const char* name;
     std::function<void()> setup;
@@ -81,21 +88,75 @@ TEST_F(ColonyFoundingTest, AFoundingRefusalSaysWhyTheSiteWillNotDo) {
     const char* text;
   };
   const Case cases[] = {
-      {"water", [] { SetCellTerrain(1, kSite, kSite + 1); }, kSite,
-       "A colony cannot be founded here. This building must stand on land."},
-      {"a cell not yet seen", [] {}, kSite + kSeenRadius,
-       "A colony cannot be founded here. Part of this site has not been explored yet."},
+      {"water along the east", [&] { SetCellTerrain(kWater, e, n), SetCellTerrain(kWater, e, s); },
+       kSite, "The colony's grounds would reach the water to the east; move the settlers west."},
+      {"water in one corner", [&] { SetCellTerrain(kWater, e, n); }, kSite,
+       "The colony's grounds would reach the water to the north-east; move the settlers "
+       "south-west."},
+      {"steep ground along the south", [&] { SetCellShape(kSteep, w, s), SetCellShape(kSteep, e, s); },
+       kSite, "The colony's grounds would reach steep ground to the south; move the settlers north."},
+      {"steep ground in three corners",
+       [&] { SetCellShape(kSteep, e, n), SetCellShape(kSteep, w, s), SetCellShape(kSteep, e, s); },
+       kSite,
+       "The colony's grounds would reach steep ground to the south-east; move the settlers "
+       "north-west."},
+      {"steep ground everywhere",
+       [&] {
+         for (int32_t x : {w, e})
+           for (int32_t y : {n, s}) SetCellShape(kSteep, x, y);
+       },
+       kSite,
+       "The colony's grounds would reach steep ground around the settlers: find a wider stretch "
+       "of level ground."},
+      {"water on opposite corners", [&] { SetCellTerrain(kWater, w, n), SetCellTerrain(kWater, e, s); },
+       kSite,
+       "The colony's grounds would reach the water around the settlers: find a wider stretch of "
+       "dry land."},
+      {"water before steep ground", [&] { SetCellShape(kSteep, e, n), SetCellTerrain(kWater, w, s); },
+       kSite,
+       "The colony's grounds would reach the water to the south-west; move the settlers "
+       "north-east."},
+      {"a building", [&] { SetCellBuilt(w, n); }, kSite,
+       "The colony's grounds would reach a building to the north-west; move the settlers "
+       "south-east."},
+      {"land not yet seen", [] {}, kSite + kSeenRadius,
+       "The colony's grounds would reach unexplored land to the east; move the settlers west."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
     c.setup();
-    const ThingId unit = AddSettler(kSettlerId)->GetId();
+    const ThingId unit = AddSettler(kSettlerId, c.cellX, kSite)->GetId();
     int32_t result = -1;
-    EXPECT_EQ(CheckFound(0, unit, c.cellX, kSite, &result), c.text);
+    EXPECT_EQ(CheckFound(0, unit, c.cellX, kSite, &result),
+              std::string("A colony cannot be founded here. ") + c.text);
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(Queued().empty());
+  }
+}
+
+// The French and German reasons read as sentences of their language, with the side and the way.
+TEST_F(ColonyFoundingTest, AFoundingRefusalNamesTheSideInEveryLanguage) {
+  SetCellTerrain(1, kSite + 1, kSite);
+  const ThingId unit = AddSettler(kSettlerId)->GetId();
+  const std::pair<int32_t, const char*> cases[] = {
+      {kLanguageFrench,
+       "Impossible de fonder une colonie ici. Le terrain de la colonie toucherait l'eau au "
+       "nord-est ; d\xe9" "placez les colons vers le sud-ouest."},
+      {kLanguageGerman,
+       "Hier kann keine Kolonie gegr\xfc" "ndet werden. Das Gel\xe4" "nde der Kolonie w\xfc" "rde im "
+       "Nordosten ans Wasser sto\xdf" "en; ziehen Sie die Siedler nach S\xfc" "dwesten."},
+  };
+  for (const auto& [language, iso] : cases) {
+    SCOPED_TRACE(language);
+    StringsShutdown();
+    TextLanguage = language;
+    StringsInit();
+    std::string text = iso;  // as the fonts show it
+    for (char& ch : text) ch = char(IsoToFontChar(uint8_t(ch)));
+    int32_t result = -1;
+    EXPECT_EQ(CheckFound(0, unit, kSite, kSite, &result), text);
   }
 }
 

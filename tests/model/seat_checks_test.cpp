@@ -359,8 +359,13 @@ TEST_F(TutorialChecksTest, TutorialRemindersByTurn) {
     int sites, turn;
     std::vector<int32_t> shown;
   } cases[] = {
-      {0, 4, {}},         // 149 waits for its reminders
+      {0, 1, {}},         // the landing's report comes with the evaluation
+      {0, 2, {162}},      // each turn up to the fifth has its word, with the task
+      {0, 3, {162}},
+      {0, 4, {162}},
       {0, 5, {162}},
+      {0, 6, {}},         // then 149 waits for its reminders
+      {3, 4, {150, 153}},  // a step's report not yet read is the turn's word
       {0, 8, {163}},
       {0, 10, {164}},     // the last reminder forces the text
       {3, 12, {150, 153}},
@@ -376,6 +381,17 @@ TEST_F(TutorialChecksTest, TutorialRemindersByTurn) {
     EXPECT_EQ(LocalPlayerTurnChecks(), c.shown.empty() ? 0 : 1) << c.turn;
     EXPECT_EQ(host_.shown, c.shown) << c.sites << " " << c.turn;
   }
+  // A step's report already read leaves the first turns' word to the reminder.
+  ClearAdviceFlags();
+  gForcedAdvice = 0;
+  host_.shown.clear();
+  SetAdviceSeen(0, 150, 1);
+  SetAdviceSeen(0, 153, 1);
+  SetAdviceSeen(0, 162, 1);  // shown the turn before
+  SetSitesNamedBy(0, 3);
+  SetTurnCounter(4);
+  EXPECT_EQ(LocalPlayerTurnChecks(), 1);
+  EXPECT_EQ(host_.shown, std::vector<int32_t>{162});
   // Seen texts are not shown again unless forced.
   ClearAdviceFlags();
   gForcedAdvice = 0;

@@ -456,6 +456,34 @@ TEST_F(BattleResultsTest, EachSeatHearsWhichUnitsTheBattleCostItByClass) {
          return r;
        },
        {kClassLeader, 1, kClassInfantry, 2}, {}},
+      {"units in a captured colony's training hall, one carried by a leader, pass to the winner",
+       [this] {
+         Unit* leader = Troop(IdOf(0, 20), 0, kClassLeader, 2, kNoThing, 18, 20);
+         Colony* colony = MakeColony(IdOf(1, 100), 1, 20, 20);
+         Building* hall = AddBuilding(colony, IdOf(1, 103), kTrainingType, 1, 21, 20);
+         Unit* guard = Troop(IdOf(1, 110), 1, kClassInfantry, 1, colony->GetId(), 20, 20);
+         Troop(IdOf(1, 111), 1, kClassExplorer, 1, hall->GetId(), 21, 20);
+         Unit* trainer = Troop(IdOf(1, 112), 1, kClassLeader, 1, hall->GetId(), 21, 20);
+         Troop(IdOf(1, 113), 1, kClassCavalry, 1, trainer->GetId(), 21, 20);
+         BattleRecord r = Record(kBattleAWon, 1, leader, 0, colony, 1);
+         SetArmy(r.a, {Entry(leader->GetId(), kClassLeader, 3, 0)});
+         SetArmy(r.b, {Entry(guard->GetId(), kClassInfantry, 2, 0)});
+         return r;
+       },
+       {}, {kClassLeader, 1, kClassExplorer, 1, kClassCavalry, 1}},
+      {"a leader standing in a captured colony leaves it with the troops it carries",
+       [this] {
+         Unit* leader = Troop(IdOf(0, 20), 0, kClassLeader, 2, kNoThing, 18, 20);
+         Colony* colony = MakeColony(IdOf(1, 100), 1, 20, 20);
+         Unit* guard = Troop(IdOf(1, 110), 1, kClassInfantry, 1, colony->GetId(), 20, 20);
+         Unit* captain = Troop(IdOf(1, 112), 1, kClassLeader, 1, colony->GetId(), 20, 20);
+         Troop(IdOf(1, 113), 1, kClassCavalry, 1, captain->GetId(), 20, 20);
+         BattleRecord r = Record(kBattleAWon, 1, leader, 0, colony, 1);
+         SetArmy(r.a, {Entry(leader->GetId(), kClassLeader, 3, 0)});
+         SetArmy(r.b, {Entry(guard->GetId(), kClassInfantry, 2, 0)});
+         return r;
+       },
+       {}, {}},
       {"a cancelled battle",
        [this] {
          Unit* leader = Troop(IdOf(0, 20), 0, kClassLeader, 2);

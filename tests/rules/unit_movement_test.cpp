@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "dialogs/encounter.h"
 #include "model/command_table.h"
@@ -11,6 +13,7 @@
 #include "rules/move_commands.h"
 #include "rules/unit_movement.h"
 #include "tests/rules/route_fixture.h"
+#include "tests/support/posted_messages.h"
 
 namespace {
 constexpr int32_t Centre(int32_t cell) { return cell * 128 + 64; }
@@ -356,6 +359,38 @@ TEST_F(MovementTest, RefreshRestoresPointsHealsInColoniesAndEndsPassingAutomatic
   EXPECT_EQ(outside->damage, 2);
   EXPECT_EQ(outside->GetOrder(), kOrderNone);
   EXPECT_EQ(staying->GetOrder(), kOrderAutomatic);
+}
+
+// A person's unit whose scouting order was not standing stops at the turn's end, and its owner
+// is told (class and id); a standing order goes on without a word, and a computer seat, whose
+// units the computer orders anew, is told nothing.
+TEST_F(MovementTest, AScoutingOrderThatWasNotStandingEndsWithAMessageToItsOwner) {
+  ClearPostedMessages();
+  PlayerRecord computer{};
+  computer.id = 2;
+  computer.type = kPlayerComputer;
+  std::strcpy(computer.name, "Computer");
+  RegisterPlayer(&computer);
+  SetUnitRow(1, {kClassExplorer, 0, 0, {}, 100, 0, 0, 0});
+  Unit* passing = AddUnitOf(630, kClassExplorer, 0, Centre(30), Centre(30));
+  passing->orders = kOrderAutomatic;
+  Unit* staying = AddUnitOf(631, kClassExplorer, 0, Centre(31), Centre(30));
+  staying->orders = kOrderAutomatic;
+  staying->unitFlags = kUnitStaysAuto;
+  Unit* idle = AddUnitOf(632, kClassExplorer, 0, Centre(32), Centre(30));
+  Unit* computers = AddUnitOf((2 << 24) + 633, kClassExplorer, 0, Centre(33), Centre(30), kNoThing, 2);
+  computers->orders = kOrderAutomatic;
+  RefreshThingsForTurn();
+  EXPECT_EQ(passing->GetOrder(), kOrderNone);
+  EXPECT_EQ(staying->GetOrder(), kOrderAutomatic);
+  EXPECT_EQ(idle->GetOrder(), kOrderNone);
+  EXPECT_EQ(computers->GetOrder(), kOrderNone);
+  const std::vector<PostedMessage> posted = PostedMessages();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].seat, 0);
+  EXPECT_EQ(posted[0].id, kMsgScoutingEnded);
+  EXPECT_EQ(posted[0].ints, (std::vector<int32_t>{kClassExplorer, 630}));
+  ClearPostedMessages();
 }
 
 TEST_F(MovementTest, UnitQueriesAndCounts) {
