@@ -297,6 +297,17 @@ class UnitActionTest : public WorldModelTest {
                        int32_t(GetLe32(r + 16))});
     return out;
   }
+  // Seen lowland from (10, 10) to (40, 30) at 10 a step for units on foot, everything else
+  // impassable.
+  void SeenLowland() {
+    std::memset(gMoveCostTable, 255, sizeof gMoveCostTable);
+    for (int32_t column = 8; column <= 12; ++column) gMoveCostTable[0][column] = 10;
+    for (int32_t y = 10; y <= 30; ++y)
+      for (int32_t x = 10; x <= 40; ++x) {
+        SetCellTerrain(4, x, y);
+        See(0, x, y);
+      }
+  }
   // The goal of the unit's path request, as cell x, y; {-1, -1} when it has none.
   static std::pair<int32_t, int32_t> PathGoal(ThingId unit) {
     for (const PathRequestSlot& r : GetPathFinder().requests)
@@ -510,14 +521,7 @@ TEST_F(UnitActionTest, ResumeExplorer) {
 }
 
 TEST_F(UnitActionTest, RouteCostLeavesTheUnitAlone) {
-  // Seen lowland at 10 a step for units on foot, everything else impassable.
-  std::memset(gMoveCostTable, 255, sizeof gMoveCostTable);
-  for (int32_t column = 8; column <= 12; ++column) gMoveCostTable[0][column] = 10;
-  for (int32_t y = 10; y <= 30; ++y)
-    for (int32_t x = 10; x <= 40; ++x) {
-      SetCellTerrain(4, x, y);
-      See(0, x, y);
-    }
+  SeenLowland();
   Unit* u = Soldier(100, 20, 20);
   u->orders = kOrderExplore;
   RebuildAiNodeTrees(0, 0);
@@ -541,13 +545,7 @@ TEST_F(UnitActionTest, RouteCostLeavesTheUnitAlone) {
 // from the leg the unit stands on, without a new search; a unit off the route, a move to
 // another cell, or a move in another turn (new node trees) searches anew.
 TEST_F(UnitActionTest, AMoveAgainToTheSameCellTakesUpTheRouteFound) {
-  std::memset(gMoveCostTable, 255, sizeof gMoveCostTable);
-  for (int32_t column = 8; column <= 12; ++column) gMoveCostTable[0][column] = 10;
-  for (int32_t y = 10; y <= 30; ++y)
-    for (int32_t x = 10; x <= 40; ++x) {
-      SetCellTerrain(4, x, y);
-      See(0, x, y);
-    }
+  SeenLowland();
   Unit* u = Soldier(100, 20, 20);
   RebuildAiNodeTrees(0, 0);
   const PackedCell goal = PackCell(30, 25);
