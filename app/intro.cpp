@@ -25,7 +25,6 @@ namespace {
 constexpr int kBlack = 239;
 constexpr int kFadeMs = 750;
 constexpr int kExitFadeMs = 1000;
-constexpr int32_t kEnhancedCredits = 317;
 constexpr int32_t kCreditsTop = 500;
 constexpr int32_t kCreditsLineGap = 25;
 constexpr int32_t kCreditsDepth = 5;
@@ -182,7 +181,8 @@ DisplayObject* AddCreditLine(const char* text, int32_t y, int32_t style, int32_t
 }
 
 int LoadCredits() {
-  const char* name = GetOption(kOptEnhanceVideo) == kEnhancedCredits ? "credEng.txt" : "credFor.txt";
+  // The English file for a game shown in English, the French and German one otherwise.
+  const char* name = TextLanguage == kLanguageEnglish ? "credEng.txt" : "credFor.txt";
   char text[kCreditsMaxBytes + 1] = {};
   if (Stream* s = StreamOpen(name, "rb", 0, 1)) {
     StreamRead(s, text, s->size < kCreditsMaxBytes ? s->size : kCreditsMaxBytes, nullptr);

@@ -286,7 +286,12 @@ Window* BuildWindow(int32_t t, int32_t seat, bool hinted, OnClose* onClose) {
                    {30, "AP0b", 131, 8}};
       for (const auto& line : lines) {
         l.y += line.step;
-        Line(l, Text(line.id), line.style, kColour, line.x, kStandardWidth - 2 * line.x);
+        std::string text = Text(line.id);
+        // The greeting names the player who typed a name.
+        const PlayerRecord* p = FindPlayer(seat);
+        if (line.id == lines[0].id && p && p->name[0] && !IsSysSeatName(p->name))
+          text = DialogFormat(Text("AP7n"), p->name);
+        Line(l, text.c_str(), line.style, kColour, line.x, kStandardWidth - 2 * line.x);
       }
       *onClose = OnClose::kEvaluation;
       Tail(l, seat, hinted);

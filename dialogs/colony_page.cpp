@@ -39,7 +39,7 @@ constexpr int32_t kShipNibble = 7;
 constexpr int32_t kStockLabelFirstId = 40;   // 40 + commodity
 constexpr int32_t kChangeLabelFirstId = 50;  // 50 + commodity
 // The commodity names before the stock figures, clear of the window's left edge.
-constexpr int kCommodityLabelX = 2, kCommodityLabelWidth = 60;
+constexpr int kCommodityLabelX = 5, kCommodityLabelWidth = 60;
 
 int32_t PlayingSeat() { return Host().GetCurrentPlayer(); }
 bool Editor() { return Host().IsScenarioEditMode() != 0; }
@@ -368,7 +368,8 @@ int32_t ShowColonyPopulation(Button* button) {
   char explanation[kColonyTextSize] = "";
   const int32_t change = colony->ComputePopulationChange(&crops, explanation);
   row(ColonyText("Amlp"), colony->population, Change(change));
-  row(DialogFormat(ColonyText("Amup"), colony->CountUnitsInside()), colony->GetUnitPopulation(), "");
+  const int32_t units = colony->CountUnitsInside();
+  row(DialogFormat(ColonyText(units == 1 ? "Amu1" : "Amup"), units), colony->GetUnitPopulation(), "");
   Line(w, "-----", 19, 160, y - 4, 50);
   y += 4;
   row(ColonyText("Amtp"), colony->GetTotalPopulation(), "");
@@ -412,7 +413,7 @@ int32_t ShowColonyEconomy(Button* button) {
   for (int32_t c = 0; c < kCommodityCount; ++c) {
     Line(w, CommodityName(c), 3, 5, y, 60);
     Line(w, DialogFormat("%d", output.amount[c]), 19, 15, y, 100);
-    Line(w, DialogFormat(ColonyText("CD10"), colony->GetOutput(c)), 3, 115, y, 40);
+    Line(w, DialogFormat(ColonyText("CD10"), colony->GetOutput(c)), 3, 122, y, 33);
     Line(w, DialogFormat("%d", -upkeep.amount[c] - (c == kCrops ? eaten : 0)), 19, 155, y, 100);
     Line(w, DialogFormat("%d", trade.amount[c]), 11, 285, y, 80);
     const int32_t change = projected.amount[c];

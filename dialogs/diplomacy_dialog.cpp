@@ -190,7 +190,8 @@ int32_t QuickProposal(int32_t level) {
 struct RowTexts {
   std::string who, nation;          // column 1, lines 1 and 2
   std::string level;                // column 2, line 1
-  std::string previous, natural;    // column 2 onwards, line 2 (the natural one on line 3 when both do not fit)
+  std::string previous, natural;    // column 2 onwards, line 2 (the natural one on line 3 when both do not fit);
+                                    // for the mother country its attitude in place of the natural level
 };
 
 RowTexts RowTextsOf(int32_t j) {
@@ -200,6 +201,8 @@ RowTexts RowTextsOf(int32_t j) {
   RowTexts t;
   if (mother) {
     t.who = PlayerNationName(count);
+    // The mother country's attitude belongs with its level, not under the treaty columns.
+    t.natural = DialogFormat("%s %d", DialogText("DD04"), DipMotherAttitude(seat));
   } else {
     const char* name = GetPlayerName(j);
     t.who = name ? name : "";
@@ -256,7 +259,6 @@ MainLayout LayOutMainWindow(const std::vector<RowTexts>& rows) {
   }
   const int pair = TextWidth(DialogText("DD16"), kHeadingStyle) + kColumnGap - l.width[2] - l.width[3];
   if (pair > 0) l.width[3] += pair;
-  widen(2, TextWidth(DialogText("DD04"), kRowStyle));
   for (const RowTexts& t : rows) {
     widen(0, std::max(TextWidth(t.who, kRowStyle), TextWidth(t.nation, kRowStyle)));
     widen(1, TextWidth(t.level, kRowStyle));
@@ -313,11 +315,7 @@ int AddRelationRow(Window* w, const MainLayout& l, int32_t j, const RowTexts& t,
   const int next = std::max(y + 2 * h3, AddLevelLines(w, l, t, y + h3));
   // Columns 3 to 5: treaty, answer, espionage.
   auto middle = [&l](int column) { return l.x[column] + (l.width[column] - kSmallButton) / 2; };
-  if (mother) {
-    WinAddLabel(w, DialogText("DD04"), kRowStyle, kColour, l.x[2], y, l.width[2]);
-    WinAddLabel(w, DialogFormat("%d", DipMotherAttitude(seat)).c_str(), 11, kColour, l.x[3], y, l.width[3]);
-    return next;
-  }
+  if (mother) return next;
   const int rules = DipRulesFlag();
   Button* treaty = AddButton(w, RelationTreaty(r) ? "*" : "", 11, middle(2), y, kSmallButton, kSmallButton,
                              ProposeTreatyTo, j, 344, kTreatyButtonBase + j);

@@ -36,7 +36,7 @@ void OpenEncounterWindow(ThingId unitId, ThingId placeId) {
   if (unit->DistanceTo(target) > target->MaxBuildingDist() * 128 - 255) {
     Button* close = WinAddButtonId(w, MakeStringId("MC13"), 10, y, 60, CloseParentButton, 0);
     if (close) WinSetTextId(close, MakeStringId("MC15")), WinSetAdviceTopic(close, 168);
-    Button* attack = WinAddButtonId(w, MakeStringId("MC14"), 190, y, 60, OnAttackChoice, kAttackAssault);
+    Button* attack = WinAddButtonId(w, MakeStringId("MC14"), 186, y, 64, OnAttackChoice, kAttackAssault);
     if (attack) {
       WinSetAdviceTopic(attack, 167);
       if (unit->IsMilitaryUnit() || unit->unitClass == kClassShip) {

@@ -25,6 +25,8 @@ namespace {
 
 constexpr int kTextColour = 239;
 constexpr int kLabelStyle = 139;
+// The attack window's sentences keep off its sides: a long one wraps instead of touching them.
+constexpr int kTextInset = 5, kInsetWidth = 200 - 2 * kTextInset;
 constexpr int32_t kNativesOwner = 10;
 
 int32_t Seat() { return Host().GetCurrentPlayer(); }
@@ -101,7 +103,7 @@ void OpenAttackWindow(Thing* unitThing, ThingId target, int32_t worldX, int32_t 
   if (!w) return;
   WinSetAdviceTopic(w, 545);
   // Each row stands below the text above it, which may take several lines in a language.
-  Label* question = WinAddLabelId(w, MakeStringId("MC23"), kLabelStyle, kTextColour, 0, 30, 200);
+  Label* question = WinAddLabelId(w, MakeStringId("MC23"), kLabelStyle, kTextColour, kTextInset, 30, kInsetWidth);
   int bottom = 0;
   if (military) {
     bool armed = false;
@@ -112,9 +114,9 @@ void OpenAttackWindow(Thing* unitThing, ThingId target, int32_t worldX, int32_t 
     const bool targetNative = t && t->owner == kNativesOwner;
     const bool place = t && (t->kind == kKindBuilding || t->kind == kKindColony);
     int y = RowBelowLabel(question, 30, 25);
-    Label* kinds = WinAddLabelId(w, MakeStringId("MC24"), kLabelStyle, kTextColour, 0, y, 200);
+    Label* kinds = WinAddLabelId(w, MakeStringId("MC24"), kLabelStyle, kTextColour, kTextInset, y, kInsetWidth);
     y = RowBelowLabel(kinds, y, 20);
-    Label* by = WinAddLabelId(w, MakeStringId("MC25"), kLabelStyle, kTextColour, 0, y, 200);
+    Label* by = WinAddLabelId(w, MakeStringId("MC25"), kLabelStyle, kTextColour, kTextInset, y, kInsetWidth);
     y = RowBelowLabel(by, y, 20);
     Button* assault = AttackButton(w, place && !targetNative ? "MSC1" : "MC26", 10, y, 70,
                                    kAttackAssault, 165);
@@ -128,14 +130,14 @@ void OpenAttackWindow(Thing* unitThing, ThingId target, int32_t worldX, int32_t 
     if (!RefuseByCheck(capture, kAttackCapture) && capture && !targetNative)
       WinSetTextId(capture, MakeStringId("MC31"));
     y += 20;
-    Label* leave = WinAddLabelId(w, MakeStringId("MC32"), kLabelStyle, kTextColour, 0, y, 200);
+    Label* leave = WinAddLabelId(w, MakeStringId("MC32"), kLabelStyle, kTextColour, kTextInset, y, kInsetWidth);
     y = RowBelowLabel(leave, y, 25);
     Button* close = WinAddButtonId(w, MakeStringId("MC33"), 50, y, 100, CloseParentButton, 0);
     if (close) WinSetTextId(close, MakeStringId("MC34")), WinSetAdviceTopic(close, 170);
     bottom = y + 15 + 20;
   } else if (settlerOnSettler) {
     const int top = RowBelowLabel(question, 30, 20);
-    Label* drive = WinAddLabelId(w, MakeStringId("MSC3"), kLabelStyle, kTextColour, 0, top, 200);
+    Label* drive = WinAddLabelId(w, MakeStringId("MSC3"), kLabelStyle, kTextColour, kTextInset, top, kInsetWidth);
     const int y = RowBelowLabel(drive, top, 20);
     Button* a = AttackButton(w, "MSC4", 10, y, 70, kAttackAssault, 165);
     Button* b = AttackButton(w, "MC29", 125, y, 70, kAttackCapture, 166);
@@ -148,7 +150,7 @@ void OpenAttackWindow(Thing* unitThing, ThingId target, int32_t worldX, int32_t 
     bottom = y + 25 + 15 + 20;
   } else {
     const int y = RowBelowLabel(question, 30, 25);
-    Label* cannot = WinAddLabelId(w, MakeStringId("MC17"), kLabelStyle, kTextColour, 0, y, 200);
+    Label* cannot = WinAddLabelId(w, MakeStringId("MC17"), kLabelStyle, kTextColour, kTextInset, y, kInsetWidth);
     bottom = RowBelowLabel(cannot, y, 20) + 15;
   }
   FitHeight(w, bottom);

@@ -207,8 +207,8 @@ void BuildOneUnit(Window* w, Unit* unit) {
   gUnitId = unit->GetId();
   WinSetAdviceTopic(w, ObjectAdviceTopic(unit));
   if (ship || leader) {
-    WinAddLabel(w, ColonyText("TM72"), 147, kColour, 3, y, 40);
-    EditField* name = WinAddEditField(w, unit->GetName(), 3, kColour, kColonyNameMax, 45, y, 120,
+    WinAddLabel(w, ColonyText("TM72"), 147, kColour, 5, y, 40);
+    EditField* name = WinAddEditField(w, unit->GetName(), 3, kColour, kColonyNameMax, 48, y, 117,
                                       NoEditCallback(), NoEditUser());
     if (name) {
       WinSetId(name, kUnitNameFieldId);
@@ -265,7 +265,7 @@ void BuildOneUnit(Window* w, Unit* unit) {
     };
     for (const auto& row : rows) {
       WinAddLabel(w, row.id, 19, kColour, 0, y, 120);
-      WinAddLabel(w, DialogFormat(ColonyText("TOMB"), row.value).c_str(), 66, kColour, 122, y, 30);
+      WinAddLabel(w, DialogFormat(ColonyText("TOMB"), row.value).c_str(), 66, kColour, 126, y, 30);
       y += 15;
     }
     y += 10;

@@ -278,7 +278,7 @@ void ShowIncomingShipments() {
   for (int32_t slot = 0; slot < kShipmentSlots; ++slot) {
     const Shipment* s = GetShipment(slot);
     if (!s || s->tag == kFreeShipment || s->toPlayer != seat || s->toColony != gTradeColonyId) continue;
-    line(ComposeDialogText("TR02", s->amount, GoodName(s->good), s->turnsLeft));
+    line(ComposeDialogText(s->turnsLeft == 1 ? "TR2s" : "TR02", s->amount, GoodName(s->good), s->turnsLeft));
     ++lines;
   }
   if (lines == 0) line(DialogText("NOCR"));
@@ -489,14 +489,14 @@ void UpdateAgreementEditor(Window* w) {
       d.goodB = kGold;
       d.amountB = int16_t(Clamp16(int64_t(d.amountA) * step));
       if (price) WinSetLabelText(price, DialogFormat("%d", d.amountB).c_str());
-      description = ComposeDialogText("TRD1", step, int32_t(d.transitTurns));
+      description = ComposeDialogText(d.transitTurns == 1 ? "TRDs" : "TRD1", step, int32_t(d.transitTurns));
     } else if (d.type == kTradeNative) {
       const int32_t rate = NativeExchangeRate(d.goodA, d.goodB);
       d.amountB = int16_t(rate ? Clamp16(int64_t(d.amountA) * 100 / rate) : 0);
       if (price) WinSetLabelText(price, DialogFormat("%d", d.amountB).c_str());
       description = ComposeDialogText("TRD2", GetTradeCapacity(colony, d.goodB));
     } else {
-      description = ComposeDialogText("TRD3", int32_t(d.transitTurns));
+      description = ComposeDialogText(d.transitTurns == 1 ? "TRDt" : "TRD3", int32_t(d.transitTurns));
     }
     if (auto* label = Find<Label>(w, kEditorDescriptionId)) WinSetLabelText(label, description.c_str());
   }

@@ -22,7 +22,9 @@ namespace {
 
 constexpr int kTextColour = 239;
 constexpr int kOutColour = 215;
-constexpr int kHeadingStyle = 148;
+// The sheet's column headings in the rows' font: the heading font's German "Bonus" filled its
+// column and ran into "Summe".
+constexpr int kHeadingStyle = 147;
 constexpr int kLabelStyle = 147;
 constexpr int kNumberStyle = 19;
 constexpr int kSheetWidth = 260;
@@ -46,7 +48,6 @@ constexpr int32_t kRunningScoreAdvice = 526;
 constexpr int32_t kRankingButtonAdvice = 527;
 constexpr int32_t kRankingAdvice = 528;
 constexpr int32_t kSheetButtonAdvice = 529;
-constexpr int32_t kCornerButtonAdvice = 530;
 
 Window* gScoreWindow = nullptr;
 }  // namespace
@@ -101,11 +102,6 @@ std::vector<int32_t> RankedPlayers() {
   return order;
 }
 
-int32_t CloseOwner(Button* button, int32_t) {
-  if (Window* w = button ? button->GetWindow() : nullptr) w->Close();
-  return 0;
-}
-
 int32_t OpenRankingPopup(Button* button, int32_t) {
   const std::vector<int32_t> players = RankedPlayers();
   constexpr int kHeading = 24;
@@ -117,11 +113,6 @@ int32_t OpenRankingPopup(Button* button, int32_t) {
   WinSetAdviceTopic(popup, kRankingAdvice);
   DrawScoreRanking(popup, 15, kHeading + 8, 0);
   WinBringToFront(popup);
-  return 0;
-}
-
-int32_t ReturnToMenu(Button*, int32_t) {
-  ReturnToSetupMenu("");
   return 0;
 }
 
@@ -328,14 +319,12 @@ Window* ShowScoreWindow(int32_t final) {
   Window* w = WinNewTitledWindow(x, 15, kScoreWindowWidth, sheetTop + kSheetArea, GetString(MakeStringId("EN13")),
                                  &gScoreWindow, final ? nullptr : CloseScoreWindow);
   if (!w) return nullptr;
+  WinSetId(w, kScoreWindowId);
   WinSetAdviceTopic(w, kFinalScoresAdvice);
   WinMakeModal(w);
   WinAddLabel(w, GetString(MakeStringId("EN14")), 140, kTextColour, 30, 24, kScoreWindowWidth - 40);
   WinAddLabel(w, GetString(MakeStringId("EN15")), kLabelStyle, kTextColour, 285, 42, 80);
   WinAddLabel(w, GetString(MakeStringId("EN17")), 139, kTextColour, 365, 42, 65);
-  // The small corner button stands just right of the window's close box (2 to 17).
-  if (Button* corner = WinAddButton(w, "X", 134, kTextColour, 20, 4, 18, 16, final ? CloseOwner : ReturnToMenu, 0))
-    WinSetAdviceTopic(corner, kCornerButtonAdvice);
   int y = kFirstLine;
   for (const Row& row : rows) {
     char score[16];

@@ -23,5 +23,6 @@ int32_t CheckGameEnd();
 // The score button: the final score window once the game is over, else the playing seat's
 // sheet in a small window.
 int32_t OnScoreButton(Button* button = nullptr, int32_t user = 0);
-// The score window of all players; with final the game is over.
+// The score window of all players (its window id kScoreWindowId); with final the game is over.
+constexpr int32_t kScoreWindowId = 31058;
 Window* ShowScoreWindow(int32_t final);

@@ -1060,7 +1060,7 @@ Window* BuildPlayerInfoScreen() {
   std::snprintf(text, sizeof text, "%s %d", Text(MakeStringId("SWCa")), int(battle + 1));
   WinAddLabel(w, text, kHeadingStyle, kTextColour, 0, 6, 320);
   if (Label* line = WinAddLabel(w, "", kRowStyle, kTextColour, 10, 26, 300)) WinSetId(line, kProcessLineId);
-  xsprintf(text, Text(MakeStringId("SWCb")), battle);
+  xsprintf(text, Text(MakeStringId("SWCb")), battle + 1);
   WinAddLabel(w, text, kRowStyle, kTextColour, 10, 46, 300);
   const uint8_t* record = GetBattleRecord(battle);
   const GameInfo* g = CurrentGame();

@@ -14,6 +14,7 @@
 #include "engine/compose.h"
 #include "engine/controls.h"
 #include "engine/strings.h"
+#include "engine/surface.h"
 #include "engine/timebase.h"
 #include "engine/window.h"
 #include "flow/turn_process.h"
@@ -39,6 +40,7 @@ constexpr int kBarColour = 215;
 constexpr int kButtonStyle = 11, kButtonColour = 239, kButtonHeight = 15;
 constexpr int kBarAdvice = 316;
 constexpr int kClockWidth = 80;
+constexpr int kClockFaceColour = 211;  // the face of an enabled button
 constexpr int kNextUnitAdvice = 175;
 
 uint32_t gClockStart = 0;
@@ -129,6 +131,10 @@ void BuildControlBar() {
   } else {
     AddBarButton(bar, &x, MakeStringId("MC42"), 90, OnTurnMenu, 2, 315);
     if (ClockTemplate() && !over && LiveSettings().timerBonus != 0) {
+      // The clock stands on a sunken face of the buttons' colour: its dark text would be hard
+      // to read on the bar's own checker.
+      WinAddBox(bar, Rect{int16_t(x + 1), 0, int16_t(x + kClockWidth - 3), kBarHeight}, kClockFaceColour,
+                kBoxDraw | kBoxBevel | kBoxSunkenOrFilled);
       Label* clock = WinAddLabel(bar, "", kButtonStyle, kButtonColour, x, 2, kClockWidth);
       clock->id = kTurnClockLabelId;
       x += kClockWidth - 2;

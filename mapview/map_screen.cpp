@@ -103,6 +103,13 @@ bool MapDrawing() { return gMapDrawing; }
 
 // The scan serves the drawing map screen's next frame; without one there is nothing to serve,
 // and the map screen's entry scans anyway, so a request then is not kept for a later game.
+// The credits rise once the player closes the final scores: shown with the window open they
+// would pass behind it.
+int CreditsAfterScores(Window*, int code) {
+  if (code == kCloseAsked) MapviewHooks().LoadCredits();
+  return 0;
+}
+
 int32_t RequestMapObjectScan() {
   if (!gMapDrawing) return 1;
   SetMapScanRequest();
@@ -184,8 +191,10 @@ void MapScreenEnter() {
   if (IsGameOver()) {
     for (int32_t y = 0; y < kMapSide; ++y)
       for (int32_t x = 0; x < kMapSide; ++x) SetCellSeen(seat, x, y);
-    MapviewHooks().LoadCredits();
-    OnScoreButton();
+    if (Window* scores = ShowScoreWindow(1))
+      scores->closeFn = CreditsAfterScores;
+    else
+      MapviewHooks().LoadCredits();
   } else {
     if (const PlayerRecord* p = FindPlayer(seat); p && IsSysSeatName(p->name)) StartAiTurn(seat);
     // The turn's checks and messages (the first turn's welcome advice among them) belong to a

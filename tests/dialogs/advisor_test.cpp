@@ -197,7 +197,7 @@ TEST_F(AdvisorTest, EachTopicGroupBuildsItsWindowAndActsOnClosing) {
   const auto nothing = [] { return WinFirstWindow() == nullptr; };
   const Case cases[] = {
       {0, 410, 0, true, false, "", "AP05", nothing},
-      {4, 410, 0, true, false, "", "AP07", evaluation},
+      {4, 410, 0, true, false, "", "AP7n(Anna)", evaluation},
       {17, 410, 0, true, false, "victory", "A017", nothing},
       {30, 410, 0, true, false, "", "B030", nothing},
       {110, 410, 0, true, false, "", "AP0d", nothing},
@@ -244,6 +244,26 @@ TEST_F(AdvisorTest, EachTopicGroupBuildsItsWindowAndActsOnClosing) {
     w->Close();
     UiStep();
     EXPECT_TRUE(c.closed()) << UiDump(WinFirstWindow());
+  }
+}
+
+// The welcome greets the player by the name typed in; a seat without one is greeted by title.
+TEST_F(AdvisorTest, TheWelcomeGreetsThePlayerByName) {
+  struct Case {
+    const char* name;
+    const char* greeting;
+  };
+  for (const Case& c : {Case{"Anna", "AP7n(Anna)"}, Case{"", "AP07"}}) {
+    SCOPED_TRACE(c.name);
+    WinResetAll();
+    ResetAdvisor();
+    ClearAdviceFlags();
+    Tutorial(true);
+    std::strcpy(FindPlayer(0)->name, c.name);
+    SetCurrentPlayer(0);
+    ShowAdvice(4);
+    ASSERT_NE(Advice(), nullptr);
+    EXPECT_NE(UiFindByText(Advice(), c.greeting), nullptr) << UiDump(Advice());
   }
 }
 

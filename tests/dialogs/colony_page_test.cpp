@@ -124,6 +124,18 @@ TEST_F(ColonyPageTest, ThePlanningButtonFirstSwitchesPlanningOffThenToggles) {
   EXPECT_EQ(UiText(plan), "CTRB");
 }
 
+// "In 1 unit", "In 2 units": the count of units in the colony takes its number's form.
+TEST_F(ColonyPageTest, TheUnitsLineAgreesWithItsCount) {
+  AddUnitOf(0x100, kClassInfantry, 0, kSite, kSite, kColonyId);
+  AddUnitOf(0x101, kClassInfantry, 0, kSite, kSite, kColonyId);
+  OpenPage();
+  UiClickOn(UiFindByText(BuildingPanelWindow(), "CD01"));
+  Window* population = UiWindow(kPopulationPopupId);
+  ASSERT_NE(population, nullptr);
+  EXPECT_TRUE(HasLabel(population, "Amup(2)")) << UiDump(population);
+  EXPECT_FALSE(HasLabel(population, "Amu1(2)"));
+}
+
 TEST_F(ColonyPageTest, ThePopUpsShowTheirLinesAndLeaveTheColonyAsItWas) {
   AddUnitOf(0x100, kClassInfantry, 0, kSite, kSite, kColonyId);
   const std::vector<int32_t> store = Amounts(StoreOf(colony_));
@@ -133,7 +145,7 @@ TEST_F(ColonyPageTest, ThePopUpsShowTheirLinesAndLeaveTheColonyAsItWas) {
   ASSERT_NE(population, nullptr);
   EXPECT_EQ(Amounts(StoreOf(colony_)), store);
   EXPECT_EQ(colony_->population, 50);
-  for (const char* line : {"CD02(Harbour)", "Amlp", "Amup(1)", "Amtp", "Ammp", "Amld", "Amrl", "CD03", "50", "1",
+  for (const char* line : {"CD02(Harbour)", "Amlp", "Amu1(1)", "Amtp", "Ammp", "Amld", "Amrl", "CD03", "50", "1",
                            "51", "200", "6", "44"})
     EXPECT_TRUE(HasLabel(population, line)) << line << "\n" << UiDump(population);
   population->Close();

@@ -44,7 +44,7 @@ TEST_F(DipWindowTest, RowsFollowContactAndTheMotherState) {
     for (int32_t motherLevel : {5, 2}) {
       DipMotherRelation(0)->level = int8_t(motherLevel);
       Reopen();
-      EXPECT_EQ(Shows(Main(), Text("DD04")), c.motherRow);
+      EXPECT_EQ(Shows(Main(), Text("DD04") + " " + std::to_string(DipMotherAttitude(0))), c.motherRow);
       EXPECT_EQ(Shows(Main(), "Boris"), c.seatRow);
       EXPECT_EQ(In(Main(), kTreatyButtonBase + 1) != nullptr, c.seatRow);
       EXPECT_EQ(UiEnabled(UiFindByText(Main(), Text("DD13"))), c.demandsEnabled);
@@ -53,6 +53,22 @@ TEST_F(DipWindowTest, RowsFollowContactAndTheMotherState) {
       EXPECT_FALSE(UiEnabled(In(Main(), motherLevel >= 3 ? kQuickProposalId + 1 : kQuickProposalId)));
     }
   }
+}
+
+// The mother country's attitude stands in the level's column, below its level, and nothing of
+// it under the treaty and answer columns, which it has no buttons in.
+TEST_F(DipWindowTest, TheMotherCountrysAttitudeStandsBelowItsLevel) {
+  DipMotherRelation(0)->attitude = 77;
+  Reopen();
+  const std::string level = std::string(GetString(DipMotherRelation(0)->RelationLevelText())) + " (" +
+                            std::to_string(RelationLevel(DipMotherRelation(0)) + 1) + ")";
+  WindowObject* levelLabel = UiFindByText(Main(), level);
+  WindowObject* attitude = UiFindByText(Main(), Text("DD04") + " 77");
+  ASSERT_NE(levelLabel, nullptr);
+  ASSERT_NE(attitude, nullptr);
+  EXPECT_EQ(attitude->rect.x1, levelLabel->rect.x1);
+  EXPECT_GT(attitude->rect.y1, levelLabel->rect.y1);
+  EXPECT_FALSE(Shows(Main(), "77"));
 }
 
 TEST_F(DipWindowTest, EachColumnShowsTheRelationAndItsButtons) {

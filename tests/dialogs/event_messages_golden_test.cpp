@@ -101,15 +101,15 @@ class EventMessagesGoldenGerman : public EventMessagesGolden {
 
 TEST_F(EventMessagesGolden, EnglishReports) {
   const uint32_t crc = DrawReports("event_reports_english");
-  EXPECT_EQ(crc, 2651767538u) << crc;
+  EXPECT_EQ(crc, 64592838u) << crc;
 }
 TEST_F(EventMessagesGoldenFrench, FrenchReports) {
   const uint32_t crc = DrawReports("event_reports_french");
-  EXPECT_EQ(crc, 1433249035u) << crc;
+  EXPECT_EQ(crc, 825952473u) << crc;
 }
 TEST_F(EventMessagesGoldenGerman, GermanReports) {
   const uint32_t crc = DrawReports("event_reports_german");
-  EXPECT_EQ(crc, 4112855138u) << crc;
+  EXPECT_EQ(crc, 1034242830u) << crc;
 }
 
 }  // namespace

@@ -356,7 +356,7 @@ TEST_F(TradeDialogTest, TheShipmentsWindowListsWhatIsOnItsWay) {
   AddShipment(kShipBetweenSeats, 0, 1, kGold, 7, 1, 0, kPartner, kColonyId);
   ShowIncomingShipments();
   EXPECT_EQ(PaneLines(kShipmentsWindowId, kShipmentsPaneId),
-            (std::vector<std::string>{"ds05(20)", "TR02(40," + Text("CO03") + ",3)", "TR02(7," + Text("CO00") + ",1)"}));
+            (std::vector<std::string>{"ds05(20)", "TR02(40," + Text("CO03") + ",3)", "TR2s(7," + Text("CO00") + ",1)"}));
   ClearShipments();
   ShowIncomingShipments();
   EXPECT_EQ(PaneLines(kShipmentsWindowId, kShipmentsPaneId), (std::vector<std::string>{"ds05(20)", Text("NOCR")}));

@@ -61,6 +61,30 @@ TEST_F(TextFitTest, EachFaultAPlayerWouldSeeIsNamed) {
        "past the right edge"},
       {"a text that starts on the left edge",
        [](Window* w) { WinAddLabel(w, "Edge", kLabelStyle, kColour, 0, 10, 100); }, "on the left edge"},
+      {"a text three pixels from the left edge, touching the frame",
+       [](Window* w) { WinAddLabel(w, "Name:", kLabelStyle, kColour, 3, 10, 100); }, "on the left edge"},
+      {"blanks before a text keep it off the left edge",
+       [](Window* w) { WinAddLabel(w, "   Gold:", kLabelStyle, kColour, 2, 10, 100); }, nullptr},
+      {"two headings with less than a blank between them",
+       [](Window* w) {
+         const int width = TextWidth("Bonus", kLabelStyle);
+         WinAddLabel(w, "Bonus", kLabelStyle, kColour, 10, 10, width + 1);
+         WinAddLabel(w, "Summe", kLabelStyle, kColour, 10 + width + 1, 10, 100);
+       },
+       "runs together with"},
+      {"two headings a blank apart",
+       [](Window* w) {
+         const int width = TextWidth("Bonus", kLabelStyle) + SpaceWidth(kLabelStyle);
+         WinAddLabel(w, "Bonus", kLabelStyle, kColour, 10, 10, width);
+         WinAddLabel(w, "Summe", kLabelStyle, kColour, 10 + width, 10, 100);
+       },
+       nullptr},
+      {"a view drawn over a title's foot",
+       [lineHeight](Window* w) {
+         WinAddLabel(w, "Overview Map", kLabelStyle, kColour, 10, 2, 150);
+         new (std::nothrow) WindowObject(w, 10, 2 + lineHeight - 3, 150, 60);
+       },
+       "cut by a control"},
       {"a wrapped text over the row below it",
        [lineHeight](Window* w) {
          WinAddLabel(w, "Rundenende bestaetigen", kLabelStyle, kColour, 10, 10, TextWidth("Rundenende", kLabelStyle) + 4);
@@ -73,6 +97,18 @@ TEST_F(TextFitTest, EachFaultAPlayerWouldSeeIsNamed) {
                       nullptr, 0);
        },
        "runs onto its button's sides"},
+      {"a button's text that fills its face from edge to edge",
+       [](Window* w) {
+         WinAddButton(w, "Ureinwohner", kButtonStyle, kColour, 10, 10, TextWidth("Ureinwohner", kButtonStyle) + 5,
+                      18, nullptr, 0);
+       },
+       "runs onto its button's sides"},
+      {"a button's text with a blank pixel beside it",
+       [](Window* w) {
+         WinAddButton(w, "Ureinwohner", kButtonStyle, kColour, 10, 10, TextWidth("Ureinwohner", kButtonStyle) + 6,
+                      18, nullptr, 0);
+       },
+       nullptr},
       {"a button's text taller than the button",
        [](Window* w) { WinAddButton(w, "Ranking", 134, kColour, 10, 10, 100, 18, nullptr, 0); },
        "taller than its button"},

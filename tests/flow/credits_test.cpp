@@ -12,6 +12,7 @@
 #include "engine/objects.h"
 #include "engine/options.h"
 #include "engine/pool.h"
+#include "engine/strings.h"
 #include "platform/keyboard.h"
 #include "tests/engine/game_data_fixture.h"
 
@@ -23,13 +24,16 @@ class CreditsFixture : public GameDataScreenFixture {
     GameDataScreenFixture::SetUp();
     PoolInit();
     ASSERT_EQ(ObjectsInit(), 0);
+    language_ = TextLanguage;
   }
   void TearDown() override {
+    TextLanguage = language_;
     KbdSetShiftFlags(0);
     ObjectsShutdown();
     PoolShutdown();
     GameDataScreenFixture::TearDown();
   }
+  int32_t language_ = kLanguageEnglish;
 };
 
 class CreditsTest : public CreditsFixture {
@@ -55,7 +59,7 @@ class CreditsTest : public CreditsFixture {
 };
 
 TEST_F(CreditsTest, LinesHeadingsGapsAndLineEnds) {
-  SetOption(kOptEnhanceVideo, 0);
+  TextLanguage = kLanguageFrench;
   Write("credFor.txt", "*Head\r\nOne\n\rTwo\r\n\r\nThree\n\nFour\rFive");
   EXPECT_EQ(LoadCredits(), 0);
   const std::vector<Line> expected = {
@@ -67,7 +71,7 @@ TEST_F(CreditsTest, LinesHeadingsGapsAndLineEnds) {
 
 // The files are ISO 8859-1; the fonts hold the accented letters at their Mac OS Roman codes.
 TEST_F(CreditsTest, AccentedLettersReachTheFontsCodes) {
-  SetOption(kOptEnhanceVideo, 0);
+  TextLanguage = kLanguageFrench;
   Write("credFor.txt", "*Cr\xe9" "ation\r\nFranz\xf6sisch, Stra\xdf" "e\r\n");
   LoadCredits();
   const std::vector<Line> lines = Lines();
@@ -77,7 +81,7 @@ TEST_F(CreditsTest, AccentedLettersReachTheFontsCodes) {
 }
 
 TEST_F(CreditsTest, TheFileIsCutAt5999Bytes) {
-  SetOption(kOptEnhanceVideo, 0);
+  TextLanguage = kLanguageFrench;
   // 5990 bytes of filler lines of 60 bytes, then a line that crosses the cut.
   std::string text;
   while (text.size() < 5990) text += std::string(58, '-') + "\r\n";
@@ -94,23 +98,35 @@ TEST_F(CreditsTest, TheFileIsCutAt5999Bytes) {
   EXPECT_EQ(got.back().y, int(500 + 25 * lines));
 }
 
-TEST_F(CreditsTest, TheEnglishFileOnlyWithEnhanceVideo317) {
+// The credits are read in the language the game's texts are shown in: "EnhanceVideo" 317
+// makes them English as it makes the texts English.
+TEST_F(CreditsTest, AnEnglishGameReadsTheEnglishFile) {
   Write("credEng.txt", "English\r\n");
   Write("credFor.txt", "Foreign\r\n");
-  for (int32_t value : {0, 1, 316, 317, 318}) {
-    SetOption(kOptEnhanceVideo, value);
+  struct Case {
+    int32_t language, enhanceVideo;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {kLanguageEnglish, 1, "English"}, {kLanguageEnglish, 317, "English"},
+      {kLanguageFrench, 1, "Foreign"},  {kLanguageGerman, 1, "Foreign"},
+      {kLanguageGerman, 0, "Foreign"},
+  };
+  for (const Case& c : cases) {
+    TextLanguage = c.language;
+    SetOption(kOptEnhanceVideo, c.enhanceVideo);
     for (int i = 0; i < kObjectCount; ++i)
       if (ObjectAt(i)->inUse) DestroyObject(ObjectAt(i));
     RunObjectProcesses();
     LoadCredits();
     ASSERT_EQ(Lines().size(), 1u);
-    EXPECT_EQ(Lines()[0].text, value == 317 ? "English" : "Foreign") << value;
+    EXPECT_EQ(Lines()[0].text, c.expected) << c.language << " " << c.enhanceVideo;
   }
 }
 
 // Object positions are 16-bit: lines that would lie beyond them are not added.
 TEST_F(CreditsTest, BlankLinesPastThe16BitRangeAddNothing) {
-  SetOption(kOptEnhanceVideo, 0);
+  TextLanguage = kLanguageFrench;
   std::string text = "First\r\n";
   while (text.size() < 5980) text += "\n";
   text += "Last\r\n";
@@ -121,8 +137,8 @@ TEST_F(CreditsTest, BlankLinesPastThe16BitRangeAddNothing) {
 }
 
 TEST_F(CreditsTest, TheShippedFilesBothGiveHeadingsAndLines) {
-  for (int32_t value : {0, 317}) {
-    SetOption(kOptEnhanceVideo, value);
+  for (int32_t value : {kLanguageEnglish, kLanguageFrench}) {
+    TextLanguage = value;
     for (int i = 0; i < kObjectCount; ++i)
       if (ObjectAt(i)->inUse) DestroyObject(ObjectAt(i));
     RunObjectProcesses();

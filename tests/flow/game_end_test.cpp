@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "flow/scores.h"
 #include "tests/flow/driver_fixture.h"
 
 namespace {
@@ -60,13 +61,13 @@ TEST_F(GameEnd, AGameAtItsTurnLimitShowsItsEndAndLeadsBackToTheSetUpMenu) {
       // 0: the first turn is still in play.
       "look\nendturn\nwait turn 2 " + N(kTurnWait) + "\nframes 20\nshot final_scores\n"
       // 1: the finished game's map screen.
-      "look\npress X\n"
+      "look\nclose " + N(kScoreWindowId) + "\nframes 20\n"
       // Keys of the running game do nothing, those of a finished game act.
       "key 0 " + N(kF5Scan) + "\nkey 99 0\nkey 109 0\nkey 49 0\nframes 2\n"
       // 2: after the keys.
       "look\nclose " + N(kStatusPanelId) + "\nkey 0 " + N(kF7Scan) + "\nframes 2\n"
       // 3: F7 brings the final scores back.
-      "look\npress X\npress " + S("MC42") + "\nwait mode " + N(kSetupMode) + " 30\nframes 2\n"
+      "look\nclose " + N(kScoreWindowId) + "\npress " + S("MC42") + "\nwait mode " + N(kSetupMode) + " 30\nframes 2\n"
       // 4: the set-up menu.
       "look\nquit\n";
   std::vector<std::string> env;
@@ -83,11 +84,13 @@ TEST_F(GameEnd, AGameAtItsTurnLimitShowsItsEndAndLeadsBackToTheSetUpMenu) {
   EXPECT_FALSE(Has(playing, "seen 65536")) << Contents(log);
   EXPECT_FALSE(Shows(playing, title)) << Contents(log);
   EXPECT_FALSE(Has(playing, "shown MARVENDAL")) << Contents(log);
-  // The finished game: every cell seen, the final score window, the credits rising.
+  // The finished game: every cell seen, the final score window; the credits wait for it to close.
   EXPECT_TRUE(Has(over, "mode " + N(kMapMode))) << Contents(log);
   EXPECT_TRUE(Has(over, "seen 65536")) << Contents(log);
   EXPECT_TRUE(Shows(over, title)) << Contents(log);
-  EXPECT_TRUE(Has(over, "shown MARVENDAL")) << Contents(log);
+  EXPECT_FALSE(Has(over, "shown MARVENDAL")) << Contents(log);
+  // Once the scores are closed the credits rise where they can be read.
+  EXPECT_TRUE(Has(keys, "shown MARVENDAL")) << Contents(log);
   // F5 (diplomacy), "c" (chat) and "m" (messages) are ignored; "1" opens the status panel.
   for (int window : {kDiplomacyWindowId, kChatWindowId, kMessageWindowId})
     EXPECT_FALSE(Has(keys, "window " + N(window))) << window << "\n" << Contents(log);

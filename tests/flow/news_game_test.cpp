@@ -225,7 +225,11 @@ TEST_F(NewsGame, TheNewsOfAProcessedTurnAndCargoDraggedInTheUnitList) {
     EXPECT_EQ(siteName, kSiteName);
   }
   ASSERT_FALSE(siteName.empty());
-  EXPECT_TRUE(ShowsText(paper, siteName)) << siteName << "\n" << UiDump(paper);
+  // A placed site's name is its kind: the paper names it once, by its kind.
+  const std::string shown = named.type < 5 ? siteName
+                                           : std::string(GetString(named.type < 26 ? MakeStringId("NW1A") + StringId(named.type)
+                                                                                   : MakeStringId("NW2A") + StringId(named.type - 26)));
+  EXPECT_TRUE(ShowsText(paper, shown)) << shown << "\n" << UiDump(paper);
   for (int32_t seat = 0; seat < GetPlayerCount(); ++seat)
     EXPECT_TRUE(ShowsText(paper, GetPlayerName(seat))) << seat << "\n" << UiDump(paper);
   // The battle: the village attacked the seat, and the natives won as the seat gave up.

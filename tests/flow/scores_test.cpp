@@ -200,7 +200,7 @@ TEST_F(ScoresTest, TheScoreSheetAndTheScoreWindowDrawHeadless) {
   const std::vector<std::string> lines = LabelsOf(sheet);
   EXPECT_NE(std::find(lines.begin(), lines.end(), std::string(GetString(MakeStringId("SABn"))) + " :"), lines.end());
   EXPECT_EQ(lines.back(), "918");
-  EXPECT_EQ(Frame("score_sheet"), 3808882910u);
+  EXPECT_EQ(Frame("score_sheet"), 2971045033u);
   WinResetAll();
 
   // The score window of a game that goes on lists the players by score, highest first.
@@ -212,7 +212,7 @@ TEST_F(ScoresTest, TheScoreSheetAndTheScoreWindowDrawHeadless) {
   for (const std::string& l : labels)
     if (l == "Ada" || l == "Brun" || l == "Cora") names.push_back(l);
   EXPECT_EQ(names, (std::vector<std::string>{"Ada", "Brun", "Cora"}));
-  EXPECT_EQ(Frame("score_window"), 3510973500u);
+  EXPECT_EQ(Frame("score_window"), 2743648560u);
 }
 
 TEST_F(ScoresTest, TheScoreButtonOpensTheFinalWindowOnlyOnceTheGameIsOver) {
@@ -227,6 +227,21 @@ TEST_F(ScoresTest, TheScoreButtonOpensTheFinalWindowOnlyOnceTheGameIsOver) {
   OnScoreButton();
   ASSERT_NE(WinFirstWindow(), nullptr);
   EXPECT_TRUE(WinFirstWindow()->modal);
+}
+
+// The window's close box is its one close control: no second one stands beside it in the title
+// strip.
+TEST_F(ScoresTest, TheScoreWindowsCloseBoxIsItsOnlyCloseControl) {
+  for (int32_t final : {0, 1}) {
+    SCOPED_TRACE(final);
+    WinResetAll();
+    Window* w = ShowScoreWindow(final);
+    ASSERT_NE(w, nullptr);
+    int inTitle = 0;
+    for (WindowObject* c = WinFirstChild(w); c; c = WinNextSibling(c))
+      inTitle += dynamic_cast<Button*>(c) && c->rect.y1 < 20 ? 1 : 0;
+    EXPECT_EQ(inTitle, 1) << "the close box alone";
+  }
 }
 
 // The final score window in every language: its texts fit their boxes, and a nation text that

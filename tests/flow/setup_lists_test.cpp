@@ -2,6 +2,7 @@
 // lists of games and files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -344,6 +345,22 @@ TEST_F(OpeningTest, TheSeatScreenShowsASendAndHoldsTheButtons) {
   for (int i = 0; i < 10; ++i) SeatScreenTick(w, kCloseSkipped);
   EXPECT_TRUE(WinFindControl(w, kSeatButtonId + 0)->IsEnabled());
   EXPECT_EQ(dynamic_cast<Label*>(WinFindControl(w, kSeatStatusLineId))->labelText, "");
+}
+
+// The battle-choice screen counts battles from 1 in its title and in its question alike.
+TEST_F(OpeningTest, TheBattleChoiceNamesOneBattleNumber) {
+  SetMyBattleState(1, 0, 0, 0);
+  Window* w = BuildPlayerInfoScreen();
+  ASSERT_NE(w, nullptr);
+  char question[160];
+  xsprintf(question, GetString(MakeStringId("SWCb")), 1);
+  std::vector<std::string> labels;
+  for (WindowObject* c = w->firstChild; c; c = c->nextSibling)
+    if (auto* l = dynamic_cast<Label*>(c)) labels.push_back(l->labelText);
+  EXPECT_NE(std::find(labels.begin(), labels.end(), std::string(GetString(MakeStringId("SWCa"))) + " 1"), labels.end());
+  EXPECT_NE(std::find(labels.begin(), labels.end(), std::string(question)), labels.end());
+  WinResetAll();
+  SetMyBattleState(0, 0, 0, 0);
 }
 
 TEST_F(OpeningTest, ATakenNationIsRefusedOnScreen10) {

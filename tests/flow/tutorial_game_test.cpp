@@ -9,6 +9,7 @@
 
 #include "dialogs/advisor.h"
 #include "dialogs/status_panel.h"
+#include "model/host.h"
 #include "model/players.h"
 #include "tests/flow/one_seat_game.h"
 #include "tests/support/frame_golden.h"
@@ -62,7 +63,9 @@ TEST_F(TutorialGame, TheFirstTurnOpensWithTheBriefingAndItsAnswerWithTheStartBri
   // Topic 4: its title and the briefing's lines, with the hint that the topic is new.
   ASSERT_EQ(AdviceInFront(), 4);
   Window* briefing = WinFindWindow(kAdviceWindowId);
-  for (const std::string& text : {Topic('A', 4), IdText("AP07"), IdText("AP08"), IdText("AP0b"), IdText("AP1d")})
+  // The greeting names the seat's player.
+  const std::string greeting = std::string(FindPlayer(Host().GetCurrentPlayer())->name) + ",";
+  for (const std::string& text : {Topic('A', 4), greeting, IdText("AP08"), IdText("AP0b"), IdText("AP1d")})
     EXPECT_NE(UiFindByText(briefing, text), nullptr) << text << "\n" << UiDump(briefing);
   FrameGolden::FrameCrc("tutorial_briefing");
   EXPECT_TRUE(IsAdviceSeen(4));

@@ -169,6 +169,30 @@ TEST_F(MapScreenTest, AfterTheGameEndsEverythingIsSeenAndThePassDoesNothing) {
   SetGamePhase(0);
 }
 
+// Counts the credits the map view asks for.
+class CreditsCounter : public MapviewHostRelay {
+ public:
+  void LoadCredits() override { ++loads; }
+  int32_t loads = 0;
+};
+
+// The credits would rise behind the final scores: they start once the player closes them.
+TEST_F(MapScreenTest, TheCreditsRiseOnceTheFinalScoresAreClosed) {
+  SetGamePhase(kGamePhaseOver);
+  CreditsCounter counter;
+  Enter();
+  Window* scores = nullptr;
+  for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling))
+    if (UiFindByText(w, GetString(MakeStringId("EN13")))) scores = w;
+  ASSERT_NE(scores, nullptr);
+  EXPECT_EQ(counter.loads, 0);
+  scores->Close();
+  WinProcessCloseRequests();
+  EXPECT_EQ(counter.loads, 1);
+  EXPECT_EQ(UiWindowsShowing(GetString(MakeStringId("EN13"))), 0);
+  SetGamePhase(0);
+}
+
 // Counts the unit passes the map view tells its host.
 class PassCounter : public MapviewHostRelay {
  public:

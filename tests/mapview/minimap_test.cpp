@@ -9,6 +9,8 @@
 #include "engine/timebase.h"
 #include "mapview/minimap.h"
 #include "tests/mapview/map_screen_fixture.h"
+#include "tests/support/fixture_strings.h"
+#include "tests/support/text_fit.h"
 
 namespace {
 uint32_t gFakeTicks = 0;
@@ -47,6 +49,18 @@ class MinimapTest : public MapScreenTest {
     return v->front[r * v->width + c];
   }
 };
+
+// The window's title stands whole above the map picture in every language: the picture is
+// drawn over whatever it covers.
+TEST_F(MinimapTest, TheTitleStandsWholeAboveThePicture) {
+  for (const char* file : {"ENGLISH.STR", "FRENCH.STR", "GERMAN.STR"}) {
+    GameStrings strings(file);
+    MinimapWindow* w = Open();
+    ASSERT_NE(w, nullptr);
+    for (const std::string& fault : TextFaults(w, file)) ADD_FAILURE() << fault;
+    WinResetAll();
+  }
+}
 
 TEST_F(MinimapTest, ViewToCellAndBackAgree) {
   for (int32_t r = 0; r < kMinimapHeight; r += 7)

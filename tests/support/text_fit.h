@@ -1,11 +1,13 @@
 // Whether the texts of an open window fit the boxes they are drawn in, as a player reads them:
 // no word is broken across two lines, a button's text stays on one line on the button's face,
-// off its outer line and bevel at the sides, a label of fixed height holds all its lines, a text
+// off its outer line and bevel at the sides with a pixel to spare, a label of fixed height holds all its lines, a text
 // stays inside its parent and clear of the window's edges, no text that wraps runs into another
-// text, no text runs under a button, an edit field or a number field's arrows beside it, and no control lies on
-// another. Each fault comes back as a line naming the text and where it is.
+// text, two texts on one line keep at least a blank between them, no text runs under a button,
+// an edit field or a number field's arrows beside it, no view or picture is drawn over a text,
+// and no control lies on another. Each fault comes back as a line naming the text and where it is.
 #pragma once
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 #include <string>
 #include <vector>
@@ -16,8 +18,10 @@
 #include "engine/font.h"
 #include "engine/window.h"
 
-// Pixels a text keeps from its window's left and right edges.
+// Pixels a text keeps from its window's left and right edges, and the more that a text on one
+// line keeps from the left edge: closer, it touches the frame.
 constexpr int kTextEdgeMargin = 2;
+constexpr int kLineStartMargin = 4;
 // Blank pixels between a text and the lines of a frame drawn round it.
 constexpr int kFrameMargin = 6;
 
@@ -42,8 +46,23 @@ inline TextFit MeasureTextFit(const std::string& text, int style, int x, int y, 
   return fit;
 }
 
-// Pixels from a button's outer edge to its text: the text stays off the outer line and the bevel.
-constexpr int kButtonTextMargin = 2;
+// Pixels from a button's outer edge to its text: the text stays off the outer line and the
+// bevel with a blank pixel to spare, so that it does not fill the face from edge to edge.
+constexpr int kButtonTextMargin = 3;
+
+// The width of a blank in the style: two texts on one line closer than that read as one.
+inline int SpaceWidth(int style) {
+  return RectWidth(MeasureTextFit("i i", style, 0, 0, 10000).bounds) -
+         RectWidth(MeasureTextFit("ii", style, 0, 0, 10000).bounds);
+}
+
+// Where the text's first visible character starts: blanks at its start draw nothing.
+inline int LeadingBlankWidth(const std::string& text, int style) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == 0 || first == std::string::npos) return 0;
+  return RectWidth(MeasureTextFit(text.substr(0, first) + "i", style, 0, 0, 10000).bounds) -
+         RectWidth(MeasureTextFit("i", style, 0, 0, 10000).bounds);
+}
 
 // The rows of the text's line (from the line's top) that its glyphs ink, first and one past the
 // last; {0, 0} for a text without ink. Read from the font's glyph bitmap, as the glyphs are drawn.
@@ -82,6 +101,8 @@ inline void CollectTextFaults(WindowObject* parent, const std::string& where, bo
     std::string what;
     WindowObject* object;
     bool wrapped = false;
+    int style = 0;
+    Rect drawn{};  // from the first to the last visible character
   };
   std::vector<Placed> texts;
   std::vector<Placed> controls;  // buttons, edit fields and number fields' arrows
@@ -92,8 +113,13 @@ inline void CollectTextFaults(WindowObject* parent, const std::string& where, bo
     controls.push_back({r, what, object});
   };
   std::vector<Rect> frames;  // drawn boxes that hold texts
-  for (WindowObject* c = parent->firstChild; c; c = c->nextSibling)
+  std::vector<Placed> others;  // controls that draw over their place: views, pictures
+  for (WindowObject* c = parent->firstChild; c; c = c->nextSibling) {
     if (dynamic_cast<BoxControl*>(c)) frames.push_back(c->rect);
+    else if (!dynamic_cast<Label*>(c) && !dynamic_cast<Button*>(c) && !dynamic_cast<EditField*>(c) &&
+             !dynamic_cast<LineControl*>(c) && !c->firstChild)
+      others.push_back({c->rect, DescribeText(where, c, "control"), c});
+  }
   // Scrolled contents may run past their pane; only a window's own texts must lie inside it.
   auto within = [&](const Rect& t, const std::string& what) {
     if (!topLevel) return;
@@ -111,6 +137,10 @@ inline void CollectTextFaults(WindowObject* parent, const std::string& where, bo
       if (fit.brokenWord) faults->push_back("a word breaks: " + what);
       if (dynamic_cast<FixedLabel*>(c) && fit.bounds.y2 > r.y2) faults->push_back("cut at the bottom: " + what);
       within(fit.bounds, what);
+      const int lead = LeadingBlankWidth(label->labelText, label->style);
+      const bool oneLine = RectHeight(fit.bounds) <= FontLineHeight(label->style);
+      if (topLevel && oneLine && fit.bounds.x1 + lead < kLineStartMargin && fit.bounds.x1 >= kTextEdgeMargin)
+        faults->push_back("on the left edge: " + what);
       // A text that starts inside a frame ends inside it, clear of its lines.
       for (const Rect& f : frames)
         if (r.x1 > f.x1 && r.x1 < f.x2 && r.y1 > f.y1 && r.y1 < f.y2 &&
@@ -127,7 +157,16 @@ inline void CollectTextFaults(WindowObject* parent, const std::string& where, bo
         for (const Placed& other : texts)
           if ((wrapped || other.wrapped) && Overlaps(ink, other.rect))
             faults->push_back(what + " runs into the text " + other.what);
-        texts.push_back({ink, what, c, wrapped});
+        Rect drawn = ink;  // blanks at either end draw nothing
+        drawn.x1 = int16_t(drawn.x1 + LeadingBlankWidth(label->labelText, label->style));
+        const size_t last = label->labelText.find_last_not_of(' ');
+        if (last != std::string::npos && last + 1 < label->labelText.size())
+          drawn.x2 = int16_t(drawn.x2 - (RectWidth(MeasureTextFit(label->labelText, label->style, 0, 0, 10000).bounds) -
+                                         RectWidth(MeasureTextFit(label->labelText.substr(0, last + 1), label->style, 0, 0, 10000).bounds)));
+        texts.push_back({ink, what, c, wrapped, label->style, drawn});
+        // A view or picture drawn over the text's place cuts its ink.
+        for (const Placed& other : others)
+          if (!RectIsEmpty(RectIntersect(ink, other.rect))) faults->push_back("cut by a control: " + what);
       }
       if (auto* spinner = dynamic_cast<NumberSpinner*>(c)) {
         Rect arrows = spinner->upArrow;
@@ -160,6 +199,15 @@ inline void CollectTextFaults(WindowObject* parent, const std::string& where, bo
     if (auto* field = dynamic_cast<EditField*>(c)) place(r, DescribeText(where, c, field->buffer), c);
     CollectTextFaults(c, where, false, faults);
   }
+  // Two texts on one line with less than a blank between them read as one ("Bonus Summe").
+  for (const Placed& a : texts)
+    for (const Placed& b : texts) {
+      if (&a == &b || a.wrapped || b.wrapped || a.drawn.x1 >= b.drawn.x1)
+        continue;
+      const bool sameLine = std::abs(a.object->rect.y1 - b.object->rect.y1) <= 3;
+      if (sameLine && a.drawn.x2 <= b.drawn.x1 + 1 && b.drawn.x1 - a.drawn.x2 < SpaceWidth(a.style))
+        faults->push_back(a.what + " runs together with " + b.what);
+    }
   for (const Placed& text : texts)
     for (const Placed& control : controls)
       if (text.object != control.object && Overlaps(text.rect, control.rect))
