@@ -284,7 +284,9 @@ TEST_F(PbemTest, FilesThatCannotBeTakenSayWhyAndChangeNoFile) {
       WriteTurnFileOf(GameFileName(kGame, ".TU5"), MakeRecord(kGame, c.localTurn, 2));
     }
     PutFile("T.pbm", Of(c.text));
-    if (c.readBefore) ASSERT_EQ(ReceivePbemFile("T.pbm"), kPbemTaken);
+    if (c.readBefore) {
+      ASSERT_EQ(ReceivePbemFile("T.pbm"), kPbemTaken);
+    }
     const auto before = DirectoryFiles();
     const char* offered = FindPbemFile();
     ASSERT_NE(offered, nullptr);
