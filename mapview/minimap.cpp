@@ -130,7 +130,7 @@ MinimapWindow::~MinimapWindow() = default;
 
 MinimapWindow* MapOpenMinimap(int x, int y) {
   auto* window = new MinimapWindow(x, y, kMinimapWindowWidth, kMinimapWindowHeight);
-  WinAddLabelId(window, MakeStringId("A331"), kTitleStyle, kTitleColour, 0, 2, kMinimapWindowWidth);
+  WinAddLabelId(window, MakeStringId("A331"), kTitleStyle, kTitleColour, 0, 0, kMinimapWindowWidth);
   window->view = WinAddMinimapView(window, kViewRect);
   WinSetAdviceTopic(window, kMinimapAdviceTopic);
   return window;
