@@ -235,14 +235,14 @@ Window* BuildScenarioScreen() {
   int y = 56;
   if (!IsScenarioEditMode())
     for (int32_t n = 1; n <= 5; ++n, y += 22)
-      AddButton(w, Text(MakeStringId("SWNa") + uint32_t(n)), 15, y, 80, OnTemplateChoice, n, 260);
-  AddButton(w, Text(MakeStringId("SWNa")), 15, y, 80, OnTemplateChoice, kTemplateCustom, 260);
+      AddButton(w, Text(MakeStringId("SWNa") + uint32_t(n)), 11, y, 88, OnTemplateChoice, n, 260);
+  AddButton(w, Text(MakeStringId("SWNa")), 11, y, 88, OnTemplateChoice, kTemplateCustom, 260);
   y += 22;
-  if (Button* b = AddButton(w, Text(MakeStringId("Sn02")), 15, y, 80, OnTemplateListButton, 0, 485))
+  if (Button* b = AddButton(w, Text(MakeStringId("Sn02")), 11, y, 88, OnTemplateListButton, 0, 485))
     if (CountFiles("*.bu5") == 0) b->SetEnabled(0);
   y += 22;
   if (!IsScenarioEditMode())
-    if (Button* b = AddButton(w, Text(MakeStringId("Sn03")), 15, y, 80, OnScenarioListButton, 0, 486))
+    if (Button* b = AddButton(w, Text(MakeStringId("Sn03")), 11, y, 88, OnScenarioListButton, 0, 486))
       if (CountFiles("*.su5") == 0) b->SetEnabled(0);
   // Right frame: the chosen template, or the custom game's two tabs.
   WinAddBox(w, Rect{110, 28, 415, 325}, kTextColour, kBoxDraw);

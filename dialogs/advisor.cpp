@@ -302,7 +302,7 @@ Window* BuildWindow(int32_t t, int32_t seat, bool hinted, OnClose* onClose) {
       if (!w) return nullptr;
       l.w = w;
       TitleAndBody(l);
-      if (Button* b = CloseButton(w, "AP0c", "AP0c", kStandardWidth - 60, l.y, 50)) WinSetAdviceTopic(b, 1);
+      if (Button* b = CloseButton(w, "AP0c", "AP0c", kStandardWidth - 70, l.y, 60)) WinSetAdviceTopic(b, 1);
       WinSetAdviceTopic(w, 1);
       SetWindowHeight(w, l.y + 18);
       return w;

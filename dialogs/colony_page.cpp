@@ -174,7 +174,7 @@ int32_t EditorPage(Window* panel, Colony* colony, Building* b, int32_t y, int32_
 
 Button* PageButton(Window* panel, const char* text, int32_t half, int32_t y, ButtonFn action, int32_t user,
                    int32_t topic) {
-  Button* b = WinAddTextButton(panel, text, half - 55, y, 110, action, user);
+  Button* b = WinAddTextButton(panel, text, half - 60, y, 120, action, user);
   if (b) WinSetAdviceTopic(b, topic);
   return b;
 }

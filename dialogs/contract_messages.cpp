@@ -146,11 +146,11 @@ int32_t OpenAgreementAnswerDialog(Button*, int32_t agreementId) {
   if (Label* store = WinAddLabel(w, "", 66, kColour, 220, y, 120)) WinSetId(store, kAnswerStoreId);
   if (Button* shipments = WinAddButton(w, DialogText("TR00"), 11, kColour, 10, y + 30, 130, 16, OnShipmentsOfChosen, 0))
     WinSetAdviceTopic(shipments, 537);
-  if (Button* accept = WinAddButton(w, DialogText("DD21"), 11, kColour, 10, y + 50, 60, 16, OnAgreementAnswerButton, 1)) {
+  if (Button* accept = WinAddButton(w, DialogText("DD21"), 11, kColour, 10, y + 50, 66, 16, OnAgreementAnswerButton, 1)) {
     WinSetId(accept, kAnswerAcceptId);
     WinSetAdviceTopic(accept, 538);
   }
-  if (Button* decline = WinAddButton(w, DialogText("DD22"), 11, kColour, 80, y + 50, 60, 16, OnAgreementAnswerButton, 0)) {
+  if (Button* decline = WinAddButton(w, DialogText("DD22"), 11, kColour, 82, y + 50, 66, 16, OnAgreementAnswerButton, 0)) {
     WinSetId(decline, kAnswerDeclineId);
     WinSetAdviceTopic(decline, 539);
   }

@@ -53,7 +53,7 @@ constexpr int kColumnGap = 10;
 constexpr int kMargin = 10;
 constexpr int kHeadingStyle = 139;
 constexpr int kRowStyle = 3;
-constexpr int kSmallButton = 12;
+constexpr int kSmallButton = 16;
 // Below the table: the Close and Demands buttons, then the quick proposals' check boxes (their
 // labels end 16 pixels before the box) or the natives' contract label and box.
 constexpr int kButtonWidth = 50;
@@ -273,7 +273,7 @@ MainLayout LayOutMainWindow(const std::vector<RowTexts>& rows) {
   l.windowWidth = std::max(kWindowWidth, l.x[kColumnCount - 1] + l.width[kColumnCount - 1] + kMargin);
 
   l.buttonWidth = kButtonWidth;
-  for (const char* id : {"DD15", "DD13"}) l.buttonWidth = std::max(l.buttonWidth, TextWidth(DialogText(id), 11) + 8);
+  for (const char* id : {"DD15", "DD13"}) l.buttonWidth = std::max(l.buttonWidth, TextWidth(DialogText(id), 11) + 12);
   l.choiceX = kMargin + l.buttonWidth + kMargin;
   l.choiceWidth = kChoiceWidth;
   for (const char* id : {"DD34", "DD35", "DD36"})
@@ -535,8 +535,8 @@ void ShowTreatyWindow() {
   }
   const int by = kHeight - 25;
   AddButton(w, DialogText("OKOK"), 11, 10, by, 50, 16, OnTreatyOk, 1, 566, kTreatyOkId);
-  if (Button* cancel = AddButton(w, DialogText("CANC"), 11, 70, by, 58, 16, CloseButtonWindow, 0, 567)) w->cancelButton = cancel;
-  if (proposer && d.answer == kAnswerNew) AddButton(w, DialogText("DD90"), 11, 130, by, 58, 16, OnTreatyOk, 0, 568, kTreatyWithdrawId);
+  if (Button* cancel = AddButton(w, DialogText("CANC"), 11, 66, by, 64, 16, CloseButtonWindow, 0, 567)) w->cancelButton = cancel;
+  if (proposer && d.answer == kAnswerNew) AddButton(w, DialogText("DD90"), 11, 136, by, 64, 16, OnTreatyOk, 0, 568, kTreatyWithdrawId);
 }
 
 int32_t OnTreatyOk(Button*, int32_t confirm) {
@@ -620,7 +620,7 @@ void ShowDemandList() {
   }
   if (n == 0) WinAddLabel(w, DialogText("BLNK"), 11, kColour, 10, y + 30, 180);
   const int bottom = height - (h11 + 6) - 6;
-  if (Button* close = AddButton(w, DialogText("DD15"), 11, 10, bottom, 50, h11 + 4, CloseButtonWindow, 0, 349))
+  if (Button* close = AddButton(w, DialogText("DD15"), 11, 10, bottom, 60, h11 + 4, CloseButtonWindow, 0, 349))
     w->cancelButton = close;
   WinAddLabel(w, DialogText("DD18"), 147, kColour, 80, bottom, 80);
   if (CheckBox* box = WinAddCheckBox(w, kColour, 170, bottom, 15, 15, OnMotherFlagBox, 0)) {

@@ -34,9 +34,9 @@ void OpenEncounterWindow(ThingId unitId, ThingId placeId) {
   Label* met = WinAddLabelId(w, MakeStringId("MC12"), kLabelStyle, kTextColour, 0, 30, 260);
   int y = RowBelowLabel(met, 30, 20);
   if (unit->DistanceTo(target) > target->MaxBuildingDist() * 128 - 255) {
-    Button* close = WinAddButtonId(w, MakeStringId("MC13"), 10, y, 60, CloseParentButton, 0);
+    Button* close = WinAddButtonId(w, MakeStringId("MC13"), 10, y, 66, CloseParentButton, 0);
     if (close) WinSetTextId(close, MakeStringId("MC15")), WinSetAdviceTopic(close, 168);
-    Button* attack = WinAddButtonId(w, MakeStringId("MC14"), 186, y, 64, OnAttackChoice, kAttackAssault);
+    Button* attack = WinAddButtonId(w, MakeStringId("MC14"), 180, y, 70, OnAttackChoice, kAttackAssault);
     if (attack) {
       WinSetAdviceTopic(attack, 167);
       if (unit->IsMilitaryUnit() || unit->unitClass == kClassShip) {
@@ -55,7 +55,7 @@ void OpenEncounterWindow(ThingId unitId, ThingId placeId) {
     // On the village's own ground the natives attack: the village is the attacker.
     Label* attacked = WinAddLabelId(w, MakeStringId("MC18"), kLabelStyle, kTextColour, 0, y, 260);
     y = RowBelowLabel(attacked, y, 15);
-    Button* close = WinAddButtonId(w, MakeStringId("MC13"), 10, y, 60, CloseParentButton, 0);
+    Button* close = WinAddButtonId(w, MakeStringId("MC13"), 10, y, 66, CloseParentButton, 0);
     if (close) {
       close->SetEnabled(0);
       WinSetTextId(close, MakeStringId("MC19"));

@@ -142,8 +142,8 @@ int32_t ShowSpyReportDialog(WindowObject* /*owner*/, int32_t seat) {
     y += 16;
   }
   if (orders == 0) WinAddLabel(w, DialogText("SPDd"), 11, kColour, 10, y, 340);
-  if (Button* close = AddButton(w, DialogText("DD15"), 10, 323, 50, 16, CloseButtonWindow, 0, 352)) w->cancelButton = close;
-  if (Button* more = AddButton(w, DialogText("SPDe"), 65, 323, 150, 16, OnNewSpyMissionButton, seat, 355, kSpyNewMissionId))
+  if (Button* close = AddButton(w, DialogText("DD15"), 10, 323, 56, 16, CloseButtonWindow, 0, 352)) w->cancelButton = close;
+  if (Button* more = AddButton(w, DialogText("SPDe"), 71, 323, 150, 16, OnNewSpyMissionButton, seat, 355, kSpyNewMissionId))
     more->SetEnabled(int32_t(r->missions.size()) + orders <= kMaxSpyMissions);
   return 0;
 }

@@ -80,20 +80,22 @@ constexpr CaseRow kLostCases[] = {
     {24, "atA7", "ColonyName", "DefendingPlayer"},
     {25, "atB0", "defenderLeaderName", "DefendingPlayer"},
 };
-// Variables of the fight body 'ATGo': name, family base and integer index.
+// Variables of the fight body 'ATGo': name, family base and integer index. The nation
+// adjectives come in the forms their nouns take: 'ScnA' + nation beside a fleet, 'ScnJ' +
+// nation beside a side or a leader (the languages' genders and endings differ).
 struct FightVar {
   const char* name;
   const char* family;
   int32_t index;
 };
 constexpr FightVar kFightVars[] = {
-    {"aggressorCountry", "Scna", 0}, {"aggressorShipType", "ATG4", 1},
-    {"victimCountry", "Scna", 2},    {"victimShipType", "ATG4", 3},
-    {"skillDesc", "ATG1", 4},        {"attackerCountry", "Scna", 5},
-    {"attackerPlan", "ATGa", 6},     {"defenderCountry", "Scna", 7},
+    {"aggressorCountry", "ScnA", 0}, {"aggressorShipType", "ATG4", 1},
+    {"victimCountry", "ScnA", 2},    {"victimShipType", "ATG4", 3},
+    {"skillDesc", "ATG1", 4},        {"attackerCountry", "ScnJ", 5},
+    {"attackerPlan", "ATGa", 6},     {"defenderCountry", "ScnJ", 7},
     {"defenderPlan", "ATGa", 8},     {"attackerAction", "ATGd", 9},
-    {"winnerCountry", "Scna", 10},   {"loserOutcome", "ATGg", 11},
-    {"loserCountry", "Scna", 12},    {"winnerOutcome", "ATGk", 13},
+    {"winnerCountry", "ScnJ", 10},   {"loserOutcome", "ATGg", 11},
+    {"loserCountry", "ScnJ", 12},    {"winnerOutcome", "ATGk", 13},
 };
 
 // What one message shows: the box and the body string with its variables.
@@ -167,7 +169,9 @@ bool Describe(int32_t id, const Params& p, Entry* e, bool* spacerOnly) {
     return true;
   }
   if (id == 5018 || id == 5019) {
-    if (id == 5018) both("ATFi", "ATFj", 80); else both("ATFk", "ATFl", 80);
+    // A single point reads in the singular.
+    const bool one = p.I(0) == 1;
+    if (id == 5018) both("ATFi", one ? "ATFs" : "ATFj", 80); else both("ATFk", one ? "ATFt" : "ATFl", 80);
     e->wideTitle = true;
     e->texts = {{"LeaderName", p.T(0)}};
     e->ints = {{"Points", p.I(0)}, {"Rep", p.I(1)}};

@@ -1014,7 +1014,7 @@ Window* BuildSeatScreen() {
     AddButton(w, text, bx, by, 90, OnSetupButton, 10, 442);
     bx += 94;
   }
-  w->cancelButton = AddButton(w, Text(MakeStringId("SWS5")), 200, by, 70, OnSetupButton, 2, 303);
+  w->cancelButton = AddButton(w, Text(MakeStringId("SWS5")), 194, by, 76, OnSetupButton, 2, 303);
   if (Label* line = WinAddLabel(w, "", kRowStyle, kTextColour, 10, by - 18, 260)) WinSetId(line, kSeatStatusLineId);
   if (gMissingHumans != 0) {
     xsprintf(text, Text(MakeStringId("STW4")), gMissingHumans);

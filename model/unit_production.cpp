@@ -107,12 +107,15 @@ void AddItem(char* list, const char* firstFormat, const char* laterFormat, int32
   CheckedStrCpy(list, kIssueTextSize, composed, __FILE__, __LINE__);
 }
 
-void AddPopulation(char* list, const char* firstFormat, const char* laterFormat, int32_t amount) {
+// Appends the colonists to a list text: alone ("%d colonists") or after the list so far
+// ("%s, %d colonists"); one colonist reads in the singular.
+void AddPopulation(char* list, int32_t amount) {
+  const bool one = amount == 1;
   char composed[kIssueTextSize];
-  if (list[0] == '\0' && firstFormat)
-    xsprintf(composed, firstFormat, amount);
+  if (list[0] == '\0')
+    xsprintf(composed, ModelString(one ? MakeStringId("LN1h") : MakeStringId("LN16")), amount);
   else
-    xsprintf(composed, laterFormat, list, amount);
+    xsprintf(composed, ModelString(one ? MakeStringId("LN1g") : MakeStringId("LN14")), list, amount);
   CheckedStrCpy(list, kIssueTextSize, composed, __FILE__, __LINE__);
 }
 
@@ -132,7 +135,7 @@ int32_t CheckCosts(char* text, int32_t player, int32_t unitClass, int32_t level,
     const int32_t amount = UnitTypeCost(player, unitClass, level, c);
     if (amount > 0) AddItem(cost, item, kCostJoin, amount, CommodityName(c));
   }
-  AddPopulation(cost, nullptr, ModelString(MakeStringId("LN14")), population);
+  AddPopulation(cost, population);
   char wrapped[kIssueTextSize];
   xsprintf(wrapped, ModelString(MakeStringId("LN15")), cost);
 
@@ -143,8 +146,7 @@ int32_t CheckCosts(char* text, int32_t player, int32_t unitClass, int32_t level,
               CommodityName(c));
   }
   if (population > colony->population)
-    AddPopulation(missing, ModelString(MakeStringId("LN16")), ModelString(MakeStringId("LN14")),
-                  population - colony->population);
+    AddPopulation(missing, population - colony->population);
 
   const bool lacking = missing[0] != '\0';
   if (text) {

@@ -105,11 +105,53 @@ TEST_F(EventMessagesGolden, EnglishReports) {
 }
 TEST_F(EventMessagesGoldenFrench, FrenchReports) {
   const uint32_t crc = DrawReports("event_reports_french");
-  EXPECT_EQ(crc, 825952473u) << crc;
+  EXPECT_EQ(crc, 3050630929u) << crc;
 }
 TEST_F(EventMessagesGoldenGerman, GermanReports) {
   const uint32_t crc = DrawReports("event_reports_german");
-  EXPECT_EQ(crc, 1034242830u) << crc;
+  EXPECT_EQ(crc, 3751932158u) << crc;
+}
+
+// The filled sentences in each language's own table: a count of one reads in the singular,
+// two in the plural, and a nation's adjective takes the form of the noun it stands with.
+TEST_F(EventMessagesGolden, CountsAndAdjectivesAgreeInEachLanguage) {
+  struct Case {
+    int32_t id;
+    std::vector<int32_t> ints;
+    const char* shown[3];  // English, French, German
+  };
+  // A duel: a strong Valdorian fleet against a small Hastmarker one, the Hastmarker leader lost.
+  const std::vector<int32_t> duel = {0, 3, 2, 1, 2, 0, 0, 2, 2, 0, 0, 0, 2, 3};
+  const Case cases[] = {
+      {5018, {1, 7}, {"has gained 1 point and", "gagne 1 point et", "gewinnt 1 Punkt und"}},
+      {5018, {2, 7}, {"has gained 2 points and", "gagne 2 points et", "gewinnt 2 Punkte und"}},
+      {5019, {1, 7}, {"has lost 1 point and", "perd 1 point et", "verliert 1 Punkt und"}},
+      {5019, {2, 7}, {"has lost 2 points and", "perd 2 points et", "verliert 2 Punkte und"}},
+      {5029, duel,
+       {"The Valdorian strong expedition fleet Swift met the Hastmarker small expedition fleet Gull.",
+        "La puissante flotte valdorienne Swift a rencontr", "Die valdorische starke Expeditionsflotte Swift"}},
+      {5029, duel,
+       {"the Hastmarker side a careful defence", "la petite flotte hastmarkoise Gull.",
+        "die hastmarkische kleine Expeditionsflotte Gull."}},
+      {5029, duel, {"the Hastmarker leader was killed", "le chef hastmarkois ", "der hastmarkische Anf"}},
+      {5029, duel, {"The Valdorian side chose", "Le camp valdorien a choisi", "Die valdorische Seite"}},
+  };
+  const char* const names[] = {"Swift", "Gull"};
+  for (int32_t language : {kLanguageEnglish, kLanguageFrench, kLanguageGerman}) {
+    StringsShutdown();
+    TextLanguage = language;
+    ASSERT_EQ(StringsInit(), 0);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.shown[language]);
+      PlainPane column(nullptr, 0, 0, 300, 0);
+      ASSERT_EQ(FormatEventMessage(c.id, &column, 303, c.ints.data(), int32_t(c.ints.size()), names, 2), 0);
+      std::string shown;
+      for (WindowObject* box = WinFirstChild(&column); box; box = WinNextSibling(box))
+        for (WindowObject* o = WinFirstChild(box); o; o = WinNextSibling(o))
+          if (auto* label = dynamic_cast<Label*>(o)) shown += label->labelText + "\n";
+      EXPECT_NE(shown.find(c.shown[language]), std::string::npos) << shown;
+    }
+  }
 }
 
 }  // namespace

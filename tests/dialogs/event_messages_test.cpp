@@ -48,8 +48,8 @@ const char* const kEcho[] = {
 // Titles, names and the spacer: the text is the id itself.
 const char* const kNames[] = {
     "blnk", "AT02", "AT03", "AT10", "ATFi", "ATFk", "ATFd", "AT17", "ATFp", "ATFq", "ATFr", "ATF6",
-    "NRHA", "NRHC", "NRHL", "ATFm", "AT16", "TOMI", "Aula", "Auld", "Scna", "Scnc", "ATG4", "ATG6",
-    "ATG1", "ATGa", "ATGb", "ATGd", "ATGg", "ATGk", "ATGj", "RL01", "RL03", "Scnq", "MS02", "ATLb", "Aulb",
+    "NRHA", "NRHC", "NRHL", "ATFm", "AT16", "TOMI", "Aula", "Auld", "Scna", "Scnc", "ScnA", "ScnC",
+    "ScnJ", "ScnL", "ATG4", "ATG6", "ATG1", "ATGa", "ATGb", "ATGd", "ATGg", "ATGk", "ATGj", "RL01", "RL03", "Scnq", "MS02", "ATLb", "Aulb",
     "Sct0"};
 
 class EventMessagesTest : public ColonyTest {
@@ -123,7 +123,7 @@ TEST_F(EventMessagesTest, EachMessageChoosesItsTitleBodyAndVariables) {
       {5042, {}, {}, 80, "ATFp / ATFr"},
       {5025, {0, 2, village->GetId()}, {}, 80, "ATF6 / ATF7 Oakwater|RL01|RL03"},
       {5031, {0, 0, 2, 2, 0, 0, 1, 2, 0, 0, 0, 3, 2, 0}, {"Swift", "Brig"}, 220,
-       "NRHC / ATGo Scna|ATG4|Swift|Scnc|ATG6|Brig|ATG1|Scna|ATGb|Scnc|ATGa|ATGd|Scna|ATGj|Scnc|ATGk"},
+       "NRHC / ATGo ScnA|ATG4|Swift|ScnC|ATG6|Brig|ATG1|ScnJ|ATGb|ScnL|ATGa|ATGd|ScnJ|ATGj|ScnL|ATGk"},
       {5041, {26, 1, 2, 3, 4, 5, 6, 3}, {"x"}, 80, "ATFm / ATFn 1|2|3|4|5|6|Auld"},
       {5041, {26, 1, 2, 3, 4, 5, 6, 0}, {"Lord"}, 80, "ATFm / ATFn 1|2|3|4|5|6|Lord"},
       {5041, {27, 0, 0, 0, 9, 0, 1}, {"Port"}, 80, "ATFm / ATFo 0|0|0|9|0|1|Port"},
@@ -154,7 +154,7 @@ TEST_F(EventMessagesTest, MissingThingsAndParameters) {
   // Too few parameters: integers count as 0 and texts as empty.
   s = Show(5031, {}, {});
   ASSERT_EQ(s.labels.size(), 2u);
-  EXPECT_EQ(s.labels[1], "NRHC / ATGo Scna|ATG4||Scna|ATG4||ATG1|Scna|ATGa|Scna|ATGa|ATGd|Scna|ATGg|Scna|ATGk");
+  EXPECT_EQ(s.labels[1], "NRHC / ATGo ScnA|ATG4||ScnA|ATG4||ATG1|ScnJ|ATGa|ScnJ|ATGa|ATGd|ScnJ|ATGg|ScnJ|ATGk");
   s = Show(5001, {});
   EXPECT_EQ(s.labels[1], "AT02 / ATFc 0|5001");
   // Unknown classes show the missing-string text, never a read beyond the family.

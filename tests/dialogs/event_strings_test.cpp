@@ -34,10 +34,10 @@ struct Family {
   const char* base;
   int32_t count;
 };
-// Nations 0..8, unit classes 0..6, the levels a leader can have (0..5), the skill texts, plans,
+// Nations 0..8 (each nation family), unit classes 0..6, the levels a leader can have (0..5), the skill texts, plans,
 // outcome kinds, side states, relation categories and the titles of the twelve fight messages.
 constexpr Family kFamilies[] = {
-    {"Scnq", 9}, {"Scna", 9}, {"Aula", 7}, {"ATG4", 6}, {"ATG1", 3}, {"ATGa", 3}, {"ATGd", 3},
+    {"Scnq", 9}, {"Scna", 9}, {"ScnA", 9}, {"ScnJ", 9}, {"Aula", 7}, {"ATG4", 6}, {"ATG1", 3}, {"ATGa", 3}, {"ATGd", 3},
     {"ATGg", 4}, {"ATGk", 4}, {"RL01", 3}, {"NRHA", 12},
 };
 
@@ -65,6 +65,10 @@ TEST(EventStrings, BodiesNameTheirVariablesInEveryLanguage) {
       {"at14", {"AttackingPlayer", "DefendingPlayer"}},
       {"ATFn", {"Gold", "Metals", "Goods", "Wood", "Crops", "Buildings", "LeaderName"}},
       {"ATFo", {"Gold", "Metals", "Goods", "Wood", "Crops", "Buildings", "LeaderName"}},
+      {"ATFj", {"LeaderName", "Points", "Rep"}},
+      {"ATFl", {"LeaderName", "Points", "Rep"}},
+      {"ATFs", {"LeaderName", "Points", "Rep"}},
+      {"ATFt", {"LeaderName", "Points", "Rep"}},
       {"ATF7", {"TribeName", "OldRelation", "NewRelation"}},
       {"atC8", {"AttackingUnit", "AttackingPlayer", "DefendingUnit", "DefendingPlayer"}},
       {"ATF1", {"attackerLeaderName", "defenderLeaderName"}},

@@ -103,10 +103,22 @@ TEST_F(TextFitTest, EachFaultAPlayerWouldSeeIsNamed) {
                       18, nullptr, 0);
        },
        "runs onto its button's sides"},
-      {"a button's text with a blank pixel beside it",
+      {"a button's text a single blank pixel off the bevel on each side",
        [](Window* w) {
-         WinAddButton(w, "Ureinwohner", kButtonStyle, kColour, 10, 10, TextWidth("Ureinwohner", kButtonStyle) + 6,
+         WinAddButton(w, "Forderungen", kButtonStyle, kColour, 10, 10, TextWidth("Forderungen", kButtonStyle) + 8,
                       18, nullptr, 0);
+       },
+       "runs onto its button's sides"},
+      {"a button's text with two blank pixels beside it",
+       [](Window* w) {
+         WinAddButton(w, "Ureinwohner", kButtonStyle, kColour, 10, 10, TextWidth("Ureinwohner", kButtonStyle) + 10,
+                      18, nullptr, 0);
+       },
+       nullptr},
+      {"a toggle's text with a blank inside its focus line",
+       [](Window* w) {
+         WinAddToggle(w, "Shipwrights", kButtonStyle, kColour, 10, 10, TextWidth("Shipwrights", kButtonStyle) + 6, 16,
+                      nullptr, 0, 0);
        },
        nullptr},
       {"a button's text taller than the button",

@@ -169,21 +169,55 @@ TEST_F(ProductionTest, CheckRefusals) {
 TEST_F(ProductionTest, CostAndShortfallTexts) {
   char text[kIssueTextSize];
   EXPECT_EQ(Check(110, kClassInfantry, 1, text), 0);
-  EXPECT_EQ(std::string(text), "Cost: 10 Gold, 2 Metal, 3 Wood, 1 colonists.");
+  EXPECT_EQ(std::string(text), "Cost: 10 Gold, 2 Metal, 3 Wood, 1 colonist.");
 
   // Short of 3 wood and 2 metal: metal comes first.
   Store()->amount[kMetal] = 0;
   Store()->amount[kWood] = 0;
   EXPECT_EQ(Check(110, kClassInfantry, 1, text), 1);
   EXPECT_EQ(std::string(text),
-            "Not enough: 2 Metal, 3 Wood short. Cost: 10 Gold, 2 Metal, 3 Wood, 1 colonists.");
+            "Not enough: 2 Metal, 3 Wood short. Cost: 10 Gold, 2 Metal, 3 Wood, 1 colonist.");
 
   // Short of people only, with a full store.
   Store()->amount[kMetal] = Store()->amount[kWood] = 100;
   colony_->population = 1;
   EXPECT_EQ(Check(110, kClassCavalry, 1, text), 1);
   EXPECT_EQ(std::string(text),
-            "Not enough: 1 colonists short. Cost: 20 Gold, 5 Wood, 4 Crops, 2 colonists.");
+            "Not enough: 1 colonist short. Cost: 20 Gold, 5 Wood, 4 Crops, 2 colonists.");
+}
+
+// The colonists a unit costs or lacks read in the singular at one and in the plural at two,
+// in each language's own table.
+TEST_F(ProductionTest, ColonistCountsAgreeInEachLanguage) {
+  struct Case {
+    int32_t language;
+    const char* costOne;   // infantry: one colonist, after the goods
+    const char* costTwo;   // cavalry: two colonists
+    const char* shortOne;  // cavalry in a colony of one: one colonist missing, alone
+  };
+  const Case cases[] = {
+      {kLanguageEnglish, ", 1 colonist.", ", 2 colonists.", "Not enough: 1 colonist short."},
+      {kLanguageFrench, ", 1 colon.", ", 2 colons.", "il manque 1 colon."},
+      {kLanguageGerman, ", 1 Kolonist.", ", 2 Kolonisten.", "Fehlend: 1 Kolonist."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    StringsShutdown();
+    TextLanguage = c.language;
+    ASSERT_EQ(StringsInit(), 0);
+    colony_->population = 10;
+    char text[kIssueTextSize];
+    EXPECT_EQ(Check(110, kClassInfantry, 1, text), 0);
+    EXPECT_NE(std::string(text).find(c.costOne), std::string::npos) << text;
+    EXPECT_EQ(Check(110, kClassCavalry, 1, text), 0);
+    EXPECT_NE(std::string(text).find(c.costTwo), std::string::npos) << text;
+    colony_->population = 1;
+    EXPECT_EQ(Check(110, kClassCavalry, 1, text), 1);
+    EXPECT_NE(std::string(text).find(c.shortOne), std::string::npos) << text;
+  }
+  StringsShutdown();
+  TextLanguage = kLanguageEnglish;
+  StringsInit();
 }
 
 TEST_F(ProductionTest, OrderingPaysAndTheTurnUpdateCreates) {

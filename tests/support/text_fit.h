@@ -1,10 +1,11 @@
 // Whether the texts of an open window fit the boxes they are drawn in, as a player reads them:
 // no word is broken across two lines, a button's text stays on one line on the button's face,
-// off its outer line and bevel at the sides with a pixel to spare, a label of fixed height holds all its lines, a text
-// stays inside its parent and clear of the window's edges, no text that wraps runs into another
-// text, two texts on one line keep at least a blank between them, no text runs under a button,
-// an edit field or a number field's arrows beside it, no view or picture is drawn over a text,
-// and no control lies on another. Each fault comes back as a line naming the text and where it is.
+// off its outer line and bevel at the sides with two pixels to spare, a label of fixed height
+// holds all its lines, a text stays inside its parent and clear of the window's edges, no text
+// that wraps runs into another text, two texts on one line keep at least a blank between them,
+// no text runs under a button, an edit field or a number field's arrows beside it, no view or
+// picture is drawn over a text, and no control lies on another. Each fault comes back as a line
+// naming the text and where it is.
 #pragma once
 #include <algorithm>
 #include <cstdlib>
@@ -46,9 +47,11 @@ inline TextFit MeasureTextFit(const std::string& text, int style, int x, int y, 
   return fit;
 }
 
-// Pixels from a button's outer edge to its text: the text stays off the outer line and the
-// bevel with a blank pixel to spare, so that it does not fill the face from edge to edge.
-constexpr int kButtonTextMargin = 3;
+// Pixels from a button's outer edge to its text: past the outer line (1) and the bevel (2),
+// two blank pixels of the face, so that the text does not fill the face from edge to edge.
+constexpr int kButtonTextMargin = 5;
+// Toggles, drop-downs and lists draw no raised face round their text: a line and a blank.
+constexpr int kToggleTextMargin = 3;
 
 // The width of a blank in the style: two texts on one line closer than that read as one.
 inline int SpaceWidth(int style) {
@@ -178,16 +181,17 @@ inline void CollectTextFaults(WindowObject* parent, const std::string& where, bo
     auto* button = dynamic_cast<Button*>(c);
     if (button && !button->label.empty() && !dynamic_cast<CheckBox*>(c)) {
       const std::string what = DescribeText(where, c, button->label);
+      const int margin = dynamic_cast<ToggleButton*>(c) ? kToggleTextMargin : kButtonTextMargin;
       // Laid out as the button draws it: one pixel in from its sides, centred in its height.
       const int lineTop = r.y1 + 1 + ((RectHeight(r) - 2) / 2 - FontLineHeight(button->style) / 2 + 1);
       const TextFit fit = MeasureTextFit(button->label, button->style, r.x1 + 1, lineTop, RectWidth(r) - 2);
       const TextFit line = MeasureTextFit(button->label, button->style, 0, 0, 10000);
       const std::string widths = " (" + std::to_string(RectWidth(line.bounds)) + " pixels in " +
-                                 std::to_string(RectWidth(r) - 2 * kButtonTextMargin) + ")";
+                                 std::to_string(RectWidth(r) - 2 * margin) + ")";
       const auto [inkTop, inkBottom] = InkRows(button->label, button->style);
       if (RectHeight(fit.bounds) > FontLineHeight(button->style))
         faults->push_back("wraps in its button: " + what + widths);
-      else if (RectWidth(line.bounds) > RectWidth(r) - 2 * kButtonTextMargin || fit.bounds.x1 < r.x1 + 1 ||
+      else if (RectWidth(line.bounds) > RectWidth(r) - 2 * margin || fit.bounds.x1 < r.x1 + 1 ||
                fit.bounds.x2 > r.x2 - 1)
         faults->push_back("runs onto its button's sides: " + what + widths);
       // Its glyphs' ink stays on the button's face, inside the outer line.
