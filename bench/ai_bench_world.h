@@ -46,7 +46,7 @@ class AiBenchWorld {
     Unit* u = NewThing<Unit>();
     u->owner = uint8_t(owner);
     u->unitClass = uint8_t(unitClass);
-    u->container = container;
+    u->SetContainer(container);
     u->x = (cellX * kWorldUnitsPerCell) << 16;
     u->y = (cellY * kWorldUnitsPerCell) << 16;
     RegisterThing(u, id, kKindUnit);

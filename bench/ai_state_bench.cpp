@@ -34,7 +34,7 @@ class FullState {
     for (int32_t i = 0; i < kUnits; ++i) {
       Unit* u = NewThing<Unit>();
       u->owner = 0;
-      u->container = kNoThing;
+      u->SetContainer(kNoThing);
       u->x = ((i % 200) * kWorldUnitsPerCell + 64) << 16;
       u->y = ((i / 200) * kWorldUnitsPerCell + 64) << 16;
       RegisterThing(u, 100 + i, kKindUnit);

@@ -27,21 +27,21 @@ class AiWorld : public bench::AiBenchWorld {
       const ThingId colonyId = n++;
       Colony* colony = NewThing<Colony>();
       colony->owner = owner;
-      colony->container = kNoThing;
+      colony->SetContainer(kNoThing);
       colony->x = cx * kWorldUnitsPerCell << 16;
       colony->y = cy * kWorldUnitsPerCell << 16;
       RegisterThing(colony, colonyId, kKindColony);
       colonyIds_.push_back(colonyId);
       CommodityLot* store = NewThing<CommodityLot>();
       store->owner = owner;
-      store->container = colonyId;
+      store->SetContainer(colonyId);
       colony->storeId = RegisterThing(store, n++, kKindLot);
       for (int32_t b = 0; b < kBuildingsPerColony; ++b) {
         Building* building = NewThing<Building>();
         building->owner = owner;
         building->type = uint8_t(b == 0 ? 0 : 2 + b % 9);
         building->level = uint8_t(1 + b % 4);
-        building->container = colonyId;
+        building->SetContainer(colonyId);
         building->x = colony->x;
         building->y = colony->y;
         RegisterThing(building, n++, kKindBuilding);

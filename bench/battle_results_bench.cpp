@@ -53,7 +53,7 @@ class ResultsWorld {
     t->owner = uint8_t(owner);
     t->x = (cellX * kWorldUnitsPerCell) << 16;
     t->y = (cellY * kWorldUnitsPerCell) << 16;
-    t->container = container;
+    t->SetContainer(container);
     RegisterThing(t, id, kind);
     return t;
   }

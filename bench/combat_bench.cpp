@@ -35,7 +35,7 @@ class CombatWorld {
     t->owner = uint8_t(owner);
     t->x = (1000 + id % 100) << 16;
     t->y = 1000 << 16;
-    t->container = container;
+    t->SetContainer(container);
     if constexpr (std::is_base_of_v<Unit, T>) {
       t->unitClass = uint8_t(cls);
       t->level = uint8_t(1 + id % 4);

@@ -47,16 +47,16 @@ void BuildSeat(int32_t n) {
   for (int32_t i = 0; i < n / 10; ++i) {
     Colony* c = NewThing<Colony>();
     RegisterThing(c, NewThingId(0), kKindColony);
-    c->container = kNoThing;
+    c->SetContainer(kNoThing);
     Unit* ship = NewThing<Unit>();
     ship->unitClass = 6;
     RegisterThing(ship, NewThingId(0), kKindUnit);
-    ship->container = c->GetId();
+    ship->SetContainer(c->GetId());
     for (int32_t k = 0; k < 8; ++k) {
       Unit* u = NewThing<Unit>();
       u->unitClass = uint8_t(1 + k % 4);
       RegisterThing(u, NewThingId(0), kKindUnit);
-      u->container = ship->GetId();
+      u->SetContainer(ship->GetId());
     }
   }
 }
@@ -105,7 +105,7 @@ ThingId TradeSetup() {
       if (a != b) DipRelation(a, b)->level = int8_t(1 + (a + b) % 7);
   Colony* c = NewThing<Colony>();
   colony = RegisterThing(c, NewThingId(0), kKindColony);
-  c->container = kNoThing;
+  c->SetContainer(kNoThing);
   std::strcpy(c->name, "Harbour");
   SelectedColonyId = colony;
   return colony;

@@ -37,7 +37,7 @@ struct DiplomacyWorld {
       b->owner = uint8_t(seat);
       b->x = ((n % 200) * kWorldUnitsPerCell) << 16;
       b->y = ((n / 200) * kWorldUnitsPerCell) << 16;
-      b->container = kNoThing;
+      b->SetContainer(kNoThing);
       RegisterThing(b, NewThingId(seat), kKindBuilding);
     }
     SeedRandom(&gMainRandom, 5);

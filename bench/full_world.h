@@ -53,20 +53,20 @@ class FullWorld {
       const int32_t cx = 12 + (c % kSide) * kSpacing, cy = 12 + (c / kSide) * kSpacing;
       const ThingId colonyId = n++;
       Colony* colony = NewThing<Colony>();
-      colony->container = kNoThing;
+      colony->SetContainer(kNoThing);
       colony->x = cx * kWorldUnitsPerCell << 16;
       colony->y = cy * kWorldUnitsPerCell << 16;
       colony->population = 400;
       RegisterThing(colony, colonyId, kKindColony);
       CommodityLot* store = NewThing<CommodityLot>();
-      store->container = colonyId;
+      store->SetContainer(colonyId);
       for (int32_t& a : store->amount) a = 1000;
       colony->storeId = RegisterThing(store, n++, kKindLot);
       for (int32_t b = 0; b < kBuildingsPerColony; ++b) {
         Building* building = NewThing<Building>();
         building->type = uint8_t(b == 0 ? 0 : 2 + b % 9);
         building->level = uint8_t(1 + b % 4);
-        building->container = colonyId;
+        building->SetContainer(colonyId);
         building->x = (cx - 4 + (b % 5) * 2) * kWorldUnitsPerCell << 16;
         building->y = (cy - 4 + (b / 5) * 2) * kWorldUnitsPerCell << 16;
         RegisterThing(building, n++, kKindBuilding);
@@ -75,7 +75,7 @@ class FullWorld {
     }
     while (n <= kThings) {
       Unit* u = NewThing<Unit>();
-      u->container = kNoThing;
+      u->SetContainer(kNoThing);
       u->x = ((n * 37) % 250) * kWorldUnitsPerCell << 16;
       u->y = ((n * 91) % 250) * kWorldUnitsPerCell << 16;
       RegisterThing(u, n++, kKindUnit);

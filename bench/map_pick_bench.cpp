@@ -49,7 +49,7 @@ void Setup() {
     } else {
       Unit* u = NewThing<Unit>();
       u->owner = uint8_t(i % 3 == 0 ? 0 : 1);
-      u->container = kNoThing;
+      u->SetContainer(kNoThing);
       const ThingId id = RegisterThing(u, NewThingId(u->owner), kKindUnit);
       o = CreateUnitSprite(id);
     }

@@ -57,7 +57,7 @@ Unit* AddUnit(int32_t owner, int cellX, int cellY) {
   u->owner = uint8_t(owner);
   u->unitClass = uint8_t(1 + owner % 5);
   u->level = 1;
-  u->container = kNoThing;
+  u->SetContainer(kNoThing);
   u->x = Centre(cellX) << 16;
   u->y = Centre(cellY) << 16;
   u->targetX = int16_t(Centre(cellX));

@@ -56,12 +56,12 @@ void BM_UnitWindowTickOfASettler(benchmark::State& state) {
   ThingId n = 1;
   for (int32_t c = 0; c < 200; ++c) {
     Colony* colony = NewThing<Colony>();
-    colony->container = kNoThing;
+    colony->SetContainer(kNoThing);
     colony->x = (8 + (c % 20) * 12) * kWorldUnitsPerCell << 16;
     colony->y = (8 + (c / 20) * 24) * kWorldUnitsPerCell << 16;
     const ThingId id = RegisterThing(colony, n++, kKindColony);
     Building* hall = NewThing<Building>();
-    hall->container = id;
+    hall->SetContainer(id);
     hall->level = 1;
     hall->x = colony->x;
     hall->y = colony->y;
@@ -69,7 +69,7 @@ void BM_UnitWindowTickOfASettler(benchmark::State& state) {
   }
   Unit* settler = NewThing<Unit>();
   settler->unitClass = kClassSettler;
-  settler->container = kNoThing;
+  settler->SetContainer(kNoThing);
   settler->x = (250 * kWorldUnitsPerCell) << 16;
   settler->y = (250 * kWorldUnitsPerCell) << 16;
   RegisterThing(settler, n++, kKindUnit);

@@ -41,7 +41,7 @@ class IslandWorld : public bench::AiBenchWorld {
     Unit* raider = NewThing<Unit>();
     raider->owner = 0;
     raider->unitClass = uint8_t(kClassInfantry);
-    raider->container = kNoThing;
+    raider->SetContainer(kNoThing);
     raider->x = (230 * kWorldUnitsPerCell) << 16;
     raider->y = (128 * kWorldUnitsPerCell) << 16;
     RegisterThing(raider, 1, kKindUnit);
@@ -49,7 +49,7 @@ class IslandWorld : public bench::AiBenchWorld {
       const int32_t cx = 20 + (i % 10) * 18, cy = 20 + (i / 10) * 45;
       auto* v = NewThing<Village>();
       v->owner = kNativeOwner;
-      v->container = kNoThing;
+      v->SetContainer(kNoThing);
       v->fullWarriors = uint8_t(1 + i % 7);
       v->x = (cx * kWorldUnitsPerCell) << 16;
       v->y = (cy * kWorldUnitsPerCell) << 16;

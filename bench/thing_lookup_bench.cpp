@@ -1,6 +1,6 @@
 // The hottest model calls over a full thing list of 5,000: FindThing for an id that is there
 // (a cache hit after the first lookup) and for one that is not (a scan of the whole list), and
-// CountContents, which walks the whole list at every level of containment.
+// CountContents, which reads each level of containment from the index of held things.
 #include <benchmark/benchmark.h>
 
 #include "model/thing_classes.h"
@@ -16,7 +16,7 @@ class FullThingList {
     ThingStoreInit();
     for (int32_t i = 0; i < kThings; ++i) {
       Unit* u = (i % 5 == 0) ? NewThing<Ship>() : NewThing<Unit>();
-      u->container = (i % 5 == 0) ? kNoThing : NewIdOf(i - i % 5);
+      u->SetContainer((i % 5 == 0) ? kNoThing : NewIdOf(i - i % 5));
       RegisterThing(u, NewIdOf(i), kKindUnit);
     }
   }

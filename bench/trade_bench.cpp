@@ -141,7 +141,7 @@ void BM_InvestInTraining(benchmark::State& state) {
     DestroyThingObject(UnregisterThing(id), kDestroyFreeSlot);
     auto* b = NewThing<TrainingBuilding>();
     b->type = uint8_t(kTrainingType);
-    b->container = colonies[c];
+    b->SetContainer(colonies[c]);
     for (uint8_t& mode : b->modes) mode = 1;
     b->shipMode = 1;
     for (int32_t k = 0; k < TrainingBuilding::kGroupSize; ++k) b->groupA[k] = b->groupB[k] = 3;

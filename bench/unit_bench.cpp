@@ -32,7 +32,7 @@ class UnitWorld {
       u->targetX = int16_t(u->x >> 16);
       u->targetY = int16_t(u->y >> 16);
       u->unitClass = uint8_t(ship ? kClassShip : kClassInfantry);
-      u->container = ship || i % 2 ? kNoThing : 1 + (i - i % 5);
+      u->SetContainer(ship || i % 2 ? kNoThing : 1 + (i - i % 5));
       u->unitFlags = kUnitHasOrders;
       u->orders = uint8_t(i % 4 == 1 ? kOrderFollowRoute : kOrderNone);
       RegisterThing(u, id, kKindUnit);

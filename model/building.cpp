@@ -31,7 +31,7 @@ constexpr int32_t kPercent = 100;
 bool IsCommodity(int32_t c) { return c >= 0 && c < kCommodityCount; }
 }  // namespace
 
-Building::Building() { container = kNoThing; }
+Building::Building() { SetContainer(kNoThing); }
 
 TrainingBuilding::TrainingBuilding() {
   for (uint8_t& mode : modes) mode = kModeOff;

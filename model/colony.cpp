@@ -76,7 +76,7 @@ int32_t ThingCellY(const Thing* t) { return WorldInt(t->y) / kWorldUnitsPerCell;
 }  // namespace
 
 Colony::Colony() {
-  container = kNoThing;
+  SetContainer(kNoThing);
   for (int32_t& levels : buildingLevels) levels = -1;
 }
 

@@ -269,7 +269,7 @@ int32_t AbandonColony(ThingId colonyId) {
     const ThingListEntry& e = ThingListAt(i);
     Thing* t = e.thing;
     if (!t || t->container != colonyId || e.id == colony->storeId) continue;
-    if (t->kind == kKindUnit || t->kind == kKindLot) t->container = kNoThing;
+    if (t->kind == kKindUnit || t->kind == kKindLot) t->SetContainer(kNoThing);
   }
 
   CommodityLot* store = ColonyStore(colony);
@@ -294,7 +294,7 @@ int32_t AbandonColony(ThingId colonyId) {
   // back to it, so founding and abandoning cannot make goods.
   if (store) {
     if (settler && !(store->flags & kThingFoundingStore))
-      store->container = settlerId;
+      store->SetContainer(settlerId);
     else
       store->Destroy();
   }

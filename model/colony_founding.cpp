@@ -351,7 +351,7 @@ int32_t FinishFounding(uint8_t* record) {
   if (ColonyById(GetLeS32(record + kFoundColonyOffset))) {
     unit->Destroy();
   } else {
-    unit->container = kNoThing;
+    unit->SetContainer(kNoThing);
     unit->unitFlags = uint8_t(unit->unitFlags & ~kUnitFounding);
   }
   return 0;
@@ -500,10 +500,10 @@ int32_t OnFoundColony(int32_t phase, uint8_t* record) {
     return -1;
   }
   if (village) DrawWarriors(village);
-  if (unit && !village) unit->container = colonyId;
+  if (unit && !village) unit->SetContainer(colonyId);
 
   colony->owner = uint8_t(player);
-  colony->container = kNoThing;
+  colony->SetContainer(kNoThing);
   colony->x = worldX << 16;
   colony->y = worldY << 16;
   colony->storeId = storeId;
@@ -519,7 +519,7 @@ int32_t OnFoundColony(int32_t phase, uint8_t* record) {
     std::memcpy(name, record + kFoundNameOffset, kColonyNameField);
     CopyName(colony->name, name);
   }
-  store->container = colonyId;
+  store->SetContainer(colonyId);
   store->x = colony->x;
   store->y = colony->y;
   return colonyId;
@@ -585,7 +585,7 @@ int32_t OnPlaceBuilding(int32_t phase, uint8_t* record) {
   }
   for (int32_t c = 0; c < kCommodityCount; ++c) store->amount[c] -= cost[c];
   building->owner = colony->owner;
-  building->container = colony->GetId();
+  building->SetContainer(colony->GetId());
   building->x = int32_t(int16_t(GetLe16(record + kPlaceXOffset))) << 16;
   building->y = int32_t(int16_t(GetLe16(record + kPlaceYOffset))) << 16;
   building->type = uint8_t(type);

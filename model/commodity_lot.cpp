@@ -155,7 +155,7 @@ int32_t OnCreateLot(int32_t phase, uint8_t* record) {
     return -1;
   }
   lot->owner = uint8_t(owner);
-  lot->container = GetLeS32(record + kLotContainerOffset);
+  lot->SetContainer(GetLeS32(record + kLotContainerOffset));
   lot->x = WithIntegerHalf(0, int16_t(GetLe16(record + kLotXOffset)));
   lot->y = WithIntegerHalf(0, int16_t(GetLe16(record + kLotYOffset)));
   for (int32_t c = 0; c < kCommodityCount; ++c)
@@ -176,7 +176,7 @@ int32_t OnUpdateLot(int32_t phase, uint8_t* record) {
   if (!IsFitContainer(container, lotId, lot->owner, lot->container)) return -1;
   // A store changes only through its colony's commands.
   if (IsColonyStore(lot, lotId)) return -1;
-  lot->container = container;
+  lot->SetContainer(container);
   lot->x = WithIntegerHalf(lot->x, int16_t(GetLe16(record + kLotXOffset)));
   lot->y = WithIntegerHalf(lot->y, int16_t(GetLe16(record + kLotYOffset)));
   for (int32_t c = 0; c < kCommodityCount; ++c)

@@ -54,7 +54,7 @@ int32_t Thing::Read(int32_t file) {
   int32_t position[2] = {x, y};
   const int32_t n = LoadU8(file, &owner) + LoadU32(file, &holder) + LoadI32Pair(file, position) +
                     LoadU8(file, &kind);
-  container = ThingId(holder);
+  SetContainer(ThingId(holder));
   x = position[0];
   y = position[1];
   return n;

@@ -2,6 +2,8 @@
 // in list order, so ties are broken the same way on every machine. Distances are exact integer
 // square roots of 64-bit sums. Containers are followed at most as many steps as there are
 // things, so a container cycle (only possible through damaged data) ends instead of looping.
+// Counting what a thing holds reads the store's index of held things and sorts each level, so
+// its cost follows the container and no order is involved.
 #include "model/thing.h"
 
 #include <algorithm>
@@ -78,23 +80,26 @@ Thing* Thing::FindNearestOwnThing() {
 
 int32_t Thing::CountContents() { return CountContentsWithin(GetThingCount()); }
 
+void Thing::SetContainer(ThingId holder) {
+  const ThingId from = container;
+  container.id_ = holder;
+  MoveHeldThing(this, from, holder);
+}
+
 namespace {
 // The ids of the things one level further down: every registered thing held by an id of
-// `level` (lots left out), once for each time its holder appears there, sorted. One pass over
-// the thing list, whatever the level holds.
+// `level` (lots left out), once for each time its holder appears there, sorted. Read from the
+// index of held things, so the cost follows what the level holds, not the whole list.
 std::vector<ThingId> NextLevel(const std::vector<ThingId>& level) {
   std::vector<ThingId> next;
-  // Most things are held by no id of the level: the level's bounds turn them away at once.
-  const ThingId lowest = level.front(), highest = level.back();
-  const int32_t count = GetThingCount();
-  for (int32_t i = 0; i < count; ++i) {
-    Thing* t = ThingListAt(i).thing;
-    if (!t) continue;
-    const ThingId holder = t->container;
-    if (holder < lowest || holder > highest || holder == kNoThing || t->kind == kKindLot) continue;
-    const auto range = std::equal_range(level.begin(), level.end(), holder);
-    if (range.first == range.second) continue;
-    next.insert(next.end(), range.second - range.first, t->GetId());
+  for (size_t i = 0; i < level.size();) {
+    // `level` is sorted: a run of equal ids is one holder appearing `times` times.
+    const ThingId holder = level[i];
+    size_t times = 1;
+    while (i + times < level.size() && level[i + times] == holder) ++times;
+    i += times;
+    for (Thing* t : HeldThings(holder))
+      if (t->kind != kKindLot) next.insert(next.end(), times, t->GetId());
   }
   std::sort(next.begin(), next.end());
   return next;
@@ -102,9 +107,9 @@ std::vector<ThingId> NextLevel(const std::vector<ThingId>& level) {
 }  // namespace
 
 // Counts level by level: the things held directly, then those they hold, and so on down to
-// `depth` levels, one pass over the list per level. A level is a function of the one above it,
-// so once a level repeats an earlier one (a container cycle, only possible through damaged
-// data) the rest repeats too and is summed without walking it.
+// `depth` levels. A level is a function of the one above it, so once a level repeats an earlier
+// one (a container cycle, only possible through damaged data) the rest repeats too and is
+// summed without walking it.
 int32_t Thing::CountContentsWithin(int32_t depth) {
   const ThingId self = GetId();
   if (self == kNoThing || depth <= 0) return 0;

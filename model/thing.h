@@ -50,6 +50,20 @@ class Building;
 class Colony;
 class CommodityLot;
 
+// A thing's holder field: it reads as the holder's id, but only Thing::SetContainer writes it,
+// so the thing store's index of held things cannot miss a change.
+class ThingHolder {
+ public:
+  ThingHolder() = default;
+  ThingHolder(const ThingHolder&) = delete;
+  ThingHolder& operator=(const ThingHolder&) = delete;
+  constexpr operator ThingId() const { return id_; }
+
+ private:
+  friend class Thing;
+  ThingId id_ = 0;
+};
+
 class Thing {
  public:
   Thing();
@@ -61,10 +75,13 @@ class Thing {
   uint8_t kind = kKindNone;  // set when the thing is registered
   int32_t x = 0;             // world x, 16.16
   int32_t y = 0;             // world y, 16.16
-  ThingId container = 0;     // the holder; -1 for a thing on the map itself
+  ThingHolder container;     // the holder; -1 for a thing on the map itself
   uint8_t owner = 0;         // seat 0..6, or 10 for the natives
   uint8_t viewFlags = 0;     // bit 0: the map view shows it with a display object
   uint8_t flags = 0;         // kThingSelected and the other bits above
+
+  // Puts the thing into the holder (-1: on the map itself); the one way to change `container`.
+  void SetContainer(ThingId holder);
 
   // Write and Read move the saved body (the 14-byte head, then the class's fields) through the
   // save stream (model/object_bodies.cpp); both return the bytes moved, and Write with the

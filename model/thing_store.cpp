@@ -3,8 +3,13 @@
 // list is an array of {id, thing} kept in registration order without gaps. The cache is only
 // a shortcut: each entry holds one {thing, id}, two ids of the same entry displace each other,
 // and a miss falls back to a search of the list. The id counters are kept as their raw
-// little-endian block, so saving and loading it is a plain copy on any machine.
+// little-endian block, so saving and loading it is a plain copy on any machine. The index of
+// held things maps a holder id to its things, and each listed thing to its number of list
+// entries, so a change of container moves exactly the entries the list walk would find.
 #include "model/thing_store.h"
+
+#include <unordered_map>
+#include <vector>
 
 #include "engine/guarded.h"
 #include "engine/memory.h"
@@ -31,6 +36,34 @@ ThingListEntry* gList = nullptr;
 int32_t gCount = 0;
 CacheEntry gCache[kThingCacheEntries];
 uint8_t gIdCounters[kIdCounterBlockSize];
+std::unordered_map<ThingId, std::vector<Thing*>> gHeld;  // holder id -> the things it holds
+std::unordered_map<const Thing*, int32_t> gListEntries;  // listed thing -> its list entries
+
+void AddHeld(Thing* thing, ThingId holder, int32_t times) {
+  if (holder == kNoThing || times <= 0) return;
+  std::vector<Thing*>& held = gHeld[holder];
+  held.insert(held.end(), size_t(times), thing);
+}
+
+void RemoveHeld(Thing* thing, ThingId holder, int32_t times) {
+  if (holder == kNoThing || times <= 0) return;
+  const auto found = gHeld.find(holder);
+  if (found == gHeld.end()) return;
+  // Order does not matter, so an entry is replaced by the last one; the last is already
+  // looked at when the walk goes backwards.
+  std::vector<Thing*>& held = found->second;
+  for (size_t i = held.size(); i-- > 0 && times > 0;) {
+    if (held[i] != thing) continue;
+    held[i] = held.back();
+    held.pop_back();
+    --times;
+  }
+}
+
+void ClearHeldIndex() {
+  gHeld.clear();
+  gListEntries.clear();
+}
 
 void ResetIdCounters() {
   for (int32_t seat = 0; seat < kIdCounterSeats; ++seat) PutLe32(gIdCounters + seat * 4, 1);
@@ -63,6 +96,7 @@ void ThingStoreShutdown() {
   gFirstFreeSlot = 0;
   gCount = 0;
   ClearThingCache();
+  ClearHeldIndex();
 }
 
 void ResetThingStore() {
@@ -70,6 +104,7 @@ void ResetThingStore() {
   gFirstFreeSlot = 0;
   gCount = 0;
   ClearThingCache();
+  ClearHeldIndex();
   ResetIdCounters();
 }
 
@@ -163,6 +198,8 @@ ThingId RegisterThing(Thing* thing, ThingId wanted, uint8_t kind) {
   gList[gCount++] = ThingListEntry{ThingId(id), thing};
   thing->kind = kind;
   CacheThing(ThingId(id), thing);
+  ++gListEntries[thing];
+  AddHeld(thing, thing->container, 1);
   return ThingId(id);
 }
 
@@ -173,6 +210,9 @@ Thing* UnregisterThing(ThingId id) {
     for (int32_t j = i + 1; j < gCount; ++j) gList[j - 1] = gList[j];
     --gCount;
     UncacheThing(id);
+    if (const auto entries = gListEntries.find(thing); entries != gListEntries.end())
+      if (--entries->second == 0) gListEntries.erase(entries);
+    RemoveHeld(thing, thing->container, 1);
     return thing;
   }
   return nullptr;
@@ -305,6 +345,7 @@ void DeleteAllThings() {
     if (gList[i].thing) DestroyThingObject(gList[i].thing, kDestroyFreeSlot);
   gCount = 0;
   ClearThingCache();
+  ClearHeldIndex();
 }
 
 int32_t AppendLoadedThing(Thing* thing, ThingId id, uint8_t kind) {
@@ -312,5 +353,21 @@ int32_t AppendLoadedThing(Thing* thing, ThingId id, uint8_t kind) {
   gList[gCount++] = ThingListEntry{id, thing};
   thing->kind = kind;
   CacheThing(id, thing);
+  ++gListEntries[thing];
+  AddHeld(thing, thing->container, 1);
   return 0;
+}
+
+std::span<Thing* const> HeldThings(ThingId holder) {
+  if (holder == kNoThing) return {};
+  const auto found = gHeld.find(holder);
+  if (found == gHeld.end()) return {};
+  return found->second;
+}
+
+void MoveHeldThing(Thing* thing, ThingId from, ThingId to) {
+  const auto entries = gListEntries.find(thing);
+  if (entries == gListEntries.end() || from == to) return;
+  RemoveHeld(thing, from, entries->second);
+  AddHeld(thing, to, entries->second);
 }

@@ -8,6 +8,7 @@
 // down.
 #pragma once
 #include <cstdint>
+#include <span>
 
 #include "model/thing.h"
 
@@ -33,8 +34,8 @@ struct Model;
 void ThingStoreInit();
 // Frees them; the things in the pool must already be destroyed.
 void ThingStoreShutdown();
-// Marks every slot free, empties the list and the cache and sets the counters back to 1.
-// Destroys nothing: the caller destroys the registered things first.
+// Marks every slot free, empties the list, the cache and the index of held things and sets the
+// counters back to 1. Destroys nothing: the caller destroys the registered things first.
 void ResetThingStore();
 
 // A zero-filled slot for an object of `size` bytes, or null when the size exceeds a slot or
@@ -123,8 +124,17 @@ int32_t DeselectUnits();
 Thing* FirstSelected();
 Thing* FirstSelectedUnit();
 
-// Destroys every registered thing (returning its slot), empties the list and the cache; the id
-// counters stay.
+// The index of held things: for each holder id, the listed things whose container it is, one
+// entry for each list entry of the thing, in no fixed order (so a count over it does not depend
+// on the order). Registration, unregistration and Thing::SetContainer keep it exact; things on
+// the map itself (container -1) are not indexed, so HeldThings(-1) is empty.
+std::span<Thing* const> HeldThings(ThingId holder);
+// Moves a thing's entries from the holder `from` to `to`; nothing for a thing not in the list.
+// Only Thing::SetContainer calls it, after changing the field.
+void MoveHeldThing(Thing* thing, ThingId from, ThingId to);
+
+// Destroys every registered thing (returning its slot), empties the list, the cache and the
+// index of held things; the id counters stay.
 void DeleteAllThings();
 // Appends a loaded thing under its saved id, without the search of RegisterThing: the loader
 // has checked the id is new. Returns 0, or -1 when the list is full.

@@ -121,7 +121,7 @@ int32_t UnloadDestroyedCarrier(ThingId carrierId) {
     Thing* t = ThingListAt(i).thing;
     if (!t || t->container != carrierId) continue;
     MoveToContainerPosition(ThingListAt(i).id);
-    t->container = carrier->container;
+    t->SetContainer(carrier->container);
   }
   return 0;
 }
@@ -146,7 +146,7 @@ int32_t Unit::Destroy() {
           if (entry.thing->GetType() == kClassLeader)
             for (int32_t j = 0; j < GetThingCount(); ++j)
               if (Thing* t = ThingListAt(j).thing; t && t->container == entry.id)
-                t->container = entry.thing->container;
+                t->SetContainer(entry.thing->container);
           UnregisterThing(entry.id);
           DestroyThingObject(entry.thing, kDestroyFreeSlot);
           found = true;

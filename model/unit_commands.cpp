@@ -203,7 +203,7 @@ int32_t OnUnitState(int32_t phase, uint8_t* record) {
   unit->y = y << 16;
   unit->targetX = int16_t(x);
   unit->targetY = int16_t(y);
-  unit->container = container;
+  unit->SetContainer(container);
   unit->movesLeft = GetLeS32(record + kStateMovesOffset);
   unit->waypoint = record[kStateWaypointOffset];
   unit->unitFlags = record[kStateFlagsOffset];

@@ -265,7 +265,7 @@ ThingId CreateUnit(Unit* unit, int32_t player, ThingId wanted, int32_t x, int32_
   unit->y = y << 16;
   unit->targetX = int16_t(x);
   unit->targetY = int16_t(y);
-  unit->container = (container == kNoThing || FindThing(container)) ? container : kNoThing;
+  unit->SetContainer((container == kNoThing || FindThing(container)) ? container : kNoThing);
   unit->unitClass = uint8_t(unitClass);
   unit->level = uint8_t(level);
   Host().RequestNextUnitCheck();

@@ -97,7 +97,7 @@ void MoveUnitsOut(Thing* colony, int32_t owner) {
   for (int32_t i = 0; i < GetThingCount(); ++i) {
     Thing* t = ThingListAt(i).thing;
     if (!IsUnit(t) || t->owner != owner || t->container != id) continue;
-    t->container = kNoThing;
+    t->SetContainer(kNoThing);
     NudgeToFreeSpot(t);
   }
 }

@@ -198,7 +198,7 @@ struct Place {
 };
 Place PlaceOf(const Thing* thing) { return {thing->container, thing->x, thing->y}; }
 void PutBack(Thing* thing, const Place& place) {
-  thing->container = place.container;
+  thing->SetContainer(place.container);
   thing->x = place.x;
   thing->y = place.y;
 }
@@ -251,7 +251,7 @@ int32_t MoveIntoContainer(int32_t phase, char* text, int32_t /*player*/, ThingId
       unit->targetX = int16_t(WorldInt(unit->x));
       unit->targetY = int16_t(WorldInt(unit->y));
     }
-    thing->container = kNoThing;
+    thing->SetContainer(kNoThing);
     if (SendMovedLot(thing, thingId) != 0) {
       PutBack(thing, before);
       return kMoveImpossible;
@@ -265,7 +265,7 @@ int32_t MoveIntoContainer(int32_t phase, char* text, int32_t /*player*/, ThingId
     return kMoveImpossible;
   MoveToContainerPosition(thingId);
   MoveToContainerPosition(containerId);
-  thing->container = containerId;
+  thing->SetContainer(containerId);
   if (SendMovedLot(thing, thingId) != 0) {
     PutBack(thing, before);
     return kMoveImpossible;

@@ -60,7 +60,7 @@ Unit* CreateUnitAtStart(int32_t seat, int32_t unitClass, int32_t level, ThingId 
   unit->y = int32_t(start.y) * 65536;
   unit->targetX = start.x;
   unit->targetY = start.y;
-  unit->container = container;
+  unit->SetContainer(container);
   unit->unitClass = uint8_t(unitClass);
   unit->level = uint8_t(level);
   unit->damage = 0;
@@ -114,7 +114,7 @@ void ResupplyTutorialPlayer(int32_t player) {
   if (!lot) return;
   lot->x = settlers->x;
   lot->y = settlers->y;
-  lot->container = settlers->GetId();
+  lot->SetContainer(settlers->GetId());
   for (int32_t c = 0; c < kCommodityCount; ++c) lot->amount[c] = kResupplyLot[c];
 }
 

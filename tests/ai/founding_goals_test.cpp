@@ -75,7 +75,7 @@ class FoundingGoalsTest : public ColonyPlannerTest {
     Ship* s = builders::AddShip(id, 1, At(x), At(y));
     s->attributes[1] = 4;
     s->movesLeft = 100;
-    s->container = container;
+    s->SetContainer(container);
     return s;
   }
   static Colony* ColonyAt(ThingId id, int32_t x, int32_t y, int32_t owner = 0) {
@@ -357,7 +357,7 @@ TEST_F(ExpeditionTest, TheSettlerBoardsAFreeShipAndTheEmptyShipsFollowToTheSite)
   EXPECT_EQ(boarding->action, kActJoin);
   EXPECT_EQ(expedition->counter, 0);
   // The settler is aboard: the expedition now holds the ship and chooses a site in pass 1.
-  FindThing(kSettler)->container = kShip;
+  FindThing(kSettler)->SetContainer(kShip);
   ReparentAiNodes();
   ASSERT_EQ(Node(kSettler)->parent, Node(kShip));
   SetGoalStatus(boarding, kGoalAchieved);

@@ -125,7 +125,7 @@ TEST_F(PlanningTest, ScopesDecideWhereUnitsAreLookedFor) {
   ShipAt(300, 10, 10);
   UnitIn(102, kClassInfantry, 300);
   UnitIn(103, kClassInfantry, 210);
-  builders::AddShip(310, kPlain, At(30), At(30), 0)->container = 200;
+  builders::AddShip(310, kPlain, At(30), At(30), 0)->SetContainer(200);
   UnitIn(104, kClassInfantry, 310);
   RebuildAiNodeTrees(0, 0);
   struct Case {

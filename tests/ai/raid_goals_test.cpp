@@ -37,7 +37,7 @@ class RaidGoalsTest : public PlanningTest {
   Ship* ShipIn(ThingId id, ThingId colony, int32_t capacity) {
     Thing* c = FindThing(colony);
     Ship* s = ShipAt(id, WorldInt(c->x) / kWorldUnitsPerCell, WorldInt(c->y) / kWorldUnitsPerCell);
-    s->container = colony;
+    s->SetContainer(colony);
     s->attributes[1] = uint8_t(capacity);
     return s;
   }
@@ -382,7 +382,7 @@ TEST_F(RaidGoalsTest, AMusterThatFailsSendsItsShipHome) {
     builders::MakeColony(kHome + 300, 0, 60, 20);
     Ship* ship = ShipIn(510, kHome, 5);
     if (c.shipOnMap) {
-      ship->container = kNoThing;
+      ship->SetContainer(kNoThing);
       Place(510, 58, 22);
     }
     RebuildAiNodeTrees(0, 0);
@@ -459,7 +459,7 @@ TEST_F(RaidGoalsTest, AnAttackOnAUnitGivesUpWhenTheTargetIsFarOrGone) {
     else if (c.x == -1)
       UnregisterThing(700);
     else
-      target->container = kEnemy;
+      target->SetContainer(kEnemy);
     PathFinderInit();
     root->Think(1);
     EXPECT_EQ(attack->status, c.status) << c.what;
@@ -692,7 +692,7 @@ TEST_F(RaidGoalsTest, AScoutVoyageTakesTheScoutAlongTheCoastToNewLand) {
   ASSERT_NE(board, nullptr);
   EXPECT_EQ(board->action, kActJoin);
   EXPECT_EQ(board->target, Node(110));
-  FindThing(101)->container = 110;
+  FindThing(101)->SetContainer(110);
   step(5);
   EXPECT_EQ(Leg(voyage, 5)->action, kActExploreDiscover);
   EXPECT_EQ(Leg(voyage, 5)->unit, Node(110));

@@ -526,7 +526,7 @@ TEST_F(StrategicPlannerTest, SearchesOfTheForest) {
   ColonyAt(100, 0, 100, 100, 2);
   ColonyAt(200, 0, 140, 100, 2);
   builders::AddShip(110, 1, At(100), At(100));
-  FindThing(110)->container = 100;
+  FindThing(110)->SetContainer(100);
   UnitAt(120, kClassLeader, 60, 60, 2);
   ColonyAt(300, 1, 160, 160, 1);
   RebuildAiNodeTrees(0, 0);
@@ -606,13 +606,13 @@ TEST_F(StrategicPlannerTest, CounterAttacksAndRaidsOnlyWhenTheSeatMayAttack) {
     DipMotherRelation(0)->level = int8_t(c.motherLevel);
     // Colony A (strength 7 + 5 soldiers) with a free ship; a hostile soldier 10 cells away.
     ColonyAt(100, 0, 100, 100, 2);
-    ShipAt(110, 100, 100)->container = 100;
+    ShipAt(110, 100, 100)->SetContainer(100);
     for (ThingId id = 111; id <= 115; ++id) UnitIn(id, kClassInfantry, 100);
     UnitAt(300, kClassInfantry, 110, 100, 1, 1);
     // Colony B with its garrison complete in a roomy ship; a foreign colony 30 cells away.
     ColonyAt(200, 0, 160, 100, 3);
     Ship* roomy = ShipAt(210, 160, 100);
-    roomy->container = 200;
+    roomy->SetContainer(200);
     roomy->attributes[1] = 24;
     ColonyAt(400, 1, 160, 130, 1);
     RebuildAiNodeTrees(0, 0);

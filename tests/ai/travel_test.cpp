@@ -144,7 +144,7 @@ TEST_F(TravelTest, TransferToTheIsland) {
   EXPECT_EQ(Leg(transfer, 4)->action, kActJoin);
   Step(root, 5);
   // On board: the carrier sails to the landing cell.
-  FindThing(100)->container = 110;
+  FindThing(100)->SetContainer(110);
   Step(root, 6);
   EXPECT_EQ(Node(100)->parent, Node(110));
   EXPECT_EQ(Legs(transfer), (Legs_{{4, kGoalAchieved}, {5, kGoalOrderIssued}}));

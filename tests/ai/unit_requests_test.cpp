@@ -79,7 +79,7 @@ TEST_F(OrderWatchTest, JoinEndsByWhereTheUnitIs) {
     Unit* u = UnitAt(100, kClassInfantry, c.cellX, 30);
     RebuildAiNodeTrees(0, 0);
     UnitOrder* order = Started(Node(100), kActJoin, Node(300), 0);
-    if (c.inside) u->container = 300;
+    if (c.inside) u->SetContainer(300);
     EXPECT_EQ(order->Think(c.pass), c.changed) << c.what;
     EXPECT_EQ(order->status, c.status) << c.what;
     if (c.inside) {
@@ -233,7 +233,7 @@ TEST_F(OrderWatchTest, RetargetWithoutUnexploredCellStopsTheUnitOrSendsItHome) {
     ASSERT_NE(RequestOf(100), nullptr) << c.what;
     EXPECT_EQ(RequestOf(100)->goalX, at.at(c.home).first) << c.what;
     // Once inside the colony the order is achieved.
-    u->container = c.home;
+    u->SetContainer(c.home);
     EXPECT_EQ(order->Think(3), 1) << c.what;
     EXPECT_EQ(order->status, kGoalAchieved) << c.what;
   }
@@ -375,7 +375,7 @@ TEST_F(PlanningTest, CommitRequestLeavesTheTreeRemoved) {
 
 TEST_F(PlanningTest, ShipHandedOverInAColonyUnloadsThere) {
   builders::MakeColony(200, 0, 30, 30);
-  builders::AddShip(300, kPlain, At(30), At(30), 0)->container = 200;
+  builders::AddShip(300, kPlain, At(30), At(30), 0)->SetContainer(200);
   UnitIn(101, kClassInfantry, 300);
   UnitIn(102, kClassSettler, 300);
   RebuildAiNodeTrees(0, 0);

@@ -28,7 +28,7 @@ TEST_F(WorldModelTest, TreesFollowTheThingList) {
   UnitIn(130, kClassSettler, 120);
   builders::AddUnitOf(140, kClassExplorer, kPlain, At(30), At(30));
   builders::AddUnitOf(150, kClassInfantry, kPlain, At(10), At(10), 170);
-  ShipAt(170, 10, 10)->container = 100;
+  ShipAt(170, 10, 10)->SetContainer(100);
   // Foreign things: a seen colony, an unseen and a seen soldier, a village that is hostile
   // toward seat 0 and one that is friendly.
   builders::MakeColony(200, 1, 40, 40);
@@ -489,7 +489,7 @@ TEST_F(UnitActionTest, TakenOutOntoLandAShipStaysOnTheWater) {
   Unit* carrier = builders::AddUnitOf(100, kClassLeader, kPlain, At(20), At(20), kNoThing, 0);
   carrier->movesLeft = 100;
   Ship* ship = ShipAt(110, 20, 20);
-  ship->container = 100;
+  ship->SetContainer(100);
   UnitIn(120, kClassInfantry, 100);
   RebuildAiNodeTrees(0, 0);
   AiNode* node = FindNodeById(OwnRootNode(), 100);

@@ -46,7 +46,7 @@ class MapEventsTest : public DialogFixture {
     t->owner = uint8_t(owner);
     t->x = x << 16;
     t->y = y << 16;
-    t->container = container;
+    t->SetContainer(container);
     EXPECT_NE(RegisterThing(t, NewThingId(owner == 10 ? 6 : owner), kind), kNoThing);
     return t;
   }

@@ -116,7 +116,7 @@ class ObjectWindowTest : public DialogFixture {
     t->owner = uint8_t(owner);
     t->x = worldX << 16;
     t->y = worldY << 16;
-    t->container = container;
+    t->SetContainer(container);
     EXPECT_EQ(RegisterThing(t, id, kind), id);
     return t;
   }

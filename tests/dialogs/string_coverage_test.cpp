@@ -347,7 +347,7 @@ T* AddThing(uint8_t kind, int32_t owner, ThingId container = kNoThing, int x = 2
   t->owner = uint8_t(owner);
   t->x = x << 16;
   t->y = 2000 << 16;
-  t->container = container;
+  t->SetContainer(container);
   RegisterThing(t, NewThingId(owner == 10 ? 6 : owner), kind);
   return t;
 }

@@ -58,7 +58,7 @@ class UnitListTest : public DialogFixture {
     t->owner = uint8_t(owner);
     t->x = x << 16;
     t->y = y << 16;
-    t->container = container;
+    t->SetContainer(container);
     EXPECT_NE(RegisterThing(t, NewThingId(owner), kind), kNoThing);
     return t;
   }
@@ -300,7 +300,7 @@ TEST_F(UnitListTest, DraggingMovesThroughTheModelAndARefusalGoesToTheMapTip) {
   EXPECT_EQ(worker->container, kNoThing) << LastMapTip();
   UiStep();
   ASSERT_EQ(Rows().size(), 4u);
-  worker->container = col->GetId();
+  worker->SetContainer(col->GetId());
   RefreshUnitListEntry(nullptr, 1);
   UiStep();
   SetSelected(worker, 1);

@@ -87,7 +87,7 @@ class LanguageTurn : public OneSeatGame {
 
     // The settlers go ashore on the first cell around the fleet where they may found.
     Unit* settler = settlers[0];
-    settler->container = kNoThing;
+    settler->SetContainer(kNoThing);
     auto mayFoundAt = [&](Cell c) {
       // The founding cell is the one whose far corner the settlers stand in.
       settler->x = ((c.x + 1) * kWorldUnitsPerCell) << 16;

@@ -73,7 +73,7 @@ class NewsGame : public OneSeatGame {
     soldier->owner = uint8_t(seat_);
     soldier->unitClass = uint8_t(kClassInfantry);
     soldier->level = 1;
-    soldier->container = kNoThing;
+    soldier->SetContainer(kNoThing);
     soldier->movesLeft = UnitTypeMoveAllowance(seat_, kClassInfantry, 1);
     if (RegisterThing(soldier, NewThingId(seat_), kKindUnit) == kNoThing) return nullptr;
     soldier->x = village->x;

@@ -34,7 +34,7 @@ inline ThingId BuildFixtureGame(int* cellX, int* cellY) {
   u->owner = 0;
   u->unitClass = 2;
   u->level = 1;
-  u->container = kNoThing;
+  u->SetContainer(kNoThing);
   *cellX = *cellY = -1;
   for (int radius = 0; radius < 100 && *cellX < 0; ++radius)
     for (int y = 128 - radius; y <= 128 + radius && *cellX < 0; ++y)

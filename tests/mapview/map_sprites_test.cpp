@@ -102,12 +102,12 @@ TEST_F(MapSpriteTest, AUnitThatBoardsLosesItsSpriteAndGetsANewOneWhenItLands) {
   Frame();
   DisplayObject* first = FindThingObject(0x100);
   ASSERT_NE(first, nullptr);
-  u->container = 0x200;
+  u->SetContainer(0x200);
   Frame();
   Frame();
   EXPECT_EQ(FindThingObject(0x100), nullptr);
   EXPECT_EQ(u->viewFlags & 1, 0);
-  u->container = kNoThing;
+  u->SetContainer(kNoThing);
   Frame();
   EXPECT_NE(FindThingObject(0x100), nullptr);
   EXPECT_EQ(u->viewFlags & 1, 1);

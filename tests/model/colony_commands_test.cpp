@@ -276,7 +276,7 @@ TEST_F(AbandonTest, AbandoningASameTurnColonyGivesTheSettlerBackItsCargoAndMoves
   CommodityLot* cargo = AddCargo(kCargo, settler, {200, 20, 30, 100, 50});
   Unit* guard = AddUnitOf(IdOf(0, 52), kClassInfantry, 0, Cell(kSite), Cell(kSite));
   const Founded f = FoundAndBuild();
-  guard->container = f.colony;
+  guard->SetContainer(f.colony);
   EXPECT_EQ(Amounts(cargo), (std::vector<int32_t>{90, 20, 30, 50, 50}));
   EXPECT_EQ(QueuedKinds(), (std::vector<int32_t>{kCmdFoundColony, kCmdPlaceBuilding, kCmdPlaceBuilding}));
 

@@ -754,7 +754,7 @@ TEST_F(ForeignRecordsTest, RangesAreAcceptedUpToTheirLimits) {
 
   // A unit already in another seat's colony keeps it as its container.
   Unit* guest = FindUnit(me.shipSoldier);
-  guest->container = seats_[2].colony;
+  guest->SetContainer(seats_[2].colony);
   PutLe32(state + 4, uint32_t(me.shipSoldier));
   PutLe32(state + 16, uint32_t(seats_[2].colony));
   state[24] = 0;
@@ -795,7 +795,7 @@ TEST_F(ForeignRecordsTest, AbandoningLetsOutTheLotsInTheColony) {
   const ThingId colonyId = Found(kIssuer, me.settler, "Brief");
   ASSERT_NE(colonyId, kNoThing);
   CommodityLot* dropped = AddCargo(IdOf(kIssuer, 3000), settler, {1, 2, 3, 4, 5});
-  dropped->container = colonyId;
+  dropped->SetContainer(colonyId);
   ASSERT_EQ(IssueAbandonColony(kPhaseTurnUpdate, nullptr, kIssuer, colonyId), kAbandonDone);
   EXPECT_EQ(FindThing(colonyId), nullptr);
   EXPECT_EQ(dropped->container, kNoThing);

@@ -183,6 +183,31 @@ TEST_F(SaveChunksTest, ThingsComeBackAsTheirClassesInListOrder) {
   EXPECT_EQ(Saved(WriteThingsChunk), first);
 }
 
+// Loading replaces the things and what each holds: a ship unloaded after saving carries again
+// the unit that carries another, and the unit's lot and the colony's store and buildings are
+// held as saved.
+TEST_F(SaveChunksTest, ALoadedGameHoldsWhatWasSaved) {
+  MakeOneOfEach();
+  AddUnit(0x01000008, 5000, 5000, 0x01000007);
+  AddUnit(0x01000009, 5000, 5000, 0x01000008);
+  const Bytes saved = Saved(WriteThingsChunk);
+  FindThing(0x01000008)->SetContainer(kNoThing);
+  struct Case {
+    ThingId holder;
+    int32_t contents;  // at every depth, lots left out
+    int32_t held;      // directly, lots included
+  };
+  const Case cases[] = {
+      {0x01000007, 2, 1}, {0x01000008, 1, 1}, {0x01000005, 0, 1}, {0x01000001, 2, 3},
+      {0x06000001, 0, 1},
+  };
+  ASSERT_EQ(Loaded(saved, ReadThingsChunk), int32_t(saved.size()));
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindThing(c.holder)->CountContents(), c.contents) << c.holder;
+    EXPECT_EQ(int32_t(HeldThings(c.holder).size()), c.held) << c.holder;
+  }
+}
+
 // A damaged object list is refused whole and leaves no things behind.
 TEST_F(SaveChunksTest, DamagedObjectListsAreRefused) {
   MakeOneOfEach();

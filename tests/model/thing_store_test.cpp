@@ -237,6 +237,25 @@ TEST_F(ThingStoreTest, AfterAResetTheFirstAllocationTakesSlotZero) {
   EXPECT_EQ(ThingSlotIndex(static_cast<Thing*>(AllocThingStorage(8))), 1);
 }
 
+// A reset forgets what every holder held: a ship registered afterwards under the old ship's id,
+// in its old slot, holds nothing, and its new passenger is its only content.
+TEST_F(ThingStoreTest, AfterAResetNothingIsHeld) {
+  Ship* old = builders::AddShip(10, 1, 0, 0);
+  AddUnit(11, 0, 0, 10);
+  AddUnit(12, 0, 0, 11);
+  ASSERT_EQ(old->CountContents(), 2);
+  for (int32_t i = 0; i < GetThingCount(); ++i)
+    DestroyThingObject(ThingListAt(i).thing, kDestroyFreeSlot);
+  ResetThingStore();
+  EXPECT_TRUE(HeldThings(10).empty());
+  EXPECT_TRUE(HeldThings(11).empty());
+  Ship* ship = builders::AddShip(10, 1, 0, 0);
+  ASSERT_EQ(ship, old);
+  EXPECT_EQ(ship->CountContents(), 0);
+  AddUnit(13, 0, 0, 10);
+  EXPECT_EQ(ship->CountContents(), 1);
+}
+
 TEST_F(ThingStoreTest, NamesPositionsAndSight) {
   Colony* colony = Add<Colony>(kKindColony, 1, 0, 300, 700);
   Unit* inside = AddUnit(2, 300, 700, 1);

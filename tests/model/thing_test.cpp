@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "engine/datalib.h"
 #include "engine/startup.h"
@@ -16,6 +18,28 @@
 
 namespace {
 class ThingTest : public ModelTest {};
+
+// What a thing holds counted straight from the thing list: level by level down to as many levels
+// as there are things, each level one walk of the whole list, every holder of a level counted
+// as often as it appears there, lots left out.
+int32_t CountByWalkingTheList(Thing* holder) {
+  const ThingId self = holder->GetId();
+  if (self == kNoThing) return 0;
+  std::vector<ThingId> level{self};
+  int32_t total = 0;
+  for (int32_t depth = GetThingCount(); depth > 0 && !level.empty(); --depth) {
+    std::vector<ThingId> next;
+    for (int32_t i = 0; i < GetThingCount(); ++i) {
+      Thing* t = ThingListAt(i).thing;
+      if (t->kind == kKindLot || t->container == kNoThing) continue;
+      for (ThingId id : level)
+        if (id == t->container) next.push_back(t->GetId());
+    }
+    total += int32_t(next.size());
+    level = std::move(next);
+  }
+  return total;
+}
 
 TEST(IntSqrt, ExactFloorRoot) {
   struct Case {
@@ -130,9 +154,9 @@ TEST_F(ThingTest, CountContentsFollowsEveryLevelOfNesting) {
       EXPECT_EQ(FindThing(c.holder)->CountContents(), c.contents) << when << ", holder " << c.holder;
   };
   check("as built", {{10, 4}, {11, 2}, {13, 1}, {14, 0}, {12, 0}, {20, 1}, {21, 0}});
-  deepest->container = 12;
+  deepest->SetContainer(12);
   check("moved across", {{10, 4}, {11, 1}, {12, 1}, {13, 0}});
-  deepest->container = 21;
+  deepest->SetContainer(21);
   check("moved to another holder", {{10, 3}, {20, 2}, {21, 1}});
   UnregisterThing(11);
   check("a middle level unregistered", {{10, 1}, {13, 0}, {20, 2}});
@@ -150,6 +174,71 @@ TEST_F(ThingTest, CountContentsOfACycleRunsToTheDepth) {
   EXPECT_EQ(FindThing(1)->CountContents(), 14);  // levels 2, 1, 1, 2, 1, 1, 2, 1, 1, 2
   EXPECT_EQ(FindThing(2)->CountContents(), 13);  // levels 1, 1, 2, 1, 1, 2, 1, 1, 2, 1
   EXPECT_EQ(FindThing(4)->CountContents(), 0);
+}
+
+// Random moves (into listed things, lots, ids nobody has and onto the map, so cycles come and
+// go), unregistrations, moves while unregistered and registrations again: after every step
+// each thing, listed or not, counts what the walk of the list counts.
+TEST_F(ThingTest, CountContentsEqualsAWalkOfTheListThroughRandomChanges) {
+  constexpr ThingId kIds = 24;  // ids 1 .. kIds; a few more are never registered
+  constexpr ThingId kUnusedIds = 3;
+  std::vector<Thing*> things;
+  for (ThingId id = 1; id <= kIds; ++id)
+    things.push_back(id % 5 == 0 ? static_cast<Thing*>(Add<CommodityLot>(kKindLot, id, 0, 0, 0))
+                     : id % 3 == 0 ? static_cast<Thing*>(Add<Ship>(kKindUnit, id, 0, 0, 0))
+                                   : AddUnit(id));
+  std::mt19937 random(4417);
+  auto pick = [&random](int32_t n) { return int32_t(random() % uint32_t(n)); };
+  std::vector<bool> listed(things.size(), true);
+  for (int32_t step = 0; step < 600; ++step) {
+    const int32_t i = pick(int32_t(things.size()));
+    Thing* t = things[size_t(i)];
+    const int32_t what = pick(10);
+    if (what < 7) {
+      const int32_t to = pick(kIds + kUnusedIds + 2);
+      t->SetContainer(to <= kIds + kUnusedIds ? to : kNoThing);
+    } else if (listed[size_t(i)]) {
+      ASSERT_EQ(UnregisterThing(t->GetId()), t);
+      listed[size_t(i)] = false;
+    } else {
+      // A free id at or above a random one; the thing's own id field is refreshed from it.
+      t->id = RegisterThing(t, 1 + pick(kIds), uint8_t(t->kind));
+      ASSERT_NE(t->id, kNoThing);
+      listed[size_t(i)] = true;
+    }
+    for (Thing* each : things)
+      ASSERT_EQ(each->CountContents(), CountByWalkingTheList(each))
+          << "step " << step << ", thing " << each->GetId();
+  }
+  for (size_t i = 0; i < things.size(); ++i)
+    if (!listed[i]) DestroyThingObject(things[i], kDestroyFreeSlot);
+}
+
+// A thing listed under two ids is held twice: both entries follow it into each new holder, each
+// unregistration takes one away, and what it carries is counted once for each entry.
+TEST_F(ThingTest, AThingListedTwiceIsHeldTwiceWhereverItGoes) {
+  Ship* ship = Add<Ship>(kKindUnit, 10, 0, 0, 0);
+  Ship* other = Add<Ship>(kKindUnit, 20, 0, 0, 0);
+  Unit* twice = AddUnit(11, 0, 0, 10);
+  ASSERT_EQ(RegisterThing(twice, 12, kKindUnit), 12);
+  AddUnit(13, 0, 0, 11);  // carried by the unit under its first id
+  struct Case {
+    const char* when;
+    int32_t inShip, inOther;
+  };
+  auto check = [&](const Case& c) {
+    EXPECT_EQ(ship->CountContents(), c.inShip) << c.when;
+    EXPECT_EQ(other->CountContents(), c.inOther) << c.when;
+    EXPECT_EQ(ship->CountContents(), CountByWalkingTheList(ship)) << c.when;
+    EXPECT_EQ(other->CountContents(), CountByWalkingTheList(other)) << c.when;
+  };
+  check({"listed twice in the ship", 4, 0});
+  twice->SetContainer(20);
+  check({"moved to the other ship", 0, 4});
+  UnregisterThing(12);
+  check({"one entry unregistered", 0, 2});
+  twice->SetContainer(10);
+  check({"moved back", 2, 0});
 }
 
 TEST_F(ThingTest, GetIdWritesTheRegisteredIdBack) {

@@ -139,7 +139,7 @@ TEST_F(UnitCommandsTest, ReplayedUnitStatesMatchTheLocalMoves) {
     u->y = before[i].y;
     u->targetX = before[i].tx;
     u->targetY = before[i].ty;
-    u->container = before[i].container;
+    u->SetContainer(before[i].container);
     u->movesLeft = before[i].moves;
     u->unitFlags = before[i].flags;
     u->orders = before[i].orders;

@@ -184,7 +184,7 @@ TEST_F(UnitTest, ASunkShipSetsItsPassengersDownWhereItLay) {
 TEST_F(UnitTest, AShipDestroyedInAColonyLeavesItsPassengersInTheColony) {
   Colony* c = AddColony(20, 0, 640, 640);
   Ship* s = AddShip(10, 1, 640, 640);
-  s->container = 20;
+  s->SetContainer(20);
   Unit* leader = AddUnitOf(11, kClassLeader, 2, 0, 0, 10);
   Unit* inLeader = AddUnitOf(12, kClassInfantry, 1, 0, 0, 11);
   s->Destroy();
@@ -197,7 +197,7 @@ TEST_F(UnitTest, AShipDestroyedInAColonyLeavesItsPassengersInTheColony) {
 TEST_F(UnitTest, ALeaderTakesItsContentsAlongAtAnyDepth) {
   Unit* outside = AddUnitOf(9, kClassInfantry, 1, 640, 640);
   Unit* leader = AddUnitOf(10, kClassLeader, 3, 640, 640);
-  AddShip(11, 1, 640, 640)->container = 10;
+  AddShip(11, 1, 640, 640)->SetContainer(10);
   AddUnitOf(12, kClassInfantry, 1, 640, 640, 11);
   AddUnitOf(13, kClassLeader, 1, 640, 640, 11);
   AddUnitOf(14, kClassCavalry, 1, 640, 640, 13);

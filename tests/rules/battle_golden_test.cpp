@@ -91,7 +91,7 @@ class BattleGolden : public SavedGameTest {
     fort->defence[3] = 12;
     Ship* guard = AddShip(IdOf(1, 5), 1, Cell(kSite + 10), Cell(kSite), 1);
     std::strcpy(guard->name, "Tern");
-    guard->container = fort->GetId();
+    guard->SetContainer(fort->GetId());
     guard->attributes[0] = 2;
     Troop(1, 6, kClassInfantry, 3, kSite + 10, kSite, guard->GetId());
     for (int32_t n = 7; n < 12; ++n) Troop(1, n, kClassInfantry + n % 3, 1 + n % 3, kSite + 10, kSite, fort->GetId());

@@ -94,7 +94,7 @@ class BattleResultsGolden : public SavedGameTest {
     Colony* raided = AddStandingColony(IdOf(1, 60), 1, kSite + 20, kSite + 20, 3, {0, 0, 0, 0, 0});
     std::strcpy(raided->name, "Southgate");
     Ship* guard = AddShip(IdOf(1, 65), 1, Cell(kSite + 20), Cell(kSite + 20), 1);
-    guard->container = raided->GetId();
+    guard->SetContainer(raided->GetId());
     std::strcpy(guard->name, "Tern");
 
     Village* v = Add<Village>(kKindColony, IdOf(6, 1), kNativeOwner, Cell(kSite + 4), Cell(kSite + 14));

@@ -335,7 +335,7 @@ TEST_F(MovementTest, CarrierWithNoAllowanceLeavesNoPoints) {
   Ship* ship = AddShip(530, 0, Centre(10), Centre(10));
   ship->movesLeft = 0;
   Unit* u = Walker(531, 0, Centre(10), Centre(10));
-  u->container = 530;
+  u->SetContainer(530);
   u->movesLeft = 90;
   EXPECT_EQ(ClampMovesToCarrier(531), 0);
   EXPECT_EQ(u->movesLeft, 0);
@@ -344,7 +344,7 @@ TEST_F(MovementTest, CarrierWithNoAllowanceLeavesNoPoints) {
 TEST_F(MovementTest, RefreshRestoresPointsHealsInColoniesAndEndsPassingAutomaticOrders) {
   Colony* c = AddColony(610, 0, Centre(20), Centre(20));
   Unit* inside = Walker(615, 0, Centre(20), Centre(20));
-  inside->container = c->GetId();
+  inside->SetContainer(c->GetId());
   inside->damage = 2;
   inside->movesLeft = 0;
   Unit* outside = Walker(616, 0, Centre(30), Centre(30));

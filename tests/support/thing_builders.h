@@ -25,7 +25,7 @@ T* AddThing(uint8_t kind, ThingId wanted, int32_t owner, int32_t worldX, int32_t
   t->owner = uint8_t(owner);
   t->x = worldX << 16;
   t->y = worldY << 16;
-  t->container = container;
+  t->SetContainer(container);
   EXPECT_EQ(RegisterThing(t, wanted, kind), wanted);
   return t;
 }

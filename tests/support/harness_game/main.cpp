@@ -726,7 +726,7 @@ void PrintHoldings() {
     if (!e.thing || !IsHumanSeat(e.thing->owner)) continue;
     if (e.thing->kind == kKindLot) {
       const auto* lot = static_cast<const CommodityLot*>(e.thing);
-      std::printf("lot %d owner %d in %d amounts %d %d %d %d %d\n", e.id, lot->owner, lot->container,
+      std::printf("lot %d owner %d in %d amounts %d %d %d %d %d\n", e.id, lot->owner, ThingId(lot->container),
                   lot->amount[0], lot->amount[1], lot->amount[2], lot->amount[3], lot->amount[4]);
     } else if (e.thing->kind == kKindColony) {
       const auto* colony = static_cast<const Colony*>(e.thing);
