@@ -31,6 +31,10 @@ ThingListEntry* gList = nullptr;
 int32_t gCount = 0;
 CacheEntry gCache[kThingCacheEntries];
 uint8_t gIdCounters[kIdCounterBlockSize];
+// The list positions of the units, rebuilt on the first request after the list changes.
+int32_t gUnitPositions[kThingListCapacity];
+int32_t gUnitPositionCount = 0;
+bool gUnitPositionsStale = true;
 
 void ResetIdCounters() {
   for (int32_t seat = 0; seat < kIdCounterSeats; ++seat) PutLe32(gIdCounters + seat * 4, 1);
@@ -62,6 +66,7 @@ void ThingStoreShutdown() {
   gPool = nullptr;
   gFirstFreeSlot = 0;
   gCount = 0;
+  gUnitPositionsStale = true;
   ClearThingCache();
 }
 
@@ -69,6 +74,7 @@ void ResetThingStore() {
   if (gSlotFree) CheckedFill(gSlotFree, 1, kThingSlots, __FILE__, __LINE__);
   gFirstFreeSlot = 0;
   gCount = 0;
+  gUnitPositionsStale = true;
   ClearThingCache();
   ResetIdCounters();
 }
@@ -162,6 +168,7 @@ ThingId RegisterThing(Thing* thing, ThingId wanted, uint8_t kind) {
   }
   gList[gCount++] = ThingListEntry{ThingId(id), thing};
   thing->kind = kind;
+  gUnitPositionsStale = true;
   CacheThing(ThingId(id), thing);
   return ThingId(id);
 }
@@ -172,6 +179,7 @@ Thing* UnregisterThing(ThingId id) {
     Thing* thing = gList[i].thing;
     for (int32_t j = i + 1; j < gCount; ++j) gList[j - 1] = gList[j];
     --gCount;
+    gUnitPositionsStale = true;
     UncacheThing(id);
     return thing;
   }
@@ -181,6 +189,18 @@ Thing* UnregisterThing(ThingId id) {
 int32_t GetThingCount() { return gCount; }
 
 const ThingListEntry& ThingListAt(int32_t index) { return gList[index]; }
+
+const int32_t* UnitListPositions(int32_t* count) {
+  if (gUnitPositionsStale) {
+    gUnitPositionCount = 0;
+    for (int32_t i = 0; i < gCount; ++i)
+      if (gList[i].thing && gList[i].thing->kind == kKindUnit)
+        gUnitPositions[gUnitPositionCount++] = i;
+    gUnitPositionsStale = false;
+  }
+  *count = gUnitPositionCount;
+  return gUnitPositions;
+}
 
 Thing* LookupThing(ThingId id) {
   if (id == kNoThing) return nullptr;
@@ -304,6 +324,7 @@ void DeleteAllThings() {
   for (int32_t i = 0; i < gCount; ++i)
     if (gList[i].thing) DestroyThingObject(gList[i].thing, kDestroyFreeSlot);
   gCount = 0;
+  gUnitPositionsStale = true;
   ClearThingCache();
 }
 
@@ -311,6 +332,7 @@ int32_t AppendLoadedThing(Thing* thing, ThingId id, uint8_t kind) {
   if (!thing || !gList || gCount >= kThingListCapacity) return -1;
   gList[gCount++] = ThingListEntry{id, thing};
   thing->kind = kind;
+  gUnitPositionsStale = true;
   CacheThing(id, thing);
   return 0;
 }
