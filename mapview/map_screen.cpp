@@ -257,6 +257,14 @@ int MapScreenIdle(int32_t) {
   return more;
 }
 
+namespace {
+// The index of the first of the listed units at or after a list position.
+int32_t FirstListedFrom(const ListedUnit* listed, int32_t units, int32_t position) {
+  const auto later = [](const ListedUnit& u, int32_t p) { return u.position < p; };
+  return int32_t(std::lower_bound(listed, listed + units, position, later) - listed);
+}
+}  // namespace
+
 int32_t MapStepUnits(int32_t animate) {
   MapviewHooks().NoteUnitPass();
   if (IsGameOver()) return 0;
@@ -277,10 +285,10 @@ int32_t MapStepUnits(int32_t animate) {
   // pass costs little beyond the units with work; the others step in the same order as ever.
   bool requestsPending = PathRequestsPending();
   int32_t units = 0;
-  const int32_t* positions = UnitListPositions(&units);
+  const ListedUnit* listed = ListedUnits(&units);
   for (int32_t k = 0; k < units;) {
-    const int32_t i = positions[k++];
-    const ThingListEntry entry = ThingListAt(i);
+    const ListedUnit entry = listed[k++];
+    const int32_t i = entry.position;
     Thing* t = entry.thing;
     NewlySeenRect = Rect{0, 0, 0, 0};
     if (t->owner == seat) {
@@ -298,8 +306,9 @@ int32_t MapStepUnits(int32_t animate) {
         // The step may have added or removed things. When it removed the unit (or any thing
         // before it) its position now holds the next thing, which is visited next.
         const bool moved = i >= GetThingCount() || ThingListAt(i).id != entry.id;
-        positions = UnitListPositions(&units);
-        k = int32_t(std::lower_bound(positions, positions + units, moved ? i : i + 1) - positions);
+        listed = ListedUnits(&units);
+        const int32_t next = moved ? i : i + 1;
+        k = FirstListedFrom(listed, units, next);
         if (moved) continue;
       }
     }

@@ -31,10 +31,10 @@ ThingListEntry* gList = nullptr;
 int32_t gCount = 0;
 CacheEntry gCache[kThingCacheEntries];
 uint8_t gIdCounters[kIdCounterBlockSize];
-// The list positions of the units, rebuilt on the first request after the list changes.
-int32_t gUnitPositions[kThingListCapacity];
-int32_t gUnitPositionCount = 0;
-bool gUnitPositionsStale = true;
+// The units of the list, rebuilt on the first request after the list changes.
+ListedUnit gUnits[kThingListCapacity];
+int32_t gUnitCount = 0;
+bool gUnitsStale = true;
 
 void ResetIdCounters() {
   for (int32_t seat = 0; seat < kIdCounterSeats; ++seat) PutLe32(gIdCounters + seat * 4, 1);
@@ -66,7 +66,7 @@ void ThingStoreShutdown() {
   gPool = nullptr;
   gFirstFreeSlot = 0;
   gCount = 0;
-  gUnitPositionsStale = true;
+  gUnitsStale = true;
   ClearThingCache();
 }
 
@@ -74,7 +74,7 @@ void ResetThingStore() {
   if (gSlotFree) CheckedFill(gSlotFree, 1, kThingSlots, __FILE__, __LINE__);
   gFirstFreeSlot = 0;
   gCount = 0;
-  gUnitPositionsStale = true;
+  gUnitsStale = true;
   ClearThingCache();
   ResetIdCounters();
 }
@@ -168,7 +168,7 @@ ThingId RegisterThing(Thing* thing, ThingId wanted, uint8_t kind) {
   }
   gList[gCount++] = ThingListEntry{ThingId(id), thing};
   thing->kind = kind;
-  gUnitPositionsStale = true;
+  gUnitsStale = true;
   CacheThing(ThingId(id), thing);
   return ThingId(id);
 }
@@ -179,7 +179,7 @@ Thing* UnregisterThing(ThingId id) {
     Thing* thing = gList[i].thing;
     for (int32_t j = i + 1; j < gCount; ++j) gList[j - 1] = gList[j];
     --gCount;
-    gUnitPositionsStale = true;
+    gUnitsStale = true;
     UncacheThing(id);
     return thing;
   }
@@ -190,16 +190,16 @@ int32_t GetThingCount() { return gCount; }
 
 const ThingListEntry& ThingListAt(int32_t index) { return gList[index]; }
 
-const int32_t* UnitListPositions(int32_t* count) {
-  if (gUnitPositionsStale) {
-    gUnitPositionCount = 0;
+const ListedUnit* ListedUnits(int32_t* count) {
+  if (gUnitsStale) {
+    gUnitCount = 0;
     for (int32_t i = 0; i < gCount; ++i)
       if (gList[i].thing && gList[i].thing->kind == kKindUnit)
-        gUnitPositions[gUnitPositionCount++] = i;
-    gUnitPositionsStale = false;
+        gUnits[gUnitCount++] = ListedUnit{i, gList[i].id, gList[i].thing};
+    gUnitsStale = false;
   }
-  *count = gUnitPositionCount;
-  return gUnitPositions;
+  *count = gUnitCount;
+  return gUnits;
 }
 
 Thing* LookupThing(ThingId id) {
@@ -324,7 +324,7 @@ void DeleteAllThings() {
   for (int32_t i = 0; i < gCount; ++i)
     if (gList[i].thing) DestroyThingObject(gList[i].thing, kDestroyFreeSlot);
   gCount = 0;
-  gUnitPositionsStale = true;
+  gUnitsStale = true;
   ClearThingCache();
 }
 
@@ -332,7 +332,7 @@ int32_t AppendLoadedThing(Thing* thing, ThingId id, uint8_t kind) {
   if (!thing || !gList || gCount >= kThingListCapacity) return -1;
   gList[gCount++] = ThingListEntry{id, thing};
   thing->kind = kind;
-  gUnitPositionsStale = true;
+  gUnitsStale = true;
   CacheThing(id, thing);
   return 0;
 }

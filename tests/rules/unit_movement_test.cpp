@@ -446,7 +446,8 @@ TEST_F(MovementTest, AnIdleStepChangesNothingAndEveryOtherStepChangesTheUnit) {
       {"at target, order 1", false, kUnitHasOrders | kUnitTravelling, 1, true, 100, false, true, 1},
       {"at target, route queued", false, 0, 0, true, 100, true, false, 0},
       {"empty order", false, kUnitHasOrders, 0, false, 0, false, false, 0},
-      {"route order at target", false, kUnitHasOrders, kOrderFollowRoute, true, 0, false, false, 0},
+      {"route order at target", false, kUnitHasOrders, kOrderFollowRoute, true, 100, false, false,
+       0},
       {"on its way", false, 0, 0, false, 100, false, false, 0},
   };
   Colony* colony = AddColony(900, 0, 60 * 128, 60 * 128);
