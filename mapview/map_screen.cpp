@@ -1,5 +1,7 @@
 #include "mapview/map_screen.h"
 
+#include <algorithm>
+
 #include "ai/ai_driver.h"
 #include "dialogs/advisor.h"
 #include "dialogs/map_events.h"
@@ -255,6 +257,14 @@ int MapScreenIdle(int32_t) {
   return more;
 }
 
+namespace {
+// The index of the first of the listed units at or after a list position.
+int32_t FirstListedFrom(const ListedUnit* listed, int32_t units, int32_t position) {
+  const auto later = [](const ListedUnit& u, int32_t p) { return u.position < p; };
+  return int32_t(std::lower_bound(listed, listed + units, position, later) - listed);
+}
+}  // namespace
+
 int32_t MapStepUnits(int32_t animate) {
   MapviewHooks().NoteUnitPass();
   if (IsGameOver()) return 0;
@@ -271,23 +281,35 @@ int32_t MapStepUnits(int32_t animate) {
   const bool modal = ModalOpen();
   const bool shift = (KbdShiftFlags() & (kShiftRight | kShiftLeft)) != 0;
   int32_t result = 0;
-  for (int32_t i = 0; i < GetThingCount(); ++i) {
-    const ThingListEntry entry = ThingListAt(i);
+  // The units in list order. A unit whose step would change nothing is not stepped, so the
+  // pass costs little beyond the units with work; the others step in the same order as ever.
+  bool requestsPending = PathRequestsPending();
+  int32_t units = 0;
+  const ListedUnit* listed = ListedUnits(&units);
+  for (int32_t k = 0; k < units;) {
+    const ListedUnit entry = listed[k++];
+    const int32_t i = entry.position;
     Thing* t = entry.thing;
-    if (!t || t->kind != kKindUnit) continue;
     NewlySeenRect = Rect{0, 0, 0, 0};
     if (t->owner == seat) {
       UnitStepBudget = (shift || sysName || animate == 0) ? kFastStepBudget : kStepBudget;
+      auto* unit = static_cast<Unit*>(t);
+      int32_t idle = 0;
       if (waiting) {
         if (result < 1) result = 1;
+      } else if (!modal && IsMovementIdle(unit, entry.id, requestsPending, &idle)) {
+        if (idle > result) result = idle;
       } else if (!modal) {
-        const int32_t r = UpdateMovement(static_cast<Unit*>(t), entry.id, UnitStepBudget);
+        const int32_t r = UpdateMovement(unit, entry.id, UnitStepBudget);
         if (r > result) result = r;
-        // The step may have removed the unit: its entry now holds the next thing.
-        if (i >= GetThingCount() || ThingListAt(i).id != entry.id) {
-          --i;
-          continue;
-        }
+        requestsPending = PathRequestsPending();
+        // The step may have added or removed things. When it removed the unit (or any thing
+        // before it) its position now holds the next thing, which is visited next.
+        const bool moved = i >= GetThingCount() || ThingListAt(i).id != entry.id;
+        listed = ListedUnits(&units);
+        const int32_t next = moved ? i : i + 1;
+        k = FirstListedFrom(listed, units, next);
+        if (moved) continue;
       }
     }
     if (animate != 1) continue;

@@ -65,6 +65,11 @@ void ClearHeldIndex() {
   gListEntries.clear();
 }
 
+// The units of the list, rebuilt on the first request after the list changes.
+ListedUnit gUnits[kThingListCapacity];
+int32_t gUnitCount = 0;
+bool gUnitsStale = true;
+
 void ResetIdCounters() {
   for (int32_t seat = 0; seat < kIdCounterSeats; ++seat) PutLe32(gIdCounters + seat * 4, 1);
 }
@@ -95,6 +100,7 @@ void ThingStoreShutdown() {
   gPool = nullptr;
   gFirstFreeSlot = 0;
   gCount = 0;
+  gUnitsStale = true;
   ClearThingCache();
   ClearHeldIndex();
 }
@@ -103,6 +109,7 @@ void ResetThingStore() {
   if (gSlotFree) CheckedFill(gSlotFree, 1, kThingSlots, __FILE__, __LINE__);
   gFirstFreeSlot = 0;
   gCount = 0;
+  gUnitsStale = true;
   ClearThingCache();
   ClearHeldIndex();
   ResetIdCounters();
@@ -197,6 +204,7 @@ ThingId RegisterThing(Thing* thing, ThingId wanted, uint8_t kind) {
   }
   gList[gCount++] = ThingListEntry{ThingId(id), thing};
   thing->kind = kind;
+  gUnitsStale = true;
   CacheThing(ThingId(id), thing);
   ++gListEntries[thing];
   AddHeld(thing, thing->container, 1);
@@ -209,6 +217,7 @@ Thing* UnregisterThing(ThingId id) {
     Thing* thing = gList[i].thing;
     for (int32_t j = i + 1; j < gCount; ++j) gList[j - 1] = gList[j];
     --gCount;
+    gUnitsStale = true;
     UncacheThing(id);
     if (const auto entries = gListEntries.find(thing); entries != gListEntries.end())
       if (--entries->second == 0) gListEntries.erase(entries);
@@ -221,6 +230,18 @@ Thing* UnregisterThing(ThingId id) {
 int32_t GetThingCount() { return gCount; }
 
 const ThingListEntry& ThingListAt(int32_t index) { return gList[index]; }
+
+const ListedUnit* ListedUnits(int32_t* count) {
+  if (gUnitsStale) {
+    gUnitCount = 0;
+    for (int32_t i = 0; i < gCount; ++i)
+      if (gList[i].thing && gList[i].thing->kind == kKindUnit)
+        gUnits[gUnitCount++] = ListedUnit{i, gList[i].id, gList[i].thing};
+    gUnitsStale = false;
+  }
+  *count = gUnitCount;
+  return gUnits;
+}
 
 Thing* LookupThing(ThingId id) {
   if (id == kNoThing) return nullptr;
@@ -344,6 +365,7 @@ void DeleteAllThings() {
   for (int32_t i = 0; i < gCount; ++i)
     if (gList[i].thing) DestroyThingObject(gList[i].thing, kDestroyFreeSlot);
   gCount = 0;
+  gUnitsStale = true;
   ClearThingCache();
   ClearHeldIndex();
 }
@@ -352,6 +374,7 @@ int32_t AppendLoadedThing(Thing* thing, ThingId id, uint8_t kind) {
   if (!thing || !gList || gCount >= kThingListCapacity) return -1;
   gList[gCount++] = ThingListEntry{id, thing};
   thing->kind = kind;
+  gUnitsStale = true;
   CacheThing(id, thing);
   ++gListEntries[thing];
   AddHeld(thing, thing->container, 1);

@@ -78,6 +78,15 @@ Thing* UnregisterThing(ThingId id);
 int32_t GetThingCount();
 // Entry `index` of the list; the caller keeps index within 0 .. GetThingCount() - 1.
 const ThingListEntry& ThingListAt(int32_t index);
+// A unit's entry of the list and its position there.
+struct ListedUnit {
+  int32_t position;
+  ThingId id;
+  Thing* thing;
+};
+// The registered units and ships in list order, and their number in *count: a walk over units
+// only. The array is valid until the list next changes.
+const ListedUnit* ListedUnits(int32_t* count);
 
 // The thing registered under the id, or null (also for -1): through the cache, else by a
 // search of the list that then fills the cache.

@@ -485,6 +485,12 @@ int32_t PathRequestState(ThingId key) {
   return 0;
 }
 
+bool PathRequestsPending() {
+  for (const PathRequestSlot& r : gFinder.requests)
+    if (r.key != kNoThing && (r.state == kPathQueued || r.state == kPathRetry)) return true;
+  return false;
+}
+
 namespace {
 int32_t SearchStep(bool drain) {
   PathFinder& f = gFinder;

@@ -106,6 +106,8 @@ int32_t PathRequest(int32_t kind, int32_t allowUnseen, int32_t freshSearch, int3
 // The state of the path request with this key: 1 queued, 2 queued again, 3 found, 4 failed;
 // 0 when there is none.
 int32_t PathRequestState(ThingId key);
+// Whether any request is queued (state 1 or 2): when none is, no key's state is 1 or 2.
+bool PathRequestsPending();
 
 // Frees every route in use (kind 0, key -1) unless its key names a unit with a current order
 // and its has-orders flag set.

@@ -395,6 +395,32 @@ int32_t UpdateMovement(Unit* unit, ThingId ownId, int32_t budget) {
   return uint16_t(result);
 }
 
+bool IsMovementIdle(Unit* unit, ThingId ownId, bool requestsPending, int32_t* result) {
+  // Mirrors UpdateMovement branch by branch: each flag it would write must already hold.
+  const bool travelling = (unit->unitFlags & kUnitTravelling) != 0;
+  *result = 0;
+  if (unit->container != kNoThing) return !travelling;
+  const int32_t order = unit->GetOrder();
+  const bool atTarget = unit->AtTarget();
+  if (unit->unitFlags & kUnitHasOrders) {
+    if (order == kOrderNone) return false;
+    if (atTarget && (order == kOrderAutomatic || order == kOrderExplore ||
+                     order == kOrderFollowRoute))
+      return false;
+  }
+  // The end of UpdateMovement sets a unit with a queued request travelling.
+  bool mayStart = false;
+  if (!travelling && requestsPending) {
+    const int32_t request = PathRequestState(ownId);
+    mayStart = request == kPathQueued || request == kPathRetry;
+  }
+  if (unit->movesLeft < 1) return !travelling && !mayStart;
+  if (unit->unitFlags & kUnitEngaged) return travelling;
+  if (!atTarget) return false;
+  *result = 1;
+  return !(order == kOrderNone && travelling) && !mayStart;
+}
+
 void StopUnit(Unit* unit) {
   if (!unit) return;
   const int32_t order = unit->GetOrder();

@@ -19,6 +19,10 @@ extern ThingId DiscoveringUnitId;
 // The per-frame step of the unit's order, for the playing seat's units: ownId is the unit's
 // id, budget the movement points this frame may spend. Returns AdvanceAlongRoute's result.
 int32_t UpdateMovement(Unit* unit, ThingId ownId, int32_t budget);
+// Whether UpdateMovement(unit, ownId, any budget) would change nothing at all; *result then
+// holds what it would return. requestsPending is PathRequestsPending(): when false, no path
+// request can set the unit travelling and its own state need not be looked up.
+bool IsMovementIdle(Unit* unit, ThingId ownId, bool requestsPending, int32_t* result);
 // Moves the unit toward its target point, spending at most budget points: 0 it can do
 // nothing more this turn, 1 it stands at its target with no order, 2 it moved or goes on.
 int32_t AdvanceAlongRoute(Unit* unit, int32_t budget);

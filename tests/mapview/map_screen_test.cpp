@@ -1,6 +1,10 @@
 // The map screen's mode, entry and unit pass.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "dialogs/advisor.h"
 
 #include "engine/timebase.h"
@@ -364,3 +368,101 @@ TEST_F(MapScreenTest, TheEditorOpensOnTheLandWithoutTheTurnsAdvice) {
   ClearGameVars();
   SetScenarioEditMode(0);
 }
+
+namespace {
+
+constexpr int32_t kEdgeX = 40 * 128 + 126;  // just west of the edge of cells 40 and 41
+
+class UnitPassTest : public MapScreenTest {
+ protected:
+  // Seat `owner`'s unit at kEdgeX, so its first step enters an unseen cell, sent `cells`
+  // to the east (0: it stands at its target, with nothing to do).
+  Unit* NearEdge(ThingId id, int32_t owner, int32_t cellY, int32_t cells) {
+    SetUnitRow(0, {1, 1, 0, {}, 1000, 0, 0, 0});
+    Unit* u = AddUnitOf(id, 1, 1, kEdgeX, cellY * 128 + 64, kNoThing, owner);
+    u->movesLeft = 1000;
+    u->SetMoveTarget(kEdgeX + cells * 128, cellY * 128 + 64);
+    return u;
+  }
+};
+
+std::vector<uint8_t> Bytes(const Unit* u) {
+  const auto* p = reinterpret_cast<const uint8_t*>(u);
+  return std::vector<uint8_t>(p, p + sizeof(Unit));
+}
+
+TEST_F(UnitPassTest, APassLeavesIdleUnitsAloneAndStepsThemOnceTheyGetWork) {
+  Unit* idle = NearEdge(0x100, 0, 50, 0);
+  Colony* colony = AddColony(0x300, 0, 40 * 128, 52 * 128);
+  Unit* boarded = NearEdge(0x101, 0, 52, 3);
+  boarded->SetContainer(colony->GetId());
+  Unit* foreign = NearEdge(0x1000001, 1, 54, 3);
+  const std::vector<uint8_t> idleBefore = Bytes(idle), boardedBefore = Bytes(boarded);
+  const int32_t foreignX = foreign->x;
+  EXPECT_EQ(MapStepUnits(0), 1) << "a unit of the seat stands at its target";
+  EXPECT_EQ(Bytes(idle), idleBefore);
+  EXPECT_EQ(Bytes(boarded), boardedBefore);
+  EXPECT_EQ(foreign->x, foreignX) << "another seat's unit waits for its own seat";
+
+  // Work given between passes: a target, leaving the carrier, a change of owner.
+  idle->SetMoveTarget(WorldInt(idle->x) + 3 * 128, WorldInt(idle->y));
+  boarded->SetContainer(kNoThing);
+  foreign->owner = 0;
+  EXPECT_EQ(MapStepUnits(0), 2);
+  EXPECT_GT(WorldInt(idle->x), kEdgeX);
+  EXPECT_GT(WorldInt(boarded->x), kEdgeX);
+  EXPECT_GT(foreign->x, foreignX);
+}
+
+// Runs a change of the thing list while the first walker's step reveals its first new cells.
+class ListChangeDuringStep : public RulesHostRelay {
+ public:
+  explicit ListChangeDuringStep(std::function<void()> change) : change_(std::move(change)) {}
+  void RefreshMapMarkers() override {
+    if (change_) std::exchange(change_, nullptr)();
+    RulesHostRelay::RefreshMapMarkers();
+  }
+
+ private:
+  std::function<void()> change_;
+};
+
+TEST_F(UnitPassTest, ThingsRemovedOrAddedDuringAStepLeaveEveryOtherUnitSteppedOnce) {
+  struct Case {
+    const char* name;
+    ThingId removed;  // taken off the list by the first walker's step (-1 none)
+    bool adds;        // that step registers a further walker of the seat
+  } cases[] = {
+      {"the stepping unit", 0x100, false},
+      {"a unit before it", 0x1000001, false},
+      {"a unit after it", 0x101, false},
+      {"none, one added", kNoThing, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int32_t i = 0; i < GetThingCount(); ++i)
+      DestroyThingObject(ThingListAt(i).thing, kDestroyFreeSlot);
+    ResetThingStore();
+    for (int32_t y = 0; y < kMapSide; ++y)
+      for (int32_t x = 0; x < kMapSide; ++x) GetCellRef(x, y)[kCellSeen] = 0;
+    NearEdge(0x1000001, 1, 40, 3);  // another seat's, first in the list
+    std::vector<Unit*> walkers;
+    for (int32_t k = 0; k < 3; ++k) walkers.push_back(NearEdge(0x100 + k, 0, 50 + 4 * k, 3));
+    Thing* taken = nullptr;
+    ListChangeDuringStep change([&] {
+      if (c.removed != kNoThing) taken = UnregisterThing(c.removed);
+      if (c.adds) walkers.push_back(NearEdge(0x103, 0, 62, 3));
+    });
+    EXPECT_EQ(MapStepUnits(0), 2);
+    // Every walker left in the list made exactly the one step of the pass.
+    const int32_t stepped = WorldInt(walkers[0]->x) - kEdgeX;
+    EXPECT_GT(stepped, 0);
+    for (Unit* w : walkers) {
+      if (w == taken) continue;
+      EXPECT_EQ(WorldInt(w->x) - kEdgeX, stepped) << std::hex << w->GetId();
+    }
+    if (taken) DestroyThingObject(taken, kDestroyFreeSlot);
+  }
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/byte_order.h"
@@ -174,6 +176,44 @@ TEST_F(ThingStoreTest, CategoryWalks) {
       walked.push_back(id);
     EXPECT_EQ(walked, c.ids) << "category " << c.category;
     EXPECT_EQ(cursor, GetThingCount() + 1);
+  }
+}
+
+// The units' walk follows every change of the list: each step changes it, then the walk must
+// give the units' {position, id} in list order.
+TEST_F(ThingStoreTest, ListedUnitsFollowEveryChangeOfTheList) {
+  Add<Colony>(kKindColony, 1, 0, 0, 0);
+  AddUnit(2);
+  Add<Building>(kKindBuilding, 3, 0, 0, 0, 1);
+  Add<Ship>(kKindUnit, 4, 0, 0, 0);
+  Thing* loose = nullptr;
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    std::vector<std::pair<int32_t, ThingId>> units;
+  };
+  const Step steps[] = {
+      {"built", [] {}, {{1, 2}, {3, 4}}},
+      {"registered", [&] { AddUnit(5); }, {{1, 2}, {3, 4}, {4, 5}}},
+      {"unregistered", [&] { loose = UnregisterThing(2); }, {{2, 4}, {3, 5}}},
+      {"loaded", [&] { AppendLoadedThing(loose, 2, kKindUnit); }, {{2, 4}, {3, 5}, {4, 2}}},
+      {"another kind", [&] { Add<Colony>(kKindColony, 6, 0, 0, 0); }, {{2, 4}, {3, 5}, {4, 2}}},
+      {"reset", [&] {
+         for (int32_t i = 0; i < GetThingCount(); ++i)
+           DestroyThingObject(ThingListAt(i).thing, kDestroyFreeSlot);
+         ResetThingStore();
+       }, {}},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    int32_t count = -1;
+    const ListedUnit* listed = ListedUnits(&count);
+    std::vector<std::pair<int32_t, ThingId>> units;
+    for (int32_t k = 0; k < count; ++k) {
+      units.emplace_back(listed[k].position, listed[k].id);
+      EXPECT_EQ(listed[k].thing, ThingListAt(listed[k].position).thing) << step.name;
+    }
+    EXPECT_EQ(units, step.units) << step.name;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -417,6 +418,65 @@ TEST_F(MovementTest, UnitQueriesAndCounts) {
   EXPECT_EQ(cavalry, 1);
   EXPECT_EQ(artillery, 1);
   EXPECT_EQ(CountUnitKinds(a, nullptr, nullptr, nullptr), 3);
+}
+
+// A pass may skip a unit whose step would change nothing: the answer must match the step.
+TEST_F(MovementTest, AnIdleStepChangesNothingAndEveryOtherStepChangesTheUnit) {
+  struct Case {
+    const char* name;
+    bool inside;  // in a colony
+    uint8_t flags;
+    uint8_t orders;
+    bool atTarget;
+    int32_t points;
+    bool queued;  // a path request of the unit waits
+    bool idle;
+    int32_t result;
+  } cases[] = {
+      {"inside", true, 0, 0, false, 100, false, true, 0},
+      {"inside, travelling", true, kUnitTravelling, 0, false, 100, false, false, 0},
+      {"no points", false, 0, 0, false, 0, false, true, 0},
+      {"no points, travelling", false, kUnitTravelling, 0, false, 0, false, false, 0},
+      {"no points, route queued", false, 0, 0, false, 0, true, false, 0},
+      {"in battle, travelling", false, kUnitEngaged | kUnitTravelling, 0, false, 100, false, true,
+       0},
+      {"in battle", false, kUnitEngaged, 0, false, 100, false, false, 0},
+      {"at target", false, 0, 0, true, 100, false, true, 1},
+      {"at target, travelling", false, kUnitTravelling, 0, true, 100, false, false, 0},
+      {"at target, order 1", false, kUnitHasOrders | kUnitTravelling, 1, true, 100, false, true, 1},
+      {"at target, route queued", false, 0, 0, true, 100, true, false, 0},
+      {"empty order", false, kUnitHasOrders, 0, false, 0, false, false, 0},
+      {"route order at target", false, kUnitHasOrders, kOrderFollowRoute, true, 100, false, false,
+       0},
+      {"on its way", false, 0, 0, false, 100, false, false, 0},
+  };
+  Colony* colony = AddColony(900, 0, 60 * 128, 60 * 128);
+  ThingId id = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathFinderInit();
+    Unit* u = Walker(++id, kFoot, Centre(20), Centre(20), c.points);
+    if (!c.atTarget) u->SetMoveTarget(Centre(23), Centre(20));
+    if (c.inside) u->SetContainer(colony->GetId());
+    u->unitFlags = c.flags;
+    u->orders = c.orders;
+    if (c.queued) PathRequest(kRouteOfUnit, 0, 0, 0, id, kNoThing, kFoot, 20, 20, 23, 20);
+    int32_t result = -1, lookedUp = -1;
+    const bool idle = IsMovementIdle(u, id, PathRequestsPending(), &result);
+    EXPECT_EQ(idle, c.idle);
+    EXPECT_EQ(IsMovementIdle(u, id, true, &lookedUp), idle) << "looking the request up agrees";
+    const auto* bytes = reinterpret_cast<const uint8_t*>(u);
+    const std::vector<uint8_t> before(bytes, bytes + sizeof(Unit));
+    const int32_t stepped = UpdateMovement(u, id, 50);
+    const bool same = std::equal(before.begin(), before.end(), bytes);
+    if (c.idle) {
+      EXPECT_TRUE(same);
+      EXPECT_EQ(result, c.result);
+      EXPECT_EQ(stepped, c.result);
+    } else {
+      EXPECT_FALSE(same);
+    }
+  }
 }
 
 TEST_F(MovementTest, ShipNameTextsComeFromTheStringTable) {
