@@ -281,11 +281,13 @@ int32_t MapStepUnits(int32_t animate) {
   const bool modal = ModalOpen();
   const bool shift = (KbdShiftFlags() & (kShiftRight | kShiftLeft)) != 0;
   int32_t result = 0;
-  // The units in list order. A unit whose step would change nothing is not stepped, so the
-  // pass costs little beyond the units with work; the others step in the same order as ever.
+  // The units in list order: the seat's own, or all of them when their sprites are kept too. A
+  // unit whose step would change nothing is not stepped, so the pass costs little beyond the
+  // units with work; the others step in the same order as ever.
   bool requestsPending = PathRequestsPending();
+  const int32_t walked = animate == 1 ? kAnyOwner : seat;
   int32_t units = 0;
-  const ListedUnit* listed = ListedUnits(&units);
+  const ListedUnit* listed = ListedUnits(walked, &units);
   for (int32_t k = 0; k < units;) {
     const ListedUnit entry = listed[k++];
     const int32_t i = entry.position;
@@ -306,7 +308,7 @@ int32_t MapStepUnits(int32_t animate) {
         // The step may have added or removed things. When it removed the unit (or any thing
         // before it) its position now holds the next thing, which is visited next.
         const bool moved = i >= GetThingCount() || ThingListAt(i).id != entry.id;
-        listed = ListedUnits(&units);
+        listed = ListedUnits(walked, &units);
         const int32_t next = moved ? i : i + 1;
         k = FirstListedFrom(listed, units, next);
         if (moved) continue;

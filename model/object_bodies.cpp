@@ -50,10 +50,12 @@ int32_t Thing::Write(int32_t file) {
 }
 
 int32_t Thing::Read(int32_t file) {
+  uint8_t seat = owner;
   uint32_t holder = uint32_t(container);
   int32_t position[2] = {x, y};
-  const int32_t n = LoadU8(file, &owner) + LoadU32(file, &holder) + LoadI32Pair(file, position) +
+  const int32_t n = LoadU8(file, &seat) + LoadU32(file, &holder) + LoadI32Pair(file, position) +
                     LoadU8(file, &kind);
+  owner = seat;
   SetContainer(ThingId(holder));
   x = position[0];
   y = position[1];
@@ -67,7 +69,10 @@ int32_t CommodityLot::Write(int32_t file) {
 }
 
 int32_t CommodityLot::Read(int32_t file) {
-  int32_t n = Thing::Read(file) + LoadU8(file, &owner);
+  int32_t n = Thing::Read(file);
+  uint8_t seat = owner;
+  n += LoadU8(file, &seat);
+  owner = seat;
   for (int32_t& a : amount) n += LoadS32(file, &a);
   return n;
 }

@@ -23,6 +23,14 @@ constexpr int32_t kColonyFootprint = 2;
 constexpr int32_t kMaxFootprint = 3;
 }  // namespace
 
+ThingOwner& ThingOwner::operator=(uint8_t seat) {
+  if (seat != seat_) {
+    seat_ = seat;
+    NoteOwnerChanged();
+  }
+  return *this;
+}
+
 Thing::Thing() = default;
 
 // The head's save form belongs to the save stream; until it exists nothing is written.

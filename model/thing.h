@@ -64,6 +64,20 @@ class ThingHolder {
   ThingId id_ = 0;
 };
 
+// A thing's owner field: it reads and is written as the owner's seat number, and a change tells
+// the thing store, whose table of one seat's units must then be rebuilt.
+class ThingOwner {
+ public:
+  ThingOwner() = default;
+  ThingOwner(const ThingOwner&) = default;
+  ThingOwner& operator=(const ThingOwner& other) { return *this = uint8_t(other); }
+  ThingOwner& operator=(uint8_t seat);
+  constexpr operator uint8_t() const { return seat_; }
+
+ private:
+  uint8_t seat_ = 0;
+};
+
 class Thing {
  public:
   Thing();
@@ -76,7 +90,7 @@ class Thing {
   int32_t x = 0;             // world x, 16.16
   int32_t y = 0;             // world y, 16.16
   ThingHolder container;     // the holder; -1 for a thing on the map itself
-  uint8_t owner = 0;         // seat 0..6, or 10 for the natives
+  ThingOwner owner;          // seat 0..6, or 10 for the natives
   uint8_t viewFlags = 0;     // bit 0: the map view shows it with a display object
   uint8_t flags = 0;         // kThingSelected and the other bits above
 

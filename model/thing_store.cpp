@@ -65,9 +65,11 @@ void ClearHeldIndex() {
   gListEntries.clear();
 }
 
-// The units of the list, rebuilt on the first request after the list changes.
+// The units of the list (all, or one owner's), rebuilt on the first request after the list or
+// an owner changes, or for another owner.
 ListedUnit gUnits[kThingListCapacity];
 int32_t gUnitCount = 0;
+int32_t gUnitsOwner = kAnyOwner;
 bool gUnitsStale = true;
 
 void ResetIdCounters() {
@@ -231,17 +233,22 @@ int32_t GetThingCount() { return gCount; }
 
 const ThingListEntry& ThingListAt(int32_t index) { return gList[index]; }
 
-const ListedUnit* ListedUnits(int32_t* count) {
-  if (gUnitsStale) {
+const ListedUnit* ListedUnits(int32_t owner, int32_t* count) {
+  if (gUnitsStale || owner != gUnitsOwner) {
     gUnitCount = 0;
-    for (int32_t i = 0; i < gCount; ++i)
-      if (gList[i].thing && gList[i].thing->kind == kKindUnit)
-        gUnits[gUnitCount++] = ListedUnit{i, gList[i].id, gList[i].thing};
+    for (int32_t i = 0; i < gCount; ++i) {
+      Thing* t = gList[i].thing;
+      if (t && t->kind == kKindUnit && (owner == kAnyOwner || t->owner == owner))
+        gUnits[gUnitCount++] = ListedUnit{i, gList[i].id, t};
+    }
+    gUnitsOwner = owner;
     gUnitsStale = false;
   }
   *count = gUnitCount;
   return gUnits;
 }
+
+void NoteOwnerChanged() { gUnitsStale = true; }
 
 Thing* LookupThing(ThingId id) {
   if (id == kNoThing) return nullptr;

@@ -84,9 +84,13 @@ struct ListedUnit {
   ThingId id;
   Thing* thing;
 };
-// The registered units and ships in list order, and their number in *count: a walk over units
-// only. The array is valid until the list next changes.
-const ListedUnit* ListedUnits(int32_t* count);
+// The registered units and ships in list order (only those of `owner`, or all of them for
+// kAnyOwner), and their number in *count: a walk over units only. The array is valid until the
+// list or any thing's owner next changes, or the next call for another owner.
+constexpr int32_t kAnyOwner = -1;
+const ListedUnit* ListedUnits(int32_t owner, int32_t* count);
+// Called by ThingOwner when a thing's owner changes: the next ListedUnits call rebuilds.
+void NoteOwnerChanged();
 
 // The thing registered under the id, or null (also for -1): through the cache, else by a
 // search of the list that then fills the cache.

@@ -179,41 +179,56 @@ TEST_F(ThingStoreTest, CategoryWalks) {
   }
 }
 
-// The units' walk follows every change of the list: each step changes it, then the walk must
-// give the units' {position, id} in list order.
-TEST_F(ThingStoreTest, ListedUnitsFollowEveryChangeOfTheList) {
+// The units' walk follows every change of the list and of an owner: each step changes one, then
+// the walk must give the units' {position, id} in list order, all of them and seat 1's alone.
+TEST_F(ThingStoreTest, ListedUnitsFollowEveryChangeOfTheListAndOfAnOwner) {
   Add<Colony>(kKindColony, 1, 0, 0, 0);
   AddUnit(2);
   Add<Building>(kKindBuilding, 3, 0, 0, 0, 1);
   Add<Ship>(kKindUnit, 4, 0, 0, 0);
   Thing* loose = nullptr;
+  using Units = std::vector<std::pair<int32_t, ThingId>>;
   struct Step {
     const char* name;
     std::function<void()> change;
-    std::vector<std::pair<int32_t, ThingId>> units;
+    Units all, ofSeat1;
   };
   const Step steps[] = {
-      {"built", [] {}, {{1, 2}, {3, 4}}},
-      {"registered", [&] { AddUnit(5); }, {{1, 2}, {3, 4}, {4, 5}}},
-      {"unregistered", [&] { loose = UnregisterThing(2); }, {{2, 4}, {3, 5}}},
-      {"loaded", [&] { AppendLoadedThing(loose, 2, kKindUnit); }, {{2, 4}, {3, 5}, {4, 2}}},
-      {"another kind", [&] { Add<Colony>(kKindColony, 6, 0, 0, 0); }, {{2, 4}, {3, 5}, {4, 2}}},
+      {"built", [] {}, {{1, 2}, {3, 4}}, {}},
+      {"registered", [&] { AddUnit(5); }, {{1, 2}, {3, 4}, {4, 5}}, {}},
+      {"owner changed", [&] { FindThing(5)->owner = 1; }, {{1, 2}, {3, 4}, {4, 5}}, {{4, 5}}},
+      {"owner copied", [&] { FindThing(2)->owner = FindThing(5)->owner; },
+       {{1, 2}, {3, 4}, {4, 5}}, {{1, 2}, {4, 5}}},
+      {"unregistered", [&] { loose = UnregisterThing(2); }, {{2, 4}, {3, 5}}, {{3, 5}}},
+      {"loaded", [&] { AppendLoadedThing(loose, 2, kKindUnit); }, {{2, 4}, {3, 5}, {4, 2}},
+       {{3, 5}, {4, 2}}},
+      {"another kind", [&] { Add<Colony>(kKindColony, 6, 0, 0, 0); }, {{2, 4}, {3, 5}, {4, 2}},
+       {{3, 5}, {4, 2}}},
+      {"owner changed back", [&] { FindThing(5)->owner = 0; }, {{2, 4}, {3, 5}, {4, 2}},
+       {{4, 2}}},
       {"reset", [&] {
          for (int32_t i = 0; i < GetThingCount(); ++i)
            DestroyThingObject(ThingListAt(i).thing, kDestroyFreeSlot);
          ResetThingStore();
-       }, {}},
+       }, {}, {}},
   };
-  for (const Step& step : steps) {
-    step.change();
+  const auto walk = [](int32_t owner, const char* name) {
     int32_t count = -1;
-    const ListedUnit* listed = ListedUnits(&count);
-    std::vector<std::pair<int32_t, ThingId>> units;
+    const ListedUnit* listed = ListedUnits(owner, &count);
+    Units units;
     for (int32_t k = 0; k < count; ++k) {
       units.emplace_back(listed[k].position, listed[k].id);
-      EXPECT_EQ(listed[k].thing, ThingListAt(listed[k].position).thing) << step.name;
+      EXPECT_EQ(listed[k].thing, ThingListAt(listed[k].position).thing) << name;
     }
-    EXPECT_EQ(units, step.units) << step.name;
+    return units;
+  };
+  for (const Step& step : steps) {
+    // Asked once before the change, so a table that missed the change would be reused.
+    walk(1, step.name);
+    step.change();
+    EXPECT_EQ(walk(1, step.name), step.ofSeat1) << step.name;
+    EXPECT_EQ(walk(kAnyOwner, step.name), step.all) << step.name;
+    EXPECT_EQ(walk(1, step.name), step.ofSeat1) << step.name;
   }
 }
 
