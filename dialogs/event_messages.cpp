@@ -171,7 +171,10 @@ bool Describe(int32_t id, const Params& p, Entry* e, bool* spacerOnly) {
   if (id == 5018 || id == 5019) {
     // A single point reads in the singular.
     const bool one = p.I(0) == 1;
-    if (id == 5018) both("ATFi", one ? "ATFs" : "ATFj", 80); else both("ATFk", one ? "ATFt" : "ATFl", 80);
+    if (id == 5018)
+      both("ATFi", one ? "ATFs" : "ATFj", 80);
+    else
+      both("ATFk", one ? "ATFt" : "ATFl", 80);
     e->wideTitle = true;
     e->texts = {{"LeaderName", p.T(0)}};
     e->ints = {{"Points", p.I(0)}, {"Rep", p.I(1)}};
