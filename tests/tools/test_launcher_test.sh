@@ -28,7 +28,7 @@ leak() {
   echo "==4242==ERROR: LeakSanitizer: detected memory leaks" >&2
   echo "Direct leak of 8 byte(s) in 1 object(s) allocated from:" >&2
 }
-asan() { echo "==4242==ERROR: AddressSanitizer: heap-use-after-free on address 0x602000000010" >&2; }
+asan() { echo "==4242==ERROR: AddressSanitizer: heap-use-after-free on address 0x6020000010" >&2; }
 ubsan() { echo "model/thing.cpp:40:7: runtime error: signed integer overflow" >&2; }
 case $what in
   pass) passed; exit 0 ;;
@@ -77,7 +77,8 @@ done
 
 # A crash is reported as the program's own: the launcher is killed by the same signal, not
 # merely ending with the shell's number for it (perl tells the two apart).
-signal=$(PLAN=segv RUNS=$dir/runs perl -e 'system @ARGV; print $? & 127' "$launcher" "$dir/program" 2>/dev/null)
+signal=$(PLAN=segv RUNS=$dir/runs perl -e 'system @ARGV; print $? & 127' "$launcher" "$dir/program" \
+           2>/dev/null)
 [[ $signal == 11 ]] || fail "a crash ends the launcher by signal '$signal', not 11"
 
 # Output and errors pass through apart and whole; the arguments unchanged, a space and all.

@@ -7,10 +7,12 @@ launcher=$1
 fail() { echo "FAILED: $*"; exit 1; }
 
 # Each test's command on a line of its own, its words joined by tabs.
+tab=$'\t'
 commands=$(ctest --show-only=json-v1 | tr -d '\n' | grep -oE '"command" *: *\[[^]]*\]' |
            sed -E 's/^"command" *: *\[ *"//; s/" *\]$//; s/" *, *"/\t/g') || fail "no tests listed"
-programs=$(grep -cE '(^|'$'\t'')[^'$'\t'']*/tests/test_[a-z]+('$'\t''|$)' <<<"$commands")
-launched=$(grep -cE "^${launcher//./\\.}"$'\t''[^'$'\t'']*/tests/test_[a-z]+('$'\t''|$)' <<<"$commands")
+program="[^$tab]*/tests/test_[a-z]+($tab|\$)"
+programs=$(grep -cE "(^|$tab)$program" <<<"$commands")
+launched=$(grep -cE "^${launcher//./\\.}$tab$program" <<<"$commands")
 ((programs > 0)) || fail "no test runs a test program"
-((launched == programs)) || fail "$((programs - launched)) of $programs tests start without the launcher"
+((launched == programs)) || fail "$((programs - launched)) of $programs tests start without it"
 echo "ok: $launched tests"
