@@ -184,14 +184,18 @@ TEST_F(SaveChunksTest, ThingsComeBackAsTheirClassesInListOrder) {
 }
 
 // Loading replaces the things and what each holds: a ship unloaded after saving carries again
-// the unit that carries another, and the unit's lot and the colony's store and buildings are
-// held as saved.
+// the unit that carries another, thing 0 (the lowest id, and a new thing's holder until its
+// own is read) holds again its one unit and nothing else, and the unit's lot and the colony's
+// store and buildings are held as saved.
 TEST_F(SaveChunksTest, ALoadedGameHoldsWhatWasSaved) {
   MakeOneOfEach();
   AddUnit(0x01000008, 5000, 5000, 0x01000007);
   AddUnit(0x01000009, 5000, 5000, 0x01000008);
+  Add<Ship>(kKindUnit, 0, 0, 6000, 6000);
+  AddUnit(0x0100000a, 6000, 6000, 0);
   const Bytes saved = Saved(WriteThingsChunk);
   FindThing(0x01000008)->SetContainer(kNoThing);
+  FindThing(0x0100000a)->SetContainer(kNoThing);
   struct Case {
     ThingId holder;
     int32_t contents;  // at every depth, lots left out
@@ -199,7 +203,7 @@ TEST_F(SaveChunksTest, ALoadedGameHoldsWhatWasSaved) {
   };
   const Case cases[] = {
       {0x01000007, 2, 1}, {0x01000008, 1, 1}, {0x01000005, 0, 1}, {0x01000001, 2, 3},
-      {0x06000001, 0, 1},
+      {0x06000001, 0, 1}, {0, 1, 1},
   };
   ASSERT_EQ(Loaded(saved, ReadThingsChunk), int32_t(saved.size()));
   for (const Case& c : cases) {

@@ -115,6 +115,19 @@ TEST_F(RouteTest, EnclosedGoalFailsAtOnceKeepsTheGridAndSendsTheUnitStraight) {
   EXPECT_EQ(PathRequestState(902), kPathFound);
 }
 
+// A route to the cell the unit stands in needs no way out: a request from a cell that, with
+// every cell around it, is closed to the class (a ship inland) to itself is met, and the unit
+// stays where it is instead of heading for the cell's corner as a failed request would send it.
+TEST_F(RouteTest, ARequestFromAnEnclosedCellToItselfIsMet) {
+  Draw(48, 48, {".....", ".....", ".....", ".....", "....."});
+  Unit* u = AddWalker(930, 50, 50);
+  ASSERT_EQ(PathRequest(kRouteOfUnit, 0, 1, 0, 930, kNoThing, kWater, 50, 50, 50, 50), 1);
+  RunUntilSettled(930);
+  EXPECT_EQ(PathRequestState(930), kPathFound);
+  EXPECT_EQ(u->targetX, 50 * 128 + 64);
+  EXPECT_EQ(u->targetY, 50 * 128 + 64);
+}
+
 TEST_F(RouteTest, RequestAtTheMapEdgeFailsAndHeadsStraight) {
   Unit* u = AddWalker(902, 100, 100);
   // A window of at most 254 cells cannot hold both column 0 and column 255.

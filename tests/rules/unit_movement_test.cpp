@@ -429,28 +429,33 @@ TEST_F(MovementTest, AnIdleStepChangesNothingAndEveryOtherStepChangesTheUnit) {
     uint8_t orders;
     bool atTarget;
     int32_t points;
-    bool queued;  // a path request of the unit waits
+    int32_t request;  // the state of the unit's path request: none, queued or queued again
     bool idle;
     int32_t result;
   } cases[] = {
-      {"inside", true, 0, 0, false, 100, false, true, 0},
-      {"inside, travelling", true, kUnitTravelling, 0, false, 100, false, false, 0},
-      {"no points", false, 0, 0, false, 0, false, true, 0},
-      {"no points, travelling", false, kUnitTravelling, 0, false, 0, false, false, 0},
-      {"no points, route queued", false, 0, 0, false, 0, true, false, 0},
-      {"in battle, travelling", false, kUnitEngaged | kUnitTravelling, 0, false, 100, false, true,
-       0},
-      {"in battle", false, kUnitEngaged, 0, false, 100, false, false, 0},
-      {"at target", false, 0, 0, true, 100, false, true, 1},
-      {"at target, travelling", false, kUnitTravelling, 0, true, 100, false, false, 0},
-      {"at target, order 1", false, kUnitHasOrders | kUnitTravelling, 1, true, 100, false, true, 1},
-      {"at target, route queued", false, 0, 0, true, 100, true, false, 0},
-      {"empty order", false, kUnitHasOrders, 0, false, 0, false, false, 0},
-      {"route order at target", false, kUnitHasOrders, kOrderFollowRoute, true, 100, false, false,
-       0},
-      {"on its way", false, 0, 0, false, 100, false, false, 0},
+      {"inside", true, 0, 0, false, 100, 0, true, 0},
+      {"inside, travelling", true, kUnitTravelling, 0, false, 100, 0, false, 0},
+      {"no points", false, 0, 0, false, 0, 0, true, 0},
+      {"no points, travelling", false, kUnitTravelling, 0, false, 0, 0, false, 0},
+      {"no points, route queued", false, 0, 0, false, 0, kPathQueued, false, 0},
+      {"no points, route queued again", false, 0, 0, false, 0, kPathRetry, false, 0},
+      {"in battle, travelling", false, kUnitEngaged | kUnitTravelling, 0, false, 100, 0, true, 0},
+      {"in battle", false, kUnitEngaged, 0, false, 100, 0, false, 0},
+      {"at target", false, 0, 0, true, 100, 0, true, 1},
+      {"at target, travelling", false, kUnitTravelling, 0, true, 100, 0, false, 0},
+      {"at target, order 1", false, kUnitHasOrders | kUnitTravelling, 1, true, 100, 0, true, 1},
+      {"at target, route queued", false, 0, 0, true, 100, kPathQueued, false, 0},
+      {"at target, route queued again", false, 0, 0, true, 100, kPathRetry, false, 0},
+      {"empty order", false, kUnitHasOrders, 0, false, 0, 0, false, 0},
+      {"route order at target", false, kUnitHasOrders, kOrderFollowRoute, true, 100, 0, false, 0},
+      {"explore order at target", false, kUnitHasOrders, kOrderExplore, true, 100, 0, false, 0},
+      {"on its way", false, 0, 0, false, 100, 0, false, 0},
   };
   Colony* colony = AddColony(900, 0, 60 * 128, 60 * 128);
+  // A passable cell walled in by rock: a request for it is queued again with a wider window.
+  Draw(48, 48, {"#####", "#####", "##.##", "#####", "#####"});
+  // Nothing is explored, so an explorer finds a new target.
+  UnseeAll();
   ThingId id = 100;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -460,7 +465,13 @@ TEST_F(MovementTest, AnIdleStepChangesNothingAndEveryOtherStepChangesTheUnit) {
     if (c.inside) u->SetContainer(colony->GetId());
     u->unitFlags = c.flags;
     u->orders = c.orders;
-    if (c.queued) PathRequest(kRouteOfUnit, 0, 0, 0, id, kNoThing, kFoot, 20, 20, 23, 20);
+    if (c.request == kPathQueued)
+      PathRequest(kRouteOfUnit, 0, 0, 0, id, kNoThing, kFoot, 20, 20, 23, 20);
+    if (c.request == kPathRetry) {
+      PathRequest(kRouteOfUnit, 0, 1, 0, id, kNoThing, kFoot, 20, 20, 50, 50);
+      while (PathRequestState(id) == kPathQueued) PathSearchStep();
+    }
+    ASSERT_EQ(PathRequestState(id), c.request);
     int32_t result = -1, lookedUp = -1;
     const bool idle = IsMovementIdle(u, id, PathRequestsPending(), &result);
     EXPECT_EQ(idle, c.idle);
@@ -477,6 +488,27 @@ TEST_F(MovementTest, AnIdleStepChangesNothingAndEveryOtherStepChangesTheUnit) {
       EXPECT_FALSE(same);
     }
   }
+}
+
+// A unit whose route request waits, queued or queued again for a wider search, is travelling
+// after every step, though it has no points to move; once the request has failed, it is not.
+TEST_F(MovementTest, AUnitWhoseRouteRequestWaitsStaysTravelling) {
+  // A passable cell walled in by rock: no window holds a route to it.
+  Draw(48, 48, {"#####", "#####", "##.##", "#####", "#####"});
+  Unit* u = Walker(700, kFoot, Centre(20), Centre(20), 0);
+  ASSERT_EQ(PathRequest(kRouteOfUnit, 0, 1, 0, 700, kNoThing, kFoot, 20, 20, 50, 50), 1);
+  std::vector<int32_t> states;
+  for (int32_t steps = 0; steps < 40; ++steps) {
+    const int32_t state = PathRequestState(700);
+    if (states.empty() || states.back() != state) states.push_back(state);
+    u->SetTravellingFlag(1);
+    UpdateMovement(u, 700, 50);
+    EXPECT_EQ((u->unitFlags & kUnitTravelling) != 0, state == kPathQueued || state == kPathRetry)
+        << "request state " << state;
+    if (state == kPathFailed) break;
+    PathSearchStep();
+  }
+  EXPECT_EQ(states, (std::vector<int32_t>{kPathQueued, kPathRetry, kPathFailed}));
 }
 
 TEST_F(MovementTest, ShipNameTextsComeFromTheStringTable) {
