@@ -207,14 +207,9 @@ bool Decode(PbemWindow& in, int out) {
   return false;
 }
 
-// Takes up a decoded turn file: merged into the open game past turn 0, else moved into place
-// as the game's turn file and listed. False when refused.
-bool Apply(const Header& h) {
-  GameInfo record;
-  if (!ReadTurnFileRecord(kPbemTempName, &record) || record.gameId != h.game) {
-    DebugWriteLine("E-mail file: the turn file's record is refused");
-    return false;
-  }
+// Takes up a decoded turn file whose record was checked against the header: merged into the open
+// game past turn 0, else moved into place as the game's turn file and listed. False when refused.
+bool Apply(const Header& h, const GameInfo& record) {
   const GameInfo* g = CurrentGame();
   if (g && g->turn != 0) {
     if (GetSaveSerial() != g->gameId) ApplyGameInfo(g, 1);
@@ -396,13 +391,16 @@ PbemOutcome ReceivePbemFile(const char* path) {
     ok = false;
   }
   PbemOutcome outcome = out < 0 ? kPbemRefused : ok ? kPbemTaken : kPbemDamaged;
+  // The header, which the CRC does not cover, judged the file: the turn file's own record must
+  // name the same game and turn.
   GameInfo record;
-  if (outcome == kPbemTaken && (!ReadTurnFileRecord(kPbemTempName, &record) || record.gameId != h.game)) {
-    DebugWriteLine("E-mail file: the turn file's record is refused");
+  if (outcome == kPbemTaken &&
+      (!ReadTurnFileRecord(kPbemTempName, &record) || record.gameId != h.game || record.turn != h.turn)) {
+    DebugWriteLine("E-mail file: the turn file's record is not the header's game and turn");
     outcome = kPbemDamaged;
   }
   if (outcome == kPbemTaken && BringsNothingNew(record)) outcome = kPbemNothingNew;
-  if (outcome == kPbemTaken && !Apply(h)) outcome = kPbemRefused;
+  if (outcome == kPbemTaken && !Apply(h, record)) outcome = kPbemRefused;
   Delete(kPbemTempName);
   return outcome;
 }
