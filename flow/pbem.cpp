@@ -476,7 +476,7 @@ Window* BuildPbemMenu() {
   WinAddLabelId(w, MakeStringId("PS03"), kHeadingStyle, kHeadingColour, 0, 5, 260);
   Button* send = AddButton(w, MakeStringId("PS04"), 10, 26, 240, OnSetupButton, 26, 430);
   if (send && !CurrentGame()) send->SetEnabled(0);
-  AddButton(w, MakeStringId("PS05"), 10, 48, 240, OnPbemReceive, 0, 431);
+  AddButton(w, MakeStringId("PS05"), 10, 48, 240, OnPbemReceive, kPbemSearchFromFirst, 431);
   if (Button* back = AddButton(w, MakeStringId("SWS5"), 10, 70, 240, OnPbemBack, 0, 440)) w->cancelButton = back;
   WinBringToFront(w);
   return w;
@@ -513,7 +513,8 @@ Window* BuildPbemReceiveScreen() {
   return w;
 }
 
-int32_t OnPbemReceive(Button*, int32_t) {
+int32_t OnPbemReceive(Button*, int32_t from) {
+  if (from == kPbemSearchFromFirst) ForgetPbemFile();
   if (!FindPbemFile()) FindPbemFile();
   FlowHooks().GotoSetupScreen(27);
   return 0;

@@ -59,7 +59,11 @@ void ForgetPbemFile();
 Window* BuildPbemMenu();
 Window* BuildPbemSendScreen();
 Window* BuildPbemReceiveScreen();
-int32_t OnPbemReceive(Button* button, int32_t user);
+// Finds the file for screen 27 and shows it: with kPbemSearchFromFirst (the e-mail menu's button)
+// the search starts again from the first file, so the other player's new file comes first on every
+// visit; with 0 (the receive screen's "search again") it goes on after the file offered.
+constexpr int32_t kPbemSearchFromFirst = 1;
+int32_t OnPbemReceive(Button* button, int32_t from);
 int32_t OnPbemWrite(Button* button, int32_t user);
 int32_t OnPbemLoad(Button* button, int32_t user);
 int32_t OnPbemBack(Button* button, int32_t user);

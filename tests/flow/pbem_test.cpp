@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/buttons.h"
 #include "engine/crc32.h"
 #include "engine/controls.h"
 #include "engine/strings.h"
@@ -418,6 +419,43 @@ TEST_F(PbemTest, AFileFromAnotherSeatIsOfferedBeforeOurOwn) {
     seen.push_back(found);
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"T6BEA.pbm", "T5ADA.pbm", "T6BEA.pbm", "T5ADA.pbm"}));
+}
+
+// Each visit of the receive screen from the e-mail menu offers the other player's new file first,
+// however far the player looked through the files the visit before; search again goes on from it.
+TEST_F(PbemTest, TheReceiveScreenOpensOnTheNewFileFirstOnEveryVisit) {
+  OpenGame(5, Bytes(60, 7));
+  ASSERT_EQ(WritePbemFile("A5ADA"), 0);
+  PutFile("B4OLD.pbm", Of(MailOf(MakeRecord(kGame, 4, 2))));
+  // The open screen's button that searches: "Receive" on the e-mail menu, "search again" on the
+  // receive screen.
+  const auto search = [] {
+    Button* found = nullptr;
+    for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(WinNextSibling(w)))
+      for (WindowObject* c = WinFirstChild(w); c; c = WinNextSibling(c))
+        if (auto* b = dynamic_cast<Button*>(c); b && b->action == OnPbemReceive) found = b;
+    ASSERT_NE(found, nullptr);
+    found->action(found, found->user);
+    WinCloseAll();
+  };
+  const auto visit = [&] {
+    BuildPbemMenu();
+    search();
+    BuildPbemReceiveScreen();
+  };
+  visit();
+  EXPECT_STREQ(RememberedPbemFile(), "A5ADA.pbm");
+  WinCloseAll();
+  PutFile("T6BEA.pbm", Of(MailOf(MakeRecord(kGame, 6, 2))));
+  visit();
+  EXPECT_STREQ(RememberedPbemFile(), "T6BEA.pbm");
+  search();
+  EXPECT_STREQ(RememberedPbemFile(), "A5ADA.pbm");
+  BuildPbemReceiveScreen();
+  search();
+  EXPECT_STREQ(RememberedPbemFile(), "B4OLD.pbm");
+  visit();
+  EXPECT_STREQ(RememberedPbemFile(), "T6BEA.pbm");
 }
 
 TEST_F(PbemTest, RandomDamageNeverReadsOutOfBounds) {
