@@ -216,6 +216,7 @@ TEST_F(PbemTest, AFileOfTheOpenTurnWithAnotherGameCrcIsRefusedWithABox) {
   PutFile("x.pbm", Of(MailOf(theirs)));
   EXPECT_EQ(ReadPbemFile("x.pbm", 0), 0);
   EXPECT_EQ(FileBytes(GameFileName(kGame, ".TU5")), before);
+  EXPECT_FALSE(std::filesystem::exists("CRC")) << "the conflict box, not the refusal, copies the files";
   Window* box = WinFirstWindow();
   ASSERT_NE(box, nullptr);
   bool found = false;
