@@ -286,7 +286,7 @@ int MultiplayerHintTick(Window* w, int code) {
 }  // namespace
 
 Window* BuildMultiplayerScreen() {
-  LoadScenario("multi.bu5", &SetupGame());
+  LoadScenario(kMultiplayerTemplate, &SetupGame());
   ComputerMaximum() = kMaxPlayers;
   Window* w = WinNewWindow(90, 115, 460, 360, kColour, 0, MultiplayerHintTick);
   if (!w) return nullptr;

@@ -207,14 +207,9 @@ bool Decode(PbemWindow& in, int out) {
   return false;
 }
 
-// Takes up a decoded turn file: merged into the open game past turn 0, else moved into place
-// as the game's turn file and listed. False when refused.
-bool Apply(const Header& h) {
-  GameInfo record;
-  if (!ReadTurnFileRecord(kPbemTempName, &record) || record.gameId != h.game) {
-    DebugWriteLine("E-mail file: the turn file's record is refused");
-    return false;
-  }
+// Takes up a decoded turn file whose record was checked against the header: merged into the open
+// game past turn 0, else moved into place as the game's turn file and listed. False when refused.
+bool Apply(const Header& h, const GameInfo& record) {
   const GameInfo* g = CurrentGame();
   if (g && g->turn != 0) {
     if (GetSaveSerial() != g->gameId) ApplyGameInfo(g, 1);
@@ -396,13 +391,16 @@ PbemOutcome ReceivePbemFile(const char* path) {
     ok = false;
   }
   PbemOutcome outcome = out < 0 ? kPbemRefused : ok ? kPbemTaken : kPbemDamaged;
+  // The header, which the CRC does not cover, judged the file: the turn file's own record must
+  // name the same game and turn.
   GameInfo record;
-  if (outcome == kPbemTaken && (!ReadTurnFileRecord(kPbemTempName, &record) || record.gameId != h.game)) {
-    DebugWriteLine("E-mail file: the turn file's record is refused");
+  if (outcome == kPbemTaken &&
+      (!ReadTurnFileRecord(kPbemTempName, &record) || record.gameId != h.game || record.turn != h.turn)) {
+    DebugWriteLine("E-mail file: the turn file's record is not the header's game and turn");
     outcome = kPbemDamaged;
   }
   if (outcome == kPbemTaken && BringsNothingNew(record)) outcome = kPbemNothingNew;
-  if (outcome == kPbemTaken && !Apply(h)) outcome = kPbemRefused;
+  if (outcome == kPbemTaken && !Apply(h, record)) outcome = kPbemRefused;
   Delete(kPbemTempName);
   return outcome;
 }
@@ -478,7 +476,7 @@ Window* BuildPbemMenu() {
   WinAddLabelId(w, MakeStringId("PS03"), kHeadingStyle, kHeadingColour, 0, 5, 260);
   Button* send = AddButton(w, MakeStringId("PS04"), 10, 26, 240, OnSetupButton, 26, 430);
   if (send && !CurrentGame()) send->SetEnabled(0);
-  AddButton(w, MakeStringId("PS05"), 10, 48, 240, OnPbemReceive, 0, 431);
+  AddButton(w, MakeStringId("PS05"), 10, 48, 240, OnPbemReceive, kPbemSearchFromFirst, 431);
   if (Button* back = AddButton(w, MakeStringId("SWS5"), 10, 70, 240, OnPbemBack, 0, 440)) w->cancelButton = back;
   WinBringToFront(w);
   return w;
@@ -515,7 +513,8 @@ Window* BuildPbemReceiveScreen() {
   return w;
 }
 
-int32_t OnPbemReceive(Button*, int32_t) {
+int32_t OnPbemReceive(Button*, int32_t from) {
+  if (from == kPbemSearchFromFirst) ForgetPbemFile();
   if (!FindPbemFile()) FindPbemFile();
   FlowHooks().GotoSetupScreen(27);
   return 0;

@@ -25,10 +25,14 @@ constexpr char kPbemEndLine[] = "end of MVD PBEM file";
 // is not 1 to 8 letters, digits or '_', no open game, or a file that cannot be opened or
 // written in full (nothing is left behind then).
 int32_t WritePbemFile(const char* name);
-// What taking up a file came to. Every outcome but kPbemTaken leaves every file as it was.
+// What taking up a file came to. Every outcome but kPbemTaken leaves every file as it was. A file
+// of the turn in play that the other machine saved differently is refused by the merge, which
+// notes the disagreement: the game list's conflict box then tells the player and copies the game's
+// files into "CRC" (and removes this machine's copy when that is the one set aside).
 enum PbemOutcome : int32_t {
   kPbemTaken = 0,
-  kPbemDamaged,     // no header, cut short, or contents that fail the header's CRC or game
+  kPbemDamaged,     // no header, cut short, contents that fail the header's CRC, or a record not of
+                    // the header's game and turn
   kPbemStale,       // a turn this machine has already received or played
   kPbemOtherGame,   // not of the open game, or of a game this machine cannot take up here
   kPbemNothingNew,  // this machine already holds the file's turn: loaded before, or written here
@@ -55,7 +59,11 @@ void ForgetPbemFile();
 Window* BuildPbemMenu();
 Window* BuildPbemSendScreen();
 Window* BuildPbemReceiveScreen();
-int32_t OnPbemReceive(Button* button, int32_t user);
+// Finds the file for screen 27 and shows it: with kPbemSearchFromFirst (the e-mail menu's button)
+// the search starts again from the first file, so the other player's new file comes first on every
+// visit; with 0 (the receive screen's "search again") it goes on after the file offered.
+constexpr int32_t kPbemSearchFromFirst = 1;
+int32_t OnPbemReceive(Button* button, int32_t from);
 int32_t OnPbemWrite(Button* button, int32_t user);
 int32_t OnPbemLoad(Button* button, int32_t user);
 int32_t OnPbemBack(Button* button, int32_t user);

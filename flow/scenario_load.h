@@ -11,6 +11,10 @@
 constexpr int32_t kMsgArrivalWithSettlers = 5104;
 constexpr int32_t kMsgArrivalWithoutSettlers = 5105;
 
+// The template of every multi-player game, e-mail or network: the network new-game form makes the
+// game from it, and each machine that makes the game's world reads it again.
+constexpr char kMultiplayerTemplate[] = "multi.bu5";
+
 // Reads the template (with the error box) into the running game's scenario record and fills
 // info from it: 0, or the reader's failure (1) with info untouched.
 int32_t LoadScenario(const char* name, GameInfo* info);

@@ -765,6 +765,17 @@ bool WriteStoredFile(const std::string& name, const std::vector<uint8_t>& bytes)
   return FileClose(fd) == 0 && ok;
 }
 
+// The world of turn 0 is made from the scenario record. A multi-player game's is read again from
+// its template, so that every machine makes the same world whatever an earlier screen of this
+// program loaded (the join form reads another template for its seat); a template that cannot be
+// read is named in the reader's box, and a world made then is not the other machines'. A game of
+// this machine alone keeps the template its set-up screens loaded just before.
+void LoadTemplateOfGame(const GameInfo& g) {
+  if (g.settings.gameType != kGameTypeEmail && g.settings.gameType != kGameTypeNetwork) return;
+  GameInfo scenario;
+  LoadScenario(kMultiplayerTemplate, &scenario);
+}
+
 // An e-mail game at turn 1 with its turn file but no game file: this machine has not made the
 // world. Turn 0 is processed here from the record with the seats as they were then; false when
 // there is nothing to rebuild.
@@ -834,6 +845,7 @@ void StartSetupProcess() {
   gRebuild = WorldRebuild{};
   GameInfo* g = CurrentGame();
   if (!g) return;
+  if (g->turn == 0) LoadTemplateOfGame(*g);
   const PlayerSeat* seat = ChosenSeatOf(g);
   SetMyStatus(kNodeProcessing, seat ? seat->name : "", g->gameId, ChosenSeat(), g->turn);
   gProcessSteps = 0;

@@ -373,13 +373,14 @@ int32_t AppendCommands() {
 }
 
 // Reads every game record of a received turn file, as the merge meets them, against the local
-// one: kMergeRefused for a record the check refuses, a record of another game, or a record of
-// this turn with another game CRC (a disagreement between machines: the files are copied into
-// "CRC" and the game list notes it), else 0. Nothing of the model is touched.
+// one: kMergeRefused for a file that is not a turn file or holds no game record, a record the
+// check refuses, a record of another game, or a record of this turn with another game CRC (a
+// disagreement between machines, which the game list notes for its conflict box), else 0.
+// Nothing of the model and no file is touched.
 int32_t CheckReceivedRecords(const char* path, const GameInfo& ours) {
   const int32_t handle = FileOpen(path, kFileRead | kFileScrambled);
   if (handle < 0) return kMergeRefused;
-  int32_t result = 0;
+  int32_t result = kMergeRefused;  // until a record is met
   char tag[5];
   if (ReadChunkHeader(handle, tag) == 0 && TagIs(tag, kTagGam)) {
     for (;;) {
@@ -395,11 +396,10 @@ int32_t CheckReceivedRecords(const char* path, const GameInfo& ours) {
           std::snprintf(text, sizeof text, "CRC Mismatch %08X", unsigned(received.crc));
           DebugWriteLine(text);
           NoteGameConflict(received.gameId, ours.crc, received.crc);
-          BackupGame("CRC");
-          SaveDebugLog("CRC");
           result = kMergeRefused;
           break;
         }
+        result = 0;
       } else if (!TagIs(tag, kTagCommands) || !ReadBlock(handle, length)) {
         break;  // where the merge stops reading
       }

@@ -44,11 +44,12 @@ int32_t ReadTurnFileByName(const char* name);
 int32_t AppendCommands();
 // Merges a turn file from another machine into the local one: 1 when it was of the same turn,
 // 0 otherwise. Not taken (kMergeRefused), with nothing changed (the model, the stored seat, the
-// local files and the listed record): a file or a local turn file that cannot be read, a game
-// record the game list's check refuses, a record of another game, and a record of the same turn
-// with another game CRC, which is taken as a disagreement between machines as well: the files
-// are copied into "CRC" and the game list notes the conflict for the player. Every record of
-// the file counts, and blocks count only behind a record.
+// local files and the listed record): a file or a local turn file that cannot be read, a file
+// that holds no game record, a game record the game list's check refuses, a record of another
+// game, and a record of the same turn with another game CRC. That last is a disagreement between
+// machines as well, which the game list notes; its conflict box, not the merge, then tells the
+// player and copies the files into "CRC". Every record of the file counts, and blocks count only
+// behind a record.
 constexpr int32_t kMergeRefused = 2;
 int32_t MergeTurnFile(const char* path);
 // 1 when the current game's turn file exists.

@@ -427,6 +427,24 @@ TEST_F(EmailGame, TwoPeopleAndAComputerSeatReachTurnFourWithTheSameSavedGames) {
   EXPECT_EQ(delivered_, 6);
 }
 
+// A quits once it has sent the game, as an e-mail player does; B makes the world from the join
+// form and sends its first turn; A's program, started afresh, reads B's file, makes the same
+// world and opens turn 1 on the map.
+TEST_F(EmailGame, TheCreatorsProgramStartedAfreshOpensTheGameFromTheJoinersFile) {
+  Start("a", CreatorOpening(0) + "quit\n");
+  Start("b", JoinerOpening() + "quit\n");
+  RunBoth();
+  Deliver();
+  ASSERT_EQ(delivered_, 2);
+  Start("a", Opening() + ToJoinList() + Receive("a", "B01") + "wait screen 2 " + W(kSetupWait) + "\n" +
+                 ComeBack(1, "Ada") + "game\nquit\n");
+  RunBoth();
+  const std::vector<std::string> made = Values(dir_ + "/a.log", "game"), joined = Values(dir_ + "/b.log", "game");
+  ASSERT_EQ(made.size(), 1u) << Contents(dir_ + "/a.log");
+  ASSERT_EQ(joined.size(), 1u) << Contents(dir_ + "/b.log");
+  EXPECT_EQ(made[0], joined[0]);
+}
+
 // B's program wrote its turn file's game record with another game CRC (one byte of it): the world
 // A makes does not match the record.
 TEST_F(EmailGame, AReceivedGameCrcChangedInOneByteEndsAtTheMenuWithTheReason) {

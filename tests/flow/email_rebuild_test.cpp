@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,7 +19,6 @@
 #include "flow/game_info.h"
 #include "flow/game_list.h"
 #include "flow/scenario_load.h"
-#include "flow/scenario_record.h"
 #include "flow/setup_lists.h"
 #include "flow/turn_files.h"
 #include "flow/turn_process.h"
@@ -46,7 +46,7 @@ class EmailRebuild : public ProgramFixture {
   // game completed by Bea's seat, its world made and Bea's turn 1 handed in with her orders.
   void JoinAndHandIn() {
     GameInfo g{};
-    ASSERT_EQ(LoadScenario("multi.bu5", &g), 0);
+    ASSERT_EQ(LoadScenario(kMultiplayerTemplate, &g), 0);
     std::snprintf(g.name, sizeof g.name, "%s", "Letters");
     g.gameId = kGameId;
     g.settings.gameType = kGameTypeEmailGame;
@@ -183,10 +183,13 @@ TEST_F(EmailRebuild, AWorldThatDiffersEndsAtTheMenuWithTheReasonAndKeepsTheRecei
     const char* what;
     std::function<void()> differ;
   } cases[] = {
-      {"a scenario text differs here",
+      {"the template's description differs here by one character",
        [] {
-         std::string& description = GetScenarioRecord().blocks[0].texts[0];
-         description += " ";
+         std::string text = ReadWholeFile(GameDir() + "/" + kMultiplayerTemplate);
+         const size_t at = text.find("ScenarioDescription: \"");
+         ASSERT_NE(at, std::string::npos);
+         text.insert(at + std::strlen("ScenarioDescription: \""), "A");
+         WriteWholeFile(kMultiplayerTemplate, text);  // read before the game's directory
        }},
       {"one byte of the received game CRC changed",
        [] {
@@ -201,9 +204,9 @@ TEST_F(EmailRebuild, AWorldThatDiffersEndsAtTheMenuWithTheReasonAndKeepsTheRecei
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteWholeFile(TurnFile(), joined);
-    GameInfo scenario;
-    ASSERT_EQ(LoadScenario("multi.bu5", &scenario), 0);  // the same scenario texts as the joiner's
+    std::remove(kMultiplayerTemplate);
     c.differ();
+    ASSERT_FALSE(HasFatalFailure());
     Receive();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(OpenAsCreator());

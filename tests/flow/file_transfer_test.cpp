@@ -325,15 +325,37 @@ TEST_F(FetchTest, AGameFetchWhoseTurnFileCannotBeMovedKeepsTheOldPair) {
   EXPECT_EQ(OtherFiles(), std::vector<std::string>{});
 }
 
-TEST_F(FetchTest, AFetchedTurnFileOfAnotherGameCrcIsRefused) {
+// A fetched turn file that is not merged is not counted as merged: the fetch backs off and the
+// local turn file stays.
+TEST_F(FetchTest, AFetchedTurnFileThatCannotBeMergedIsRefused) {
   GameInfo theirs = local_;
   theirs.crc = 0x9999;  // same turn, another saved game
+  const int fd = FileOpen("scratch.tu", kFileWrite | kFileScrambled);
+  ASSERT_GE(fd, 0);
+  WriteChunk(fd, "GAM ", 0, nullptr);
+  WriteChunk(fd, "DONE", 0, nullptr);
+  ASSERT_EQ(FileClose(fd), 0);
+  const Bytes noRecord = FileBytes("scratch.tu");
+  std::filesystem::remove("scratch.tu");
+  const struct Case {
+    const char* what;
+    Bytes file;
+  } cases[] = {
+      {"another saved game of the same turn", StoredTurnFile(theirs)},
+      {"a turn file with no game record", noRecord},
+      {"not a turn file", Pattern(300, 6)},
+  };
   ApplyGameInfo(&local_, 1);
-  ASSERT_EQ(RequestTurnFile(peerNode_, kGame), 0);
-  Serve(StoredTurnFile(theirs));
-  EXPECT_EQ(FileBytes(GameFileName(kGame, ".TU5")), turnBefore_);
-  EXPECT_FALSE(std::filesystem::exists("0000ABCD.MU5"));
-  EXPECT_GE(TransferBackoff(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TransferBackoff() = 0;
+    ASSERT_EQ(RequestTurnFile(peerNode_, kGame), 0);
+    Serve(c.file);
+    EXPECT_EQ(FileBytes(GameFileName(kGame, ".TU5")), turnBefore_);
+    EXPECT_FALSE(std::filesystem::exists("0000ABCD.MU5"));
+    EXPECT_GE(TransferBackoff(), 1);
+    ResetGameConflict();
+  }
 }
 
 TEST_F(FetchTest, ASendAndAReceiveAtOnceFindFileSlots) {

@@ -241,9 +241,8 @@ TEST_F(HarnessGame, ReceivedTurnsOfAnotherGameOrAnotherSavedGameLeaveTheLocalFil
             (std::vector<std::string>{"merge OTHER.MU5 2", "merge SAME.MU5 2"}));  // neither taken
   EXPECT_EQ(Bytes(c + "/" + turnFile), turnBefore);
   EXPECT_EQ(Bytes(c + "/" + gameFile), gameBefore);
-  // The disagreement took the conflict path: both files copied into "CRC".
-  EXPECT_EQ(Bytes(c + "/CRC/" + turnFile), turnBefore);
-  EXPECT_EQ(Bytes(c + "/CRC/" + gameFile), gameBefore);
+  // Nor is anything written beside them: the copies into "CRC" are the conflict box's.
+  EXPECT_FALSE(std::filesystem::exists(c + "/CRC"));
 }
 
 TEST_F(HarnessGame, ABadCommandLineFailsWithAReason) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/buttons.h"
 #include "engine/crc32.h"
 #include "engine/controls.h"
 #include "engine/strings.h"
@@ -60,12 +61,14 @@ class PbemTest : public TransferTest {
     SetCurrentGame(FindListedGame(kGame));
     PutFile(GameFileName(kGame, ".TU5"), stored);
   }
-  // A written file for a turn file of another machine (record of the given turn and CRC).
-  std::string MailOf(const GameInfo& record) {
+  // A written file for a turn file of another machine (record of the given turn and CRC), under
+  // a header of the record's game and turn or of the given ones.
+  std::string MailOf(const GameInfo& record) { return MailOf(record, record.gameId, record.turn); }
+  std::string MailOf(const GameInfo& record, uint32_t game, int32_t turn) {
     WriteTurnFileOf("other.tmp", record);
     const Bytes stored = FileBytes("other.tmp");
     std::filesystem::remove("other.tmp");
-    return Expected(stored, record.gameId, record.turn);
+    return Expected(stored, game, turn);
   }
 };
 
@@ -213,6 +216,7 @@ TEST_F(PbemTest, AFileOfTheOpenTurnWithAnotherGameCrcIsRefusedWithABox) {
   PutFile("x.pbm", Of(MailOf(theirs)));
   EXPECT_EQ(ReadPbemFile("x.pbm", 0), 0);
   EXPECT_EQ(FileBytes(GameFileName(kGame, ".TU5")), before);
+  EXPECT_FALSE(std::filesystem::exists("CRC")) << "the conflict box, not the refusal, copies the files";
   Window* box = WinFirstWindow();
   ASSERT_NE(box, nullptr);
   bool found = false;
@@ -229,6 +233,15 @@ std::map<std::string, Bytes> DirectoryFiles() {
   for (const auto& e : std::filesystem::directory_iterator("."))
     if (e.is_regular_file()) files[e.path().filename().string()] = FileBytes(e.path().string());
   return files;
+}
+
+// The texts of the front window: the box a load opened.
+std::vector<std::string> BoxTexts() {
+  std::vector<std::string> texts;
+  Window* box = WinFirstWindow();
+  for (WindowObject* o = box ? WinFirstChild(box) : nullptr; o; o = WinNextSibling(o))
+    if (auto* l = dynamic_cast<Label*>(o)) texts.push_back(l->labelText);
+  return texts;
 }
 
 std::string Formatted(StringId id, const std::string& name, int32_t turn = 0) {
@@ -300,6 +313,52 @@ TEST_F(PbemTest, FilesThatCannotBeTakenSayWhyAndChangeNoFile) {
   }
 }
 
+// The header, which the file's CRC does not cover, must tell the truth of the turn file it
+// carries: a record of another turn or game is damage, whatever the header fits, and nothing of
+// the game's folder changes.
+TEST_F(PbemTest, ATurnFileThatIsNotTheHeadersGameAndTurnIsDamaged) {
+  const struct Case {
+    const char* what;
+    int32_t openTurn;  // the open game's turn, -1 for the join list (no game open)
+    GameInfo record;   // the record of the turn file the file carries
+    int32_t headerTurn;
+  } cases[] = {
+      {"join list: header of turn 0, turn file of turn 8", -1, MakeRecord(kGame, 8, 1), 0},
+      {"join list: header of turn 0, turn file of another game", -1, MakeRecord(0x1234, 0, 1), 0},
+      {"open at turn 3: header of turn 3, turn file of turn 8", 3, MakeRecord(kGame, 8, 2), 3},
+      {"open at turn 3: header of turn 4, turn file of turn 3", 3, MakeRecord(kGame, 3, 2), 4},
+      {"open at turn 3: header of the open game, turn file of another", 3, MakeRecord(0x1234, 3, 2), 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearGameList();
+    for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());
+    if (c.openTurn >= 0) {
+      GameInfo local = MakeRecord(kGame, c.openTurn, 2);
+      AddListedGame(&local);
+      SetCurrentGame(FindListedGame(kGame));
+      WriteTurnFileOf(GameFileName(kGame, ".TU5"), local);
+    }
+    PutFile("T.pbm", Of(MailOf(c.record, kGame, c.headerTurn)));
+    const auto before = DirectoryFiles();
+    const int32_t listed = ListedGameCount();
+    EXPECT_EQ(ReceivePbemFile("T.pbm"), kPbemDamaged);
+    EXPECT_EQ(DirectoryFiles(), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), std::ptrdiff_t(before.size()));
+    EXPECT_EQ(ListedGameCount(), listed);
+    SetCurrentGame(nullptr);
+  }
+}
+
+// Loading a file the header misjudged shows the damaged file's message.
+TEST_F(PbemTest, LoadShowsThatAFileOfAnotherTurnThanItsHeaderIsDamaged) {
+  PutFile("T.pbm", Of(MailOf(MakeRecord(kGame, 8, 1), kGame, 0)));
+  ASSERT_STREQ(FindPbemFile(), "T.pbm");
+  OnPbemLoad(nullptr, 0);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Formatted(MakeStringId("ePb1"), "T.pbm")});
+  EXPECT_FALSE(std::filesystem::exists(GameFileName(kGame, ".TU5")));
+}
+
 // The file this machine wrote holds nothing new for it; a file of the turn in play with a seat
 // handed in that is not here yet is taken.
 TEST_F(PbemTest, OurOwnFileBringsNothingNewAndANewHandInIsTaken) {
@@ -323,12 +382,7 @@ TEST_F(PbemTest, LoadShowsWhyAFileIsNotTaken) {
   PutFile("OTHER.pbm", Of(MailOf(MakeRecord(0x1234, 4, 2))));
   ASSERT_STREQ(FindPbemFile(), "OTHER.pbm");
   OnPbemLoad(nullptr, 0);
-  Window* box = WinFirstWindow();
-  ASSERT_NE(box, nullptr);
-  std::vector<std::string> texts;
-  for (WindowObject* o = WinFirstChild(box); o; o = WinNextSibling(o))
-    if (auto* l = dynamic_cast<Label*>(o)) texts.push_back(l->labelText);
-  EXPECT_EQ(texts, std::vector<std::string>{Formatted(MakeStringId("ePb3"), "OTHER.pbm")});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Formatted(MakeStringId("ePb3"), "OTHER.pbm")});
 }
 
 TEST_F(PbemTest, SearchAgainCyclesThroughTheValidFiles) {
@@ -366,6 +420,43 @@ TEST_F(PbemTest, AFileFromAnotherSeatIsOfferedBeforeOurOwn) {
     seen.push_back(found);
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"T6BEA.pbm", "T5ADA.pbm", "T6BEA.pbm", "T5ADA.pbm"}));
+}
+
+// Each visit of the receive screen from the e-mail menu offers the other player's new file first,
+// however far the player looked through the files the visit before; search again goes on from it.
+TEST_F(PbemTest, TheReceiveScreenOpensOnTheNewFileFirstOnEveryVisit) {
+  OpenGame(5, Bytes(60, 7));
+  ASSERT_EQ(WritePbemFile("A5ADA"), 0);
+  PutFile("B4OLD.pbm", Of(MailOf(MakeRecord(kGame, 4, 2))));
+  // The open screen's button that searches: "Receive" on the e-mail menu, "search again" on the
+  // receive screen.
+  const auto search = [] {
+    Button* found = nullptr;
+    for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(WinNextSibling(w)))
+      for (WindowObject* c = WinFirstChild(w); c; c = WinNextSibling(c))
+        if (auto* b = dynamic_cast<Button*>(c); b && b->action == OnPbemReceive) found = b;
+    ASSERT_NE(found, nullptr);
+    found->action(found, found->user);
+    WinCloseAll();
+  };
+  const auto visit = [&] {
+    BuildPbemMenu();
+    search();
+    BuildPbemReceiveScreen();
+  };
+  visit();
+  EXPECT_STREQ(RememberedPbemFile(), "A5ADA.pbm");
+  WinCloseAll();
+  PutFile("T6BEA.pbm", Of(MailOf(MakeRecord(kGame, 6, 2))));
+  visit();
+  EXPECT_STREQ(RememberedPbemFile(), "T6BEA.pbm");
+  search();
+  EXPECT_STREQ(RememberedPbemFile(), "A5ADA.pbm");
+  BuildPbemReceiveScreen();
+  search();
+  EXPECT_STREQ(RememberedPbemFile(), "B4OLD.pbm");
+  visit();
+  EXPECT_STREQ(RememberedPbemFile(), "T6BEA.pbm");
 }
 
 TEST_F(PbemTest, RandomDamageNeverReadsOutOfBounds) {

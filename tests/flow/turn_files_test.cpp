@@ -16,6 +16,7 @@
 #include "engine/byte_order.h"
 #include "engine/crc32.h"
 #include "engine/handle_file.h"
+#include "engine/window.h"
 #include "flow/game_file.h"
 #include "flow/game_info.h"
 #include "flow/game_list.h"
@@ -643,6 +644,9 @@ TEST_F(MergeTest, ARefusedFileChangesNothingAndIsNotTaken) {
     int32_t conflict;
   } cases[] = {
       {"no file", {}, 0},
+      {"not a turn file", Join({{"DONE", {}}}), 0},
+      {"a turn file with no game record", Join({{"GAM ", {}}, {"DONE", {}}}), 0},
+      {"blocks with no game record", Join({{"GAM ", {}}, {"CMD ", taken}, {"DONE", {}}}), 0},
       {"a file of another game", Received(otherGame, {taken}), 0},
       {"a later record the check refuses", laterRecord(outOfRange), 0},
       {"a later record of this turn with another game CRC", laterRecord(Record(otherCrc)), 1},
@@ -669,7 +673,9 @@ TEST_F(MergeTest, ARefusedFileChangesNothingAndIsNotTaken) {
   ResetGameConflict();
 }
 
-TEST_F(MergeTest, ADifferentSavedGameOfTheSameTurnIsRefusedAndBackedUp) {
+// The refusal writes nothing; the conflict it notes is the game list's to show, and the box copies
+// the files into "CRC" as it tells the player.
+TEST_F(MergeTest, ADifferentSavedGameOfTheSameTurnIsRefusedAndLeftToTheConflictBox) {
   WriteAll(Name(kGameId, ".GU5"), Bytes{1, 2, 3}, true);
   const Bytes before = StoredBytes(TurnFile());
   GameInfo theirs = Current();
@@ -677,10 +683,14 @@ TEST_F(MergeTest, ADifferentSavedGameOfTheSameTurnIsRefusedAndBackedUp) {
   theirs.seats[1].turnStatus = kTurnHandedIn;
   EXPECT_EQ(Merge(Received(theirs, {Block(kTurn, 1, {Cmd(1, kTurn)})})), kMergeRefused);
   EXPECT_EQ(StoredBytes(TurnFile()), before);
+  EXPECT_FALSE(std::filesystem::exists("CRC"));
   EXPECT_EQ(GameConflictState(), 1);
   EXPECT_EQ(GameConflictId(), kGameId);
+  EXPECT_EQ(ShowGameConflictBox(), 1);
   EXPECT_EQ(StoredBytes("CRC/" + TurnFile()), before);
   EXPECT_TRUE(std::filesystem::exists("CRC/" + Name(kGameId, ".GU5")));
+  CloseConflictBox(nullptr, 0);
+  WinCloseAll();
 }
 
 TEST_F(TurnFilesTest, TheFiltersRemoveTheirCommandsAndKeepTheOrder) {
