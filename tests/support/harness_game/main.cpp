@@ -512,7 +512,7 @@ void PrintColonies() {
       military += building->type == kDefenceType;
     }
     std::printf("colony %d owner %d level %d producers %d housing %d military %d buildings %d\n", e.id,
-                colony->owner, colony->GetLevel(), int(producers.size()), housing, military, buildings);
+                int(colony->owner), colony->GetLevel(), int(producers.size()), housing, military, buildings);
   }
   std::fflush(stdout);
 }
@@ -726,11 +726,12 @@ void PrintHoldings() {
     if (!e.thing || !IsHumanSeat(e.thing->owner)) continue;
     if (e.thing->kind == kKindLot) {
       const auto* lot = static_cast<const CommodityLot*>(e.thing);
-      std::printf("lot %d owner %d in %d amounts %d %d %d %d %d\n", e.id, lot->owner, ThingId(lot->container),
-                  lot->amount[0], lot->amount[1], lot->amount[2], lot->amount[3], lot->amount[4]);
+      std::printf("lot %d owner %d in %d amounts %d %d %d %d %d\n", e.id, int(lot->owner),
+                  ThingId(lot->container), lot->amount[0], lot->amount[1], lot->amount[2], lot->amount[3],
+                  lot->amount[4]);
     } else if (e.thing->kind == kKindColony) {
       const auto* colony = static_cast<const Colony*>(e.thing);
-      std::printf("colony %d owner %d store %d\n", e.id, colony->owner, colony->storeId);
+      std::printf("colony %d owner %d store %d\n", e.id, int(colony->owner), colony->storeId);
     }
   }
   std::fflush(stdout);
