@@ -1,10 +1,10 @@
-// The reports that name a side of a battle, and the newspaper's discoveries and battles, filled
-// with every name the game puts there in each language: no article after a preposition that
-// would have to merge with it or change its case ("de les", "von der"), no singular verb after
-// a plural side ("the Valdorians has"), no sentence that starts with a small letter. And every
-// text of each language as written: French sets a space before "?", "!", ":" and ";", English
-// and German none; no English text gives a leader a gender; the French and German texts name
-// the nations as their own tables do.
+// The reports that name a side of a battle, the diplomacy messages that name a leader's people,
+// and the newspaper's discoveries and battles, filled with every name the game puts there in
+// each language: no article after a preposition that would have to merge with it or change its
+// case ("de les", "von der"), no singular verb after a plural side ("the Valdorians has"), no
+// sentence that starts with a small letter. And every text of each language as written: French
+// sets a space before "?", "!", ":" and ";", English and German none; no English text gives a
+// leader a gender; the French and German texts name the nations as their own tables do.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -78,6 +78,9 @@ const Template kTemplates[] = {
     {"NW30", {"Mom1", "Mom2"}, "SWN0", 7}, {"NW31", {"Mom1", "Mom2"}, "SWN0", 7}, {"NW32", {"Mom1", "Mom2"}, "SWN0", 7},
     {"NWAE", {"colony"}, "SWN0", 7},      {"NWAG", {"colony"}, "SWN0", 7},      {"NWAH", {"colony"}, "SWN0", 7},
     {"NWAI", {"colony"}, "SWN0", 7},
+    {"DM00", {"TheirPeople", "TheirCountry"}, "DMP0", 9}, {"DM01", {"TheirPeople", "TheirCountry"}, "DMP0", 9},
+    {"DP12", {"TheirPeople", "TheirCountry"}, "DMP0", 9},
+    {"DM03", {"%s"}, "SWN0", 7},          {"DM09", {"%s"}, "SWN0", 7},
 };
 
 // The template with each variable of `names` set to `value` and the others to a plain name
@@ -246,6 +249,10 @@ TEST(TemplateFill, TheMendedSentencesReadAsWritten) {
       {"ENGLISH.STR", "at69", {"AttackingPlayer"}, "the Valdorians", "Ardwick has been stormed by the Valdorians."},
       {"ENGLISH.STR", "MSG4", {"DiscoveryKind"}, "copper shore",
        "The Ardwick expedition of Ardwick has claimed the copper shore it found; Ardwick rejoices.  "},
+      {"FRENCH.STR", "DM01", {"TheirPeople"}, "des Ostr\xe9liens",
+       "Ardwick, \xe0 la t\xeate des Ostr\xe9liens, a d\xe9" "couvert vos terres pr\xe8s de Ardwick. Relation : Ardwick (%[NumRel]d)."},
+      {"GERMAN.STR", "DM01", {"TheirPeople"}, "der Ostreler",
+       "Ardwick, an der Spitze der Ostreler, hat Euer Land bei Ardwick entdeckt. Die Beziehungen: Ardwick (%[NumRel]d)."},
       {"GERMAN.STR", "NWH1", {}, "", "Valdorien f\xfchrt Marvendal an"},
       {"FRENCH.STR", "MC32", {}, "", "Ou laissez-la tranquille."},
   };
