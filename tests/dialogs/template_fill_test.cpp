@@ -79,7 +79,7 @@ const Template kTemplates[] = {
     {"NWAE", {"colony"}, "SWN0", 7},      {"NWAG", {"colony"}, "SWN0", 7},      {"NWAH", {"colony"}, "SWN0", 7},
     {"NWAI", {"colony"}, "SWN0", 7},
     {"DM00", {"TheirPeople", "TheirCountry"}, "DMP0", 9}, {"DM01", {"TheirPeople", "TheirCountry"}, "DMP0", 9},
-    {"DP12", {"TheirPeople", "TheirCountry"}, "DMP0", 9},
+    {"DP12", {"TheirPeople", "TheirCountry"}, "DMP0", 9}, {"at81", {"DefPeople", "DefNationality"}, "DMP0", 9},
     {"DM03", {"%s"}, "SWN0", 7},          {"DM09", {"%s"}, "SWN0", 7},
 };
 
