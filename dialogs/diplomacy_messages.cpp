@@ -31,6 +31,14 @@ std::string PlayerNameOf(int32_t seat) {
 
 std::string SideNameOf(int32_t side) { return ResolveText(GetSideName(side, nullptr)); }
 
+// The seat's people as a complement of a leader ("of the Ostrelians"): one
+// form a nation, so that each language can join its preposition to the article.
+std::string PeopleOf(int32_t seat) {
+  constexpr int32_t kPeopleForms = 9;
+  const int32_t nation = PlayerNation(seat);
+  return nation >= 0 && nation < kPeopleForms ? Text(MakeStringId("DMP0") + StringId(nation)) : "";
+}
+
 // The name of the thing, or 'SPYx' when it no longer exists.
 std::string ColonyNameOf(int32_t id) {
   Thing* t = FindThing(id);
@@ -166,9 +174,9 @@ int32_t FormatDiplomacyMessage(int32_t id, MessageView* view, int16_t width, con
       xsprintf(out, Text("DM32"), Text(MakeStringId("BU0a") + StringId(uint8_t(I(0)))));
       break;
     case 3014: {
-      const std::string side = SideNameOf(I(0));
+      const std::string people = PeopleOf(I(0));
       const std::string player = PlayerNameOf(I(0));
-      SetNamedPointer("TheirCountry", side.c_str());
+      SetNamedPointer("TheirPeople", people.c_str());
       SetNamedPointer("Oppt", player.c_str());
       SetNamedPointer("Relation", Text(DipLevelName(I(1))));
       SetNamedInt("NumRel", I(1) + 1);
@@ -180,9 +188,9 @@ int32_t FormatDiplomacyMessage(int32_t id, MessageView* view, int16_t width, con
       xsprintf(out, Text("DM06"), Text(DipLevelNameFor(I(0), I(1))), I(1) + 1);
       break;
     case 3016: {
-      const std::string nation = GetNationNameText(PlayerNation(I(0)));
+      const std::string people = PeopleOf(I(0));
       const std::string player = PlayerNameOf(I(0));
-      SetNamedPointer("TheirCountry", nation.c_str());
+      SetNamedPointer("TheirPeople", people.c_str());
       SetNamedPointer("Oppt", player.c_str());
       SetNamedPointer("Relation", Text(DipLevelName(I(1))));
       SetNamedPointer("Direction", Text(I(2) ? "DP01" : "DP02"));

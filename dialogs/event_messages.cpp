@@ -41,44 +41,49 @@ StringId IdOf(const char* s) {
 }
 const char* Text(StringId id) { return ModelString(id); }
 
-// Message 5001 and 5002 bodies by their case: body id and the names of the two text variables.
+// The variable that names a side by its people ("of the Ostrelians") where the report stores the
+// side's adjective.
+constexpr char kPeopleVariable[] = "DefPeople";
+// Message 5001 and 5002 bodies by their case: body id, the names of the two text variables,
+// and whether the first name stands as the sentence's object (a German article's case).
 struct CaseRow {
   int32_t value;
   const char* body;
   const char* first;
   const char* second;
+  bool object;
 };
 constexpr CaseRow kWonCases[] = {
-    {4, "at31", "ColonyName", "DefendingPlayer"},
-    {5, "at35", "defenderLeaderName", "DefendingPlayer"},
-    {8, "at47", "ColonyName", "DefendingPlayer"},
-    {9, "at50", "defenderLeaderName", "DefendingPlayer"},
-    {12, "at61", "ColonyName", "DefendingPlayer"},
-    {13, "at65", "defenderLeaderName", "DefendingPlayer"},
-    {16, "at77", "ColonyName", "DefendingPlayer"},
-    {17, "at80", "defenderLeaderName", "DefendingPlayer"},
-    {18, "at83", "ColonyName", "AttackingPlayer"},
-    {19, "at87", "defenderLeaderName", "AttackingPlayer"},
-    {22, "at99", "ColonyName", "AttackingPlayer"},
-    {23, "atA3", "defenderLeaderName", "AttackingPlayer"},
-    {31, "ATF2", "defenderLeaderName", nullptr},
-    {32, "ATF1", "attackerLeaderName", "defenderLeaderName"},
-    {33, "at81", "DefUnitType", "DefNationality"},
+    {4, "at31", "ColonyName", "DefendingPlayer", true},
+    {5, "at35", "defenderLeaderName", "DefendingPlayer", true},
+    {8, "at47", "ColonyName", "DefendingPlayer", true},
+    {9, "at50", "defenderLeaderName", "DefendingPlayer", true},
+    {12, "at61", "ColonyName", "DefendingPlayer", false},
+    {13, "at65", "defenderLeaderName", "DefendingPlayer", false},
+    {16, "at77", "ColonyName", "DefendingPlayer", true},
+    {17, "at80", "defenderLeaderName", "DefendingPlayer", true},
+    {18, "at83", "ColonyName", "AttackingPlayer", false},
+    {19, "at87", "defenderLeaderName", "AttackingPlayer", false},
+    {22, "at99", "ColonyName", "AttackingPlayer", false},
+    {23, "atA3", "defenderLeaderName", "AttackingPlayer", false},
+    {31, "ATF2", "defenderLeaderName", nullptr, false},
+    {32, "ATF1", "attackerLeaderName", "defenderLeaderName", false},
+    {33, "at81", "DefUnitType", kPeopleVariable, true},
 };
 constexpr CaseRow kLostCases[] = {
-    {1, "at19", "ColonyName", "DefendingPlayer"},
-    {2, "at23", "ColonyName", "AttackingPlayer"},
-    {3, "at27", "defenderLeaderName", "AttackingPlayer"},
-    {6, "at39", "ColonyName", "AttackingPlayer"},
-    {7, "at43", "defenderLeaderName", "AttackingPlayer"},
-    {10, "at53", "ColonyName", "AttackingPlayer"},
-    {11, "at57", "defenderLeaderName", "AttackingPlayer"},
-    {14, "at69", "ColonyName", "AttackingPlayer"},
-    {15, "at73", "defenderLeaderName", "AttackingPlayer"},
-    {20, "at91", "ColonyName", "DefendingPlayer"},
-    {21, "at95", "defenderLeaderName", "DefendingPlayer"},
-    {24, "atA7", "ColonyName", "DefendingPlayer"},
-    {25, "atB0", "defenderLeaderName", "DefendingPlayer"},
+    {1, "at19", "ColonyName", "DefendingPlayer", true},
+    {2, "at23", "ColonyName", "AttackingPlayer", false},
+    {3, "at27", "defenderLeaderName", "AttackingPlayer", false},
+    {6, "at39", "ColonyName", "AttackingPlayer", false},
+    {7, "at43", "defenderLeaderName", "AttackingPlayer", false},
+    {10, "at53", "ColonyName", "AttackingPlayer", false},
+    {11, "at57", "defenderLeaderName", "AttackingPlayer", false},
+    {14, "at69", "ColonyName", "AttackingPlayer", false},
+    {15, "at73", "defenderLeaderName", "AttackingPlayer", false},
+    {20, "at91", "ColonyName", "DefendingPlayer", true},
+    {21, "at95", "defenderLeaderName", "DefendingPlayer", true},
+    {24, "atA7", "ColonyName", "DefendingPlayer", true},
+    {25, "atB0", "defenderLeaderName", "DefendingPlayer", true},
 };
 // Variables of the fight body 'ATGo': name, family base and integer index. The nation
 // adjectives come in the forms their nouns take: 'ScnA' + nation beside a fleet, 'ScnJ' +
@@ -119,9 +124,9 @@ class Params {
   int32_t I(int32_t k) const { return k < nInts_ ? ints_[k] : 0; }
   int32_t Count() const { return nInts_; }
   // The stored text in the player's language; empty when missing.
-  std::string T(int32_t k) const {
-    return k < nTexts_ && texts_[k] ? ResolveText(std::string(texts_[k])) : std::string();
-  }
+  std::string T(int32_t k) const { return ResolveText(Stored(k)); }
+  // The text as stored, its references unresolved.
+  std::string Stored(int32_t k) const { return k < nTexts_ && texts_[k] ? std::string(texts_[k]) : std::string(); }
 
  private:
   const int32_t* ints_;
@@ -131,16 +136,55 @@ class Params {
 };
 
 std::string Family(const char* base, int32_t n) { return Text(IdOf(base) + StringId(n)); }
-std::string UnitName(const Params& p, int32_t textIndex, int32_t cls) {
-  return IsCarrierClass(cls) ? p.T(textIndex) : Family("Aula", cls);
+
+// A unit without a name of its own (not a leader or ship) is named in a report by its class with
+// an article ("the explorer"), in the form its place takes: 'AtU0' + class as a subject, 'AtV0'
+// + class as an object.
+constexpr int32_t kFirstPhraseClass = 1, kLastPhraseClass = 5;
+std::string ClassName(int32_t cls, bool object) {
+  if (cls < kFirstPhraseClass || cls > kLastPhraseClass) return Family("Aula", cls);
+  return Family(object ? "AtV0" : "AtU0", cls);
+}
+std::string UnitName(const Params& p, int32_t textIndex, int32_t cls, bool object) {
+  return IsCarrierClass(cls) ? p.T(textIndex) : ClassName(cls, object);
+}
+
+// The class a side's stored name gives for a unit named by its class ('ATD1' around 'Aula' +
+// class); -1 for a name of its own.
+int32_t NamedClass(const std::string& stored) {
+  uint32_t id = 0;
+  std::vector<std::string> args, inner;
+  if (!ReadTextRef(stored, &id, &args) || id != Id("ATD1") || args.size() != 1) return -1;
+  if (!ReadTextRef(args[0], &id, &inner) || id < Id("Aula") || id >= Id("Aula") + kUnitClassCount) return -1;
+  return int32_t(id - Id("Aula"));
+}
+
+// A side's stored adjective ('Scna' + nation, or the Crown) as its people after a noun ("of the
+// Ostrelians": 'DMP0' + nation, 'DMP8' the Crown); any other text as it reads.
+std::string PeopleOfAdjective(const std::string& stored) {
+  constexpr int32_t kCrownPeople = 8;
+  uint32_t id = 0;
+  std::vector<std::string> args;
+  if (!ReadTextRef(stored, &id, &args)) return ResolveText(stored);
+  if (id >= Id("Scna") && id <= Id("Scna") + kCrownPeople) return Family("DMP0", int32_t(id - Id("Scna")));
+  return id == Id("PVP0") ? Family("DMP0", kCrownPeople) : ResolveText(stored);
 }
 
 bool CaseBody(Entry* e, const CaseRow* rows, size_t count, const Params& p) {
   for (size_t i = 0; i < count; ++i) {
-    if (rows[i].value != e->selector) continue;
-    e->body = IdOf(rows[i].body);
-    e->texts.push_back({rows[i].first, p.T(0)});
-    if (rows[i].second) e->texts.push_back({rows[i].second, p.T(1)});
+    const CaseRow& row = rows[i];
+    if (row.value != e->selector) continue;
+    e->body = IdOf(row.body);
+    const int32_t cls = NamedClass(p.Stored(0));
+    std::string first = cls >= 0 ? ClassName(cls, row.object) : p.T(0);
+    // A name that opens the sentence takes a capital ("The explorer has held").
+    const std::string opening = std::string("%[") + row.first + "]";
+    if (std::string(Text(e->body)).rfind(opening, 0) == 0 && !first.empty() && first[0] >= 'a' && first[0] <= 'z')
+      first[0] = char(first[0] - 'a' + 'A');
+    e->texts.push_back({row.first, first});
+    if (!row.second) return true;
+    const bool people = std::string(row.second) == kPeopleVariable;
+    e->texts.push_back({row.second, people ? PeopleOfAdjective(p.Stored(1)) : p.T(1)});
     return true;
   }
   return false;
@@ -195,7 +239,7 @@ bool Describe(int32_t id, const Params& p, Entry* e, bool* spacerOnly) {
   if (id == 5021) {
     both("AT17", "atC8", 80);
     e->texts = {{"AttackingPlayer", p.T(1)}, {"DefendingPlayer", p.T(3)},
-                {"AttackingUnit", UnitName(p, 0, p.I(0))}, {"DefendingUnit", UnitName(p, 2, p.I(1))}};
+                {"AttackingUnit", UnitName(p, 0, p.I(0), false)}, {"DefendingUnit", UnitName(p, 2, p.I(1), true)}};
     return true;
   }
   if (id == 5022 || id == 5042) {
@@ -234,7 +278,7 @@ bool Describe(int32_t id, const Params& p, Entry* e, bool* spacerOnly) {
     e->selector = p.I(0);
     if (e->selector == 26) {
       e->body = Id("ATFn");
-      e->texts = {{"LeaderName", UnitName(p, 0, p.I(7))}};
+      e->texts = {{"LeaderName", IsCarrierClass(p.I(7)) ? p.T(0) : Family("Aula", p.I(7))}};
     } else if (e->selector == 27) {
       e->body = Id("ATFo");
       e->texts = {{"LeaderName", p.T(0)}};

@@ -346,12 +346,12 @@ std::string EndSentence(const std::string& text) {
 std::string NewsPopulationText(int32_t population) {
   char buffer[120];
   if (population <= 0) return Text(MakeStringId("MS10"));
-  const char* label = GetString(MakeStringId("NWC1"));
+  char label[80];
+  xsprintf(label, GetString(MakeStringId("LBL1")), GetString(MakeStringId("NWC1")));
   if (population >= 1000)
-    std::snprintf(buffer, sizeof buffer, "%s: %d,%03d", label, int(population / 1000),
-                  int(population % 1000));
+    std::snprintf(buffer, sizeof buffer, "%s %d,%03d", label, int(population / 1000), int(population % 1000));
   else
-    std::snprintf(buffer, sizeof buffer, "%s: %d", label, int(population));
+    std::snprintf(buffer, sizeof buffer, "%s %d", label, int(population));
   return buffer;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/buttons.h"
+#include "engine/compose.h"
 #include "engine/controls.h"
 #include "engine/font.h"
 #include "engine/strings.h"
@@ -211,8 +212,8 @@ int32_t DrawSheetOn(WindowObject* w, int32_t player, int32_t x, int32_t y, Rect*
     total = Add(total, e->featureValue[slot]);
     if (w) {
       char label[80];
-      std::snprintf(label, sizeof label, "%s :",
-                    GetString(MakeStringId("SABb") + StringId(k - 1)));
+      // Each language writes the colon after a label its own way ("Treasury:", "Population :").
+      xsprintf(label, GetString(MakeStringId("LBL1")), GetString(MakeStringId("SABb") + StringId(k - 1)));
       Text(w, label, kLabelStyle, x, cy, kLabelWidth + 2 * kColumnWidth);
       Number(w, "+ %d", e->featureValue[slot], totalX, cy, kColumnWidth);
     }

@@ -1046,9 +1046,10 @@ int SeatScreenTick(Window*, int code) {
   if (!line) return 0;
   const bool sending = !IsFileTransferIdle();
   if (sending) {
-    char left[64], text[160];
+    char left[64], label[64], text[160];
     xsprintf(left, Text(MakeStringId("SG01")), FileSendBytesLeft() / 1000);
-    std::snprintf(text, sizeof text, "%s: %s", Text(MakeStringId("PS12")), left);
+    xsprintf(label, Text(MakeStringId("LBL1")), Text(MakeStringId("PS12")));
+    std::snprintf(text, sizeof text, "%s %s", label, left);
     WinSetLabelText(line, text);
   } else {
     WinSetLabelText(line, "");

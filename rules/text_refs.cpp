@@ -3,6 +3,7 @@
 #include "rules/text_refs.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/compose.h"
@@ -83,6 +84,37 @@ std::string TextRef(const char (&id)[5], std::initializer_list<std::string> args
 std::string TextRefOf(uint32_t id, std::initializer_list<std::string> args) {
   const char chars[kIdLength] = {char(id >> 24), char(id >> 16), char(id >> 8), char(id)};
   return Ref(std::string(chars, kIdLength), args);
+}
+
+bool ReadTextRef(const std::string& stored, uint32_t* id, std::vector<std::string>* args) {
+  const size_t size = stored.size();
+  if (size < size_t(kIdLength) + 2 || stored[0] != kRefOpen || stored[size - 1] != kRefClose) return false;
+  uint32_t value = 0;
+  for (int32_t k = 1; k <= kIdLength; ++k) value = value << 8 | uint8_t(stored[size_t(k)]);
+  std::vector<std::string> found;
+  int32_t depth = 0;
+  for (size_t i = kIdLength + 1; i + 1 < size; ++i) {
+    const char c = stored[i];
+    if (depth == 0 && c == kRefArg) {
+      found.emplace_back();
+      continue;
+    }
+    if (depth == 0 && (c == kRefClose || found.empty())) return false;
+    if (c == kRefOpen) {
+      // An id's bytes are any bytes: copy them whole.
+      if (i + kIdLength >= size) return false;
+      found.back().append(stored, i, kIdLength + 1);
+      i += kIdLength;
+      ++depth;
+      continue;
+    }
+    if (c == kRefClose) --depth;
+    found.back() += c;
+  }
+  if (depth != 0) return false;
+  *id = value;
+  *args = std::move(found);
+  return true;
 }
 
 void FitText(const std::string& text, char* field, int32_t size) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 constexpr char kRefOpen = '\x01';
 constexpr char kRefArg = '\x02';
@@ -20,6 +21,9 @@ std::string TextRef(const char (&id)[5], std::initializer_list<std::string> args
 // The same for an id given as its number (a nation's name or adjective: a base id plus the
 // nation).
 std::string TextRefOf(uint32_t id, std::initializer_list<std::string> args = {});
+// Reads a text that is one whole reference: its id, and its arguments as stored (each may hold
+// references of its own). False for any other text.
+bool ReadTextRef(const std::string& stored, uint32_t* id, std::vector<std::string>* args);
 // Copies a text into a field of `size` bytes, always terminated. A text that does not fit
 // loses plain characters from its end backwards, never a byte of a reference's markers or id.
 void FitText(const std::string& text, char* field, int32_t size);

@@ -124,16 +124,25 @@ TEST_F(ColonyPageTest, ThePlanningButtonFirstSwitchesPlanningOffThenToggles) {
   EXPECT_EQ(UiText(plan), "CTRB");
 }
 
-// "In 1 unit", "In 2 units": the count of units in the colony takes its number's form.
+// "In 0 units", "In 1 unit", "In 2 units": the count of units in the colony takes its number's
+// form, the singular for one alone (the plural rule every count of the game follows).
 TEST_F(ColonyPageTest, TheUnitsLineAgreesWithItsCount) {
-  AddUnitOf(0x100, kClassInfantry, 0, kSite, kSite, kColonyId);
-  AddUnitOf(0x101, kClassInfantry, 0, kSite, kSite, kColonyId);
-  OpenPage();
-  UiClickOn(UiFindByText(BuildingPanelWindow(), "CD01"));
-  Window* population = UiWindow(kPopulationPopupId);
-  ASSERT_NE(population, nullptr);
-  EXPECT_TRUE(HasLabel(population, "Amup(2)")) << UiDump(population);
-  EXPECT_FALSE(HasLabel(population, "Amu1(2)"));
+  const struct {
+    int32_t units;
+    const char* shown;
+    const char* notShown;
+  } cases[] = {{0, "Amup(0)", "Amu1(0)"}, {1, "Amu1(1)", "Amup(1)"}, {2, "Amup(2)", "Amu1(2)"}};
+  int32_t added = 0;
+  for (const auto& c : cases) {
+    for (; added < c.units; ++added) AddUnitOf(0x100 + added, kClassInfantry, 0, kSite, kSite, kColonyId);
+    WinResetAll();
+    OpenPage();
+    UiClickOn(UiFindByText(BuildingPanelWindow(), "CD01"));
+    Window* population = UiWindow(kPopulationPopupId);
+    ASSERT_NE(population, nullptr);
+    EXPECT_TRUE(HasLabel(population, c.shown)) << UiDump(population);
+    EXPECT_FALSE(HasLabel(population, c.notShown));
+  }
 }
 
 TEST_F(ColonyPageTest, ThePopUpsShowTheirLinesAndLeaveTheColonyAsItWas) {

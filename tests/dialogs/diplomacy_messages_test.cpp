@@ -37,15 +37,15 @@ const char* const kEcho[] = {
     "DM24 %[PlayerName]s %[colony]s %[inf]d %[cav]d %[art]d",
     "DM17 %[PlayerName]s %[ColonyName]s", "DM19 %[PlayerName]s %[ColonyName]s",
     "DM21 %[PlayerName]s %[ColonyName]s", "DM25 %[PlayerName]s %[colony]s", "DM90", "DM32 %s",
-    "DM00 %[TheirCountry]s|%[Oppt]s|%[Relation]s|%[NumRel]d|%[Colony]s",
-    "DM01 %[TheirCountry]s|%[Oppt]s|%[Relation]s|%[NumRel]d|%[Colony]s", "DM06 %s|%d",
-    "DP12 %[TheirCountry]s|%[Oppt]s|%[Relation]s|%[Direction]s|%[NumRel]d", "DM39 %s", "XX01 %s",
+    "DM00 %[TheirPeople]s|%[Oppt]s|%[Relation]s|%[NumRel]d|%[Colony]s",
+    "DM01 %[TheirPeople]s|%[Oppt]s|%[Relation]s|%[NumRel]d|%[Colony]s", "DM06 %s|%d",
+    "DP12 %[TheirPeople]s|%[Oppt]s|%[Relation]s|%[Direction]s|%[NumRel]d", "DM39 %s", "XX01 %s",
     "XX02", "DMxx %d", "MS02"};
 // Names: the text is the id itself.
 const char* const kNames[] = {"DPL0", "DPL1", "DPL3", "DPL5", "DPL9", "DPLx", "DPM3", "DPM9",
                               "SPYx", "SPy0", "SPy1", "SpY0", "SpY1", "SPYb", "SPYc", "BU0c",
                               "BU0f", "Aule", "CO00", "CO04", "SWN0", "SWN2", "SWN3", "DP01",
-                              "DP02", "Scns", "Scnt"};
+                              "DP02", "Scns", "Scnt", "DMP2", "DMP3"};
 
 class DiplomacyMessagesTest : public DiplomacyTest {
  protected:
@@ -122,23 +122,61 @@ TEST_F(DiplomacyMessagesTest, EachMessageChoosesItsTextAndVariables) {
       {3012, {1, gone, 4}, {}, "DM25 Scnt SPYx"},
       {3012, {1, c, 7}, {}, "DM90"},
       {3013, {5}, {}, "DM32 BU0f"},
-      {3014, {1, 2, 0}, {"Ford"}, "DM00 Scnt|Bob|DPL3|3|Ford"},
-      {3014, {1, 2, 1}, {"Ford"}, "DM01 Scnt|Bob|DPL3|3|Ford"},
+      {3014, {1, 2, 0}, {"Ford"}, "DM00 DMP3|Bob|DPL3|3|Ford"},
+      {3014, {1, 2, 1}, {"Ford"}, "DM01 DMP3|Bob|DPL3|3|Ford"},
       {3015, {2, 2}, {}, "DM06 DPM3|3"},
-      {3016, {1, 8, 1}, {}, "DP12 SWN3|Bob|DPL9|DP01|9"},
-      {3016, {0, 0, 0}, {}, "DP12 SWN2|Ann|DPL1|DP02|1"},
+      {3016, {1, 8, 1}, {}, "DP12 DMP3|Bob|DPL9|DP01|9"},
+      {3016, {0, 0, 0}, {}, "DP12 DMP2|Ann|DPL1|DP02|1"},
       {3019, {}, {}, "DM39 DPM9"},
       {3020, {}, {}, "XX01 DPM9"},
       {3021, {}, {}, "XX02"},
       {3017, {}, {}, "DMxx 3017"},
       {3000, {}, {}, "DMxx 3000"},
       // Missing parameters count as 0 and empty; unknown seats have empty names.
-      {3014, {}, {}, "DM00 Scns|Ann|DPL1|1|"},
+      {3014, {}, {}, "DM00 DMP2|Ann|DPL1|1|"},
       {3001, {9}, {}, "DM02 |DPL1|1"},
       {3008, {-3, 1, gone}, {}, "DM12 oppt= task=SPy1 colony=SPYx"},
-      {3016, {40, 0, 0}, {}, "DP12 SWN0||DPL1|DP02|1"},
+      {3016, {40, 0, 0}, {}, "DP12 ||DPL1|DP02|1"},
   };
   for (const Case& k : cases) EXPECT_EQ(Show(k.id, k.ints, k.texts), k.want) << k.id;
+}
+
+// A leader's people read with the article each language joins to its preposition, and a
+// relation level agrees with the word it describes (French "Relation : Cordiale", as the mother
+// country's feminine levels do).
+TEST_F(DiplomacyMessagesTest, FirstContactAndRelationChangesReadWholeInEachLanguage) {
+  host_.currentPlayer = 0;
+  struct Case {
+    int32_t id;
+    std::vector<int32_t> ints;
+    const char* shown[3];  // English, French, German
+  };
+  const Case cases[] = {
+      {3014, {1, 5, 1},
+       {"Bob of the Ostrelians has come upon your land near Ford. Relations stand at Cordial (6).",
+        "Bob, \xe0 la t\xeate des Ostr\xe9liens, a d\xe9" "couvert vos terres pr\xe8s de Ford. Relation : Cordiale (6).",
+        "Bob, an der Spitze der Ostreler, hat Euer Land bei Ford entdeckt. Die Beziehungen: Freundlich (6)."}},
+      {3016, {0, 3, 0},
+       {"Relations with Ann of the Hastmarkers have worsened: now Wary (4).",
+        "La relation avec Ann, \xe0 la t\xeate des Hastmarkois, s'est d\xe9grad\xe9" "e : d\xe9sormais M\xe9" "fiante (4).",
+        "Die Beziehungen zu Ann, an der Spitze der Hastmarker, haben sich verschlechtert: jetzt Misstrauisch (4)."}},
+  };
+  int32_t language = 0;
+  for (const char* file : {"ENGLISH.STR", "FRENCH.STR", "GERMAN.STR"}) {
+    // The language's table in place of the echo table, loaded as the game loads its own.
+    if (std::FILE* f = std::fopen("ENGLISH.STR", "wb")) {
+      for (const auto& [id, text] : ReadStringSource(file)) std::fprintf(f, "%s%s\r\n", id.c_str(), text.c_str());
+      std::fclose(f);
+    }
+    StringsShutdown();
+    ASSERT_EQ(StringsInit(), 0);
+    for (const Case& c : cases) {
+      std::string shown = c.shown[language];
+      for (char& ch : shown) ch = char(IsoToFontChar(uint8_t(ch)));
+      EXPECT_EQ(Show(c.id, c.ints, {"Ford"}), shown) << file;
+    }
+    ++language;
+  }
 }
 
 TEST_F(DiplomacyMessagesTest, OutputAndPopulationReportsNameTheColony) {

@@ -10,6 +10,7 @@
 #include "dialogs/event_messages.h"
 #include "dialogs/message_window.h"
 #include "engine/controls.h"
+#include "engine/strings.h"
 #include "engine/window.h"
 #include "model/thing_store.h"
 #include "rules/text_refs.h"
@@ -87,6 +88,30 @@ class EventMessagesGolden : public WindowFixture {
       CheckTexts(c);
     }
   }
+  static void UseLanguage(int32_t language) {
+    StringsShutdown();
+    TextLanguage = language;
+    ASSERT_EQ(StringsInit(), 0);
+  }
+  // A text of the string files (ISO 8859-1) as the string table holds it for the font.
+  static std::string FontText(std::string text) {
+    for (char& c : text) c = char(IsoToFontChar(uint8_t(c)));
+    return text;
+  }
+  // The labels one report shows, a line each.
+  static std::string Shown(int32_t id, const std::vector<int32_t>& ints, const std::vector<std::string>& texts) {
+    std::vector<const char*> pointers;
+    for (const std::string& t : texts) pointers.push_back(t.c_str());
+    PlainPane column(nullptr, 0, 0, 300, 0);
+    EXPECT_EQ(FormatEventMessage(id, &column, 303, ints.data(), int32_t(ints.size()), pointers.data(),
+                                 int32_t(pointers.size())),
+              0);
+    std::string shown;
+    for (WindowObject* box = WinFirstChild(&column); box; box = WinNextSibling(box))
+      for (WindowObject* o = WinFirstChild(box); o; o = WinNextSibling(o))
+        if (auto* label = dynamic_cast<Label*>(o)) shown += label->labelText + "\n";
+    return shown;
+  }
   int32_t language_ = kLanguageEnglish;
 };
 
@@ -136,20 +161,56 @@ TEST_F(EventMessagesGolden, CountsAndAdjectivesAgreeInEachLanguage) {
       {5029, duel, {"the Hastmarker leader was killed", "le chef hastmarkois ", "der hastmarkische Anf"}},
       {5029, duel, {"The Valdorian side chose", "Le camp valdorien a choisi", "Die valdorische Seite"}},
   };
-  const char* const names[] = {"Swift", "Gull"};
   for (int32_t language : {kLanguageEnglish, kLanguageFrench, kLanguageGerman}) {
-    StringsShutdown();
-    TextLanguage = language;
-    ASSERT_EQ(StringsInit(), 0);
+    UseLanguage(language);
     for (const Case& c : cases) {
-      SCOPED_TRACE(c.shown[language]);
-      PlainPane column(nullptr, 0, 0, 300, 0);
-      ASSERT_EQ(FormatEventMessage(c.id, &column, 303, c.ints.data(), int32_t(c.ints.size()), names, 2), 0);
-      std::string shown;
-      for (WindowObject* box = WinFirstChild(&column); box; box = WinNextSibling(box))
-        for (WindowObject* o = WinFirstChild(box); o; o = WinNextSibling(o))
-          if (auto* label = dynamic_cast<Label*>(o)) shown += label->labelText + "\n";
-      EXPECT_NE(shown.find(c.shown[language]), std::string::npos) << shown;
+      const std::string shown = Shown(c.id, c.ints, {"Swift", "Gull"});
+      EXPECT_NE(shown.find(c.shown[language]), std::string::npos) << c.shown[language] << "\n" << shown;
+    }
+  }
+}
+
+// A unit without a name of its own reads in a battle report by its class with an article, in
+// the form its place in the sentence takes, and with a capital where it opens the sentence; the
+// destroyed unit's nation reads as its people.
+TEST_F(EventMessagesGolden, AUnitNamedByItsClassReadsWithItsArticle) {
+  const std::string explorer = TextRef("ATD1", {TextRef("Aulb")}), infantry = TextRef("ATD1", {TextRef("Auld")});
+  const std::string ostrelian = TextRefOf(MakeStringId("Scna") + 3);
+  const std::string valdorians = TextRefOf(MakeStringId("Scnq") + 0), hastmarkers = TextRefOf(MakeStringId("Scnq") + 2);
+  struct Case {
+    int32_t id;
+    std::vector<int32_t> ints;
+    std::vector<std::string> texts;
+    const char* shown[3];  // English, French, German
+  };
+  const Case cases[] = {
+      {5001, {33}, {explorer, ostrelian},
+       {"Our forces have destroyed the explorer of the Ostrelians.",
+        "Nos troupes ont d\xe9truit l'explorateur des Ostr\xe9liens.",
+        "Unsere Truppen haben den Kundschafter der Ostreler vernichtet."}},
+      {5002, {3}, {infantry, hastmarkers},
+       {"The infantry surrendered to the Hastmarkers.",
+        "Le d\xe9tachement d'infanterie s'est rendu, contraint par les Hastmarkois.",
+        "Der Infanterietrupp wurde durch die Hastmarker zur Aufgabe gezwungen."}},
+      {5002, {3}, {TextRef("ATD1", {"Tobin Reed"}), hastmarkers},
+       {"Tobin Reed surrendered to the Hastmarkers.", "Tobin Reed s'est rendu, contraint par les Hastmarkois.",
+        "Tobin Reed wurde durch die Hastmarker zur Aufgabe gezwungen."}},
+      {5002, {25}, {infantry, hastmarkers},
+       {"Our attack on the infantry of the Hastmarkers has been beaten off.",
+        "Notre attaque contre le d\xe9tachement d'infanterie (les Hastmarkois) a \xe9t\xe9 repouss\xe9" "e.",
+        "Unser Angriff auf den Infanterietrupp (die Hastmarker) wurde abgewehrt."}},
+      {5021, {1, 3}, {"x", valdorians, "y", hastmarkers},
+       {"Out of range: the explorer (the Valdorians) could not reach the infantry (the Hastmarkers).",
+        "Hors de port\xe9" "e : l'explorateur (les Valdoriens) n'a pas pu atteindre le d\xe9tachement d'infanterie "
+        "(les Hastmarkois).",
+        "Au\xdf" "er Reichweite: der Kundschafter (die Valdorier) konnte den Infanterietrupp (die Hastmarker) nicht "
+        "erreichen."}},
+  };
+  for (int32_t language : {kLanguageEnglish, kLanguageFrench, kLanguageGerman}) {
+    UseLanguage(language);
+    for (const Case& c : cases) {
+      const std::string shown = Shown(c.id, c.ints, c.texts);
+      EXPECT_NE(shown.find(FontText(c.shown[language])), std::string::npos) << c.shown[language] << "\n" << shown;
     }
   }
 }

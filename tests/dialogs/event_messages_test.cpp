@@ -41,8 +41,8 @@ const char* const kEcho[] = {
     "ATFo %[Gold]d|%[Metals]d|%[Goods]d|%[Wood]d|%[Crops]d|%[Buildings]d|%[LeaderName]s",
     "ATFc %d|%d", "ATFa %[LeaderName]s|%[Points]d", "at31 %[ColonyName]s|%[DefendingPlayer]s",
     "ATF1 %[attackerLeaderName]s|%[defenderLeaderName]s", "ATF2 %[defenderLeaderName]s",
-    "at81 %[DefUnitType]s|%[DefNationality]s", "at19 %[ColonyName]s|%[DefendingPlayer]s",
-    "atB0 %[defenderLeaderName]s|%[DefendingPlayer]s", "PVP1 of %s", "ATLa %[LostUnits]s",
+    "at81 %[DefUnitType]s|%[DefPeople]s", "at19 %[ColonyName]s|%[DefendingPlayer]s",
+    "atB0 %[defenderLeaderName]s|%[DefendingPlayer]s", "at27 %[defenderLeaderName]s|%[AttackingPlayer]s", "PVP1 of %s", "ATLa %[LostUnits]s",
     "Sct2 %[UnitKind]s",
 };
 // Titles, names and the spacer: the text is the id itself.
@@ -50,7 +50,7 @@ const char* const kNames[] = {
     "blnk", "AT02", "AT03", "AT10", "ATFi", "ATFk", "ATFd", "AT17", "ATFp", "ATFq", "ATFr", "ATF6",
     "NRHA", "NRHC", "NRHL", "ATFm", "AT16", "TOMI", "Aula", "Auld", "Scna", "Scnc", "ScnA", "ScnC",
     "ScnJ", "ScnL", "ATG4", "ATG6", "ATG1", "ATGa", "ATGb", "ATGd", "ATGg", "ATGk", "ATGj", "RL01", "RL03", "Scnq", "MS02", "ATLb", "Aulb",
-    "Sct0"};
+    "Sct0", "DMP3", "DMP8", "AtU3", "AtV1", "AtV3"};
 
 class EventMessagesTest : public ColonyTest {
  protected:
@@ -101,12 +101,21 @@ TEST_F(EventMessagesTest, EachMessageChoosesItsTitleBodyAndVariables) {
     const char* shown;  // title / body
   };
   const std::string ref = TextRef("PVP1", {"Oakwater"});
+  // A side's name and adjective as a battle stores them.
+  const std::string explorer = TextRef("ATD1", {TextRef("Aulb")}), infantry = TextRef("ATD1", {TextRef("Auld")});
+  const std::string ostrelian = TextRef("Scnd"), crown = TextRef("PVP0");
   const std::vector<Case> cases = {
       {5001, {32}, {"Fleet", "Port"}, 92, "AT02 / ATF1 Fleet|Port"},
       {5001, {6}, {"Fleet", "Port"}, 92, "AT02 / ATFc 6|5001"},
       {5001, {31}, {"Port"}, 92, "AT02 / ATF2 Port"},
       {5001, {4}, {"Port", ref.c_str()}, 92, "AT02 / at31 Port|PVP1 of Oakwater"},
       {5001, {33}, {"Brig"}, 92, "AT02 / at81 Brig|"},
+      // A unit named by its class reads with its article, in its place's form; the destroyed
+      // unit's nation as its people.
+      {5001, {33}, {explorer.c_str(), ostrelian.c_str()}, 92, "AT02 / at81 AtV1|DMP3"},
+      {5001, {33}, {infantry.c_str(), crown.c_str()}, 92, "AT02 / at81 AtV3|DMP8"},
+      {5002, {3}, {infantry.c_str(), "Bob"}, 92, "AT03 / at27 AtU3|Bob"},
+      {5002, {25}, {infantry.c_str(), "Bob"}, 92, "AT03 / atB0 AtV3|Bob"},
       {5002, {1}, {"Port", "Ann"}, 92, "AT03 / at19 Port|Ann"},
       {5002, {25}, {"Brig", "Bob"}, 92, "AT03 / atB0 Brig|Bob"},
       {5002, {99}, {}, 92, "AT03 / ATFc 99|5002"},
@@ -118,7 +127,7 @@ TEST_F(EventMessagesTest, EachMessageChoosesItsTitleBodyAndVariables) {
       {5020, {3, 2, 2}, {"Swift"}, 80, "ATFd / ATFf Auld|Swift|2"},
       {5020, {0, 3, 4}, {"Port"}, 80, "ATFd / ATFg Aula|Port|4"},
       {5020, {3, 9, 1}, {}, 80, "ATFd / ATFh Auld|1"},
-      {5021, {6, 3}, {"Swift", "Ann", "x", "Bob"}, 80, "AT17 / atC8 Swift|Ann|Auld|Bob"},
+      {5021, {6, 3}, {"Swift", "Ann", "x", "Bob"}, 80, "AT17 / atC8 Swift|Ann|AtV3|Bob"},
       {5022, {}, {}, 80, "ATFp / ATFq"},
       {5042, {}, {}, 80, "ATFp / ATFr"},
       {5025, {0, 2, village->GetId()}, {}, 80, "ATF6 / ATF7 Oakwater|RL01|RL03"},

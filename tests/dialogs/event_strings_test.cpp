@@ -72,7 +72,7 @@ TEST(EventStrings, BodiesNameTheirVariablesInEveryLanguage) {
       {"ATF7", {"TribeName", "OldRelation", "NewRelation"}},
       {"atC8", {"AttackingUnit", "AttackingPlayer", "DefendingUnit", "DefendingPlayer"}},
       {"ATF1", {"attackerLeaderName", "defenderLeaderName"}},
-      {"at81", {"DefUnitType", "DefNationality"}},
+      {"at81", {"DefUnitType", "DefPeople"}},
       {"ATGo", {"aggressorCountry", "aggressorShipType", "aggressorShipName", "victimCountry",
                 "victimShipType", "victimShipName", "skillDesc", "attackerCountry", "attackerPlan",
                 "defenderCountry", "defenderPlan", "attackerAction", "winnerCountry", "loserOutcome",

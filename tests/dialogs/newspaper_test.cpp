@@ -136,9 +136,13 @@ TEST_F(NewspaperTest, EachItemKindReadsItsTemplateWithItsVariables) {
 TEST_F(NewspaperTest, PopulationLine) {
   strings_->Set("NWC1", "World");
   strings_->Set("MS10", "Empty");
+  strings_->Set("LBL1", "%s:");
   const std::pair<int32_t, const char*> cases[] = {
       {0, "Empty"}, {999, "World: 999"}, {1000, "World: 1,000"}, {123045, "World: 123,045"}};
   for (const auto& [n, want] : cases) EXPECT_EQ(NewsPopulationText(n), want) << n;
+  // The label's colon is the language's: French sets a space before it.
+  strings_->Set("LBL1", "%s :");
+  EXPECT_EQ(NewsPopulationText(999), "World : 999");
 }
 
 TEST_F(NewspaperTest, OpeningTwiceInATurnShowsTheSameArticlesAndAnOpenerWaitsForTheOpenOne) {

@@ -1,10 +1,16 @@
-// The reports that name a side of a battle, and the newspaper's discoveries and battles, filled
-// with every name the game puts there in each language: no article after a preposition that
-// would have to merge with it or change its case ("de les", "von der"), no singular verb after
-// a plural side ("the Valdorians has"), no sentence that starts with a small letter.
+// The reports that name a side of a battle, the diplomacy messages that name a leader's people,
+// and the newspaper's discoveries and battles, filled with every name the game puts there in
+// each language: no article after a preposition that would have to merge with it or change its
+// case ("de les", "von der"), no singular verb after a plural side ("the Valdorians has"), no
+// sentence that starts with a small letter. And every text of each language as written: French
+// sets a space before "?", "!", ":" and ";", English and German none; no English text gives a
+// leader a gender; the French and German texts name the nations as their own tables do.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,19 +78,37 @@ const Template kTemplates[] = {
     {"NW30", {"Mom1", "Mom2"}, "SWN0", 7}, {"NW31", {"Mom1", "Mom2"}, "SWN0", 7}, {"NW32", {"Mom1", "Mom2"}, "SWN0", 7},
     {"NWAE", {"colony"}, "SWN0", 7},      {"NWAG", {"colony"}, "SWN0", 7},      {"NWAH", {"colony"}, "SWN0", 7},
     {"NWAI", {"colony"}, "SWN0", 7},
+    {"DM00", {"TheirPeople", "TheirCountry"}, "DMP0", 9}, {"DM01", {"TheirPeople", "TheirCountry"}, "DMP0", 9},
+    {"DP12", {"TheirPeople", "TheirCountry"}, "DMP0", 9}, {"at81", {"DefPeople", "DefNationality"}, "DMP0", 9},
+    {"DM03", {"%s"}, "SWN0", 7},          {"DM09", {"%s"}, "SWN0", 7},
 };
 
-// The template with each variable of `names` set to `value` and the others to a plain name;
-// `at` receives where each value was put.
+// The template with each variable of `names` set to `value` and the others to a plain name
+// ("%s" among the names stands for the template's unnamed "%s" places); `at` receives where each
+// value was put.
 std::string Fill(std::string text, const std::vector<const char*>& names, const std::string& value,
                  std::vector<size_t>* at = nullptr) {
-  for (size_t pos = text.find("%["); pos != std::string::npos; pos = text.find("%[", pos)) {
-    const size_t close = text.find("]s", pos);
-    const std::string name = text.substr(pos + 2, close - pos - 2);
+  for (size_t pos = text.find('%'); pos != std::string::npos; pos = text.find('%', pos)) {
+    std::string name;
+    size_t end = pos + 2;
+    if (text.compare(pos, 2, "%[") == 0) {
+      const size_t close = text.find(']', pos);
+      if (close == std::string::npos || text.compare(close, 2, "]s") != 0) {  // a number: left as written
+        ++pos;
+        continue;
+      }
+      name = text.substr(pos + 2, close - pos - 2);
+      end = close + 2;
+    } else if (text.compare(pos, 2, "%s") == 0) {
+      name = "%s";
+    } else {
+      ++pos;
+      continue;
+    }
     bool chosen = false;
     for (const char* n : names) chosen |= name == n;
     const std::string by = chosen ? value : "Ardwick";
-    text.replace(pos, close + 2 - pos, by);
+    text.replace(pos, end - pos, by);
     if (chosen && at) at->push_back(pos);
     pos += by.size();
   }
@@ -128,6 +152,86 @@ TEST(TemplateFill, NoNameMeetsAWrongArticleOrVerbInAnyLanguage) {
   }
 }
 
+// Every text of a language: the string table's and the facts file's (the lines of its groups).
+std::vector<std::pair<std::string, std::string>> AllTexts(const char* strings, const char* facts) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& [id, text] : ReadStringSource(strings)) out.push_back({id, text});
+  std::ifstream in(SourceDir() + "/data/" + facts, std::ios::binary);
+  std::string line, group;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("~~", 0) == 0)
+      group = line.substr(2);
+    else if (!group.empty() && !line.empty())
+      out.push_back({group, line});
+  }
+  return out;
+}
+
+// "?", "!", ":" and ";" stand after a space in French and right after the word in English and
+// German; a colon between digits or before a format or a path ("%d:%02d", "://") is no
+// punctuation.
+TEST(TemplateFill, EachLanguageSetsItsSpaceBeforeTwoPartPunctuation) {
+  const struct {
+    const char *strings, *facts;
+    bool spaced;
+  } languages[] = {{"ENGLISH.STR", "FACTENG.STR", false}, {"FRENCH.STR", "FACTFRE.STR", true},
+                   {"GERMAN.STR", "FACTGER.STR", false}};
+  for (const auto& lang : languages) {
+    const auto texts = AllTexts(lang.strings, lang.facts);
+    ASSERT_GT(texts.size(), 100u) << lang.strings;
+    for (const auto& [id, text] : texts)
+      for (size_t i = 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '?' && c != '!' && c != ':' && c != ';') continue;
+        const char next = i + 1 < text.size() ? text[i + 1] : ' ';
+        if (c == ':' && (std::isdigit(static_cast<unsigned char>(next)) || next == '%' || next == '/')) continue;
+        const bool space = text[i - 1] == ' ' || text[i - 1] == '\xa0';
+        EXPECT_EQ(space, lang.spaced) << lang.strings << " " << id << ": \"" << text.substr(0, i + 1) << "\"";
+      }
+  }
+}
+
+// Any player's leader may be anyone: the English texts name a leader without "he", "his" or "her".
+TEST(TemplateFill, NoEnglishTextGivesALeaderAGender) {
+  const std::vector<std::string> gendered = {"he", "him", "his", "himself", "she", "her", "hers", "herself"};
+  for (const auto& [id, text] : AllTexts("ENGLISH.STR", "FACTENG.STR")) {
+    std::string word;
+    for (size_t i = 0; i <= text.size(); ++i) {
+      const char c = i < text.size() ? text[i] : ' ';
+      if (std::isalpha(static_cast<unsigned char>(c))) {
+        word += char(std::tolower(static_cast<unsigned char>(c)));
+        continue;
+      }
+      for (const std::string& g : gendered) EXPECT_NE(word, g) << id << ": " << text;
+      word.clear();
+    }
+  }
+}
+
+// A French or German text names a nation as the language's own table does ("Valdorien", not the
+// English "Valdoria"), wherever it differs from the English name.
+TEST(TemplateFill, EachLanguageNamesTheNationsAsItsOwnTable) {
+  const auto english = ReadStringSource("ENGLISH.STR");
+  for (const auto& [strings, facts] : {std::pair{"FRENCH.STR", "FACTFRE.STR"}, std::pair{"GERMAN.STR", "FACTGER.STR"}}) {
+    const auto own = ReadStringSource(strings);
+    const auto texts = AllTexts(strings, facts);
+    for (int32_t nation = 0; nation < 7; ++nation) {
+      const std::string id = "SWN" + std::to_string(nation);
+      std::string name = english.at(id);
+      if (name.rfind("the ", 0) == 0) name = name.substr(4);
+      if (own.at(id).find(name) != std::string::npos) continue;
+      for (const auto& [tid, text] : texts)
+        for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+          const size_t end = at + name.size();
+          const bool wordEnds = end >= text.size() || !std::isalpha(static_cast<unsigned char>(text[end]));
+          EXPECT_FALSE(wordEnds) << strings << " " << tid << " names " << name << " where the table reads "
+                                 << own.at(id) << ": " << text;
+        }
+    }
+  }
+}
+
 // The mended sentences as a player reads them.
 TEST(TemplateFill, TheMendedSentencesReadAsWritten) {
   struct Case {
@@ -145,6 +249,12 @@ TEST(TemplateFill, TheMendedSentencesReadAsWritten) {
       {"ENGLISH.STR", "at69", {"AttackingPlayer"}, "the Valdorians", "Ardwick has been stormed by the Valdorians."},
       {"ENGLISH.STR", "MSG4", {"DiscoveryKind"}, "copper shore",
        "The Ardwick expedition of Ardwick has claimed the copper shore it found; Ardwick rejoices.  "},
+      {"FRENCH.STR", "DM01", {"TheirPeople"}, "des Ostr\xe9liens",
+       "Ardwick, \xe0 la t\xeate des Ostr\xe9liens, a d\xe9" "couvert vos terres pr\xe8s de Ardwick. Relation : Ardwick (%[NumRel]d)."},
+      {"GERMAN.STR", "DM01", {"TheirPeople"}, "der Ostreler",
+       "Ardwick, an der Spitze der Ostreler, hat Euer Land bei Ardwick entdeckt. Die Beziehungen: Ardwick (%[NumRel]d)."},
+      {"GERMAN.STR", "NWH1", {}, "", "Valdorien f\xfchrt Marvendal an"},
+      {"FRENCH.STR", "MC32", {}, "", "Ou laissez-la tranquille."},
   };
   for (const Case& c : cases) {
     const auto table = ReadStringSource(c.file);

@@ -198,9 +198,9 @@ TEST_F(ScoresTest, TheScoreSheetAndTheScoreWindowDrawHeadless) {
   EXPECT_EQ(DrawScoreSheet(sheet, 0, 5, 30, &area), 132 + 34 + 40 + 12 + 200 + 500);
   EXPECT_EQ(area.x2 - area.x1, 260);
   const std::vector<std::string> lines = LabelsOf(sheet);
-  EXPECT_NE(std::find(lines.begin(), lines.end(), std::string(GetString(MakeStringId("SABn"))) + " :"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), std::string(GetString(MakeStringId("SABn"))) + ":"), lines.end());
   EXPECT_EQ(lines.back(), "918");
-  EXPECT_EQ(Frame("score_sheet"), 2971045033u);
+  EXPECT_EQ(Frame("score_sheet"), 1648017457u);
   WinResetAll();
 
   // The score window of a game that goes on lists the players by score, highest first.
@@ -212,7 +212,7 @@ TEST_F(ScoresTest, TheScoreSheetAndTheScoreWindowDrawHeadless) {
   for (const std::string& l : labels)
     if (l == "Ada" || l == "Brun" || l == "Cora") names.push_back(l);
   EXPECT_EQ(names, (std::vector<std::string>{"Ada", "Brun", "Cora"}));
-  EXPECT_EQ(Frame("score_window"), 2743648560u);
+  EXPECT_EQ(Frame("score_window"), 4165798755u);
 }
 
 TEST_F(ScoresTest, TheScoreButtonOpensTheFinalWindowOnlyOnceTheGameIsOver) {
@@ -279,6 +279,19 @@ TEST_P(ScoreWindowTextFitTest, NationTextsStayInTheirRows) {
   }
   // The fixture's "Hastmark" row takes two lines in every language, so the rows do move.
   EXPECT_TRUE(wrapped);
+}
+
+// A feature's label on the score sheet ends in the language's colon: French sets a space before
+// it, English and German none.
+TEST_P(ScoreWindowTextFitTest, TheSheetsLabelsEndInTheLanguagesColon) {
+  Economy(0).featureKey[0] = 2;
+  Economy(0).featureValue[0] = 100;
+  Window* sheet = WinNewWindow(20, 20, 300, 300, 215, 0, nullptr);
+  DrawScoreSheet(sheet, 0, 5, 30, nullptr);
+  const std::string name = GetString(MakeStringId("SABb") + 1);
+  const std::string colon = std::string(GetParam()) == "FRENCH.STR" ? " :" : ":";
+  const std::vector<std::string> lines = LabelsOf(sheet);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), name + colon), lines.end()) << name;
 }
 
 // The score window of a game still running (F7): the seat's sheet and its ranking button.

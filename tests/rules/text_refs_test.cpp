@@ -4,6 +4,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/strings.h"
 #include "model/model_text.h"
@@ -25,6 +26,30 @@ TEST_F(TextRefsTest, ReferencesAreMarkedIdsWithTheirArguments) {
   EXPECT_EQ(TextRef("ATD1", {"Eastwatch"}), "\x01" "ATD1\x02" "Eastwatch\x03");
   EXPECT_EQ(TextRefOf(MakeStringId("Scna") + 2), "\x01" "Scnc\x03");
   EXPECT_EQ(TextRef("AT22", {"a", TextRef("SWN3")}), "\x01" "AT22\x02" "a\x02\x01SWN3\x03\x03");
+}
+
+// A text that is one whole reference gives back its id and its arguments as stored, nested
+// references whole; any other text is refused.
+TEST_F(TextRefsTest, AWholeReferenceReadsBackAsItsIdAndArguments) {
+  uint32_t id = 0;
+  std::vector<std::string> args;
+  ASSERT_TRUE(ReadTextRef(TextRef("AT22", {"a", TextRef("SWN3", {"b"})}), &id, &args));
+  EXPECT_EQ(id, MakeStringId("AT22"));
+  EXPECT_EQ(args, (std::vector<std::string>{"a", TextRef("SWN3", {"b"})}));
+  ASSERT_TRUE(ReadTextRef(TextRef("ATHA"), &id, &args));
+  EXPECT_EQ(id, MakeStringId("ATHA"));
+  EXPECT_TRUE(args.empty());
+  // An id's bytes may be any bytes, the markers' among them.
+  ASSERT_TRUE(ReadTextRef(TextRefOf(0x41020342u, {"c"}), &id, &args));
+  EXPECT_EQ(id, 0x41020342u);
+  EXPECT_EQ(args, (std::vector<std::string>{"c"}));
+  const std::string refused[] = {"Eastwatch",
+                                 "Ree" + TextRef("ATHA"),
+                                 TextRef("ATHA") + " x",
+                                 TextRef("ATHA") + TextRef("ATHB"),
+                                 TextRef("ATD1", {"xy"}).substr(0, 8),
+                                 std::string("\x01" "ATD1\x02" "x")};
+  for (const std::string& text : refused) EXPECT_FALSE(ReadTextRef(text, &id, &args)) << text;
 }
 
 TEST_F(TextRefsTest, CuttingTakesPlainCharactersFromTheEndOnly) {
