@@ -319,7 +319,13 @@ int AddRelationRow(Window* w, const MainLayout& l, int32_t j, const RowTexts& t,
   const int rules = DipRulesFlag();
   Button* treaty = AddButton(w, RelationTreaty(r) ? "*" : "", 11, middle(2), y, kSmallButton, kSmallButton,
                              ProposeTreatyTo, j, 344, kTreatyButtonBase + j);
-  if (treaty) treaty->SetEnabled(rules || (DipMotherState(seat) == kIndependent && DipMotherState(j) == kIndependent));
+  if (treaty) {
+    // Proposals open with the rule of early diplomacy, or between two independent nations; the
+    // status line says so while the button is greyed.
+    const bool open = rules || (DipMotherState(seat) == kIndependent && DipMotherState(j) == kIndependent);
+    treaty->SetEnabled(open);
+    if (!open) WinSetText(treaty, DialogText("DD37"));
+  }
   if (DipIncomingProposal(seat, j)) {
     Button* answer = AddButton(w, "", 11, middle(3), y, kSmallButton, kSmallButton, AnswerTreatyFrom, j, 345,
                                kAnswerButtonBase + j);

@@ -22,6 +22,9 @@ namespace {
 constexpr int kTextColour = 239;
 constexpr int kLabelStyle = 139;
 constexpr int kWidth = 150;
+// The window and its Name button ask for a name (a field) or name the place after its kind.
+constexpr int32_t kAskAdvice = 554, kKindAdvice = 314;
+constexpr int32_t kNameTypedAdvice = 160, kNameKindAdvice = 317;
 
 StringId KindId(int32_t type) {
   return type < 26 ? MakeStringId("DSTA") + StringId(type) : MakeStringId("DSTa") + StringId(type - 26);
@@ -93,7 +96,8 @@ void ShowSiteDiscovery(int32_t siteIndex) {
   PopupWindow* w = WinNewPopup(kWidth, 150, GetString(MakeStringId("MC02")), nullptr,
                                SiteDiscoveryNotify, 0);
   if (!w) return;
-  WinSetAdviceTopic(w, 554);
+  const bool asks = type < 5;  // the first kinds take a name of the player's own
+  WinSetAdviceTopic(w, asks ? kAskAdvice : kKindAdvice);
   DialogsHooks().PlayNamedLoop(kSiteAmbience, 1);
   // Each row stands below the text above it, which may take several lines in a language.
   Label* found = WinAddLabelId(w, MakeStringId("MC03"), kLabelStyle, kTextColour, 0, 30, kWidth);
@@ -105,7 +109,7 @@ void ShowSiteDiscovery(int32_t siteIndex) {
   Label* worth = WinAddLabel(w, value, kLabelStyle, kTextColour, 0, y, kWidth);
   y = RowBelowLabel(worth, y, 20);
   EditField* field = nullptr;
-  if (type < 5) {
+  if (asks) {
     Label* ask = WinAddLabelId(w, MakeStringId("MC05"), kLabelStyle, kTextColour, 0, y, kWidth);
     y = RowBelowLabel(ask, y, 15);
     field = WinAddEditField(w, SuggestedName(type, seat).c_str(), 3, kTextColour, kSiteNameMax, 10,
@@ -122,7 +126,7 @@ void ShowSiteDiscovery(int32_t siteIndex) {
   if (name) {
     WinSetId(name, kSiteNameButtonId);
     WinSetTextId(name, MakeStringId("MC07"));
-    WinSetAdviceTopic(name, 160);
+    WinSetAdviceTopic(name, asks ? kNameTypedAdvice : kNameKindAdvice);
     w->defaultButton = name;
     if (field && field->buffer.empty()) name->SetEnabled(0);
   }

@@ -53,6 +53,8 @@ constexpr int32_t kInterestNation = 1;
 constexpr int32_t kNoRefusal = 0;
 constexpr int32_t kRefusedStore = 12;
 constexpr int32_t kShipmentListAdvice = 531;  // the list of goods on their way
+constexpr int32_t kFiguresAdvice = 368;       // capacity, volume and free slots
+constexpr int32_t kAgreementListAdvice = 380;  // the list of agreements itself
 
 ThingId gTradeColonyId = kNoThing;
 int32_t gBusy = 0;  // the editor is building or updating itself
@@ -111,6 +113,14 @@ Button* AddButton(Window* w, int32_t id, const char* text, int x, int y, ButtonF
 }
 
 Window* Editor() { return FindOpenWindow(kAgreementEditorId); }
+
+// The captions and figures above the agreement list, as one object that takes a press: a right
+// click on any of them explains the figures, where a bare label would give the window's advice.
+class FiguresGroup : public WindowObject {
+ public:
+  using WindowObject::WindowObject;
+  MouseResult HandleMouse(int32_t, Point point, Point) override { return PointInRect(point, rect) ? this : nullptr; }
+};
 
 // The last colony of the playing seat in the thing list, or -1.
 ThingId LastOwnColony() {
@@ -228,14 +238,16 @@ void ShowAgreementList() {
   Window* w = FreshWindow(kAgreementListId, 20, 50, 400, 200, 370, "TRDE");
   if (!w) return;
   const ThingId id = colony ? colony->GetId() : kNoThing;
-  WinAddLabel(w, DialogText("TRDF"), 139, kColour, 0, 35, 123);
-  WinAddLabel(w, DialogText("TRDG"), 139, kColour, 123, 35, 143);
-  WinAddLabel(w, DialogText("TRDH"), 139, kColour, 266, 35, 133);
-  WinAddLabel(w, DialogFormat("%d", GetTradeCapacityTotal(List(), id)).c_str(), 11, kColour, 0, 53, 123);
-  WinAddLabel(w, DialogFormat("%d", Volume(id, kCrops)).c_str(), 11, kColour, 123, 53, 143);
-  WinAddLabel(w, DialogFormat("%d", FreeSlots(id)).c_str(), 11, kColour, 276, 53, 123);
-  if (PlainPane* column = AddColumn(w, kListPaneId, 366, 10, 73, 380, 102)) {
-    WinSetAdviceTopic(column->parent, 368);
+  if (auto* figures = new (std::nothrow) FiguresGroup(w, 0, 35, 400, 38)) {
+    WinSetAdviceTopic(figures, kFiguresAdvice);
+    WinAddLabel(figures, DialogText("TRDF"), 139, kColour, 0, 0, 123);
+    WinAddLabel(figures, DialogText("TRDG"), 139, kColour, 123, 0, 143);
+    WinAddLabel(figures, DialogText("TRDH"), 139, kColour, 266, 0, 133);
+    WinAddLabel(figures, DialogFormat("%d", GetTradeCapacityTotal(List(), id)).c_str(), 11, kColour, 0, 18, 123);
+    WinAddLabel(figures, DialogFormat("%d", Volume(id, kCrops)).c_str(), 11, kColour, 123, 18, 143);
+    WinAddLabel(figures, DialogFormat("%d", FreeSlots(id)).c_str(), 11, kColour, 276, 18, 123);
+  }
+  if (PlainPane* column = AddColumn(w, kListPaneId, kAgreementListAdvice, 10, 73, 380, 102)) {
     const int width = RectWidth(column->rect);
     int32_t rows = 0;
     const AgreementList* list = List();

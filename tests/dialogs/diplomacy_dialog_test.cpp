@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "flow/game_list.h"
 #include "model/command_table.h"
 #include "tests/dialogs/diplomacy_dialogs_fixture.h"
+#include "tests/support/fixture_strings.h"
+#include "tests/support/text_fit.h"
 
 namespace {
 
@@ -99,6 +103,7 @@ TEST_F(DipWindowTest, EachColumnShowsTheRelationAndItsButtons) {
   EXPECT_FALSE(Shows(Main(), "mc01(" + LevelName(1, natural) + "," + std::to_string(natural + 1) + ")"));
 }
 
+// A greyed treaty button's status line says when proposals open.
 TEST_F(DipWindowTest, TreatyAndAnswerButtonsFollowTheRulesFlagAndIndependence) {
   struct Case {
     int32_t rules;
@@ -116,7 +121,46 @@ TEST_F(DipWindowTest, TreatyAndAnswerButtonsFollowTheRulesFlagAndIndependence) {
     DipMotherRelation(1)->state = c.other;
     Reopen();
     EXPECT_EQ(UiEnabled(In(Main(), kTreatyButtonBase + 1)), c.treaty);
+    EXPECT_EQ(UiStatusText(In(Main(), kTreatyButtonBase + 1)), c.treaty ? "" : "DD37");
     EXPECT_EQ(UiEnabled(In(Main(), kAnswerButtonBase + 1)), c.answer);
+  }
+}
+
+// In a default game (no early diplomacy, neither nation independent) the greyed treaty button
+// says, on one line of the help bar (620 pixels of style 3), when proposals open: with the rule
+// as the set-up screen names it, or once both nations are independent. Its advice and the
+// rule's own advice say the same.
+TEST_F(DipWindowTest, AGreyedTreatyButtonSaysWhenProposalsOpenInEachLanguage) {
+  echo_.reset();
+  constexpr int kHelpBarStyle = 3, kHelpBarWidth = 620;
+  struct Language {
+    const char* file;
+    const char* independence;  // the stem every form of the word shares
+  };
+  const Language languages[] = {
+      {"ENGLISH.STR", "independen"}, {"FRENCH.STR", "ind\xe9pendan"}, {"GERMAN.STR", "nabh\xe4ngig"}};
+  Meet(0, 1, 4);
+  for (const Language& l : languages) {
+    SCOPED_TRACE(l.file);
+    GameStrings strings(l.file);
+    std::string independence = l.independence;
+    for (char& c : independence) c = char(IsoToFontChar(uint8_t(c)));
+    const std::string rule = GetString(MakeStringId("dsed"));
+    Reopen();
+    WindowObject* treaty = In(Main(), kTreatyButtonBase + 1);
+    ASSERT_NE(treaty, nullptr);
+    EXPECT_FALSE(UiEnabled(treaty));
+    const std::string status = UiStatusText(treaty);
+    const int lineHeight = RectHeight(MeasureTextFit("A", kHelpBarStyle, 0, 0, kHelpBarWidth).bounds);
+    EXPECT_EQ(RectHeight(MeasureTextFit(status, kHelpBarStyle, 0, 0, kHelpBarWidth).bounds), lineHeight) << status;
+    const std::pair<const char*, std::string> texts[] = {
+        {"status line", status}, {"advice", GetString(MakeStringId("B344"))}};
+    for (const auto& [what, text] : texts) {
+      EXPECT_NE(text.find(rule), std::string::npos) << what << ": " << text;
+      EXPECT_NE(text.find(independence), std::string::npos) << what << ": " << text;
+    }
+    const std::string ruleAdvice = GetString(MakeStringId("B497"));
+    EXPECT_NE(ruleAdvice.find(independence), std::string::npos) << ruleAdvice;
   }
 }
 

@@ -20,6 +20,7 @@
 #include "rules/map_sites.h"
 #include "rules/place_names.h"
 #include "rules/text_refs.h"
+#include "tests/support/advice_topics.h"
 #include "tests/support/dialog_fixture.h"
 #include "tests/support/fixture_strings.h"
 
@@ -130,6 +131,44 @@ TEST_F(MapEventsTest, SiteDiscoveryByType) {
     EXPECT_EQ(Hex(named[0].body), Hex(want));
     UiStep();
     EXPECT_EQ(UiFront(), nullptr);  // closed
+  }
+}
+
+// The window and its Name button explain what the window asks in each language: a name to type
+// where it has a field (the first kinds of sites), the place named after its kind where it has
+// none; its heading speaks of the one unit that found the place.
+TEST_F(MapEventsTest, TheDiscoveryAdviceFitsTheWindowShown) {
+  strings_.reset();
+  struct Language {
+    const char* file;
+    const char* heading;
+    std::vector<const char*> typing;  // words that speak of a name field
+  };
+  const Language languages[] = {{"ENGLISH.STR", "Your unit has found", {"Type", "field"}},
+                                {"FRENCH.STR", "Votre unit\xe9 a trouv\xe9", {"Tapez", "champ"}},
+                                {"GERMAN.STR", "Ihre Einheit hat gefunden", {"Geben Sie", "Feld"}}};
+  for (const Language& l : languages) {
+    GameStrings strings(l.file);
+    for (const uint8_t type : {uint8_t(kSitePeak), uint8_t(7)}) {
+      SCOPED_TRACE(std::string(l.file) + " site type " + std::to_string(type));
+      WinResetAll();
+      ShowSiteDiscovery(AddSite(type, 345), 3, 4);
+      Window* w = UiFront();
+      ASSERT_NE(w, nullptr);
+      std::string heading = l.heading;  // as the table holds it, in the font's codes
+      for (char& c : heading) c = char(IsoToFontChar(uint8_t(c)));
+      EXPECT_NE(UiFindByText(w, heading), nullptr) << UiDump(w);
+      const bool field = WinFindControl(w, kSiteNameFieldId) != nullptr;
+      EXPECT_EQ(field, type == kSitePeak);
+      for (WindowObject* o : {static_cast<WindowObject*>(w), WinFindControl(w, kSiteNameButtonId)}) {
+        ASSERT_NE(o, nullptr);
+        const std::string body = AdviceText('B', o->adviceTopic);
+        ASSERT_FALSE(body.empty());
+        bool speaksOfAField = false;
+        for (const char* word : l.typing) speaksOfAField = speaksOfAField || body.find(word) != std::string::npos;
+        EXPECT_EQ(speaksOfAField, field) << body;
+      }
+    }
   }
 }
 

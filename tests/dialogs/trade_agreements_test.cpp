@@ -8,6 +8,7 @@
 #include "dialogs/panel_selection.h"
 #include "model/command_table.h"
 #include "tests/dialogs/diplomacy_dialogs_fixture.h"
+#include "tests/support/advice_topics.h"
 
 namespace {
 
@@ -313,6 +314,32 @@ TEST_F(TradeDialogTest, TheListDescribesEachAgreementOnceAndWrapsASuspendedOne) 
   ShowAgreementList();
   EXPECT_TRUE(ListRows().empty());
   EXPECT_EQ(PaneLines(kAgreementListId, kListPaneId), std::vector<std::string>{Text("TRDI")});
+}
+
+// A right click anywhere on the agreement list explains what was clicked: the figures above the
+// list and the list (which answers for its rows) each have advice of their own; the title gives
+// the window's.
+TEST_F(TradeDialogTest, ARightClickOnTheListOrItsFiguresExplainsWhatWasClicked) {
+  InsertAgreement(GetAgreementList(), Agreement(0x10, kTradeMotherBuy, 5, kMetal, 50, kGold, kAgreementStanding));
+  OpenTradeDialog();
+  Window* list = List();
+  ASSERT_NE(list, nullptr);
+  list->DrawWindow(kBackSurface, nullptr);  // a button takes clicks where it was drawn
+  struct Case {
+    const char* what;
+    int x, y;  // in the window
+    int32_t topic;
+  };
+  const Case cases[] = {{"the title", 200, 8, 370},        {"the capacity caption", 20, 38, 368},
+                        {"the free slots figure", 280, 58, 368}, {"an agreement", 60, 82, 380},
+                        {"the list below its rows", 60, 160, 380}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WindowObject* taker =
+        RightClickTaker(list, Point{int16_t(list->rect.x1 + c.x), int16_t(list->rect.y1 + c.y)});
+    ASSERT_NE(taker, nullptr);
+    EXPECT_EQ(taker->adviceTopic, c.topic);
+  }
 }
 
 TEST_F(TradeDialogTest, DescriptionsNameTheOtherSide) {

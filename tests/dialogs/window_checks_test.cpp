@@ -24,7 +24,9 @@
 namespace {
 
 constexpr int kColour = 239, kStyle = 11;
-constexpr int32_t kWindowTopic = 30, kOkTopic = 31, kBackTopic = 32;
+// Topics 33 and 34 show a small window without the body: none of these.
+constexpr int32_t kWindowTopic = 30, kOkTopic = 31, kBackTopic = 32, kUndoTopic = 35, kGroupTopic = 36,
+                  kOtherGroupTopic = 37;
 
 std::string Joined(const std::vector<std::string>& faults) {
   std::string all;
@@ -62,7 +64,11 @@ TEST_F(WindowChecksTest, TheAdviceCheckNamesEachControlWithoutAdviceOfItsOwn) {
   for (const auto& [topic, title, body] : std::vector<std::tuple<int32_t, std::string, std::string>>{
            {kWindowTopic, "Orders", "The window that gives a unit its orders."},
            {kOkTopic, "OK", "Carries the order out."},
-           {kBackTopic, "Back", "Carries the order out."},  // the body of OK: a fault when both show
+           {kBackTopic, "Back", "Goes back one step."},
+           {kUndoTopic, "Undo", "Goes back one step."},  // the body of Back: a fault when both show
+           // A body written for a group of controls, carried by a topic that no window here uses.
+           {kGroupTopic, "Game windows", "This control belongs to the windows of the map."},
+           {kOtherGroupTopic, "Game windows", "This control belongs to the windows of the map."},
            {kScrollBarAdviceTopic, "Scroll bar", "Scrolls the list beside it."}}) {
     strings.push_back({TopicId('A', topic), title});
     strings.push_back({TopicId('B', topic), body});
@@ -95,10 +101,15 @@ TEST_F(WindowChecksTest, TheAdviceCheckNamesEachControlWithoutAdviceOfItsOwn) {
       {"two buttons that share one body",
        [] {
          Window* w = NewWindow(kWindowTopic);
-         AddButton(w, "OK", 20, kOkTopic);
-         AddButton(w, "Back", 50, kBackTopic);
+         AddButton(w, "Back", 20, kBackTopic);
+         AddButton(w, "Undo", 50, kUndoTopic);
        },
-       "one body for different controls: \"Carries the order out.\""},
+       "one body for different controls: \"Goes back one step.\"\n  where: 'Back' (topic 32)\n"
+       "  where: 'Undo' (topic 35)"},
+      {"a button whose body another topic of the table carries",
+       [] { AddButton(NewWindow(kWindowTopic), "Overview Map", 20, kGroupTopic); },
+       "one body for different controls: \"This control belongs to the windows of the map.\"\n"
+       "  where: 'Overview Map' (topic 36)\n  and topic 37"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

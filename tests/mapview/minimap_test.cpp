@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "engine/options.h"
 #include "engine/timebase.h"
 #include "mapview/minimap.h"
 #include "tests/mapview/map_screen_fixture.h"
+#include "tests/support/advice_topics.h"
 #include "tests/support/fixture_strings.h"
 #include "tests/support/text_fit.h"
 
@@ -50,14 +53,19 @@ class MinimapTest : public MapScreenTest {
   }
 };
 
-// The window's title stands whole above the map picture in every language: the picture is
-// drawn over whatever it covers.
-TEST_F(MinimapTest, TheTitleStandsWholeAboveThePicture) {
+// The window's title stands whole above the map picture in every language (the picture is
+// drawn over whatever it covers), and a right click on the window or its picture explains the
+// overview map.
+TEST_F(MinimapTest, TheTitleStandsWholeAboveThePictureAndTheAdviceExplainsTheMap) {
   for (const char* file : {"ENGLISH.STR", "FRENCH.STR", "GERMAN.STR"}) {
     GameStrings strings(file);
     MinimapWindow* w = Open();
     ASSERT_NE(w, nullptr);
     for (const std::string& fault : TextFaults(w, file)) ADD_FAILURE() << fault;
+    std::vector<AdviceUse> uses;
+    CollectAdviceUses(file, &uses);
+    EXPECT_FALSE(uses.empty());
+    for (const std::string& fault : AdviceFaults(uses)) ADD_FAILURE() << fault;
     WinResetAll();
   }
 }

@@ -3,9 +3,9 @@
 // window says only that there is no advice), the topic exists (a title and a body in the
 // loaded language, and the advisor shows that body), a control never carries the topic of
 // another kind of window nor one that another kind of window's control carries under another
-// text, and no two controls that do different things (that carry different topics) share one
-// body: a body written for a whole group explains none of its controls. Sweeps collect what
-// they open with CollectAdviceUses, then AdviceFaults names each fault.
+// text, and no control's body is the body of another topic (one the sweep opened or any other
+// of the table): a body written for a whole group explains none of its controls. Sweeps
+// collect what they open with CollectAdviceUses, then AdviceFaults names each fault.
 #pragma once
 #include <cstdio>
 #include <functional>
@@ -154,10 +154,20 @@ inline std::vector<std::string> AdviceFaults(const std::vector<AdviceUse>& uses)
     }
     byBody[body].emplace(u.topic, &u);
   }
+  // The table's other topics count too: a body that another topic carries was written for a
+  // group, whether or not this sweep opened the other topic's control.
+  std::map<std::string, std::set<int32_t>> tableTopics;  // body -> every topic that carries it
+  for (int32_t topic = 0; topic < kAdviceTopics; ++topic)
+    if (const std::string body = AdviceText('B', topic); byBody.count(body)) tableTopics[body].insert(topic);
   for (const auto& [body, topics] : byBody) {
-    if (topics.size() < 2) continue;
     std::string list;
+    std::vector<std::string> others;
     for (const auto& [topic, use] : topics) list += "\n  " + DescribeAdviceUse(*use);
+    for (int32_t topic : tableTopics[body])
+      if (!topics.count(topic)) others.push_back(std::to_string(topic));
+    if (topics.size() < 2 && others.empty()) continue;
+    for (size_t i = 0; i < others.size(); ++i)
+      list += i ? ", " + others[i] : (others.size() > 1 ? "\n  and topics " : "\n  and topic ") + others[i];
     report("one body for different controls: \"" + body.substr(0, 60) + "\"" + list);
   }
   return faults;
