@@ -4,8 +4,9 @@
 // holds all its lines, a text stays inside its parent and clear of the window's edges, no text
 // that wraps runs into another text, two texts on one line keep at least a blank between them,
 // no text runs under a button, an edit field or a number field's arrows beside it, no view or
-// picture is drawn over a text, and no control lies on another. Each fault comes back as a line
-// naming the text and where it is.
+// picture is drawn over a text, and no control lies on another; a text drawn over a box (the
+// map's help bar) stays whole inside it. Each fault comes back as a line naming the text and
+// where it is.
 #pragma once
 #include <algorithm>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 
 #include "engine/buttons.h"
 #include "engine/controls.h"
+#include "engine/draw_prims.h"
 #include "engine/spinner.h"
 #include "engine/font.h"
 #include "engine/window.h"
@@ -222,5 +224,28 @@ inline void CollectTextFaults(WindowObject* parent, const std::string& where, bo
 inline std::vector<std::string> TextFaults(Window* w, const std::string& where) {
   std::vector<std::string> faults;
   CollectTextFaults(w, where, true, &faults);
+  return faults;
+}
+
+// The faults of the texts a display object draws over its box (the map's help bar): each text,
+// laid out at its width as it is drawn, lies whole inside the box drawn before it, with no word
+// broken. A text past the box's foot is a line the player does not see.
+inline std::vector<std::string> DrawnTextFaults(const DisplayObject* o, const std::string& where) {
+  std::vector<std::string> faults;
+  Rect box{0, 0, 0, 0};
+  for (const DrawPrim* p = ObjectPrims(o); p; p = NextPrim(p)) {
+    if (p->kind == kPrimBox) box = Rect{p->box.x1, p->box.y1, p->box.x2, p->box.y2};
+    if (p->kind != kPrimText) continue;
+    const std::string text = PrimTextOf(p);
+    const TextFit fit = MeasureTextFit(text, p->text.style, p->text.x, p->text.y, p->text.width);
+    const std::string what = where + ": '" + text + "'";
+    if (fit.brokenWord) faults.push_back("a word breaks: " + what);
+    if (RectIsEmpty(fit.bounds)) continue;
+    const int lineWidth = RectWidth(MeasureTextFit(text, p->text.style, 0, 0, 10000).bounds);
+    if (fit.bounds.y2 > box.y2 || fit.bounds.x2 > box.x2 || fit.bounds.x1 < box.x1 || fit.bounds.y1 < box.y1)
+      faults.push_back("cut by its box: " + what + " (" + std::to_string(RectHeight(fit.bounds)) + " rows in " +
+                       std::to_string(RectHeight(box)) + "; " + std::to_string(lineWidth) + " pixels on one line, " +
+                       std::to_string(p->text.width) + " wide)");
+  }
   return faults;
 }
