@@ -189,4 +189,30 @@ TEST_F(TextFitTest, ATextCutByItsBoxIsNamed) {
   }
 }
 
+// A window lies inside the screen with its title strip and close box: one taller than the room
+// below its place is pushed up past the top, and one moved out at a side is cut there.
+TEST_F(TextFitTest, AWindowOffTheScreenIsNamed) {
+  struct Case {
+    const char* name;
+    int x, y, width, height;
+    Point moveBy;
+    const char* fault;  // null: the window lies whole on the screen
+  };
+  const Case cases[] = {
+      {"room to spare", 50, 50, 200, 120, {0, 0}, nullptr},
+      {"filling the screen", 0, 0, kScreenWidth, kScreenHeight, {0, 0}, nullptr},
+      {"taller than the screen", 100, 15, 200, kScreenHeight + 20, {0, 0}, "off the screen"},
+      {"moved out at the left", 50, 50, 200, 120, {-60, 0}, "its close box off the screen"},
+      {"moved out at the right", 400, 50, 200, 120, {60, 0}, "off the screen"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WinResetAll();
+    Window* w = WinNewWindow(c.x, c.y, c.width, c.height, kColour, 1, nullptr);
+    ASSERT_NE(w, nullptr);
+    w->rect = OffsetRect(w->rect, c.moveBy.x, c.moveBy.y);
+    ExpectFault(TextFaults(w, c.name), c.fault);
+  }
+}
+
 }  // namespace
