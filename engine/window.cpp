@@ -478,6 +478,7 @@ Window::~Window() {
         break;
       }
     }
+    if (gModal) WinBringToFront(gModal);
     WinInvalidateAll();
   }
   WinUnlinkWindow(this);
@@ -598,7 +599,17 @@ Window* WinNewWindow(int x, int y, int width, int height, int colour, int closeB
 
 Window* WinFirstWindow() { return gFront; }
 
+// A window opens in front of the others, but behind the modal window: the window that takes the
+// clicks is drawn on top of those it blocks.
 void WinPushWindow(Window* window) {
+  Window* modal = nullptr;
+  for (Window* w = gFront; w && gModal && gModal != window; w = static_cast<Window*>(w->nextSibling))
+    if (w == gModal) modal = w;
+  if (modal) {
+    window->nextSibling = modal->nextSibling;
+    modal->nextSibling = window;
+    return;
+  }
   window->nextSibling = gFront;
   gFront = window;
 }
@@ -620,6 +631,7 @@ void WinBringToFront(Window* window) {
 void WinMakeModal(Window* window) {
   window->modal = 1;
   gModal = window;
+  WinBringToFront(window);
   WinInvalidateAll();
 }
 

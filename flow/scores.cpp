@@ -32,6 +32,8 @@ constexpr int kSheetWidth = 260;
 constexpr int kRowStep = 17;
 constexpr int kNationStyle = 3;
 constexpr int kNationWidth = 104;
+constexpr int kPlayerNameStyle = 139;
+constexpr int kPlayerNameWidth = 175;
 constexpr int kLineStep = 12;
 constexpr int kLabelWidth = 80;
 constexpr int kColumnWidth = 60;
@@ -294,30 +296,36 @@ Window* ShowScoreWindow(int32_t final) {
     WinBringToFront(gScoreWindow);
     return gScoreWindow;
   }
-  // The lines of the players, each as tall as its nation text needs in the language at hand,
-  // then the sheet area below them.
+  // The lines of the players, each as tall as its player's and nation's names need in the
+  // language at hand, then the sheet area below them. The nation is named as the ranking names
+  // it, by its name alone.
   struct Row {
     int32_t player;
-    char nation[96];
+    const char* nation;
     int height;
   };
   std::vector<Row> rows;
   int sheetTop = kFirstLine + 5;
+  auto extraLines = [](const char* text, int style, int width) {
+    const TextBlock block{0, 0, width, uint8_t(kTextColour), uint8_t(style), text};
+    const Rect* r = MeasureText(&block);
+    return r ? std::max(0, RectHeight(*r) - FontLineHeight(style)) : 0;
+  };
   for (int32_t player : RankedPlayers()) {
-    Row row{player, {}, kRowStep};
     const PlayerRecord* p = FindPlayer(player);
-    if (BrokeAway(player, p))
-      std::snprintf(row.nation, sizeof row.nation, "%s", GetString(MakeStringId("SABl")));
-    else
-      std::snprintf(row.nation, sizeof row.nation, "%s %s", GetNationNameText(p->nation), GetString(MakeStringId("EN11")));
-    const TextBlock block{0, 0, kNationWidth, uint8_t(kTextColour), uint8_t(kNationStyle), row.nation};
-    if (const Rect* r = MeasureText(&block))
-      row.height += std::max(0, RectHeight(*r) - FontLineHeight(kNationStyle));
-    sheetTop += row.height;
-    rows.push_back(row);
+    const char* nation = BrokeAway(player, p) ? GetString(MakeStringId("SABl"))
+                                              : GetString(MakeStringId("NS01") + StringId(p->nation));
+    const char* name = GetPlayerName(player);
+    const int extra = std::max(extraLines(name ? name : "", kPlayerNameStyle, kPlayerNameWidth),
+                               extraLines(nation, kNationStyle, kNationWidth));
+    rows.push_back(Row{player, nation, kRowStep + extra});
+    sheetTop += kRowStep + extra;
   }
-  constexpr int x = (640 - kScoreWindowWidth) / 2;
-  Window* w = WinNewTitledWindow(x, 15, kScoreWindowWidth, sheetTop + kSheetArea, GetString(MakeStringId("EN13")),
+  // Below the tip line where there is room; raised no further than the screen's top.
+  const int height = sheetTop + kSheetArea;
+  const int top = std::max(0, std::min<int>(kWindowAreaTop, kScreenHeight - height));
+  constexpr int x = (kScreenWidth - kScoreWindowWidth) / 2;
+  Window* w = WinNewTitledWindow(x, top, kScoreWindowWidth, height, GetString(MakeStringId("EN13")),
                                  &gScoreWindow, final ? nullptr : CloseScoreWindow);
   if (!w) return nullptr;
   WinSetId(w, kScoreWindowId);
@@ -331,7 +339,7 @@ Window* ShowScoreWindow(int32_t final) {
     char score[16];
     std::snprintf(score, sizeof score, "%d", int(GetPlayerScore(row.player)));
     const char* name = GetPlayerName(row.player);
-    WinAddLabel(w, name ? name : "", 139, kTextColour, 5, y, 175);
+    WinAddLabel(w, name ? name : "", kPlayerNameStyle, kTextColour, 5, y, kPlayerNameWidth);
     WinAddLabel(w, row.nation, kNationStyle, kTextColour, 180, y, kNationWidth);
     WinAddLabel(w, score, kNumberStyle, kTextColour, 285, y, 60);
     if (Button* sheet = WinAddButton(w, "", 134, kTextColour, kScoreWindowWidth - 30, y, 20, 14, OnSheetButton,

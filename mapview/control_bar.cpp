@@ -39,7 +39,7 @@ constexpr int kBarX = 540, kBarY = 15, kBarHeight = 15;
 constexpr int kBarColour = 215;
 constexpr int kButtonStyle = 11, kButtonColour = 239, kButtonHeight = 15;
 constexpr int kBarAdvice = 316;
-constexpr int kClockWidth = 80;
+constexpr int kClockWidth = 78;  // the timed bar fills the screen's width, no more
 constexpr int kClockFaceColour = 211;  // the face of an enabled button
 constexpr int kNextUnitAdvice = 175;
 

@@ -85,22 +85,22 @@ int32_t CheckUpgrade(char* text, int32_t player, ThingId buildingId) {
   const int32_t next = b->level + 1;
   if (FindBuildingTypeFor(b->owner, b->type, next) < 0) return kIssueRefused;
 
-  char explanation[kIssueTextSize] = "";
+  // What the store is short of stands in place of the cost, so that the text fits one line.
+  char shortfall[kIssueTextSize];
+  const bool affordable = CanAffordBuilding(shortfall, b->type, next, colony->GetId()) != 0;
   if (text) {
-    char list[kIssueTextSize];
-    BuildingCostList(list, b->owner, b->type, next, 1, 1);
-    char cost[kIssueTextSize];
-    xsprintf(cost, ColonyText("CB1e"), list);
-    xsprintf(explanation, ColonyText("ACB2"), cost,
+    char lead[kIssueTextSize];
+    if (affordable) {
+      char list[kIssueTextSize];
+      BuildingCostList(list, b->owner, b->type, next, 1, 1);
+      xsprintf(lead, ColonyText("CB1e"), list);
+    } else {
+      xsprintf(lead, ColonyText("CB18"), shortfall);
+    }
+    xsprintf(text, kIssueTextSize, ColonyText("ACB2"), lead,
              EuropeanJobs(b->type, next) - EuropeanJobs(b->type, b->level), FreeWorkers(colony));
   }
-  char shortfall[kIssueTextSize];
-  if (!CanAffordBuilding(shortfall, b->type, next, colony->GetId())) {
-    if (text) xsprintf(text, kIssueTextSize, ColonyText("CB18"), shortfall, explanation);
-    return kIssueRefused;
-  }
-  CopyText(text, explanation);
-  return kIssueAllowed;
+  return affordable ? kIssueAllowed : kIssueRefused;
 }
 
 // A record of a kind with the target id and, for the 9-byte kinds, a value byte.

@@ -188,12 +188,10 @@ void AppendYield(char* text, int32_t yield) {
   CopyText(text, composed);
 }
 
-// The explanation of placing the type in the colony: what it costs, the jobs it brings, the
-// free workers and, as asked, what the site yields.
+// The explanation of placing the type in the colony: the lead (what it costs, or what the store
+// is short of), the jobs it brings, the free workers and, as asked, what the site yields.
 void ExplainPlacement(char* text, int32_t player, Colony* colony, int32_t type, int32_t x,
-                      int32_t y, int32_t detail) {
-  char list[kIssueTextSize];
-  BuildingCostList(list, colony->owner, type, kFirstLevel, 1, 1);
+                      int32_t y, int32_t detail, const char* lead) {
   const int32_t jobs = EuropeanJobs(type, kFirstLevel);
   const int32_t free = FreeWorkers(colony);
   const bool site = x != kNoSite;
@@ -202,15 +200,15 @@ void ExplainPlacement(char* text, int32_t player, Colony* colony, int32_t type, 
   const bool producer = type >= kCropsType && type <= kGoodsType;
   constexpr int32_t kHopeless = -99;
   if (m < 0 && detail && m < kHopeless) {
-    xsprintf(text, kIssueTextSize, ColonyText("CB15"), list, m);
+    xsprintf(text, kIssueTextSize, ColonyText("CB15"), lead, m);
   } else if (m < 0 && detail && jobs >= 1) {
-    xsprintf(text, kIssueTextSize, ColonyText("Cb12"), list, jobs, free, m);
+    xsprintf(text, kIssueTextSize, ColonyText("Cb12"), lead, jobs, free, m);
     if (s != 0) AppendYield(text, s);
   } else if (m >= 0 && detail && producer) {
-    xsprintf(text, kIssueTextSize, ColonyText("CB12"), list, jobs, free, m);
+    xsprintf(text, kIssueTextSize, ColonyText("CB12"), lead, jobs, free, m);
     if (s != 0) AppendYield(text, s);
   } else {
-    xsprintf(text, kIssueTextSize, ColonyText("CB13"), list, jobs, free);
+    xsprintf(text, kIssueTextSize, ColonyText("CB13"), lead, jobs, free);
   }
   OtherYield others[2];
   if (!detail || !OtherYieldsOf(type, others)) return;
@@ -253,15 +251,18 @@ int32_t CheckPlacement(char* text, int32_t player, Colony* colony, ThingId colon
     }
   }
   if (type == kAnyBuildingType || !colony || !text) return kIssueAllowed;
-  char explanation[kIssueTextSize];
-  ExplainPlacement(explanation, player, colony, type, x, y, detail);
-  char shortfall[kIssueTextSize];
-  if (!CanAffordBuilding(shortfall, type, kFirstLevel, colonyId)) {
-    xsprintf(text, kIssueTextSize, ColonyText("CB18"), shortfall, explanation);
-    return kIssueRefused;
+  // What the store is short of stands in place of the cost, so that the text fits one line.
+  char shortfall[kIssueTextSize], lead[kIssueTextSize];
+  const bool affordable = CanAffordBuilding(shortfall, type, kFirstLevel, colonyId) != 0;
+  if (affordable) {
+    char list[kIssueTextSize];
+    BuildingCostList(list, colony->owner, type, kFirstLevel, 1, 1);
+    xsprintf(lead, kIssueTextSize, ColonyText("LN15"), list);
+  } else {
+    xsprintf(lead, kIssueTextSize, ColonyText("CB18"), shortfall);
   }
-  CopyText(text, explanation);
-  return kIssueAllowed;
+  ExplainPlacement(text, player, colony, type, x, y, detail, lead);
+  return affordable ? kIssueAllowed : kIssueRefused;
 }
 
 // While Ctrl is held the placement check shows the cell's data instead of its text, while a
@@ -391,8 +392,9 @@ ThingId IssueFoundColony(int32_t phase, char* text, int32_t player, ThingId unit
       char reason[kIssueTextSize] = "";
       if (CheckPlacement(reason, player, nullptr, kNoThing, kCityCenterType, cellX, cellY, 1) !=
           kIssueAllowed) {
-        // The ground's refusal names the part of the grounds that refuses and where it lies.
-        if (text) DescribeFoundingGround(reason, player, cellX, cellY);
+        // The ground's refusal names the part of the grounds that refuses and where it lies,
+        // and says itself that no colony can stand there.
+        if (text && DescribeFoundingGround(text, player, cellX, cellY)) return kIssueRefused;
         if (!text || reason[0] == '\0') return RefuseWith(text, "Afc1");
         xsprintf(text, kIssueTextSize, ColonyText("Afc3"), reason);
         return kIssueRefused;

@@ -150,8 +150,9 @@ int32_t CheckCosts(char* text, int32_t player, int32_t unitClass, int32_t level,
 
   const bool lacking = missing[0] != '\0';
   if (text) {
+    // What is short stands alone: with the cost beside it the text would not fit one line.
     if (lacking)
-      xsprintf(text, kIssueTextSize, ModelString(MakeStringId("LN17")), missing, wrapped);
+      xsprintf(text, kIssueTextSize, ModelString(MakeStringId("LN17")), missing);
     else
       CheckedStrCpy(text, kIssueTextSize, wrapped, __FILE__, __LINE__);
   }

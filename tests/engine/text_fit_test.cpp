@@ -10,6 +10,8 @@
 
 #include "engine/buttons.h"
 #include "engine/controls.h"
+#include "engine/draw_prims.h"
+#include "engine/objects.h"
 #include "engine/spinner.h"
 #include "engine/window.h"
 #include "tests/support/text_fit.h"
@@ -29,6 +31,16 @@ class TextFitTest : public WindowFixture {
     std::string all;
     for (const std::string& f : faults) all += f + "\n";
     return all;
+  }
+  // The faults name the fault expected, or are none when none is.
+  static void ExpectFault(const std::vector<std::string>& faults, const char* fault) {
+    if (!fault) {
+      EXPECT_TRUE(faults.empty()) << Joined(faults);
+      return;
+    }
+    bool named = false;
+    for (const std::string& f : faults) named = named || f.find(fault) != std::string::npos;
+    EXPECT_TRUE(named) << "expected \"" << fault << "\" in:\n" << Joined(faults);
   }
 };
 
@@ -143,14 +155,63 @@ TEST_F(TextFitTest, EachFaultAPlayerWouldSeeIsNamed) {
     Window* w = WinNewWindow(50, 50, kWindowWidth, kWindowHeight, kColour, 0, nullptr);
     ASSERT_NE(w, nullptr);
     c.build(w);
-    const std::vector<std::string> faults = TextFaults(w, c.name);
-    if (!c.fault) {
-      EXPECT_TRUE(faults.empty()) << Joined(faults);
-      continue;
-    }
-    bool named = false;
-    for (const std::string& f : faults) named = named || f.find(c.fault) != std::string::npos;
-    EXPECT_TRUE(named) << "expected \"" << c.fault << "\" in:\n" << Joined(faults);
+    ExpectFault(TextFaults(w, c.name), c.fault);
+  }
+}
+
+// A text drawn over a box, as the map's help bar draws it: one line of a one-line box is whole,
+// a second line falls below the box's foot, and a word wider than the line breaks.
+TEST_F(TextFitTest, ATextCutByItsBoxIsNamed) {
+  const int lineHeight = [] {
+    FontStyle(kLabelStyle);
+    return FontLineHeight(kLabelStyle);
+  }();
+  struct Case {
+    const char* name;
+    std::string text;
+    int width;
+    const char* fault;  // null: the text is whole
+  };
+  const Case cases[] = {
+      {"one line", "Two short words", 200, nullptr},
+      {"two lines", "Two short words", TextWidth("Two short", kLabelStyle) + 2, "cut by its box"},
+      {"a word wider than the line", "Rundenendebestaetigung", 40, "a word breaks"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DisplayObject* o = CreateObject([](DisplayObject*) {});
+    ASSERT_NE(o, nullptr);
+    const Rect box{0, 0, 220, int16_t(lineHeight + 2)};
+    AddObjectPrim(o, NewBox(kColour, &box, 0));
+    AddObjectPrim(o, NewText(c.text.c_str(), 0, 0, c.width, kColour, kLabelStyle));
+    ExpectFault(DrawnTextFaults(o, c.name), c.fault);
+    DestroyObject(o);
+  }
+}
+
+// A window lies inside the screen with its title strip and close box: one taller than the room
+// below its place is pushed up past the top, and one moved out at a side is cut there.
+TEST_F(TextFitTest, AWindowOffTheScreenIsNamed) {
+  struct Case {
+    const char* name;
+    int x, y, width, height;
+    Point moveBy;
+    const char* fault;  // null: the window lies whole on the screen
+  };
+  const Case cases[] = {
+      {"room to spare", 50, 50, 200, 120, {0, 0}, nullptr},
+      {"filling the screen", 0, 0, kScreenWidth, kScreenHeight, {0, 0}, nullptr},
+      {"taller than the screen", 100, 15, 200, kScreenHeight + 20, {0, 0}, "off the screen"},
+      {"moved out at the left", 50, 50, 200, 120, {-60, 0}, "its close box off the screen"},
+      {"moved out at the right", 400, 50, 200, 120, {60, 0}, "off the screen"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WinResetAll();
+    Window* w = WinNewWindow(c.x, c.y, c.width, c.height, kColour, 1, nullptr);
+    ASSERT_NE(w, nullptr);
+    w->rect = OffsetRect(w->rect, c.moveBy.x, c.moveBy.y);
+    ExpectFault(TextFaults(w, c.name), c.fault);
   }
 }
 

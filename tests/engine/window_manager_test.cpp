@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialogs/advisor.h"
 #include "engine/buttons.h"
 #include "engine/controls.h"
+#include "engine/screen.h"
 #include "engine/window.h"
 #include "mapview/map_screen_hooks.h"
 #include "model/seat_checks.h"
@@ -150,6 +153,62 @@ TEST_F(WindowManager, AModalWindowTakesEveryClickAndKeyAndHandsModalityOnWhenItG
   // The first event after the pointer left a window still goes to that window.
   EXPECT_EQ(UiMove(600, 400), 1);
   EXPECT_EQ(UiClick(600, 400), 0);
+}
+
+// The modal window stays on top of the windows it blocks, however they open or are raised, so
+// that the close box the player sees is the one a click reaches.
+TEST_F(WindowManager, AModalWindowIsDrawnOverTheWindowsItBlocksAndTakesTheClickThePlayerAims) {
+  constexpr int kModalColour = 215, kOtherColour = 100;
+  // Each window shows a plain field of its colour where the two lie over each other.
+  auto Field = [](Window* w, int colour) {
+    WinAddBox(w, Rect{50, 50, 150, 150}, colour, kBoxDraw | kBoxSunkenOrFilled);
+    return w;
+  };
+  // The pixel in the middle of the windows' common place, as the screen shows it.
+  auto FacePixel = [] {
+    WinInvalidateAll();
+    DrawWindows();
+    const Rect all{0, 0, kScreenWidth, kScreenHeight};
+    BlitToScreen(kBackSurface, &all);
+    return ScreenGetPixel(140, 140);
+  };
+  const std::pair<const char*, std::function<Window*(Window* modal)>> cases[] = {
+      {"a window opened after the modal one",
+       [](Window*) { return WinNewWindow(40, 40, 200, 200, kOtherColour, 1, nullptr); }},
+      {"a window raised while the modal one is open",
+       [](Window*) {
+         Window* w = WinNewWindow(40, 40, 200, 200, kOtherColour, 1, nullptr);
+         WinBringToFront(w);
+         return w;
+       }},
+      {"a modal window under a later one, raised",
+       [](Window* modal) {
+         Window* w = WinNewWindow(40, 40, 200, 200, kOtherColour, 1, nullptr);
+         WinMakeModal(w);
+         WinMakeModal(modal);
+         WinBringToFront(w);
+         return w;
+       }},
+  };
+  for (const auto& [name, open] : cases) {
+    SCOPED_TRACE(name);
+    WinResetAll();
+    Window* modal = Field(WinNewWindow(40, 40, 200, 200, kModalColour, 1, nullptr), kModalColour);
+    WinMakeModal(modal);
+    const int face = FacePixel();
+    Window* other = open(modal);
+    Field(other, kOtherColour);
+    EXPECT_EQ(WinFirstWindow(), modal);
+    EXPECT_EQ(FacePixel(), face) << "the modal window's face shows";
+    // A click on the close box in sight closes the modal window, not the one below it.
+    UiClick(48, 48);
+    EXPECT_EQ(modal->closeRequested, 1);
+    EXPECT_EQ(other->closeRequested, 0);
+  }
+  // The modal window goes: the window still flagged modal comes to the top.
+  WinProcessCloseRequests();
+  ASSERT_NE(WinModalWindow(), nullptr);
+  EXPECT_EQ(WinFirstWindow(), WinModalWindow());
 }
 
 TEST_F(WindowManager, TabAndShiftTabCycleTheFocusOverEnabledChildrenAndWrap) {

@@ -21,6 +21,7 @@
 #include "model/map_cells.h"
 #include "model/model_state.h"
 #include "model/players.h"
+#include "model/thing.h"
 #include "rules/diplomacy.h"
 #include "rules/map_sites.h"
 #include "tests/engine/golden.h"
@@ -212,7 +213,7 @@ TEST_F(ScoresTest, TheScoreSheetAndTheScoreWindowDrawHeadless) {
   for (const std::string& l : labels)
     if (l == "Ada" || l == "Brun" || l == "Cora") names.push_back(l);
   EXPECT_EQ(names, (std::vector<std::string>{"Ada", "Brun", "Cora"}));
-  EXPECT_EQ(Frame("score_window"), 4165798755u);
+  EXPECT_EQ(Frame("score_window"), 1700362276u);
 }
 
 TEST_F(ScoresTest, TheScoreButtonOpensTheFinalWindowOnlyOnceTheGameIsOver) {
@@ -244,8 +245,11 @@ TEST_F(ScoresTest, TheScoreWindowsCloseBoxIsItsOnlyCloseControl) {
   }
 }
 
-// The final score window in every language: its texts fit their boxes, and a nation text that
-// takes two lines pushes the rows below it down instead of running into them.
+// A name as long as the set-up's name field takes (30 characters).
+constexpr char kLongestName[] = "Wilhelmina Augustina Marchbank";
+
+// The final score window in every language: its texts fit their boxes, and a name that takes two
+// lines pushes the rows below it down instead of running into them.
 class ScoreWindowTextFitTest : public ScoresTest, public ::testing::WithParamInterface<const char*> {
  protected:
   void SetUp() override {
@@ -259,25 +263,28 @@ class ScoreWindowTextFitTest : public ScoresTest, public ::testing::WithParamInt
   std::optional<GameStrings> strings_;
 };
 
-TEST_P(ScoreWindowTextFitTest, NationTextsStayInTheirRows) {
+TEST_P(ScoreWindowTextFitTest, NamesStayInTheirRows) {
+  std::snprintf(FindPlayer(2)->name, kPlayerNameSize, "%s", kLongestName);
   SetGamePhase(kGamePhaseOver);
   Window* w = ShowScoreWindow(1);
   ASSERT_NE(w, nullptr);
   for (const std::string& fault : TextFaults(w, "score window")) ADD_FAILURE() << fault;
   for (const std::string& fault : UnresolvedReferenceFaults(w, "score window")) ADD_FAILURE() << fault;
-  std::vector<Label*> nations;
-  for (WindowObject* c = WinFirstChild(w); c; c = WinNextSibling(c))
-    if (auto* l = dynamic_cast<Label*>(c); l && c->rect.x1 == 180) nations.push_back(l);
-  ASSERT_EQ(nations.size(), 3u);
   bool wrapped = false;
-  for (size_t i = 0; i < nations.size(); ++i) {
-    Label* l = nations[i];
-    const TextFit fit = MeasureTextFit(l->labelText, l->style, l->rect.x1, l->rect.y1, l->width);
-    wrapped = wrapped || RectHeight(fit.bounds) > FontLineHeight(l->style);
-    const int below = i + 1 < nations.size() ? nations[i + 1]->rect.y1 : RectHeight(w->rect);
-    EXPECT_LE(fit.bounds.y2, below + 2) << l->labelText;
+  for (int column : {5, 180}) {
+    std::vector<Label*> names;
+    for (WindowObject* c = WinFirstChild(w); c; c = WinNextSibling(c))
+      if (auto* l = dynamic_cast<Label*>(c); l && c->rect.x1 == column && c->rect.y1 >= 60) names.push_back(l);
+    ASSERT_EQ(names.size(), 3u);
+    for (size_t i = 0; i < names.size(); ++i) {
+      Label* l = names[i];
+      const TextFit fit = MeasureTextFit(l->labelText, l->style, l->rect.x1, l->rect.y1, l->width);
+      wrapped = wrapped || RectHeight(fit.bounds) > FontLineHeight(l->style);
+      const int below = i + 1 < names.size() ? names[i + 1]->rect.y1 : RectHeight(w->rect);
+      EXPECT_LE(fit.bounds.y2, below + 2) << l->labelText;
+    }
   }
-  // The fixture's "Hastmark" row takes two lines in every language, so the rows do move.
+  // The longest name takes two lines, so the rows do move.
   EXPECT_TRUE(wrapped);
 }
 
@@ -292,6 +299,40 @@ TEST_P(ScoreWindowTextFitTest, TheSheetsLabelsEndInTheLanguagesColon) {
   const std::string colon = std::string(GetParam()) == "FRENCH.STR" ? " :" : ":";
   const std::vector<std::string> lines = LabelsOf(sheet);
   EXPECT_NE(std::find(lines.begin(), lines.end(), name + colon), lines.end()) << name;
+}
+
+// The final scores of a game of seven seats, each nation and the game's longest names (the
+// computer seats' names and a name as long as the set-up's name field takes): the window lies
+// inside the screen with its title and close box whole, its texts fit, and each nation reads as
+// a name on one line.
+TEST_P(ScoreWindowTextFitTest, SevenSeatsWithTheLongestNamesStayOnTheScreen) {
+  for (int32_t seat = 3; seat < kSeatCount; ++seat) {
+    PlayerRecord p{};
+    p.id = uint8_t(seat);
+    p.type = kPlayerComputer;
+    p.nation = uint8_t(seat);
+    RegisterPlayer(&p);
+  }
+  for (int32_t seat = 0; seat + 1 < kSeatCount; ++seat)
+    std::snprintf(FindPlayer(seat)->name, kPlayerNameSize, "%s", GetString(MakeStringId("SWC0") + StringId(seat)));
+  std::snprintf(FindPlayer(kSeatCount - 1)->name, kPlayerNameSize, "%s", kLongestName);
+  SetGamePhase(kGamePhaseOver);
+  for (int32_t final : {0, 1}) {
+    SCOPED_TRACE(final);
+    WinResetAll();
+    Window* w = ShowScoreWindow(final);
+    ASSERT_NE(w, nullptr);
+    for (const std::string& fault : TextFaults(w, "score window")) ADD_FAILURE() << fault;
+    int rows = 0;
+    for (WindowObject* c = WinFirstChild(w); c; c = WinNextSibling(c)) {
+      auto* l = dynamic_cast<Label*>(c);
+      if (!l || c->rect.x1 != 180 || c->rect.y1 < 60) continue;
+      ++rows;
+      const TextFit fit = MeasureTextFit(l->labelText, l->style, l->rect.x1, l->rect.y1, l->width);
+      EXPECT_LE(RectHeight(fit.bounds), FontLineHeight(l->style)) << "a nation on one line: " << l->labelText;
+    }
+    EXPECT_EQ(rows, kSeatCount);
+  }
 }
 
 // The score window of a game still running (F7): the seat's sheet and its ranking button.

@@ -49,7 +49,7 @@ TEST_F(ControlBarTest, WidthsAndButtonSetsPerKindOfGame) {
   const std::vector<Case> cases = {
       {"untimed", 0, 0, 0, 0, 564,
        {Text("MC42"), Text("MC44"), Text("MC45"), Text("MC47"), Text("Map0"), Text("Map1"), Text("Map2"), Text("Map3")}},
-      {"timed", 0, 1, 0, 0, 642,
+      {"timed", 0, 1, 0, 0, 640,
        {Text("MC42"), Text("MC44"), Text("MC45"), Text("MC47"), Text("Map0"), Text("Map1"), Text("Map2"), Text("Map3")}},
       {"tutorial", 1, 1, 0, 0, 614,
        {Text("MC42"), Text("MC44"), Text("MC45"), Text("MC47"), Text("Map4"), Text("Map0"), Text("Map1"), Text("Map2"),
@@ -68,7 +68,7 @@ TEST_F(ControlBarTest, WidthsAndButtonSetsPerKindOfGame) {
     EXPECT_EQ(BarWidth(), c.width);
     EXPECT_EQ(WinFindWindow(kControlBarId)->rect.x2, 640);
     EXPECT_EQ(Buttons(), c.buttons);
-    EXPECT_EQ(ClockLabel() != nullptr, c.width == 642);
+    EXPECT_EQ(ClockLabel() != nullptr, c.width == 640);
     if (c.over) {
       EXPECT_FALSE(NextUnitButton()->IsEnabled());
     }

@@ -106,7 +106,8 @@ TEST_F(ColonyCommandsTest, UpgradeCheckExplainsTheCostOrTheShortfall) {
   StoreOf(colony)->amount[kWood] = 50;
   const std::string refused = CheckUpgrade(kFarmId, &result);
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(refused.rfind("Short of 10 Wood. Upgrade cost:", 0), 0u) << refused;
+  // What is short stands in place of the cost.
+  EXPECT_EQ(refused.rfind("Short of 10 Wood. Jobs added: 6, free workers: ", 0), 0u) << refused;
   EXPECT_EQ(CheckUpgrade(kFarmId, &result, 1), "");  // another seat's building
   EXPECT_EQ(result, 1);
 }

@@ -51,8 +51,8 @@ TEST_F(ColonyFoundingTest, FoundingCheckRefusesWithOneTextPerReason) {
          SetCellShape(3, kSite + 1, kSite + 1);
          return AddSettler(kSettlerId)->GetId();
        },
-       "A colony cannot be founded here. The colony's grounds would reach steep ground to the "
-       "south-east; move the settlers north-west.",
+       "No colony here: its grounds would reach steep ground to the south-east; move the settlers "
+       "north-west.",
        1},
       {"a site in a village's radius",
        [this] {
@@ -89,16 +89,16 @@ TEST_F(ColonyFoundingTest, AFoundingRefusalSaysWhichGroundRefusesAndWhereItLies)
   };
   const Case cases[] = {
       {"water along the east", [&] { SetCellTerrain(kWater, e, n), SetCellTerrain(kWater, e, s); },
-       kSite, "The colony's grounds would reach the water to the east; move the settlers west."},
+       kSite, "its grounds would reach the water to the east; move the settlers west."},
       {"water in one corner", [&] { SetCellTerrain(kWater, e, n); }, kSite,
-       "The colony's grounds would reach the water to the north-east; move the settlers "
+       "its grounds would reach the water to the north-east; move the settlers "
        "south-west."},
       {"steep ground along the south", [&] { SetCellShape(kSteep, w, s), SetCellShape(kSteep, e, s); },
-       kSite, "The colony's grounds would reach steep ground to the south; move the settlers north."},
+       kSite, "its grounds would reach steep ground to the south; move the settlers north."},
       {"steep ground in three corners",
        [&] { SetCellShape(kSteep, e, n), SetCellShape(kSteep, w, s), SetCellShape(kSteep, e, s); },
        kSite,
-       "The colony's grounds would reach steep ground to the south-east; move the settlers "
+       "its grounds would reach steep ground to the south-east; move the settlers "
        "north-west."},
       {"steep ground everywhere",
        [&] {
@@ -106,21 +106,19 @@ TEST_F(ColonyFoundingTest, AFoundingRefusalSaysWhichGroundRefusesAndWhereItLies)
            for (int32_t y : {n, s}) SetCellShape(kSteep, x, y);
        },
        kSite,
-       "The colony's grounds would reach steep ground around the settlers: find a wider stretch "
-       "of level ground."},
+       "its grounds would reach steep ground all round the settlers; find wider level ground."},
       {"water on opposite corners", [&] { SetCellTerrain(kWater, w, n), SetCellTerrain(kWater, e, s); },
        kSite,
-       "The colony's grounds would reach the water around the settlers: find a wider stretch of "
-       "dry land."},
+       "its grounds would reach the water all round the settlers; find wider dry land."},
       {"water before steep ground", [&] { SetCellShape(kSteep, e, n), SetCellTerrain(kWater, w, s); },
        kSite,
-       "The colony's grounds would reach the water to the south-west; move the settlers "
+       "its grounds would reach the water to the south-west; move the settlers "
        "north-east."},
       {"a building", [&] { SetCellBuilt(w, n); }, kSite,
-       "The colony's grounds would reach a building to the north-west; move the settlers "
+       "its grounds would reach a building to the north-west; move the settlers "
        "south-east."},
       {"land not yet seen", [] {}, kSite + kSeenRadius,
-       "The colony's grounds would reach unexplored land to the east; move the settlers west."},
+       "its grounds would reach unexplored land to the east; move the settlers west."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,7 +128,7 @@ TEST_F(ColonyFoundingTest, AFoundingRefusalSaysWhichGroundRefusesAndWhereItLies)
     const ThingId unit = AddSettler(kSettlerId, c.cellX, kSite)->GetId();
     int32_t result = -1;
     EXPECT_EQ(CheckFound(0, unit, c.cellX, kSite, &result),
-              std::string("A colony cannot be founded here. ") + c.text);
+              std::string("No colony here: ") + c.text);
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(Queued().empty());
   }
@@ -142,11 +140,11 @@ TEST_F(ColonyFoundingTest, AFoundingRefusalNamesTheSideInEveryLanguage) {
   const ThingId unit = AddSettler(kSettlerId)->GetId();
   const std::pair<int32_t, const char*> cases[] = {
       {kLanguageFrench,
-       "Impossible de fonder une colonie ici. Le terrain de la colonie toucherait l'eau au "
-       "nord-est ; d\xe9" "placez les colons vers le sud-ouest."},
+       "Pas de colonie ici : son terrain touche l'eau au nord-est ; d\xe9" "placez les colons vers le "
+       "sud-ouest."},
       {kLanguageGerman,
-       "Hier kann keine Kolonie gegr\xfc" "ndet werden. Das Gel\xe4" "nde der Kolonie w\xfc" "rde im "
-       "Nordosten ans Wasser sto\xdf" "en; ziehen Sie die Siedler nach S\xfc" "dwesten."},
+       "Keine Kolonie hier: Das Gel\xe4" "nde st\xf6\xdf" "t im Nordosten ans Wasser; Siedler nach "
+       "S\xfc" "dwesten ziehen."},
   };
   for (const auto& [language, iso] : cases) {
     SCOPED_TRACE(language);
@@ -407,7 +405,8 @@ TEST_F(ColonyFoundingTest, PlacementCheckExplainsCostsOrShortfalls) {
   StoreOf(colony)->amount[kWood] = 0;
   const std::string refused = CheckPlace(0, colonyId, kFarm, kSite + 2, kSite, &result);
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(refused.rfind("Short of 10 Gold, 30 Wood. Cost: 60 Gold, 30 Wood.", 0), 0u) << refused;
+  // What is short stands in place of the cost.
+  EXPECT_EQ(refused.rfind("Short of 10 Gold, 30 Wood. Jobs: 6, free workers: ", 0), 0u) << refused;
 }
 
 TEST_F(ColonyFoundingTest, TheAnyTypeCheckAsksOnlyWhetherSomethingIsAffordable) {

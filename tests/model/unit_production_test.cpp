@@ -175,15 +175,13 @@ TEST_F(ProductionTest, CostAndShortfallTexts) {
   Store()->amount[kMetal] = 0;
   Store()->amount[kWood] = 0;
   EXPECT_EQ(Check(110, kClassInfantry, 1, text), 1);
-  EXPECT_EQ(std::string(text),
-            "Not enough: 2 Metal, 3 Wood short. Cost: 10 Gold, 2 Metal, 3 Wood, 1 colonist.");
+  EXPECT_EQ(std::string(text), "Not enough: 2 Metal, 3 Wood short.");
 
   // Short of people only, with a full store.
   Store()->amount[kMetal] = Store()->amount[kWood] = 100;
   colony_->population = 1;
   EXPECT_EQ(Check(110, kClassCavalry, 1, text), 1);
-  EXPECT_EQ(std::string(text),
-            "Not enough: 1 colonist short. Cost: 20 Gold, 5 Wood, 4 Crops, 2 colonists.");
+  EXPECT_EQ(std::string(text), "Not enough: 1 colonist short.");
 }
 
 // The colonists a unit costs or lacks read in the singular at one and in the plural at two,

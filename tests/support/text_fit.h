@@ -4,8 +4,9 @@
 // holds all its lines, a text stays inside its parent and clear of the window's edges, no text
 // that wraps runs into another text, two texts on one line keep at least a blank between them,
 // no text runs under a button, an edit field or a number field's arrows beside it, no view or
-// picture is drawn over a text, and no control lies on another. Each fault comes back as a line
-// naming the text and where it is.
+// picture is drawn over a text, no control lies on another, and the window lies inside the
+// screen with its title strip and close box; a text drawn over a box (the map's help bar) stays
+// whole inside it. Each fault comes back as a line naming the text and where it is.
 #pragma once
 #include <algorithm>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 
 #include "engine/buttons.h"
 #include "engine/controls.h"
+#include "engine/draw_prims.h"
 #include "engine/spinner.h"
 #include "engine/font.h"
 #include "engine/window.h"
@@ -218,9 +220,46 @@ inline void CollectTextFaults(WindowObject* parent, const std::string& where, bo
         faults->push_back(text.what + " runs under the control " + control.what);
 }
 
-// The faults of every text in the window.
-inline std::vector<std::string> TextFaults(Window* w, const std::string& where) {
+// The faults of the window's place: it lies inside the screen, and so do its title strip and its
+// close box, which a window pushed up past the top or out at a side half hides.
+inline std::vector<std::string> PlacementFaults(Window* w, const std::string& where) {
   std::vector<std::string> faults;
+  const Rect& r = w->rect;
+  const std::string place = where + ": window at " + std::to_string(r.x1) + "," + std::to_string(r.y1) + " to " +
+                            std::to_string(r.x2) + "," + std::to_string(r.y2);
+  auto onScreen = [](const Rect& a) { return a.x1 >= 0 && a.y1 >= 0 && a.x2 <= kScreenWidth && a.y2 <= kScreenHeight; };
+  if (!onScreen(r)) faults.push_back("off the screen: " + place);
+  if (WindowObject* close = w->cancelButton; close && !onScreen(WinRectToScreen(close, close->rect)))
+    faults.push_back("its close box off the screen: " + place);
+  return faults;
+}
+
+// The faults of every text in the window, and of its place on the screen.
+inline std::vector<std::string> TextFaults(Window* w, const std::string& where) {
+  std::vector<std::string> faults = PlacementFaults(w, where);
   CollectTextFaults(w, where, true, &faults);
+  return faults;
+}
+
+// The faults of the texts a display object draws over its box (the map's help bar): each text,
+// laid out at its width as it is drawn, lies whole inside the box drawn before it, with no word
+// broken. A text past the box's foot is a line the player does not see.
+inline std::vector<std::string> DrawnTextFaults(const DisplayObject* o, const std::string& where) {
+  std::vector<std::string> faults;
+  Rect box{0, 0, 0, 0};
+  for (const DrawPrim* p = ObjectPrims(o); p; p = NextPrim(p)) {
+    if (p->kind == kPrimBox) box = Rect{p->box.x1, p->box.y1, p->box.x2, p->box.y2};
+    if (p->kind != kPrimText) continue;
+    const std::string text = PrimTextOf(p);
+    const TextFit fit = MeasureTextFit(text, p->text.style, p->text.x, p->text.y, p->text.width);
+    const std::string what = where + ": '" + text + "'";
+    if (fit.brokenWord) faults.push_back("a word breaks: " + what);
+    if (RectIsEmpty(fit.bounds)) continue;
+    const int lineWidth = RectWidth(MeasureTextFit(text, p->text.style, 0, 0, 10000).bounds);
+    if (fit.bounds.y2 > box.y2 || fit.bounds.x2 > box.x2 || fit.bounds.x1 < box.x1 || fit.bounds.y1 < box.y1)
+      faults.push_back("cut by its box: " + what + " (" + std::to_string(RectHeight(fit.bounds)) + " rows in " +
+                       std::to_string(RectHeight(box)) + "; " + std::to_string(lineWidth) + " pixels on one line, " +
+                       std::to_string(p->text.width) + " wide)");
+  }
   return faults;
 }
