@@ -186,8 +186,11 @@ const char* DescribeAgreement(const TradeAgreement& a) {
       break;
   }
   if (a.flags & kAgreementFailed) {
+    // The failure frame wraps the description cut to its first kWrappedMax characters.
     char inner[kWrappedMax + 1];
-    std::snprintf(inner, sizeof inner, "%s", text);
+    const size_t kept = std::min(std::strlen(text), sizeof inner - 1);
+    std::memcpy(inner, text, kept);
+    inner[kept] = '\0';
     xsprintf(text, DialogText("TRDP"), inner);
   }
   return text;
