@@ -60,9 +60,6 @@ constexpr int32_t kTickEvery = 10;
 // The advice topics of the set-up lists' scroll pane and of the battle-choice screen.
 constexpr int32_t kSetupListAdvice = 534;
 constexpr int32_t kBattleChoiceAdvice = 532;
-// The game's message box and its OK button.
-constexpr int32_t kMessageBoxAdvice = 570;
-constexpr int32_t kMessageOkAdvice = 571;
 
 // Computer seats' profiles: a nation, then (item, percent) pairs ended by -1. Percent 0: the
 // item is an ability; otherwise a modifier (0 colony, 1 exploration, 2 combat, 3 diplomacy)

@@ -380,6 +380,26 @@ TEST_P(SetupTextFitTest, EveryScreenAndPanelShowsItsTextsWhole) {
                        GotoSetupScreen(2);
                        ShowMessageBox(PbemOutcomeText(outcome, "SAVEME_8.pbm").c_str());
                      }});
+  // The box that says a game was saved differently on another machine: of the open game or of
+  // another, this machine's copy set aside or kept.
+  for (const bool open : {true, false})
+    for (const uint32_t theirs : {0u, 2u})
+      cases.push_back({std::string("saved differently, ") + (open ? "the open game" : "another game") +
+                           (theirs == 0 ? ", copy set aside" : ", copy kept"),
+                       [open, theirs] {
+                         constexpr uint32_t kId = 0x0C0FF1C7;
+                         GotoSetupScreen(2);
+                         GameInfo g{};
+                         g.gameId = kId;
+                         g.settings.gameType = 4;
+                         MergeListedGame(&g);
+                         SetCurrentGame(open ? FindListedGame(kId) : nullptr);
+                         ResetGameConflict();
+                         NoteGameConflict(kId, 1, theirs);
+                         ShowGameConflictBox();
+                         SetCurrentGame(nullptr);
+                         RemoveListedGame(kId);
+                       }});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WinResetAll();
