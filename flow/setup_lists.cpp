@@ -832,7 +832,8 @@ void StartSetupProcess() {
   GameInfo* g = CurrentGame();
   if (!g) return;
   const PlayerSeat* seat = ChosenSeatOf(g);
-  SetMyStatus(kNodeProcessing, seat ? seat->name : "", g->gameId, ChosenSeat(), g->turn);
+  // Without a chosen seat (a world made again before a seat is chosen) the name stays.
+  SetMyStatus(kNodeProcessing, seat ? seat->name : nullptr, g->gameId, ChosenSeat(), g->turn);
   gProcessSteps = 0;
   if (StartProcess(g, g->settings.gameType == kGameTypeLocal ? 3 : 2) != 0) FlowHooks().GotoSetupScreen(8);
 }
