@@ -997,6 +997,8 @@ Window* BuildSeatScreen() {
       status = MakeStringId("Sn84");
     else if (node != 0)
       status = seat.turnStatus == kTurnHandedIn ? MakeStringId("SWgf") : MakeStringId("SWgg");
+    else if (seat.turnStatus != kTurnHandedIn && FindLeftNode(g->gameId, i) > 0)
+      status = MakeStringId("SWgh");
     else
       status = seat.turnStatus == kTurnHandedIn ? MakeStringId("SWgd") : MakeStringId("SWge");
     WinAddLabelId(w, status, kRowStyle, kTextColour, 166, y + 2, 110);
