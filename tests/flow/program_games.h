@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/crc32.h"
 #include "flow/game_info.h"
 #include "flow/game_list.h"
 #include "flow/scenario_load.h"
