@@ -3,6 +3,7 @@
 // screen in each language.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -400,6 +401,32 @@ TEST_P(SetupTextFitTest, EveryScreenAndPanelShowsItsTextsWhole) {
                          SetCurrentGame(nullptr);
                          RemoveListedGame(kId);
                        }});
+  // The seat screen of a game whose other player's program the network gave up on.
+  cases.push_back({"seat screen, a player left the network", [] {
+                     constexpr uint32_t kId = 0x0C0FF1C8;
+                     GameInfo g{};
+                     g.gameId = kId;
+                     g.turn = 1;
+                     g.settings.gameType = 4;
+                     g.seatCount = 2;
+                     for (int32_t i = 0; i < 2; ++i) {
+                       std::snprintf(g.seats[i].name, sizeof g.seats[i].name, "Seat %d", int(i + 1));
+                       g.seats[i].playerId = uint8_t(i);
+                       g.seats[i].type = kSeatHuman;
+                       g.seats[i].turnStatus = kTurnWaiting;
+                     }
+                     MergeListedGame(&g);
+                     SetCurrentGame(FindListedGame(kId));
+                     NodeStatus left{};
+                     left.gameId = kId;
+                     left.seat = 1;
+                     std::snprintf(left.name, sizeof left.name, "%s", "Seat 2");
+                     SetNodeStatus(1, left);
+                     GotoSetupScreen(11);
+                     SetNodeStatus(1, NodeStatus{});
+                     SetCurrentGame(nullptr);
+                     RemoveListedGame(kId);
+                   }});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WinResetAll();
