@@ -20,6 +20,7 @@
 #include "model/command_record.h"
 #include "model/game_settings.h"
 #include "model/host.h"
+#include "model/model_state.h"
 #include "model/players.h"
 #include "model/thing_store.h"
 #include "model/type_tables.h"
@@ -36,6 +37,7 @@ constexpr int32_t kLastBuildingType = 11;
 constexpr int32_t kUnitClasses = 7;
 
 int32_t gTutorialStep = 0;
+uint32_t gTutorialGame = 0;  // the game whose step gTutorialStep is
 Window* gPalette = nullptr;
 Window* gSeatChoice = nullptr;
 
@@ -78,7 +80,10 @@ Button* AddBuildButton(Window* w, int32_t type, int32_t y) {
 
 }  // namespace
 
-void ResetTutorialBuildStep() { gTutorialStep = 0; }
+void ResetTutorialBuildStep() {
+  gTutorialStep = 0;
+  gTutorialGame = GetSaveSerial();
+}
 int32_t EditorPaletteSize() { return EditorColonySize; }
 
 int32_t SeatHasBuilding(int32_t type) {
@@ -96,6 +101,8 @@ int32_t SeatHasBuilding(int32_t type) {
 }
 
 int32_t TutorialNextBuilding() {
+  // The step is the game's: another game (a new tutorial after the first) starts at the first.
+  if (GetSaveSerial() != gTutorialGame) ResetTutorialBuildStep();
   while (kTutorialOrder[gTutorialStep] != -1 && SeatHasBuilding(kTutorialOrder[gTutorialStep])) ++gTutorialStep;
   return kTutorialOrder[gTutorialStep];
 }

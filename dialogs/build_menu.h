@@ -34,5 +34,5 @@ int32_t OnPlaceUnitButton(Button* button, int32_t unitClass);
 // The size a colony (and the units and buildings) placed by the editor get.
 extern int32_t EditorColonySize;
 int32_t EditorPaletteSize();
-// The tutorial's step back to its start, for a new run.
+// The tutorial's step back to its start, for the game now open.
 void ResetTutorialBuildStep();

@@ -1,5 +1,6 @@
 #include "flow/game_list.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -399,11 +400,21 @@ int32_t ShowGameConflictBox() {
   const bool current = CurrentListedGameId() == gConflictId && CurrentGame() != nullptr;
   if (Window* w = WinNewWindow(200, 300, 240, 120, kBoxColour, 0, nullptr)) {
     WinMakeModal(w);
-    WinAddLabelId(w, current ? MakeStringId("STG1") : MakeStringId("STG2"), kBoxStyle, kBoxTextColour, 10, 10, 220);
-    WinAddLabelId(w, state == 2 ? MakeStringId("STG3") : MakeStringId("STG4"), kBoxStyle, kBoxTextColour, 10, 30, 220);
-    Button* ok = WinAddButton(w, "OK", kTextButtonStyle, kTextButtonColour, 100, 75, 40, 18, CloseConflictBox,
+    WinSetAdviceTopic(w, kMessageBoxAdvice);
+    // Each text takes the lines it needs in the language at hand; the next stands below it and
+    // the box ends below the button.
+    int y = 10;
+    for (const StringId id : {current ? MakeStringId("STG1") : MakeStringId("STG2"),
+                              state == 2 ? MakeStringId("STG3") : MakeStringId("STG4")})
+      if (Label* text = WinAddLabelId(w, id, kBoxStyle, kBoxTextColour, 10, y, 220))
+        y += RectHeight(WinLabelTextRect(text)) + 8;
+    Button* ok = WinAddButton(w, "OK", kTextButtonStyle, kTextButtonColour, 100, y + 8, 40, 18, CloseConflictBox,
                               current && state == 2 ? 1 : 0);
+    Rect r = w->rect;
+    r.y2 = int16_t(r.y1 + std::max(120, y + 8 + 18 + 12));
+    w->SetRect(r);
     if (ok) {
+      WinSetAdviceTopic(ok, kMessageOkAdvice);
       w->defaultButton = ok;
       w->cancelButton = ok;
     }

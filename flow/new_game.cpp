@@ -153,10 +153,11 @@ int32_t StartFromScenario() {
 }
 
 void InitPlayerStats() {
-  for (int32_t i = 0; i < GetPlayerCount() && i < kPlayerSeats; ++i) {
+  // Every seat starts empty, also one past the game's seats that an earlier game used.
+  for (int32_t i = 0; i < kPlayerSeats; ++i) {
     PlayerEconomy* e = GetPlayerEconomy(i);
     *e = PlayerEconomy{};
-    const PlayerRecord* p = FindPlayer(i);
+    const PlayerRecord* p = i < GetPlayerCount() ? FindPlayer(i) : nullptr;
     if (!p) continue;
     e->percent[0] = p->colonyModifier;
     e->percent[1] = p->explorationModifier;

@@ -263,6 +263,12 @@ int32_t FindNodeIndex(uint32_t gameId, int32_t seat) {
   return -1;
 }
 
+int32_t FindLeftNode(uint32_t gameId, int32_t seat) {
+  for (int32_t node = 1; node < kNodes && gameId != 0; ++node)
+    if (gTable[node].state == 0 && gTable[node].gameId == gameId && gTable[node].seat == seat) return node;
+  return -1;
+}
+
 int32_t FindNodeState(uint32_t gameId, int32_t seat) {
   int32_t node = FindNodeIndex(gameId, seat);
   return node < 0 ? 0 : gTable[node].state;

@@ -66,6 +66,9 @@ int32_t GetNodeBattleChoice(int32_t node, int32_t side);
 
 int32_t FindNodeState(uint32_t gameId, int32_t seat);
 int32_t FindNodeIndex(uint32_t gameId, int32_t seat);
+// The node that held the seat of the game and has since left the network or was lost to it (the
+// network layer gave up on it; its last record stays in the table), or -1.
+int32_t FindLeftNode(uint32_t gameId, int32_t seat);
 int IsNodeInMyGame(int32_t node);
 int IsNodeAtMyBattle(int32_t node);
 int32_t CountNodesInGame();

@@ -60,9 +60,6 @@ constexpr int32_t kTickEvery = 10;
 // The advice topics of the set-up lists' scroll pane and of the battle-choice screen.
 constexpr int32_t kSetupListAdvice = 534;
 constexpr int32_t kBattleChoiceAdvice = 532;
-// The game's message box and its OK button.
-constexpr int32_t kMessageBoxAdvice = 570;
-constexpr int32_t kMessageOkAdvice = 571;
 
 // Computer seats' profiles: a nation, then (item, percent) pairs ended by -1. Percent 0: the
 // item is an ability; otherwise a modifier (0 colony, 1 exploration, 2 combat, 3 diplomacy)
@@ -847,7 +844,8 @@ void StartSetupProcess() {
   if (!g) return;
   if (g->turn == 0) LoadTemplateOfGame(*g);
   const PlayerSeat* seat = ChosenSeatOf(g);
-  SetMyStatus(kNodeProcessing, seat ? seat->name : "", g->gameId, ChosenSeat(), g->turn);
+  // Without a chosen seat (a world made again before a seat is chosen) the name stays.
+  SetMyStatus(kNodeProcessing, seat ? seat->name : nullptr, g->gameId, ChosenSeat(), g->turn);
   gProcessSteps = 0;
   if (StartProcess(g, g->settings.gameType == kGameTypeLocal ? 3 : 2) != 0) FlowHooks().GotoSetupScreen(8);
 }
@@ -1011,6 +1009,8 @@ Window* BuildSeatScreen() {
       status = MakeStringId("Sn84");
     else if (node != 0)
       status = seat.turnStatus == kTurnHandedIn ? MakeStringId("SWgf") : MakeStringId("SWgg");
+    else if (seat.turnStatus != kTurnHandedIn && FindLeftNode(g->gameId, i) > 0)
+      status = MakeStringId("SWgh");
     else
       status = seat.turnStatus == kTurnHandedIn ? MakeStringId("SWgd") : MakeStringId("SWge");
     WinAddLabelId(w, status, kRowStyle, kTextColour, 166, y + 2, 110);

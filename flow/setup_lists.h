@@ -40,6 +40,9 @@ constexpr int32_t kSeatStatusLineId = 4609;
 constexpr int32_t kSeatButtonId = 4864;  // + seat
 constexpr int32_t kTurnDoneWindowId = 290;
 constexpr int32_t kProcessLineId = 291;
+// The advice of the game's message boxes and their OK buttons.
+constexpr int32_t kMessageBoxAdvice = 570;
+constexpr int32_t kMessageOkAdvice = 571;
 
 // A list of games (records, filter) or of files.
 class SetupListWindow : public Window {

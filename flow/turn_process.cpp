@@ -351,12 +351,16 @@ void ProcessPlayerTurn(int32_t seat) {
 }
 
 int32_t PlayComputerTurnStep(int32_t seat) {
-  const uint32_t ticks = BiosTickCounterNow();
-  do {
-    FlowHooks().MapStepUnits(0);
-  } while (FlowHooks().AiTurnState() != 0 && BiosTickCounterNow() == ticks);
-  if (FlowHooks().AiTurnState() != 0) return 1;
-  CheckPlayerRespawn(seat);
+  // Once the game is over no unit moves any more, so the seat's play cannot go on: its turn
+  // ends as it stands.
+  if (!IsGameOver()) {
+    const uint32_t ticks = BiosTickCounterNow();
+    do {
+      FlowHooks().MapStepUnits(0);
+    } while (FlowHooks().AiTurnState() != 0 && BiosTickCounterNow() == ticks);
+    if (FlowHooks().AiTurnState() != 0) return 1;
+    CheckPlayerRespawn(seat);
+  }
   // A refused hand-in still counts as handed in on every machine; the log tells.
   if (SubmitTurn(1) != 0) DebugWriteLine("PlayComputerTurnStep: the computer seat's turn was refused");
   return 0;

@@ -221,6 +221,8 @@ void ResetGameModel() {
   ResetPathFinder();
   for (int32_t seat = 0; seat < kIdCounterSeats; ++seat) SetIdCounter(seat, 1);
   ResetPlayers();
+  ClearPlayerEconomies();
+  ResetPlayerTimes();
   ClearMapLabels();
   SetTurnCounter(0);
   SetGamePhase(0);

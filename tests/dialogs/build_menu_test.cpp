@@ -10,6 +10,7 @@
 #include "mapview/map_view.h"
 #include "model/building.h"
 #include "model/colony_founding.h"
+#include "model/model_state.h"
 #include "model/players.h"
 #include "model/thing_store.h"
 #include "model/unit_commands.h"
@@ -104,9 +105,12 @@ TEST_F(BuildMenuTest, TheTutorialOffersItsBuildingsInOrderAndNeverGoesBack) {
     Menu()->Close();
     Frame();
   }
-  // The step never goes back, even when the buildings are gone again.
+  // The step never goes back, even when the buildings are gone again; another game starts at
+  // its first step.
   for (int32_t i = 0x580; i < next; ++i) DestroyThingObject(UnregisterThing(i), kDestroyFreeSlot);
   EXPECT_EQ(TutorialNextBuilding(), -1);
+  SetSaveSerial(GetSaveSerial() + 1);
+  EXPECT_EQ(TutorialNextBuilding(), 2);
 }
 
 TEST_F(BuildMenuTest, FarmsCountByTheirLand) {

@@ -18,6 +18,7 @@
 #include "flow/game_file.h"
 #include "flow/game_info.h"
 #include "flow/game_list.h"
+#include "flow/node_status.h"
 #include "flow/scenario_load.h"
 #include "flow/setup_lists.h"
 #include "flow/turn_files.h"
@@ -222,6 +223,30 @@ TEST_F(EmailRebuild, AWorldThatDiffersEndsAtTheMenuWithTheReasonAndKeepsTheRecei
     }
     EXPECT_TRUE(OnSetupScreen(2));
     EXPECT_FALSE(FileExists(GameFile().c_str()));
+    WinModalWindow()->Close();
+    WinProcessCloseRequests();
+  }
+}
+
+// The world made again before a seat is chosen (the received file opened from the list after a
+// failed load sent the player back to the menu): the player's name in the network list stays.
+TEST_F(EmailRebuild, AWorldMadeBeforeASeatIsChosenKeepsThePlayersName) {
+  JoinAndHandIn();
+  ASSERT_FALSE(HasFatalFailure());
+  GameInfo scenario;
+  ASSERT_EQ(LoadScenario("multi.bu5", &scenario), 0);
+  GetScenarioRecord().blocks[0].texts[0] += " ";  // the load fails: the world differs
+  Receive();
+  ASSERT_FALSE(HasFatalFailure());
+  const std::string name = GetNodeStatus(0).name;
+  ASSERT_FALSE(name.empty());
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    ChosenSeat() = -1;
+    SetCurrentGame(FindListedGame(kGameId));
+    OpenListedGame(kGameId);
+    ASSERT_TRUE(FramesUntil([] { return GetProcessState() == 0 && OnSetupScreen(2); }));
+    EXPECT_EQ(BoxText(), IdText("GLF1"));
+    EXPECT_EQ(GetNodeStatus(0).name, name) << "attempt " << attempt;
     WinModalWindow()->Close();
     WinProcessCloseRequests();
   }

@@ -347,6 +347,31 @@ TEST_F(OpeningTest, TheSeatScreenShowsASendAndHoldsTheButtons) {
   EXPECT_EQ(dynamic_cast<Label*>(WinFindControl(w, kSeatStatusLineId))->labelText, "");
 }
 
+// A partner's program that stops answering: once the network layer gives its node up, the seat
+// it played reads that its player left the network, not "waiting" as a seat nobody took.
+TEST_F(OpeningTest, ASeatWhosePlayerWasLostToTheNetworkSaysSo) {
+  stub_.Attach(TheNetLayer());
+  ASSERT_EQ(NetOpen(kNetSerial), kNetSerial);
+  GameInfo g = Game(4, 1, {{H, D}, {H, W}, {H, W}}, 3);
+  MergeListedGame(&g);
+  SetCurrentGame(FindListedGame(kGame));
+  OtherNode(1, 3, 1, 1);  // node 1 plays seat 1; this machine has seat 0
+  ChosenSeat() = 0;
+  auto statuses = [] {
+    std::vector<std::string> out;
+    for (WindowObject* c = WinFirstChild(CurrentSetupWindow()); c; c = WinNextSibling(c))
+      if (auto* l = dynamic_cast<Label*>(c); l && l->rect.x1 == 166) out.push_back(l->labelText);
+    return out;
+  };
+  ASSERT_EQ(Open(), kSeatScreen);
+  const std::string handedIn = GetString(MakeStringId("SWgf")), waiting = GetString(MakeStringId("SWge")),
+                    playing = GetString(MakeStringId("SWgg")), left = GetString(MakeStringId("SWgh"));
+  EXPECT_EQ(statuses(), (std::vector<std::string>{handedIn, playing, waiting}));
+  NetDeliver(1, kNetNodeLeft, nullptr, 0);
+  ASSERT_EQ(Open(), kSeatScreen);
+  EXPECT_EQ(statuses(), (std::vector<std::string>{handedIn, left, waiting}));
+}
+
 // The battle-choice screen counts battles from 1 in its title and in its question alike.
 TEST_F(OpeningTest, TheBattleChoiceNamesOneBattleNumber) {
   SetMyBattleState(1, 0, 0, 0);

@@ -3,6 +3,7 @@
 // screen in each language.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -380,6 +381,52 @@ TEST_P(SetupTextFitTest, EveryScreenAndPanelShowsItsTextsWhole) {
                        GotoSetupScreen(2);
                        ShowMessageBox(PbemOutcomeText(outcome, "SAVEME_8.pbm").c_str());
                      }});
+  // The box that says a game was saved differently on another machine: of the open game or of
+  // another, this machine's copy set aside or kept.
+  for (const bool open : {true, false})
+    for (const uint32_t theirs : {0u, 2u})
+      cases.push_back({std::string("saved differently, ") + (open ? "the open game" : "another game") +
+                           (theirs == 0 ? ", copy set aside" : ", copy kept"),
+                       [open, theirs] {
+                         constexpr uint32_t kId = 0x0C0FF1C7;
+                         GotoSetupScreen(2);
+                         GameInfo g{};
+                         g.gameId = kId;
+                         g.settings.gameType = 4;
+                         MergeListedGame(&g);
+                         SetCurrentGame(open ? FindListedGame(kId) : nullptr);
+                         ResetGameConflict();
+                         NoteGameConflict(kId, 1, theirs);
+                         ShowGameConflictBox();
+                         SetCurrentGame(nullptr);
+                         RemoveListedGame(kId);
+                       }});
+  // The seat screen of a game whose other player's program the network gave up on.
+  cases.push_back({"seat screen, a player left the network", [] {
+                     constexpr uint32_t kId = 0x0C0FF1C8;
+                     GameInfo g{};
+                     g.gameId = kId;
+                     g.turn = 1;
+                     g.settings.gameType = 4;
+                     g.seatCount = 2;
+                     for (int32_t i = 0; i < 2; ++i) {
+                       std::snprintf(g.seats[i].name, sizeof g.seats[i].name, "Seat %d", int(i + 1));
+                       g.seats[i].playerId = uint8_t(i);
+                       g.seats[i].type = kSeatHuman;
+                       g.seats[i].turnStatus = kTurnWaiting;
+                     }
+                     MergeListedGame(&g);
+                     SetCurrentGame(FindListedGame(kId));
+                     NodeStatus left{};
+                     left.gameId = kId;
+                     left.seat = 1;
+                     std::snprintf(left.name, sizeof left.name, "%s", "Seat 2");
+                     SetNodeStatus(1, left);
+                     GotoSetupScreen(11);
+                     SetNodeStatus(1, NodeStatus{});
+                     SetCurrentGame(nullptr);
+                     RemoveListedGame(kId);
+                   }});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WinResetAll();

@@ -181,6 +181,23 @@ TEST_F(SelfplayLateGame, IsTheSameAloneAfterAnotherGameAndContinuedAfterBattles)
   EXPECT_EQ(FileLines(Dir("split") + "/crc.txt"), crcs);
 }
 
+// A game of two European seats played in a process that has just played one of five saves the
+// same game every turn as in a fresh process: nothing of the bigger game's seats is left for the
+// smaller game.
+class SelfplayAfterABiggerGame : public ScratchDirTest {
+ protected:
+  std::string Dir(const char* name) { return dir_ + "/" + name; }
+};
+
+TEST_F(SelfplayAfterABiggerGame, IsTheGameOfAFreshProcess) {
+  const std::string game = "--seed 4407 --turns 6 --seats 2 --natives 1";
+  const HarnessRun alone = Selfplay(Dir("alone"), game);
+  ASSERT_EQ(alone.status, 0) << Last(alone);
+  const HarnessRun after = Selfplay(Dir("after"), game + " --first-game 4408 --first-seats 5");
+  ASSERT_EQ(after.status, 0) << Last(after);
+  EXPECT_EQ(FileLines(Dir("after") + "/crc.txt"), FileLines(Dir("alone") + "/crc.txt"));
+}
+
 // The report: one row per reported seat and turn under the header, every row as long as the
 // header, the observer never among them, the turns in order and the computer seats played.
 class SelfplayReport : public ScratchDirTest {};

@@ -4,7 +4,7 @@
 //
 // tarvelon-selfplay --seed S --turns N [--seats K] [--natives 0|1] [--difficulty D] [--dir DIR]
 //                   [--slicing tick|still] [--idle-steps M] [--stop-after T] [--continue]
-//                   [--first-game SEED] [--language english|french|german] [--world-size W]
+//                   [--first-game SEED] [--first-seats K] [--language english|french|german] [--world-size W]
 //                   [--unit-pass-limit L] [--trace-goals SEAT] [--keep-winning-score]
 //
 // The game: the template's first K European seats (1..5, default 5) and, with --natives 1 (the
@@ -58,6 +58,7 @@ constexpr char kScenario[] = "default.bu5";
 
 struct Options : GameRunOptions {
   int32_t seats = kEuropeanSeats;
+  int32_t firstSeats = 0;  // the first game's European seats; 0: as the game's
   bool natives = true;
   int32_t difficulty = -1;  // the template's
   int32_t worldSize = 0;    // the template's
@@ -80,6 +81,7 @@ bool ParseArgs(int argc, char** argv, Options* o) {
     if (i + 1 >= argc) return false;
     const int value = std::atoi(argv[++i]);
     if (a == "--seats") o->seats = value;
+    else if (a == "--first-seats") o->firstSeats = value;
     else if (a == "--natives") o->natives = value != 0;
     else if (a == "--difficulty") o->difficulty = value;
     else if (a == "--world-size") o->worldSize = value;
@@ -88,6 +90,7 @@ bool ParseArgs(int argc, char** argv, Options* o) {
     else return false;
   }
   return seed && turns && o->seed != 0 && o->turns >= 1 && o->seats >= 1 && o->seats <= kEuropeanSeats &&
+         o->firstSeats >= 0 && o->firstSeats <= kEuropeanSeats &&
          o->difficulty >= -1 && o->difficulty <= 4 && o->worldSize >= 0 && o->worldSize <= 256 && o->unitPassLimit >= 1;
 }
 
@@ -221,6 +224,7 @@ int main(int argc, char** argv) {
   if (o.firstGame != 0) {
     Options first = o;
     first.seed = o.firstGame;
+    if (o.firstSeats != 0) first.seats = o.firstSeats;
     first.stopAfter = -1;
     first.resume = false;
     OpenGame(MakeGame(first));
