@@ -167,8 +167,9 @@ TEST_F(MeetingRoomNet, TwoUnnamedMachinesHaveNamesThatTellThemApart) {
     const std::string own = names(log).at(0);
     EXPECT_EQ(own, prefix + std::to_string(std::stoull(node[0]) % modulo)) << Contents(log);
   }
-  if (std::stoull(Values(logA, "node").at(0)) % modulo != std::stoull(Values(logB, "node").at(0)) % modulo)
+  if (std::stoull(Values(logA, "node").at(0)) % modulo != std::stoull(Values(logB, "node").at(0)) % modulo) {
     EXPECT_NE(onA[0], onB[0]) << "both machines are " << onA[0];
+  }
 }
 
 TEST_F(MeetingRoomNet, AgainstTheComputerOneMachineSetsUpBothSides) {
