@@ -233,9 +233,12 @@ TEST_F(EmailRebuild, AWorldThatDiffersEndsAtTheMenuWithTheReasonAndKeepsTheRecei
 TEST_F(EmailRebuild, AWorldMadeBeforeASeatIsChosenKeepsThePlayersName) {
   JoinAndHandIn();
   ASSERT_FALSE(HasFatalFailure());
-  GameInfo scenario;
-  ASSERT_EQ(LoadScenario("multi.bu5", &scenario), 0);
-  GetScenarioRecord().blocks[0].texts[0] += " ";  // the load fails: the world differs
+  // The load fails: the template read here differs by one character, so the world differs.
+  std::string text = ReadWholeFile(GameDir() + "/" + kMultiplayerTemplate);
+  const size_t at = text.find("ScenarioDescription: \"");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at + std::strlen("ScenarioDescription: \""), "A");
+  WriteWholeFile(kMultiplayerTemplate, text);
   Receive();
   ASSERT_FALSE(HasFatalFailure());
   const std::string name = GetNodeStatus(0).name;
