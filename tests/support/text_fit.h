@@ -4,8 +4,9 @@
 // holds all its lines, a text stays inside its parent and clear of the window's edges, no text
 // that wraps runs into another text, two texts on one line keep at least a blank between them,
 // no text runs under a button, an edit field or a number field's arrows beside it, no view or
-// picture is drawn over a text, and no control lies on another. Each fault comes back as a line
-// naming the text and where it is.
+// picture is drawn over a text, no control lies on another, a button lies whole inside the box
+// that holds it, and a text keeps clear of the rules drawn beside it. Each fault comes back as a
+// line naming the text and where it is.
 #pragma once
 #include <algorithm>
 #include <cstdlib>
@@ -17,10 +18,11 @@
 #include "engine/controls.h"
 #include "engine/spinner.h"
 #include "engine/font.h"
+#include "engine/scroll_pane.h"
 #include "engine/window.h"
 
 // Pixels a text keeps from its window's left and right edges, and the more that a text on one
-// line keeps from the left edge: closer, it touches the frame.
+// line keeps from either edge: closer, it touches the frame.
 constexpr int kTextEdgeMargin = 2;
 constexpr int kLineStartMargin = 4;
 // Blank pixels between a text and the lines of a frame drawn round it.
@@ -50,8 +52,9 @@ inline TextFit MeasureTextFit(const std::string& text, int style, int x, int y, 
 // Pixels from a button's outer edge to its text: past the outer line (1) and the bevel (2),
 // two blank pixels of the face, so that the text does not fill the face from edge to edge.
 constexpr int kButtonTextMargin = 5;
-// Toggles, drop-downs and lists draw no raised face round their text: a line and a blank.
-constexpr int kToggleTextMargin = 3;
+// Toggles, drop-downs and lists draw no raised face round their text: a line and three blank
+// pixels, so that the text does not stand against the line.
+constexpr int kToggleTextMargin = 4;
 
 // The width of a blank in the style: two texts on one line closer than that read as one.
 inline int SpaceWidth(int style) {
@@ -144,6 +147,8 @@ inline void CollectTextFaults(WindowObject* parent, const std::string& where, bo
       const bool oneLine = RectHeight(fit.bounds) <= FontLineHeight(label->style);
       if (topLevel && oneLine && fit.bounds.x1 + lead < kLineStartMargin && fit.bounds.x1 >= kTextEdgeMargin)
         faults->push_back("on the left edge: " + what);
+      if (topLevel && oneLine && fit.bounds.x2 > width - kLineStartMargin && fit.bounds.x2 <= width - kTextEdgeMargin)
+        faults->push_back("past the right edge: " + what);
       // A text that starts inside a frame ends inside it, clear of its lines.
       for (const Rect& f : frames)
         if (r.x1 > f.x1 && r.x1 < f.x2 && r.y1 > f.y1 && r.y1 < f.y2 &&
@@ -200,6 +205,12 @@ inline void CollectTextFaults(WindowObject* parent, const std::string& where, bo
                           " rows in " + std::to_string(RectHeight(r) - 2) + ")");
     }
     if (button) place(r, DescribeText(where, c, button->label), c);
+    // A button reaching past its box is cut where the box ends: a sliver, or no label at all
+    // (beyond the border pixels a button may share with the box's edge). Rows of a scrolled pane
+    // run past it on purpose.
+    if (button && !dynamic_cast<ScrollPane*>(parent) &&
+        (r.x1 < -2 || r.y1 < -2 || r.x2 > width + 2 || r.y2 > height + 2))
+      faults->push_back("cut by its box: " + DescribeText(where, c, button->label));
     if (auto* field = dynamic_cast<EditField*>(c)) place(r, DescribeText(where, c, field->buffer), c);
     CollectTextFaults(c, where, false, faults);
   }
@@ -218,9 +229,45 @@ inline void CollectTextFaults(WindowObject* parent, const std::string& where, bo
         faults->push_back(text.what + " runs under the control " + control.what);
 }
 
+// Blank pixels between a text and a rule drawn beside it (a column's line).
+constexpr int kRuleMargin = 6;
+
+// The screen rectangles of the upright rules and of the texts' ink under the object, whose
+// children start at `at` on the screen.
+inline void CollectRulesAndInk(WindowObject* o, Point at, std::vector<Rect>* rules,
+                               std::vector<std::pair<Rect, std::string>>* inks, const std::string& where) {
+  for (WindowObject* c = o->firstChild; c; c = c->nextSibling) {
+    if (auto* line = dynamic_cast<LineControl*>(c)) {
+      if (line->p1.x == line->p2.x) rules->push_back(OffsetRect(c->rect, at.x, at.y));
+    } else if (auto* label = dynamic_cast<Label*>(c); label && label->hasText && !label->labelText.empty()) {
+      const TextFit fit = MeasureTextFit(label->labelText, label->style, c->rect.x1, c->rect.y1, label->width);
+      const auto [inkTop, inkBottom] = InkRows(label->labelText, label->style);
+      if (!RectIsEmpty(fit.bounds) && inkTop < inkBottom) {
+        Rect ink = fit.bounds;
+        ink.x1 = int16_t(ink.x1 + LeadingBlankWidth(label->labelText, label->style));
+        ink.y1 = int16_t(ink.y1 + inkTop);
+        ink.y2 = int16_t(fit.bounds.y2 - FontLineHeight(label->style) + inkBottom);
+        inks->push_back({OffsetRect(ink, at.x, at.y), DescribeText(where, c, label->labelText)});
+      }
+    }
+    const Point inner = c->GetPosition();
+    CollectRulesAndInk(c, OffsetPoint(at, inner.x, inner.y), rules, inks, where);
+  }
+}
+
 // The faults of every text in the window.
 inline std::vector<std::string> TextFaults(Window* w, const std::string& where) {
   std::vector<std::string> faults;
   CollectTextFaults(w, where, true, &faults);
+  // A text beside an upright rule keeps a margin from it, as from a frame.
+  std::vector<Rect> rules;
+  std::vector<std::pair<Rect, std::string>> inks;
+  CollectRulesAndInk(w, Point{w->rect.x1, w->rect.y1}, &rules, &inks, where);
+  for (const auto& [ink, what] : inks)
+    for (const Rect& rule : rules)
+      if (ink.y1 < rule.y2 && rule.y1 < ink.y2 &&
+          ((ink.x1 >= rule.x2 && ink.x1 - rule.x2 < kRuleMargin) ||
+           (ink.x2 <= rule.x1 && rule.x1 - ink.x2 < kRuleMargin)))
+        faults.push_back("close to a rule: " + what);
   return faults;
 }
