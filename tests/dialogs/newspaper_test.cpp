@@ -295,6 +295,29 @@ TEST_F(NewspaperTest, TheStartBriefingByNationAndLandingSide) {
 }
 
 
+// A paper with articles in its columns, in each language: every text keeps clear of the rules
+// between the columns.
+TEST_F(NewspaperTest, ColumnTextsKeepClearOfTheRules) {
+  AddSite(kSitePeak, 1, "Mount Grey");
+  for (const char* file : {"ENGLISH.STR", "FRENCH.STR", "GERMAN.STR"}) {
+    SCOPED_TRACE(file);
+    GameStrings strings(file);
+    NewsState& s = GetNewsState();
+    NewsStateReset(&s);
+    s.seed = 4711;
+    Post(kNewsSiteNamed, {0}, {});
+    Post(kNewsLevelFell, {0, 1}, {});
+    Post(kNewsLevelRose, {1, 2, 5}, {});
+    Post(kNewsBattle, {0, 1, 4, 1, 2, 0}, {"Fort"});
+    Post(kNewsMotherAngry, {2}, {});
+    OpenNewspaper(&s);
+    ASSERT_TRUE(IsNewsWindowOpen());
+    for (const std::string& fault : TextFaults(CurrentNewsWindow(), "paper"))
+      if (fault.find("close to a rule") != std::string::npos) ADD_FAILURE() << fault;
+    WinResetAll();
+  }
+}
+
 // A landing line long enough to wrap pushes the briefing below it instead of under it.
 TEST_F(NewspaperTest, AWrappedLandingLineKeepsTheBriefingBelowIt) {
   for (int wrap : {0, 1}) {

@@ -244,7 +244,9 @@ inline void CollectRulesAndInk(WindowObject* o, Point at, std::vector<Rect>* rul
       const auto [inkTop, inkBottom] = InkRows(label->labelText, label->style);
       if (!RectIsEmpty(fit.bounds) && inkTop < inkBottom) {
         Rect ink = fit.bounds;
-        ink.x1 = int16_t(ink.x1 + LeadingBlankWidth(label->labelText, label->style));
+        // Blanks before a text leave its first line's start blank; the lines below start at the left.
+        if (RectHeight(fit.bounds) <= FontLineHeight(label->style))
+          ink.x1 = int16_t(ink.x1 + LeadingBlankWidth(label->labelText, label->style));
         ink.y1 = int16_t(ink.y1 + inkTop);
         ink.y2 = int16_t(fit.bounds.y2 - FontLineHeight(label->style) + inkBottom);
         inks->push_back({OffsetRect(ink, at.x, at.y), DescribeText(where, c, label->labelText)});
