@@ -121,6 +121,13 @@ TEST_F(TextFitTest, EachFaultAPlayerWouldSeeIsNamed) {
                       nullptr, 0, 0);
        },
        nullptr},
+      {"a toggle's text two pixels from the frame it stands in",
+       [](Window* w) {
+         WinAddBox(w, Rect{5, 5, 120, 60}, kColour, kBoxDraw | kBoxBevel);
+         const int width = TextWidth("Marchands", kButtonStyle) + 8;
+         WinAddToggle(w, "Marchands", kButtonStyle, kColour, 119 - 2 - width + 4, 10, width, 16, nullptr, 0, 0);
+       },
+       "runs onto its frame"},
       {"a toggle's text two blank pixels inside its line",
        [](Window* w) {
          WinAddToggle(w, "Marchands", kButtonStyle, kColour, 10, 10, TextWidth("Marchands", kButtonStyle) + 6, 16,

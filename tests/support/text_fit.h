@@ -199,6 +199,10 @@ inline void CollectTextFaults(WindowObject* parent, const std::string& where, bo
       else if (RectWidth(line.bounds) > RectWidth(r) - 2 * margin || fit.bounds.x1 < r.x1 + 1 ||
                fit.bounds.x2 > r.x2 - 1)
         faults->push_back("runs onto its button's sides: " + what + widths);
+      // A button standing inside a frame keeps its text clear of the frame's lines, as a label does.
+      for (const Rect& f : frames)
+        if (r.x1 > f.x1 && r.x1 < f.x2 && r.y1 > f.y1 && r.y1 < f.y2 && fit.bounds.x2 > f.x2 - 1 - kFrameMargin)
+          faults->push_back("runs onto its frame: " + what);
       // Its glyphs' ink stays on the button's face, inside the outer line.
       if (inkTop < inkBottom && (lineTop + inkTop < r.y1 + 1 || lineTop + inkBottom > r.y2 - 1))
         faults->push_back("taller than its button: " + what + " (" + std::to_string(inkBottom - inkTop) +
