@@ -473,7 +473,7 @@ void AddSeatPanel(Window* w, int x, int y) {
     AbilityToggles()[j] = on ? 1 : 0;
     const int col = j < 8 ? 0 : 1, row = j < 8 ? j : j - 8;
     ToggleButton* t = WinAddToggle(w, Text(MakeStringId("SWBa") + uint32_t(j)), kTextButtonStyle, kTextButtonColour,
-                                   x + 145 + col * 80, y + row * kRowStep, 76, 16, ToggleAbility, j, on ? 1 : 0);
+                                   x + 143 + col * 76, y + row * kRowStep, 76, 16, ToggleAbility, j, on ? 1 : 0);
     if (t) {
       WinSetId(t, kAbilityToggleId + j);
       WinSetAdviceTopic(t, 288);

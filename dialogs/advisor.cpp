@@ -45,6 +45,8 @@ constexpr int32_t kAdviceOnFlag = 0;
 constexpr int32_t kNeverShown = 1;
 constexpr int32_t kCloseButtonTopic = 64;
 constexpr int32_t kStandardWidth = 410, kStandardHeight = 374;
+// Body lines keep the same margin from both sides of the window.
+constexpr int32_t kBodyWidth = kStandardWidth - 16;
 constexpr int32_t kWideWidth = 600;
 // Pixels a text keeps from a window edge that carries the close box (at 2, 2, 15 pixels wide).
 constexpr int32_t kCloseBoxClearance = 20;
@@ -214,7 +216,7 @@ void Tail(Layout& l, int32_t seat, bool hinted) {
   if (hinted)
     if (const char* hint = HintOf(l.topic)) {
       l.y += l.topic == 4 ? 12 : 15;
-      Line(l, Text(hint), 131, kHintColour, 8, 398);
+      Line(l, Text(hint), 131, kHintColour, 8, kBodyWidth);
     }
   l.y += 5;
   if (Button* b = CloseButton(l.w, "AP0c", "AP0c", width - 85, l.y, 80)) WinSetAdviceTopic(b, kCloseButtonTopic);
@@ -228,7 +230,7 @@ void Tail(Layout& l, int32_t seat, bool hinted) {
 void TitleAndBody(Layout& l) {
   Line(l, Title(l.topic), 46, kColour, 0, RectWidth(l.w->rect));
   l.y += 15;
-  Line(l, Body(l.topic), 131, kColour, 8, 398);
+  Line(l, Body(l.topic), 131, kColour, 8, kBodyWidth);
 }
 
 // The tutorial's task at a step (the topic of its report, 149 to 152): the step's report and
@@ -261,7 +263,7 @@ Window* BuildWindow(int32_t t, int32_t seat, bool hinted, OnClose* onClose) {
       if (t == 0) {
         Line(l, Text("AP05"), 46, kColour, 0, kStandardWidth);
         l.y += 15;
-        Line(l, Text("AP1c"), 131, kColour, 8, 398);
+        Line(l, Text("AP1c"), 131, kColour, 8, kBodyWidth);
       } else {
         TitleAndBody(l);
       }
@@ -313,7 +315,7 @@ Window* BuildWindow(int32_t t, int32_t seat, bool hinted, OnClose* onClose) {
       l.w = w;
       Line(l, Text("AP0d"), 46, kColour, 0, kStandardWidth);
       l.y += 15;
-      Line(l, Body(t), 131, kColour, 8, 398);
+      Line(l, Body(t), 131, kColour, 8, kBodyWidth);
       Tail(l, seat, hinted);
       return w;
     case Group::kSmall:

@@ -47,7 +47,7 @@ struct Column {
   const char* heading;
 };
 constexpr Column kColumns[] = {
-    {130, "DD01", "BLNK"}, {140, "DD02", "BLNK"}, {60, "DD05", nullptr}, {60, "DD06", nullptr}, {70, "DD08", "SABp"}};
+    {130, "DD01", "BLNK"}, {140, "DD02", "BLNK"}, {60, "DD05", nullptr}, {60, "DD06", nullptr}, {70, "DD08", "BLNK"}};
 constexpr int kColumnCount = 5;
 constexpr int kColumnGap = 10;
 constexpr int kMargin = 10;
@@ -529,7 +529,7 @@ void ShowTreatyWindow() {
   if ((proposer && d.answer == kAnswerAnswered) || (!proposer && d.state != kTreatyOneSided)) {
     WinAddLabel(w, DialogText("DD32"), 147, kColour, 10, y, 65);
     if (!proposer || d.state == kTreatySentBack) {
-      if (DropDown* states = WinAddDropDownEx(w, 11, kColour, 80, y, 80, 16, NoChoiceCallback)) {
+      if (DropDown* states = WinAddDropDownEx(w, 11, kColour, 80, y, 90, 16, NoChoiceCallback)) {
         WinSetId(states, kTreatyStateChoiceId);
         WinSetAdviceTopic(states, 565);
         for (int32_t s : {0, 2, 3}) WinChoiceAddItem(states, DialogText(kStateTexts[s]), s, NoItemHelp());

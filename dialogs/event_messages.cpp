@@ -1,8 +1,9 @@
-// Table-driven: each id picks its box height, title and body string, and the body's named
+// Table-driven: each id picks its title and body string, and the body's named
 // variables are gathered first (stored texts resolved into the player's language, string ids
 // looked up) and only then set, since every composition clears them.
 #include "dialogs/event_messages.h"
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <utility>
@@ -30,7 +31,8 @@ constexpr int kEventTitleStyle = 139;
 constexpr int kBodyStyle = 11;
 constexpr int kFightBodyStyle = 3;
 constexpr int32_t kButtonWidth = 80;
-constexpr int32_t kButtonGap = 35;
+constexpr int32_t kButtonGap = 10;
+constexpr int kTitleTop = 5, kBodyTop = 25, kRowGap = 4, kBottomMargin = 8;
 constexpr int32_t kButtonHeight = 16;
 
 StringId Id(const char (&s)[5]) { return MakeStringId(s); }
@@ -105,7 +107,6 @@ constexpr FightVar kFightVars[] = {
 
 // What one message shows: the box and the body string with its variables.
 struct Entry {
-  int32_t height = 0;
   StringId title = 0;
   StringId body = 0;
   bool wideTitle = false;
@@ -193,13 +194,11 @@ bool CaseBody(Entry* e, const CaseRow* rows, size_t count, const Params& p) {
 // Fills the entry of an id; false for an id that shows only an empty entry, and for an
 // attitude message whose village is gone (nothing but the spacer).
 bool Describe(int32_t id, const Params& p, Entry* e, bool* spacerOnly) {
-  auto both = [&](const char (&t)[5], const char (&b)[5], int32_t height) {
+  auto both = [&](const char (&t)[5], const char (&b)[5]) {
     e->title = Id(t);
     e->body = Id(b);
-    e->height = height;
   };
   if (id == 5001 || id == 5002) {
-    e->height = 92;
     e->title = id == 5001 ? Id("AT02") : Id("AT03");
     e->selector = p.I(0);
     const bool found = id == 5001 ? CaseBody(e, kWonCases, std::size(kWonCases), p)
@@ -208,7 +207,7 @@ bool Describe(int32_t id, const Params& p, Entry* e, bool* spacerOnly) {
     return true;
   }
   if (id >= 5013 && id <= 5016) {
-    both("AT10", id == 5013 || id == 5015 ? "at14" : "at15", 90);
+    both("AT10", id == 5013 || id == 5015 ? "at14" : "at15");
     e->texts = {{"AttackingPlayer", p.T(0)}, {"DefendingPlayer", p.T(1)}};
     return true;
   }
@@ -216,16 +215,15 @@ bool Describe(int32_t id, const Params& p, Entry* e, bool* spacerOnly) {
     // A single point reads in the singular.
     const bool one = p.I(0) == 1;
     if (id == 5018)
-      both("ATFi", one ? "ATFs" : "ATFj", 80);
+      both("ATFi", one ? "ATFs" : "ATFj");
     else
-      both("ATFk", one ? "ATFt" : "ATFl", 80);
+      both("ATFk", one ? "ATFt" : "ATFl");
     e->wideTitle = true;
     e->texts = {{"LeaderName", p.T(0)}};
     e->ints = {{"Points", p.I(0)}, {"Rep", p.I(1)}};
     return true;
   }
   if (id == 5020) {
-    e->height = 80;
     e->title = Id("ATFd");
     static constexpr const char* kWhere[] = {"LeaderName", "ShipName", "ColonyName"};
     static constexpr StringId kBodies[] = {MakeStringId("ATFe"), MakeStringId("ATFf"), MakeStringId("ATFg")};
@@ -237,13 +235,13 @@ bool Describe(int32_t id, const Params& p, Entry* e, bool* spacerOnly) {
     return true;
   }
   if (id == 5021) {
-    both("AT17", "atC8", 80);
+    both("AT17", "atC8");
     e->texts = {{"AttackingPlayer", p.T(1)}, {"DefendingPlayer", p.T(3)},
                 {"AttackingUnit", UnitName(p, 0, p.I(0), false)}, {"DefendingUnit", UnitName(p, 2, p.I(1), true)}};
     return true;
   }
   if (id == 5022 || id == 5042) {
-    both("ATFp", id == 5022 ? "ATFq" : "ATFr", 80);
+    both("ATFp", id == 5022 ? "ATFq" : "ATFr");
     return true;
   }
   if (id >= 5023 && id <= 5028) {
@@ -252,14 +250,13 @@ bool Describe(int32_t id, const Params& p, Entry* e, bool* spacerOnly) {
       *spacerOnly = true;
       return false;
     }
-    both("ATF6", "ATF7", 80);
+    both("ATF6", "ATF7");
     e->texts = {{"TribeName", static_cast<Colony*>(t)->GetName()},
                 {"OldRelation", GetTribeRelationText(p.I(0))},
                 {"NewRelation", GetTribeRelationText(p.I(1))}};
     return true;
   }
   if (id >= 5029 && id <= 5040) {
-    e->height = 220;
     e->title = Id("NRHA") + StringId(id - 5029);
     e->body = Id("ATGo");
     e->fightBody = true;
@@ -270,7 +267,6 @@ bool Describe(int32_t id, const Params& p, Entry* e, bool* spacerOnly) {
     return true;
   }
   if (id == 5041) {
-    e->height = 80;
     e->title = Id("ATFm");
     e->wideTitle = true;
     static constexpr const char* kLoot[] = {"Gold", "Metals", "Goods", "Wood", "Crops", "Buildings"};
@@ -289,7 +285,6 @@ bool Describe(int32_t id, const Params& p, Entry* e, bool* spacerOnly) {
   }
   if (id == 5044) {
     // The units a battle cost: (class, count) pairs, listed by their class names.
-    e->height = 80;
     e->title = Id("ATLb");
     e->body = Id("ATLa");
     std::string list;
@@ -303,14 +298,14 @@ bool Describe(int32_t id, const Params& p, Entry* e, bool* spacerOnly) {
   }
   if (id == 5045) {
     // A scouting order that was not standing ended with the turn: (class, unit id).
-    both("Sct0", "Sct2", 110);
+    both("Sct0", "Sct2");
     const int32_t cls = p.I(0);
     e->texts = {{"UnitKind", cls >= 0 && cls < kUnitClassCount ? Family("Aula", cls) : ""}};
     e->goToButton = true;
     return true;
   }
   if (id == 5043) {
-    both("AT16", "ATFa", 110);
+    both("AT16", "ATFa");
     e->texts = {{"LeaderName", p.T(0)}};
     e->ints = {{"Points", p.I(0)}};
     e->goToButton = true;
@@ -341,7 +336,7 @@ int32_t FormatEventMessage(int32_t id, MessageView* view, int16_t width, const i
     if (spacerOnly) return 0;
     return MsgAddTextItem(view, nullptr, w, kUnknownHeight, 0) ? 0 : 1;
   }
-  BoxControl* box = MsgAddTextItem(view, nullptr, w, e.height, 0);
+  BoxControl* box = MsgAddTextItem(view, nullptr, w, kUnknownHeight, 0);
   if (!box) return 1;
 
   // Every text is resolved before any variable is set: resolving composes, and composing
@@ -355,17 +350,22 @@ int32_t FormatEventMessage(int32_t id, MessageView* view, int16_t width, const i
     for (auto& [name, value] : e.ints) SetNamedInt(name, value);
     xsprintf(body, Text(e.body));
   }
-  if (e.wideTitle)
-    WinAddLabel(box, Text(e.title), kEventTitleStyle, kColour, 0, 5, w);
-  else
-    WinAddLabel(box, Text(e.title), kEventTitleStyle, kColour, 10, 5, w - 20);
-  Label* label = e.fightBody ? WinAddLabel(box, body, kFightBodyStyle, kColour, 15, 25, w - 30)
-                             : WinAddLabel(box, body, kBodyStyle, kColour, 10, 25, w - 20);
+  Label* title = e.wideTitle ? WinAddLabel(box, Text(e.title), kEventTitleStyle, kColour, 0, kTitleTop, w)
+                             : WinAddLabel(box, Text(e.title), kEventTitleStyle, kColour, 10, kTitleTop, w - 20);
+  // The body starts below the title, however many lines the title takes.
+  const int bodyTop = std::max(kBodyTop, title ? kTitleTop + RectHeight(WinLabelTextRect(title)) + kRowGap : kBodyTop);
+  Label* label = e.fightBody ? WinAddLabel(box, body, kFightBodyStyle, kColour, 15, bodyTop, w - 30)
+                             : WinAddLabel(box, body, kBodyStyle, kColour, 10, bodyTop, w - 20);
+  int bottom = label ? bodyTop + RectHeight(WinLabelTextRect(label)) : bodyTop;
   if (e.goToButton && label) {
-    const Rect r = WinLabelTextRect(label);
-    Button* button = WinAddButton(box, Text(Id("TOMI")), kBodyStyle, kColour, 10,
-                                  RectHeight(r) + kButtonGap, kButtonWidth, kButtonHeight, OnGoToButton, p.I(1));
+    Button* button = WinAddButton(box, Text(Id("TOMI")), kBodyStyle, kColour, 10, bottom + kButtonGap,
+                                  kButtonWidth, kButtonHeight, OnGoToButton, p.I(1));
     if (button && !FindThing(p.I(1))) button->SetEnabled(0);
+    bottom += kButtonGap + kButtonHeight;
   }
+  // The box holds its texts and button with a margin below them, and no empty strip.
+  const int grow = bottom + kBottomMargin - RectHeight(box->rect);
+  box->SetRect(Rect{box->rect.x1, box->rect.y1, box->rect.x2, int16_t(box->rect.y2 + grow)});
+  view->SetRect(Rect{view->rect.x1, view->rect.y1, view->rect.x2, int16_t(view->rect.y2 + grow)});
   return 0;
 }

@@ -98,8 +98,8 @@ void OpenAttackWindow(Thing* unitThing, ThingId target, int32_t worldX, int32_t 
   Thing* t = LookupThing(target);
   const bool military = unit->IsMilitaryUnit() || unit->unitClass == kClassShip;
   const bool settlerOnSettler = unit->unitClass == 0 && t && t->kind == kKindUnit && t->GetType() == 0;
-  PopupWindow* w = WinNewPopup(200, 150, GetString(MakeStringId("MC22")), nullptr, nullptr,
-                               military ? 0 : 1);
+  // Every form has its close box, also those with a Close button of their own.
+  PopupWindow* w = WinNewPopup(200, 150, GetString(MakeStringId("MC22")), nullptr, nullptr, 1);
   if (!w) return;
   WinSetAdviceTopic(w, 545);
   // Each row stands below the text above it, which may take several lines in a language.

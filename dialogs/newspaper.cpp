@@ -31,6 +31,8 @@ NewsWindow* gNewsWindow = nullptr;
 RandomState gPaper{0, 0};
 
 constexpr int kNewsColour = 239;
+// A column's texts stand this far in from its rules on either side.
+constexpr int kNewsTextInset = 8;
 constexpr int kPressedColour = 224;
 constexpr int kWindowX = 25, kWindowY = 30;
 constexpr int kEvaluationColour = 211;
@@ -268,7 +270,7 @@ NewsPagePane* NewsAddArticle(int32_t i, NewsWindow* w, const char* headline, con
   if (headline && *headline) {
     int style = size <= 12 ? 0x8B : size <= 20 ? 0x8C : 0x8E;
     if (flag == 0) style &= ~0x80;
-    Label* l = WinAddLabel(col, headline, style, kNewsColour, 5, 5, width - 10);
+    Label* l = WinAddLabel(col, headline, style, kNewsColour, kNewsTextInset, 5, width - 2 * kNewsTextInset);
     if (l) {
       const int h = LabelHeight(l);
       l->rect.y2 = int16_t(l->rect.y1 + h);
@@ -277,7 +279,7 @@ NewsPagePane* NewsAddArticle(int32_t i, NewsWindow* w, const char* headline, con
   }
   if (body && *body) {
     const int top = y + (y > 0 ? 2 : 0);
-    Label* l = WinAddLabel(col, body, 3, kNewsColour, 5, top, width - 10);
+    Label* l = WinAddLabel(col, body, 3, kNewsColour, kNewsTextInset, top, width - 2 * kNewsTextInset);
     if (l) {
       const int h = LabelHeight(l);
       l->rect.y2 = int16_t(l->rect.y1 + h);

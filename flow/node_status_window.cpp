@@ -31,6 +31,7 @@ constexpr int kButtonStyle = 11;
 constexpr int kButtonColour = 239;
 constexpr int kButtonY = 110;
 constexpr int kButtonHeight = 16;
+constexpr int kTextX = 8;  // the lines stand clear of the window's left border
 
 Point gLastPosition{10, 10};
 
@@ -57,7 +58,7 @@ void Rebuild(Window* w) {
       header += line;
     }
   }
-  WinAddLabel(w, header.c_str(), kHeaderStyle, kHeaderColour, 0, y, AutoWidth());
+  WinAddLabel(w, header.c_str(), kHeaderStyle, kHeaderColour, kTextX, y, AutoWidth());
   y += FontLineHeight(kLineStyle);
   for (int32_t node = 0; node < kNetNodes; ++node) {
     NodeStatus s = GetNodeStatus(node);
@@ -82,7 +83,7 @@ void Rebuild(Window* w) {
       text += line;
     }
     bool mismatch = node != 0 && ((s.versionWord ^ GetVersionWord()) & ~1u) != 0;
-    WinAddLabel(w, text.c_str(), kLineStyle, mismatch ? kMismatchColour : kLineColour, 0, y, AutoWidth());
+    WinAddLabel(w, text.c_str(), kLineStyle, mismatch ? kMismatchColour : kLineColour, kTextX, y, AutoWidth());
     y += FontLineHeight(kLineStyle);
   }
   if (type == kNetNone) {
@@ -90,7 +91,7 @@ void Rebuild(Window* w) {
     AddButton(w, "ENTc", 90, 70, kNetSerial, 240);
     AddButton(w, "ENTd", 170, 70, kNetModem, 241);
   } else {
-    AddButton(w, "ENTI", 250, 90, kNetNone, 238);
+    AddButton(w, "ENTI", 220, 120, kNetNone, 238);
   }
   WinInvalidateObject(w);
   if (Window* dialog = WinFindWindow(kLinkDialogWindowId)) WinBringToFront(dialog);

@@ -503,8 +503,8 @@ Window* BuildPbemReceiveScreen() {
   if (!w) return nullptr;
   if (const char* name = RememberedPbemFile()) {
     WinAddLabel(w, name, kHeadingStyle, kHeadingColour, 0, 5, 260);
-    AddButton(w, MakeStringId("STPr"), 25, 40, 90, OnPbemLoad, 0, 446);
-    AddButton(w, MakeStringId("PS08"), 145, 40, 90, OnPbemReceive, 0, 447);
+    AddButton(w, MakeStringId("STPr"), 15, 40, 110, OnPbemLoad, 0, 446);
+    AddButton(w, MakeStringId("PS08"), 135, 40, 110, OnPbemReceive, 0, 447);
   } else {
     WinAddLabelId(w, MakeStringId("PS09"), kHeadingStyle, kHeadingColour, 0, 5, 260);
   }

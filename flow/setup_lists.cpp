@@ -363,7 +363,7 @@ SetupListWindow* NewFileListWindow(FileList* files, int32_t count, StringId titl
 void SetupListLayout(SetupListWindow* w) {
   const int width = RectWidth(w->rect);
   // With the details box at the top right, the title is centred in the room left of it.
-  constexpr int kDetailsRoom = 104;
+  constexpr int kDetailsRoom = 110;
   WinAddLabel(w, w->title.c_str(), kHeadingStyle, kTextColour, 0, 8, w->showSeats ? width - kDetailsRoom : width);
   auto* pane = new (std::nothrow) ScrollPane(w, 10, 35, width - 20, 160);
   if (pane) {
@@ -375,11 +375,11 @@ void SetupListLayout(SetupListWindow* w) {
   }
   int x = 10;
   if (w->showSeats) {
-    if (CheckBox* box = WinAddCheckBox(w, kTextColour, width - 100, 8, 14, 14, OnDetailsBox, 0)) {
+    if (CheckBox* box = WinAddCheckBox(w, kTextColour, width - 106, 8, 14, 14, OnDetailsBox, 0)) {
       box->value = gShowDetails;
       WinSetId(box, kListDetailsId);
       WinSetAdviceTopic(box, 510);
-      WinAddLabelId(w, MakeStringId("dssf"), kRowStyle, kTextColour, width - 82, 8, 78);
+      WinAddLabelId(w, MakeStringId("dssf"), kRowStyle, kTextColour, width - 88, 8, 80);
     }
   }
   if (Button* ok = AddButton(w, Text(MakeStringId("OKOK")), x, kListButtonsY, 100, OnListChoose, 0, w->adviceOk)) {

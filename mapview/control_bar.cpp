@@ -130,9 +130,10 @@ void BuildControlBar() {
     AddBarButton(bar, &x, MakeStringId("MC43"), 90, OnEditorSaveButton, 0, 505);
   } else {
     AddBarButton(bar, &x, MakeStringId("MC42"), 90, OnTurnMenu, 2, 315);
-    if (ClockTemplate() && !over && LiveSettings().timerBonus != 0) {
+    if (ClockTemplate() && LiveSettings().timerBonus != 0) {
       // The clock stands on a sunken face of the buttons' colour: its dark text would be hard
-      // to read on the bar's own checker.
+      // to read on the bar's own checker. Once the game is over the face stays, empty, so that
+      // the bar keeps its width.
       WinAddBox(bar, Rect{int16_t(x + 1), 0, int16_t(x + kClockWidth - 3), kBarHeight}, kClockFaceColour,
                 kBoxDraw | kBoxBevel | kBoxSunkenOrFilled);
       Label* clock = WinAddLabel(bar, "", kButtonStyle, kButtonColour, x, 2, kClockWidth);
@@ -203,7 +204,7 @@ int32_t TurnSecondsUsed() {
 }
 
 void UpdateTurnClock() {
-  if (!gClockStart || !ClockTemplate()) return;
+  if (!gClockStart || !ClockTemplate() || IsGameOver()) return;
   const int32_t used = TurnSecondsUsed();
   if (used == gClockShown) return;
   gClockShown = used;

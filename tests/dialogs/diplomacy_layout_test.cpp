@@ -117,6 +117,33 @@ TEST_P(DipLayoutTest, TheWindowAndItsTextsFitWhateverTheSeatCount) {
   }
 }
 
+// A column's heading reads as one text: no caption has a second text of the same column's width
+// on the line above it ("Espion" over "rapport" reads as two words).
+TEST_P(DipLayoutTest, EachColumnHeadingIsOneText) {
+  ResetPlayers();
+  MeetSeats(2, 0);
+  DipOpenDialog();
+  Window* w = Open(kDiplomacyWindowId);
+  ASSERT_NE(w, nullptr);
+  // The captions' line is the report column's; the line above it holds the headings.
+  std::vector<Label*> labels;
+  Label* report = nullptr;
+  const std::string blank = GetString(MakeStringId("BLNK"));
+  for (WindowObject* c = w->firstChild; c; c = c->nextSibling)
+    if (auto* l = dynamic_cast<Label*>(c); l && l->hasText && l->labelText != blank) {
+      labels.push_back(l);
+      if (l->labelText == GetString(MakeStringId("DD08"))) report = l;
+    }
+  ASSERT_NE(report, nullptr) << "the report column's heading is shown whole";
+  for (Label* below : labels) {
+    if (below->rect.y1 != report->rect.y1) continue;
+    for (Label* above : labels)
+      if (above->rect.x1 == below->rect.x1 && above->width == below->width && above->rect.y1 < below->rect.y1 &&
+          below->rect.y1 - above->rect.y1 <= FontLineHeight(above->style) + 2)
+        ADD_FAILURE() << "'" << above->labelText << "' stands over '" << below->labelText << "'";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, DipLayoutTest, ::testing::Values("ENGLISH.STR", "FRENCH.STR", "GERMAN.STR"));
 
 }  // namespace

@@ -4,6 +4,7 @@
 // (no missing string, no raw text reference).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "model/thing_store.h"
 #include "rules/text_refs.h"
 #include "tests/engine/golden.h"
+#include "tests/support/text_fit.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -26,7 +28,8 @@ struct Report {
 };
 
 // What a turn's battles send the players: victories and defeats, loot, a raid, a liberation,
-// a cancelled battle, a duel and a ship's points; four to a column.
+// a scouting order that ended, a cancelled battle, a duel and a ship's points; five to the left
+// column.
 std::vector<Report> TurnReports() {
   const std::string valdorians = TextRefOf(MakeStringId("Scnq") + 0);
   const std::string hastmarkers = TextRefOf(MakeStringId("Scnq") + 2);
@@ -36,6 +39,7 @@ std::vector<Report> TurnReports() {
       {5041, {26, 0, 3, 0, 40, 12, 2, 0}, {"Edric Hale"}},
       {5002, {24}, {TextRef("ATD1", {"Millbrook"}), hastmarkers}},
       {5002, {1}, {TextRef("ATD1", {"Southgate"}), "Bree"}},
+      {5045, {1, 12346}, {}},
       {5001, {32}, {"Tobin Reed", "Lowmarsh"}},
       {5013, {0, 17}, {valdorians, TextRef("PVP1", {"Reedmoor"})}},
       {5029, {0, 3, 2, 2, 2, 0, 0, 2, 2, 0, 0, 0, 2, 3}, {"Edric Hale", "Oswin Marr"}},
@@ -68,11 +72,25 @@ class EventMessagesGolden : public WindowFixture {
       const Report& r = reports[k];
       std::vector<const char*> texts;
       for (const std::string& t : r.texts) texts.push_back(t.c_str());
-      EXPECT_EQ(FormatEventMessage(r.id, k < 4 ? left : right, 313, r.ints.data(), int32_t(r.ints.size()),
+      EXPECT_EQ(FormatEventMessage(r.id, k < 5 ? left : right, 313, r.ints.data(), int32_t(r.ints.size()),
                                    texts.data(), int32_t(texts.size())),
                 0);
     }
     CheckTexts(w);
+    for (const std::string& fault : TextFaults(w, name)) ADD_FAILURE() << fault;
+    // Each report's box ends a margin below its last text or button: no empty strip.
+    for (auto* column : {left, right})
+      for (WindowObject* box = column->firstChild; box; box = box->nextSibling) {
+        int bottom = 0;
+        for (WindowObject* c = box->firstChild; c; c = c->nextSibling) {
+          auto* label = dynamic_cast<Label*>(c);
+          if (!label) bottom = std::max<int>(bottom, c->rect.y2);
+          else if (label->labelText.find_first_not_of(' ') != std::string::npos)
+            bottom = std::max<int>(bottom, c->rect.y1 + RectHeight(WinLabelTextRect(label)));
+        }
+        if (bottom > 0 && RectHeight(box->rect) - bottom > 12)
+          ADD_FAILURE() << name << ": " << RectHeight(box->rect) - bottom << " empty pixels below a report";
+      }
     WinInvalidateAll();
     WinDrawAll(kBackSurface);
     return SurfaceCrc(kBackSurface, name);
@@ -126,15 +144,15 @@ class EventMessagesGoldenGerman : public EventMessagesGolden {
 
 TEST_F(EventMessagesGolden, EnglishReports) {
   const uint32_t crc = DrawReports("event_reports_english");
-  EXPECT_EQ(crc, 64592838u) << crc;
+  EXPECT_EQ(crc, 1875695473u) << crc;
 }
 TEST_F(EventMessagesGoldenFrench, FrenchReports) {
   const uint32_t crc = DrawReports("event_reports_french");
-  EXPECT_EQ(crc, 3050630929u) << crc;
+  EXPECT_EQ(crc, 4136886864u) << crc;
 }
 TEST_F(EventMessagesGoldenGerman, GermanReports) {
   const uint32_t crc = DrawReports("event_reports_german");
-  EXPECT_EQ(crc, 3751932158u) << crc;
+  EXPECT_EQ(crc, 2636156766u) << crc;
 }
 
 // The filled sentences in each language's own table: a count of one reads in the singular,

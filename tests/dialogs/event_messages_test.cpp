@@ -97,7 +97,6 @@ TEST_F(EventMessagesTest, EachMessageChoosesItsTitleBodyAndVariables) {
     int32_t id;
     std::vector<int32_t> ints;
     std::vector<const char*> texts;
-    int32_t height;
     const char* shown;  // title / body
   };
   const std::string ref = TextRef("PVP1", {"Oakwater"});
@@ -105,43 +104,43 @@ TEST_F(EventMessagesTest, EachMessageChoosesItsTitleBodyAndVariables) {
   const std::string explorer = TextRef("ATD1", {TextRef("Aulb")}), infantry = TextRef("ATD1", {TextRef("Auld")});
   const std::string ostrelian = TextRef("Scnd"), crown = TextRef("PVP0");
   const std::vector<Case> cases = {
-      {5001, {32}, {"Fleet", "Port"}, 92, "AT02 / ATF1 Fleet|Port"},
-      {5001, {6}, {"Fleet", "Port"}, 92, "AT02 / ATFc 6|5001"},
-      {5001, {31}, {"Port"}, 92, "AT02 / ATF2 Port"},
-      {5001, {4}, {"Port", ref.c_str()}, 92, "AT02 / at31 Port|PVP1 of Oakwater"},
-      {5001, {33}, {"Brig"}, 92, "AT02 / at81 Brig|"},
+      {5001, {32}, {"Fleet", "Port"}, "AT02 / ATF1 Fleet|Port"},
+      {5001, {6}, {"Fleet", "Port"}, "AT02 / ATFc 6|5001"},
+      {5001, {31}, {"Port"}, "AT02 / ATF2 Port"},
+      {5001, {4}, {"Port", ref.c_str()}, "AT02 / at31 Port|PVP1 of Oakwater"},
+      {5001, {33}, {"Brig"}, "AT02 / at81 Brig|"},
       // A unit named by its class reads with its article, in its place's form; the destroyed
       // unit's nation as its people.
-      {5001, {33}, {explorer.c_str(), ostrelian.c_str()}, 92, "AT02 / at81 AtV1|DMP3"},
-      {5001, {33}, {infantry.c_str(), crown.c_str()}, 92, "AT02 / at81 AtV3|DMP8"},
-      {5002, {3}, {infantry.c_str(), "Bob"}, 92, "AT03 / at27 AtU3|Bob"},
-      {5002, {25}, {infantry.c_str(), "Bob"}, 92, "AT03 / atB0 AtV3|Bob"},
-      {5002, {1}, {"Port", "Ann"}, 92, "AT03 / at19 Port|Ann"},
-      {5002, {25}, {"Brig", "Bob"}, 92, "AT03 / atB0 Brig|Bob"},
-      {5002, {99}, {}, 92, "AT03 / ATFc 99|5002"},
-      {5013, {0, 5}, {"Ann", "Bob"}, 90, "AT10 / at14 Ann|Bob"},
-      {5016, {0, 5}, {"Ann", "Bob"}, 90, "AT10 / at15 Ann|Bob"},
-      {5018, {4, 7}, {"Swift"}, 80, "ATFi / ATFj Swift|4|7"},
-      {5019, {2, 1}, {"Swift"}, 80, "ATFk / ATFl Swift|2|1"},
-      {5020, {3, 1, 2}, {"Lord"}, 80, "ATFd / ATFe Auld|Lord|2"},
-      {5020, {3, 2, 2}, {"Swift"}, 80, "ATFd / ATFf Auld|Swift|2"},
-      {5020, {0, 3, 4}, {"Port"}, 80, "ATFd / ATFg Aula|Port|4"},
-      {5020, {3, 9, 1}, {}, 80, "ATFd / ATFh Auld|1"},
-      {5021, {6, 3}, {"Swift", "Ann", "x", "Bob"}, 80, "AT17 / atC8 Swift|Ann|AtV3|Bob"},
-      {5022, {}, {}, 80, "ATFp / ATFq"},
-      {5042, {}, {}, 80, "ATFp / ATFr"},
-      {5025, {0, 2, village->GetId()}, {}, 80, "ATF6 / ATF7 Oakwater|RL01|RL03"},
-      {5031, {0, 0, 2, 2, 0, 0, 1, 2, 0, 0, 0, 3, 2, 0}, {"Swift", "Brig"}, 220,
+      {5001, {33}, {explorer.c_str(), ostrelian.c_str()}, "AT02 / at81 AtV1|DMP3"},
+      {5001, {33}, {infantry.c_str(), crown.c_str()}, "AT02 / at81 AtV3|DMP8"},
+      {5002, {3}, {infantry.c_str(), "Bob"}, "AT03 / at27 AtU3|Bob"},
+      {5002, {25}, {infantry.c_str(), "Bob"}, "AT03 / atB0 AtV3|Bob"},
+      {5002, {1}, {"Port", "Ann"}, "AT03 / at19 Port|Ann"},
+      {5002, {25}, {"Brig", "Bob"}, "AT03 / atB0 Brig|Bob"},
+      {5002, {99}, {}, "AT03 / ATFc 99|5002"},
+      {5013, {0, 5}, {"Ann", "Bob"}, "AT10 / at14 Ann|Bob"},
+      {5016, {0, 5}, {"Ann", "Bob"}, "AT10 / at15 Ann|Bob"},
+      {5018, {4, 7}, {"Swift"}, "ATFi / ATFj Swift|4|7"},
+      {5019, {2, 1}, {"Swift"}, "ATFk / ATFl Swift|2|1"},
+      {5020, {3, 1, 2}, {"Lord"}, "ATFd / ATFe Auld|Lord|2"},
+      {5020, {3, 2, 2}, {"Swift"}, "ATFd / ATFf Auld|Swift|2"},
+      {5020, {0, 3, 4}, {"Port"}, "ATFd / ATFg Aula|Port|4"},
+      {5020, {3, 9, 1}, {}, "ATFd / ATFh Auld|1"},
+      {5021, {6, 3}, {"Swift", "Ann", "x", "Bob"}, "AT17 / atC8 Swift|Ann|AtV3|Bob"},
+      {5022, {}, {}, "ATFp / ATFq"},
+      {5042, {}, {}, "ATFp / ATFr"},
+      {5025, {0, 2, village->GetId()}, {}, "ATF6 / ATF7 Oakwater|RL01|RL03"},
+      {5031, {0, 0, 2, 2, 0, 0, 1, 2, 0, 0, 0, 3, 2, 0}, {"Swift", "Brig"},
        "NRHC / ATGo ScnA|ATG4|Swift|ScnC|ATG6|Brig|ATG1|ScnJ|ATGb|ScnL|ATGa|ATGd|ScnJ|ATGj|ScnL|ATGk"},
-      {5041, {26, 1, 2, 3, 4, 5, 6, 3}, {"x"}, 80, "ATFm / ATFn 1|2|3|4|5|6|Auld"},
-      {5041, {26, 1, 2, 3, 4, 5, 6, 0}, {"Lord"}, 80, "ATFm / ATFn 1|2|3|4|5|6|Lord"},
-      {5041, {27, 0, 0, 0, 9, 0, 1}, {"Port"}, 80, "ATFm / ATFo 0|0|0|9|0|1|Port"},
-      {5041, {28}, {}, 80, "ATFm / ATFc 28|5041"},
-      {5043, {3, IdOf(0, 9)}, {"Swift"}, 110, "AT16 / ATFa Swift|3"},
-      {5044, {1, 1, 3, 2}, {}, 80, "ATLb / ATLa Aulb (1), Auld (2)"},
-      {5044, {9, 1, 1, 1, 3}, {}, 80, "ATLb / ATLa Aulb (1)"},  // no class 9; a lone class
-      {5045, {1, IdOf(0, 9)}, {}, 110, "Sct0 / Sct2 Aulb"},     // a scouting order ended
-      {5045, {9, IdOf(0, 9)}, {}, 110, "Sct0 / Sct2 "},         // no class 9: no name
+      {5041, {26, 1, 2, 3, 4, 5, 6, 3}, {"x"}, "ATFm / ATFn 1|2|3|4|5|6|Auld"},
+      {5041, {26, 1, 2, 3, 4, 5, 6, 0}, {"Lord"}, "ATFm / ATFn 1|2|3|4|5|6|Lord"},
+      {5041, {27, 0, 0, 0, 9, 0, 1}, {"Port"}, "ATFm / ATFo 0|0|0|9|0|1|Port"},
+      {5041, {28}, {}, "ATFm / ATFc 28|5041"},
+      {5043, {3, IdOf(0, 9)}, {"Swift"}, "AT16 / ATFa Swift|3"},
+      {5044, {1, 1, 3, 2}, {}, "ATLb / ATLa Aulb (1), Auld (2)"},
+      {5044, {9, 1, 1, 1, 3}, {}, "ATLb / ATLa Aulb (1)"},  // no class 9; a lone class
+      {5045, {1, IdOf(0, 9)}, {}, "Sct0 / Sct2 Aulb"},     // a scouting order ended
+      {5045, {9, IdOf(0, 9)}, {}, "Sct0 / Sct2 "},         // no class 9: no name
   };
   for (const Case& c : cases) {
     const Shown s = Show(c.id, c.ints, c.texts);
@@ -151,7 +150,6 @@ TEST_F(EventMessagesTest, EachMessageChoosesItsTitleBodyAndVariables) {
     EXPECT_EQ(s.labels[0], "blnk");  // the spacer holds the blank text
     EXPECT_EQ(s.heights[0], 10);
     EXPECT_EQ(s.labels[1], c.shown);
-    EXPECT_EQ(s.heights[1], c.height);
   }
 }
 

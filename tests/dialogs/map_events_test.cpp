@@ -295,6 +295,8 @@ TEST_F(MapEventsTest, TheAttackWindowsThreeCases) {
     Window* w = UiFront();
     ASSERT_NE(w, nullptr);
     EXPECT_NE(UiFindByText(w, "MC23"), nullptr);
+    ASSERT_NE(w->cancelButton, nullptr) << "every form has its close box";
+    EXPECT_EQ(w->cancelButton->adviceTopic, kCloseBoxAdviceTopic);
     for (const auto& [text, status] : c.enabled) {
       Button* b = ButtonWith(text.c_str());
       ASSERT_NE(b, nullptr) << text << UiDump(w);

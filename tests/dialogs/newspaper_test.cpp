@@ -58,6 +58,16 @@ void Post(int32_t id, std::vector<int32_t> ints, std::vector<const char*> texts)
                   int32_t(texts.size()));
 }
 
+// A site named, a level fallen and one risen, a battle and an angry mother country: an article
+// in each of the paper's columns.
+void PostItemsForEveryColumn() {
+  Post(kNewsSiteNamed, {0}, {});
+  Post(kNewsLevelFell, {0, 1}, {});
+  Post(kNewsLevelRose, {1, 2, 5}, {});
+  Post(kNewsBattle, {0, 1, 4, 1, 2, 0}, {"Fort"});
+  Post(kNewsMotherAngry, {2}, {});
+}
+
 class NewspaperTest : public DialogFixture {
  protected:
   void SetUp() override {
@@ -150,11 +160,7 @@ TEST_F(NewspaperTest, OpeningTwiceInATurnShowsTheSameArticlesAndAnOpenerWaitsFor
   AddSite(kSitePeak, 1, "Mount Grey");
   NewsState& s = GetNewsState();
   s.seed = 4711;
-  Post(kNewsSiteNamed, {0}, {});
-  Post(kNewsLevelFell, {0, 1}, {});
-  Post(kNewsLevelRose, {1, 2, 5}, {});
-  Post(kNewsBattle, {0, 1, 4, 1, 2, 0}, {"Fort"});
-  Post(kNewsMotherAngry, {2}, {});
+  PostItemsForEveryColumn();
   OpenNewspaper(&s);
   ASSERT_TRUE(IsNewsWindowOpen());
   Window* first = CurrentNewsWindow();
@@ -298,6 +304,25 @@ TEST_F(NewspaperTest, TheStartBriefingByNationAndLandingSide) {
   }
 }
 
+
+// A paper with articles in its columns, in each language: every text keeps clear of the rules
+// between the columns.
+TEST_F(NewspaperTest, ColumnTextsKeepClearOfTheRules) {
+  AddSite(kSitePeak, 1, "Mount Grey");
+  for (const char* file : {"ENGLISH.STR", "FRENCH.STR", "GERMAN.STR"}) {
+    SCOPED_TRACE(file);
+    GameStrings strings(file);
+    NewsState& s = GetNewsState();
+    NewsStateReset(&s);
+    s.seed = 4711;
+    PostItemsForEveryColumn();
+    OpenNewspaper(&s);
+    ASSERT_TRUE(IsNewsWindowOpen());
+    for (const std::string& fault : TextFaults(CurrentNewsWindow(), "paper"))
+      if (fault.find("close to a rule") != std::string::npos) ADD_FAILURE() << fault;
+    WinResetAll();
+  }
+}
 
 // A landing line long enough to wrap pushes the briefing below it instead of under it.
 TEST_F(NewspaperTest, AWrappedLandingLineKeepsTheBriefingBelowIt) {

@@ -127,10 +127,62 @@ TEST_F(TextFitTest, EachFaultAPlayerWouldSeeIsNamed) {
                       18, nullptr, 0);
        },
        nullptr},
-      {"a toggle's text with a blank inside its focus line",
+      {"a toggle's text with three blanks inside its line",
        [](Window* w) {
-         WinAddToggle(w, "Shipwrights", kButtonStyle, kColour, 10, 10, TextWidth("Shipwrights", kButtonStyle) + 6, 16,
+         WinAddToggle(w, "Shipwrights", kButtonStyle, kColour, 10, 10, TextWidth("Shipwrights", kButtonStyle) + 8, 16,
                       nullptr, 0, 0);
+       },
+       nullptr},
+      {"a toggle's text two pixels from the frame it stands in",
+       [](Window* w) {
+         WinAddBox(w, Rect{5, 5, 120, 60}, kColour, kBoxDraw | kBoxBevel);
+         const int width = TextWidth("Marchands", kButtonStyle) + 8;
+         WinAddToggle(w, "Marchands", kButtonStyle, kColour, 119 - 2 - width + 4, 10, width, 16, nullptr, 0, 0);
+       },
+       "runs onto its frame"},
+      {"a toggle's text two blank pixels inside its line",
+       [](Window* w) {
+         WinAddToggle(w, "Marchands", kButtonStyle, kColour, 10, 10, TextWidth("Marchands", kButtonStyle) + 6, 16,
+                      nullptr, 0, 0);
+       },
+       "runs onto its button's sides"},
+      {"a text that ends three pixels from the right edge",
+       [](Window* w) {
+         const int width = TextWidth("Einzelheiten", kLabelStyle);
+         WinAddLabel(w, "Einzelheiten", kLabelStyle, kColour, kWindowWidth - 3 - width, 10, width);
+       },
+       "past the right edge"},
+      {"a text that ends four pixels from the right edge",
+       [](Window* w) {
+         const int width = TextWidth("Einzelheiten", kLabelStyle);
+         WinAddLabel(w, "Einzelheiten", kLabelStyle, kColour, kWindowWidth - 4 - width, 10, width);
+       },
+       nullptr},
+      {"a button reaching past the foot of its box",
+       [](Window* w) {
+         auto* box = WinAddBox(w, Rect{10, 10, 150, 60}, kColour, kBoxDraw | kBoxBevel);
+         WinAddButton(box, "Go to", kButtonStyle, kColour, 10, 47, 80, 16, nullptr, 0);
+       },
+       "cut by its box"},
+      {"a button inside its box",
+       [](Window* w) {
+         auto* box = WinAddBox(w, Rect{10, 10, 150, 60}, kColour, kBoxDraw | kBoxBevel);
+         WinAddButton(box, "Go to", kButtonStyle, kColour, 10, 30, 80, 16, nullptr, 0);
+       },
+       nullptr},
+      {"a column's text four pixels from the rule beside it",
+       [](Window* w) {
+         WinAddLine(w, 20, 5, 20, 100, kColour);
+         auto* pane = new (std::nothrow) WindowObject(w, 20, 5, 100, 95);
+         WinAddLabel(pane, "Gazette", kLabelStyle, kColour, 5, 5, 90);
+       },
+       "close to a rule"},
+      {"a column's text clear of the rules on either side",
+       [](Window* w) {
+         WinAddLine(w, 20, 5, 20, 100, kColour);
+         WinAddLine(w, 120, 5, 120, 100, kColour);
+         auto* pane = new (std::nothrow) WindowObject(w, 20, 5, 100, 95);
+         WinAddLabel(pane, "Gazette", kLabelStyle, kColour, 8, 5, 84);
        },
        nullptr},
       {"a button's text taller than the button",

@@ -18,6 +18,8 @@
 #include "flow/node_status.h"
 #include "flow/serial.h"
 #include "tests/engine/golden.h"
+#include "tests/support/fixture_strings.h"
+#include "tests/support/text_fit.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -107,7 +109,29 @@ TEST_F(NetStatusWindowTest, ThreeNodesOnASerialLinkWithFailedPackets) {
   EXPECT_EQ(ButtonTexts(), std::vector<std::string>{GetString(MakeStringId("ENTI"))});
   WinInvalidateAll();
   WinDrawAll(kBackSurface);
-  EXPECT_EQ(SurfaceCrc(kBackSurface, "net_status_window"), 3012632256u);
+  EXPECT_EQ(SurfaceCrc(kBackSurface, "net_status_window"), 2249641301u);
+}
+
+// Without a network (the transports' buttons) and on a link with nodes of long names (the
+// close button), in each language: every line and button text whole and clear of the borders.
+TEST_F(NetStatusWindowTest, EveryLanguageShowsTheLinesAndButtonsWhole) {
+  for (const char* file : {"ENGLISH.STR", "FRENCH.STR", "GERMAN.STR"}) {
+    SCOPED_TRACE(file);
+    GameStrings strings(file);
+    for (const bool linked : {false, true}) {
+      if (linked) {
+        NetOpen(kNetIpx);
+        SetMyName("Arden", 0);
+        SetNodeStatus(1, Node("Brisk", 3, 0x1234, 1, 7));
+      }
+      OpenNetStatusWindow();
+      ASSERT_NE(Win(), nullptr);
+      for (const std::string& fault : TextFaults(Win(), linked ? "on a link" : "no network")) ADD_FAILURE() << fault;
+      Win()->Close();
+      WinProcessCloseRequests();
+      NetClose();
+    }
+  }
 }
 
 TEST_F(NetStatusWindowTest, ButtonsOpenEachTransportAndCloseTheNetwork) {
@@ -126,7 +150,7 @@ TEST_F(NetStatusWindowTest, ButtonsOpenEachTransportAndCloseTheNetwork) {
     CloseLinkDialog();
     UpdateNetStatusWindow();
     EXPECT_EQ(ButtonTexts(), std::vector<std::string>{GetString(MakeStringId("ENTI"))});
-    ClickButton(250, 90);
+    ClickButton(220, 120);
     EXPECT_EQ(GetNetType(), kNetNone);
     UpdateNetStatusWindow();
   }

@@ -13,7 +13,9 @@
 #include "flow/game_list.h"
 #include "flow/pbem.h"
 #include "tests/engine/golden.h"
+#include "tests/support/fixture_strings.h"
 #include "tests/support/harness.h"
+#include "tests/support/text_fit.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -78,6 +80,35 @@ TEST_F(TransferScreens, TheReceiveScreenNamesTheFileFound) {
   EXPECT_TRUE(named);
   EXPECT_FALSE(none);
   Drawn(w, "pbem_receive_found");
+}
+
+// Each screen in each language, the receive screen also with a file found: every text whole.
+TEST_F(TransferScreens, EveryScreenShowsItsTextsWholeInEachLanguage) {
+  ScratchDir scratch;
+  SetCurrentGame(FindListedGame(0xABCD));
+  for (const char* file : {"ENGLISH.STR", "FRENCH.STR", "GERMAN.STR"}) {
+    GameStrings strings(file);
+    const std::pair<const char*, Window* (*)()> screens[] = {
+        {"receive turn", BuildReceiveTurnScreen}, {"receive game", BuildReceiveGameScreen},
+        {"e-mail menu", BuildPbemMenu},           {"e-mail send", BuildPbemSendScreen},
+        {"e-mail receive", BuildPbemReceiveScreen}};
+    for (const bool found : {false, true}) {
+      if (found) {
+        std::ofstream("turn.pbm") << "MVDPBEM  CRC:00000000  GAME:0000ABCD  TURN:0  |  \r\n";
+        ASSERT_NE(FindPbemFile(), nullptr);
+      }
+      for (const auto& [name, build] : screens) {
+        SCOPED_TRACE(std::string(file) + ", " + name + (found ? ", a file found" : ""));
+        Window* w = build();
+        ASSERT_NE(w, nullptr);
+        for (const std::string& fault : TextFaults(w, name)) ADD_FAILURE() << fault;
+        WinResetAll();
+      }
+    }
+    std::filesystem::remove("turn.pbm");
+    ForgetPbemFile();
+  }
+  SetCurrentGame(nullptr);
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // holds all its lines, a text stays inside its parent and clear of the window's edges, no text
 // that wraps runs into another text, two texts on one line keep at least a blank between them,
 // no text runs under a button, an edit field or a number field's arrows beside it, no view or
-// picture is drawn over a text, no control lies on another, and the window lies inside the
+// picture is drawn over a text, no control lies on another, a button lies whole inside the box
+// that holds it, a text keeps clear of the rules drawn beside it, and the window lies inside the
 // screen with its title strip and close box; a text drawn over a box (the map's help bar) stays
 // whole inside it. Each fault comes back as a line naming the text and where it is.
 #pragma once
@@ -19,10 +20,11 @@
 #include "engine/draw_prims.h"
 #include "engine/spinner.h"
 #include "engine/font.h"
+#include "engine/scroll_pane.h"
 #include "engine/window.h"
 
 // Pixels a text keeps from its window's left and right edges, and the more that a text on one
-// line keeps from the left edge: closer, it touches the frame.
+// line keeps from either edge: closer, it touches the frame.
 constexpr int kTextEdgeMargin = 2;
 constexpr int kLineStartMargin = 4;
 // Blank pixels between a text and the lines of a frame drawn round it.
@@ -52,8 +54,9 @@ inline TextFit MeasureTextFit(const std::string& text, int style, int x, int y, 
 // Pixels from a button's outer edge to its text: past the outer line (1) and the bevel (2),
 // two blank pixels of the face, so that the text does not fill the face from edge to edge.
 constexpr int kButtonTextMargin = 5;
-// Toggles, drop-downs and lists draw no raised face round their text: a line and a blank.
-constexpr int kToggleTextMargin = 3;
+// Toggles, drop-downs and lists draw no raised face round their text: a line and three blank
+// pixels, so that the text does not stand against the line.
+constexpr int kToggleTextMargin = 4;
 
 // The width of a blank in the style: two texts on one line closer than that read as one.
 inline int SpaceWidth(int style) {
@@ -146,6 +149,8 @@ inline void CollectTextFaults(WindowObject* parent, const std::string& where, bo
       const bool oneLine = RectHeight(fit.bounds) <= FontLineHeight(label->style);
       if (topLevel && oneLine && fit.bounds.x1 + lead < kLineStartMargin && fit.bounds.x1 >= kTextEdgeMargin)
         faults->push_back("on the left edge: " + what);
+      if (topLevel && oneLine && fit.bounds.x2 > width - kLineStartMargin && fit.bounds.x2 <= width - kTextEdgeMargin)
+        faults->push_back("past the right edge: " + what);
       // A text that starts inside a frame ends inside it, clear of its lines.
       for (const Rect& f : frames)
         if (r.x1 > f.x1 && r.x1 < f.x2 && r.y1 > f.y1 && r.y1 < f.y2 &&
@@ -196,12 +201,22 @@ inline void CollectTextFaults(WindowObject* parent, const std::string& where, bo
       else if (RectWidth(line.bounds) > RectWidth(r) - 2 * margin || fit.bounds.x1 < r.x1 + 1 ||
                fit.bounds.x2 > r.x2 - 1)
         faults->push_back("runs onto its button's sides: " + what + widths);
+      // A button standing inside a frame keeps its text clear of the frame's lines, as a label does.
+      for (const Rect& f : frames)
+        if (r.x1 > f.x1 && r.x1 < f.x2 && r.y1 > f.y1 && r.y1 < f.y2 && fit.bounds.x2 > f.x2 - 1 - kFrameMargin)
+          faults->push_back("runs onto its frame: " + what);
       // Its glyphs' ink stays on the button's face, inside the outer line.
       if (inkTop < inkBottom && (lineTop + inkTop < r.y1 + 1 || lineTop + inkBottom > r.y2 - 1))
         faults->push_back("taller than its button: " + what + " (" + std::to_string(inkBottom - inkTop) +
                           " rows in " + std::to_string(RectHeight(r) - 2) + ")");
     }
     if (button) place(r, DescribeText(where, c, button->label), c);
+    // A button reaching past its box is cut where the box ends: a sliver, or no label at all
+    // (beyond the border pixels a button may share with the box's edge). Rows of a scrolled pane
+    // run past it on purpose.
+    if (button && !dynamic_cast<ScrollPane*>(parent) &&
+        (r.x1 < -2 || r.y1 < -2 || r.x2 > width + 2 || r.y2 > height + 2))
+      faults->push_back("cut by its box: " + DescribeText(where, c, button->label));
     if (auto* field = dynamic_cast<EditField*>(c)) place(r, DescribeText(where, c, field->buffer), c);
     CollectTextFaults(c, where, false, faults);
   }
@@ -219,6 +234,35 @@ inline void CollectTextFaults(WindowObject* parent, const std::string& where, bo
       if (text.object != control.object && Overlaps(text.rect, control.rect))
         faults->push_back(text.what + " runs under the control " + control.what);
 }
+
+// Blank pixels between a text and a rule drawn beside it (a column's line).
+constexpr int kRuleMargin = 6;
+
+// The screen rectangles of the upright rules and of the texts' ink under the object, whose
+// children start at `at` on the screen.
+inline void CollectRulesAndInk(WindowObject* o, Point at, std::vector<Rect>* rules,
+                               std::vector<std::pair<Rect, std::string>>* inks, const std::string& where) {
+  for (WindowObject* c = o->firstChild; c; c = c->nextSibling) {
+    if (auto* line = dynamic_cast<LineControl*>(c)) {
+      if (line->p1.x == line->p2.x) rules->push_back(OffsetRect(c->rect, at.x, at.y));
+    } else if (auto* label = dynamic_cast<Label*>(c); label && label->hasText && !label->labelText.empty()) {
+      const TextFit fit = MeasureTextFit(label->labelText, label->style, c->rect.x1, c->rect.y1, label->width);
+      const auto [inkTop, inkBottom] = InkRows(label->labelText, label->style);
+      if (!RectIsEmpty(fit.bounds) && inkTop < inkBottom) {
+        Rect ink = fit.bounds;
+        // Blanks before a text leave its first line's start blank; the lines below start at the left.
+        if (RectHeight(fit.bounds) <= FontLineHeight(label->style))
+          ink.x1 = int16_t(ink.x1 + LeadingBlankWidth(label->labelText, label->style));
+        ink.y1 = int16_t(ink.y1 + inkTop);
+        ink.y2 = int16_t(fit.bounds.y2 - FontLineHeight(label->style) + inkBottom);
+        inks->push_back({OffsetRect(ink, at.x, at.y), DescribeText(where, c, label->labelText)});
+      }
+    }
+    const Point inner = c->GetPosition();
+    CollectRulesAndInk(c, OffsetPoint(at, inner.x, inner.y), rules, inks, where);
+  }
+}
+
 
 // The faults of the window's place: it lies inside the screen, and so do its title strip and its
 // close box, which a window pushed up past the top or out at a side half hides.
@@ -238,6 +282,16 @@ inline std::vector<std::string> PlacementFaults(Window* w, const std::string& wh
 inline std::vector<std::string> TextFaults(Window* w, const std::string& where) {
   std::vector<std::string> faults = PlacementFaults(w, where);
   CollectTextFaults(w, where, true, &faults);
+  // A text beside an upright rule keeps a margin from it, as from a frame.
+  std::vector<Rect> rules;
+  std::vector<std::pair<Rect, std::string>> inks;
+  CollectRulesAndInk(w, Point{w->rect.x1, w->rect.y1}, &rules, &inks, where);
+  for (const auto& [ink, what] : inks)
+    for (const Rect& rule : rules)
+      if (ink.y1 < rule.y2 && rule.y1 < ink.y2 &&
+          ((ink.x1 >= rule.x2 && ink.x1 - rule.x2 < kRuleMargin) ||
+           (ink.x2 <= rule.x1 && rule.x1 - ink.x2 < kRuleMargin)))
+        faults.push_back("close to a rule: " + what);
   return faults;
 }
 
