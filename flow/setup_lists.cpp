@@ -1013,7 +1013,7 @@ Window* BuildSeatScreen() {
       status = MakeStringId("SWgh");
     else
       status = seat.turnStatus == kTurnHandedIn ? MakeStringId("SWgd") : MakeStringId("SWge");
-    WinAddLabelId(w, status, kRowStyle, kTextColour, 166, y + 2, 110);
+    WinAddLabelId(w, status, kRowStyle, kTextColour, 166, y + 2, 106);
   }
   int by = 196;
   int bx = 10;

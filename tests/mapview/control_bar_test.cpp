@@ -54,7 +54,7 @@ TEST_F(ControlBarTest, WidthsAndButtonSetsPerKindOfGame) {
       {"tutorial", 1, 1, 0, 0, 614,
        {Text("MC42"), Text("MC44"), Text("MC45"), Text("MC47"), Text("Map4"), Text("Map0"), Text("Map1"), Text("Map2"),
         Text("Map3")}},
-      {"finished", 0, 1, 0, 1, 642,
+      {"finished", 0, 1, 0, 1, 640,
        {Text("MC42"), Text("MC44"), Text("MC45"), Text("MC47"), Text("Map0"), Text("Map1"), Text("Map2"), Text("Map3")}},
       {"editor", 0, 0, 1, 0, 300, {Text("Sn07"), Text("Sn09"), Text("MC43"), Text("Map1"), Text("Map2")}},
   };
