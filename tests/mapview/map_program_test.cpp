@@ -523,11 +523,25 @@ TEST_F(MapProgram, AColonysLabelStaysOverAShipThatSailsAcrossIt) {
       }
     EXPECT_GT(met, 0) << when << " zoom " << zoom;
   };
+  auto labelObjects = [] {
+    int n = 0;
+    for (int i = 0; i < kObjectCount; ++i) {
+      const DisplayObject* o = ObjectAt(i);
+      n += o && o->inUse && !o->destroyed && o->kind == kMapLabelKind;
+    }
+    return n;
+  };
   for (int zoom : {4, 5, 6, 7}) check(zoom, "first labels");
-  // The turn builds the labels anew and refreshes the map's markers.
+  EXPECT_EQ(labelObjects(), 1);
+  // The turn builds the labels anew and refreshes the map's markers; a later scan (a founding,
+  // a placed building) adds no second object for the same label.
   BuildMapLabels();
   RulesHooks().RefreshMapMarkers();
   Frames(1);
+  EXPECT_EQ(labelObjects(), 1);
+  RequestMapObjectScan();
+  Frames(1);
+  EXPECT_EQ(labelObjects(), 1);
   check(5, "labels built again");
 }
 
