@@ -210,6 +210,15 @@ void MapLabelProcess(DisplayObject* o) {
   AddObjectPrim(o, NewText(label.valueText, -100, large ? 20 : 14, 300, label.colourB, large ? 12 : 11));
 }
 
+// A label object whose record has no flag was made from an earlier build of the labels.
+void DropStaleLabelObjects() {
+  for (int i = 0; i < kObjectCount; ++i) {
+    DisplayObject* o = ObjectAt(i);
+    if (!o || !o->inUse || o->destroyed || o->kind != kMapLabelKind || !o->userData) continue;
+    if (GetMapLabels()[static_cast<LabelData*>(o->userData)->label].flag == 0) Destroy(o);
+  }
+}
+
 DisplayObject* Placed(DisplayObject* o, int16_t depth) {
   if (o) o->depth = depth;
   return o;
@@ -304,8 +313,9 @@ void MapDecorationStep() {
       if (IsCellSeen(seat, cx, cy) <= 0) continue;
       if (CreateBuildingSprite(e.id)) t->viewFlags |= kViewShown;
     }
-  }
-  if (gScanRequest) {
+    // The labels are built anew each turn (their flags clear) before the markers' refresh: the
+    // objects of the earlier build go, and the new records get theirs.
+    DropStaleLabelObjects();
     MapLabel* labels = GetMapLabels();
     for (int32_t i = 0; i < kMapLabelCount; ++i) {
       MapLabel& l = labels[i];
@@ -315,6 +325,8 @@ void MapDecorationStep() {
       if (IsCellSeen(seat, cx, cy) <= 0) continue;
       if (CreateMapLabelObject(i)) l.flag = 1;
     }
+  }
+  if (gScanRequest) {
     SiteTable& table = GetSiteTable();
     for (int32_t i = 0; i < table.count && i < kMaxSites; ++i) {
       SiteRecord& s = table.sites[i];

@@ -24,6 +24,7 @@
 #include "engine/redraw.h"
 #include "engine/sprite.h"
 #include "engine/startup.h"
+#include "engine/surface.h"
 #include "engine/window.h"
 #include "flow/turn_process.h"
 #include "mapview/control_bar.h"
@@ -31,6 +32,7 @@
 #include "mapview/map_host.h"
 #include "mapview/map_input.h"
 #include "mapview/map_screen.h"
+#include "mapview/map_sprites.h"
 #include "mapview/map_view.h"
 #include "mapview/minimap.h"
 #include "model/building.h"
@@ -49,7 +51,9 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
+#include "rules/host.h"
 #include "rules/map_generator.h"
+#include "rules/place_names.h"
 #include "rules/routes.h"
 #include "rules/world_dump.h"
 #include "tests/mapview/fixture_game.h"
@@ -58,6 +62,7 @@
 #include "tests/support/frame_golden.h"
 #include "tests/support/harness.h"
 #include "tests/support/queued_commands.h"
+#include "tests/support/thing_builders.h"
 
 namespace {
 std::string GoldenPath() { return SourceDir() + "/tests/mapview/map_program_golden.txt"; }
@@ -438,6 +443,106 @@ TEST_F(MapProgram, ThePlanningButtonPlacesTheColonysBuildingsAtOnceAndTheMapShow
   Pointer(aside, 0);
   Frames(4);
   EXPECT_NE(FrameGolden::FrameCrc("map_planning_after"), frameBefore);
+}
+
+// A ship that sails over a colony's name on the map passes under it: at every zoom that shows
+// labels, in every frame where the ship's sprite meets the label, the label's letters show as
+// they did with the ship away; and so again after the turn's labels are built anew.
+TEST_F(MapProgram, AColonysLabelStaysOverAShipThatSailsAcrossIt) {
+  const ThingId settlers = BuildGame();
+  char name[] = "Landing";
+  const ThingId colonyId = IssueFoundColony(kPhaseTurnUpdate, nullptr, 0, settlers, name, cellX_, cellY_);
+  const ThingId hallId =
+      IssuePlaceBuilding(kPhaseTurnUpdate, nullptr, 0, colonyId, kCityCenterType, cellX_, cellY_, 1);
+  ASSERT_NE(BuildingById(hallId), nullptr);
+  BuildingById(hallId)->level = 1;
+  for (int y = 0; y < kMapSide; ++y)
+    for (int x = 0; x < kMapSide; ++x) SetCellSeen(0, x, y);
+  BuildMapLabels();
+  const MapLabel* labels = GetMapLabels();
+  const MapLabel* label = nullptr;
+  for (int i = 0; i < kMapLabelCount && !label; ++i)
+    if (std::strcmp(labels[i].name, name) == 0) label = &labels[i];
+  ASSERT_NE(label, nullptr);
+  const int32_t lx = label->x, ly = label->y;
+  Ship* ship = builders::AddShip(NewThingId(0), 1, lx + 3000, ly + 3000);
+  auto sailTo = [&](int32_t x, int32_t y) {
+    ship->x = x << 16;
+    ship->y = y << 16;
+    ship->targetX = int16_t(x);
+    ship->targetY = int16_t(y);
+  };
+  PlayerRecord* seat = FindPlayer(0);
+  seat->mapZoom = 5;
+  seat->viewX = int16_t(lx);
+  seat->viewY = int16_t(ly);
+  EnterMapScreen();
+  Pointer(Point{600, 400}, 0);
+  Frames(2);
+
+  struct Pixel {
+    int x, y;
+    uint8_t colour;
+  };
+  auto check = [&](int zoom, const char* when) {
+    MapSetZoom(zoom);
+    MapScrollToPoint(lx, ly);
+    sailTo(lx + 3000, ly + 3000);
+    Frames(2);
+    // The label's letters as drawn with the ship away: its colours inside its object's box.
+    Rect box{};
+    for (int i = 0; i < kObjectCount; ++i) {
+      const DisplayObject* o = ObjectAt(i);
+      if (o && o->inUse && !o->destroyed && o->kind == kMapLabelKind) RectUnion(&box, &o->bounds);
+    }
+    std::vector<Pixel> letters;
+    uint8_t row[kScreenWidth];
+    for (int y = std::max<int>(0, box.y1); y < box.y2; ++y) {
+      GetRow(kScreenSurface, row, y, 0, kScreenWidth);
+      for (int x = std::max<int>(0, box.x1); x < box.x2; ++x)
+        if (row[x] == label->colourA || row[x] == label->colourB) letters.push_back({x, y, row[x]});
+    }
+    ASSERT_GT(letters.size(), 100u) << when << " zoom " << zoom;
+    // The ship over a grid of points around the label, a frame each.
+    int met = 0;
+    for (int32_t dy = -960; dy <= 960; dy += 160)
+      for (int32_t dx = -960; dx <= 960; dx += 160) {
+        sailTo(lx + dx, ly + dy);
+        Frames(1);
+        const DisplayObject* sprite = FindThingObject(ship->GetId());
+        ASSERT_NE(sprite, nullptr);
+        if (!RectsOverlap(sprite->bounds, box)) continue;
+        ++met;
+        int covered = 0;
+        for (const Pixel& p : letters) {
+          uint8_t shown = 0;
+          GetRow(kScreenSurface, &shown, p.y, p.x, 1);
+          covered += shown != p.colour;
+        }
+        EXPECT_EQ(covered, 0) << when << " zoom " << zoom << " ship at " << dx << "," << dy;
+      }
+    EXPECT_GT(met, 0) << when << " zoom " << zoom;
+  };
+  auto labelObjects = [] {
+    int n = 0;
+    for (int i = 0; i < kObjectCount; ++i) {
+      const DisplayObject* o = ObjectAt(i);
+      n += o && o->inUse && !o->destroyed && o->kind == kMapLabelKind;
+    }
+    return n;
+  };
+  for (int zoom : {4, 5, 6, 7}) check(zoom, "first labels");
+  EXPECT_EQ(labelObjects(), 1);
+  // The turn builds the labels anew and refreshes the map's markers; a later scan (a founding,
+  // a placed building) adds no second object for the same label.
+  BuildMapLabels();
+  RulesHooks().RefreshMapMarkers();
+  Frames(1);
+  EXPECT_EQ(labelObjects(), 1);
+  RequestMapObjectScan();
+  Frames(1);
+  EXPECT_EQ(labelObjects(), 1);
+  check(5, "labels built again");
 }
 
 }  // namespace
