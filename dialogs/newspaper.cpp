@@ -34,6 +34,11 @@ constexpr int kNewsColour = 239;
 // A column's texts stand this far in from its rules on either side.
 constexpr int kNewsTextInset = 8;
 constexpr int kPressedColour = 224;
+// The header's line of texts stands this far above the header's foot, and the year's box is
+// this wide with this gap before it.
+constexpr int kHeaderLineRise = 17;
+constexpr int kHeaderYearWidth = 130;
+constexpr int kHeaderGap = 8;
 constexpr int kWindowX = 25, kWindowY = 30;
 constexpr int kEvaluationColour = 211;
 constexpr int32_t kSiteTypeLimit = 30;
@@ -235,10 +240,14 @@ NewsWindow* NewsWindowInit(StringId titleId, int width, int height, int headerHe
   w->columnCount = 1;
   w->headerHeight = int16_t(headerHeight);
   WinAddLabelId(w, titleId, 174, kNewsColour, 0, 5, width);
-  HeaderLabel(w, NewsPopulationText(WorldPopulation()), 131, 7, headerHeight - 15, 200);
+  // The header's line: the population reaching over to the year, so that a long text stays on
+  // one line, both high enough that their descenders keep a blank row above the rules.
+  const int lineY = headerHeight - kHeaderLineRise;
+  const int yearX = width - kHeaderYearWidth - 7;
+  HeaderLabel(w, NewsPopulationText(WorldPopulation()), 131, 7, lineY, yearX - kHeaderGap - 7);
   char year[120];
   xsprintf(year, GetString(MakeStringId("NWC2")), GetTurnNumber() + kNewsBaseYear);
-  HeaderLabel(w, year, 147, width - 137, headerHeight - 15, 130);
+  HeaderLabel(w, year, 147, yearX, lineY, kHeaderYearWidth);
   WinAddLine(w, 5, headerHeight - 3, width - 5, headerHeight - 3, kNewsColour);
   WinAddLine(w, 5, headerHeight, width - 5, headerHeight, kNewsColour);
   return w;

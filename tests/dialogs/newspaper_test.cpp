@@ -305,23 +305,36 @@ TEST_F(NewspaperTest, TheStartBriefingByNationAndLandingSide) {
 }
 
 
-// A paper with articles in its columns, in each language: every text keeps clear of the rules
-// between the columns.
-TEST_F(NewspaperTest, ColumnTextsKeepClearOfTheRules) {
+// The paper and the year page with articles in their columns, in each language, with the
+// header's longest texts (no settlers yet, and the largest population its format shows): every
+// text keeps clear of the rules between the columns and of the header's rules under it.
+TEST_F(NewspaperTest, TextsKeepClearOfTheRules) {
   AddSite(kSitePeak, 1, "Mount Grey");
-  for (const char* file : {"ENGLISH.STR", "FRENCH.STR", "GERMAN.STR"}) {
-    SCOPED_TRACE(file);
-    GameStrings strings(file);
-    NewsState& s = GetNewsState();
-    NewsStateReset(&s);
-    s.seed = 4711;
-    PostItemsForEveryColumn();
-    OpenNewspaper(&s);
-    ASSERT_TRUE(IsNewsWindowOpen());
-    for (const std::string& fault : TextFaults(CurrentNewsWindow(), "paper"))
-      if (fault.find("close to a rule") != std::string::npos) ADD_FAILURE() << fault;
-    WinResetAll();
-  }
+  Colony* colony = NewThing<Colony>();
+  ASSERT_EQ(RegisterThing(colony, 0x40, kKindColony), ThingId(0x40));
+  SetTurnNumber(507);  // 1999
+  for (const char* file : {"ENGLISH.STR", "FRENCH.STR", "GERMAN.STR"})
+    for (const int32_t population : {0, 999999}) {
+      SCOPED_TRACE(std::string(file) + ", population " + std::to_string(population));
+      GameStrings strings(file);
+      colony->population = population;
+      NewsState& s = GetNewsState();
+      NewsStateReset(&s);
+      s.seed = 4711;
+      PostItemsForEveryColumn();
+      for (const bool year : {false, true}) {
+        if (year)
+          OpenYearNews();
+        else
+          OpenNewspaper(&s);
+        ASSERT_TRUE(IsNewsWindowOpen());
+        for (const std::string& fault : TextFaults(CurrentNewsWindow(), year ? "year page" : "paper"))
+          if (fault.find("rule") != std::string::npos) ADD_FAILURE() << fault;
+        WinResetAll();
+      }
+    }
+  UnregisterThing(colony->GetId());
+  DestroyThingObject(colony, kDestroyFreeSlot);
 }
 
 // A landing line long enough to wrap pushes the briefing below it instead of under it.

@@ -284,4 +284,26 @@ TEST_F(PictureTest, GeneratedStartPictureCarriesTheMasterPalette) {
   ASSERT_EQ(LoadImage(2, "PALETTE.LBM", 1), kImageLoaded);
   DataLibraryShutdown();
 }
+
+// The start pictures lie under the set-up screens, whose smaller windows leave most of them
+// in view: they hold scenery only. A face or frame in the window colours would read as an
+// empty window beside the screen's own.
+TEST_F(PictureTest, StartPicturesHoldNoWindowColours) {
+  std::vector<uint8_t> lib;
+  ASSERT_TRUE(ReadFileBytes(GameDir() + "/MVDPICS.wad", &lib));
+  Write("MVDPICS.wad", lib);
+  ASSERT_EQ(DataLibraryInit(), 0);
+  for (const char* name : {"SSTARTUP.LBM", "SSTART2.LBM"}) {
+    ASSERT_EQ(LoadImage(1, name, 0), kImageLoaded) << name;
+    int found = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x)
+        if (At(1, x, y) >= kInterfaceFirst && At(1, x, y) < kWaterFirst && found++ == 0) {
+          firstX = x;
+          firstY = y;
+        }
+    EXPECT_EQ(found, 0) << name << ": the first at (" << firstX << ", " << firstY << ")";
+  }
+  DataLibraryShutdown();
+}
 }  // namespace

@@ -185,6 +185,18 @@ TEST_F(TextFitTest, EachFaultAPlayerWouldSeeIsNamed) {
          WinAddLabel(pane, "Gazette", kLabelStyle, kColour, 8, 5, 84);
        },
        nullptr},
+      {"a heading that wraps down onto the rule under it",
+       [lineHeight](Window* w) {
+         WinAddLabel(w, "Two short words", kLabelStyle, kColour, 10, 10, TextWidth("Two short", kLabelStyle) + 2);
+         WinAddLine(w, 5, 10 + lineHeight + lineHeight / 2, 190, 10 + lineHeight + lineHeight / 2, kColour);
+       },
+       "runs onto a rule"},
+      {"a heading on one line over the rule under it",
+       [lineHeight](Window* w) {
+         WinAddLabel(w, "Two short words", kLabelStyle, kColour, 10, 10, 150);
+         WinAddLine(w, 5, 10 + lineHeight + 1, 190, 10 + lineHeight + 1, kColour);
+       },
+       nullptr},
       {"a button's text taller than the button",
        [](Window* w) { WinAddButton(w, "Ranking", 134, kColour, 10, 10, 100, 18, nullptr, 0); },
        "taller than its button"},

@@ -5,9 +5,10 @@
 // that wraps runs into another text, two texts on one line keep at least a blank between them,
 // no text runs under a button, an edit field or a number field's arrows beside it, no view or
 // picture is drawn over a text, no control lies on another, a button lies whole inside the box
-// that holds it, a text keeps clear of the rules drawn beside it, and the window lies inside the
-// screen with its title strip and close box; a text drawn over a box (the map's help bar) stays
-// whole inside it. Each fault comes back as a line naming the text and where it is.
+// that holds it, a text keeps clear of the rules drawn beside, above and below it, and the
+// window lies inside the screen with its title strip and close box; a text drawn over a box (the
+// map's help bar) stays whole inside it. Each fault comes back as a line naming the text and
+// where it is.
 #pragma once
 #include <algorithm>
 #include <cstdlib>
@@ -235,16 +236,24 @@ inline void CollectTextFaults(WindowObject* parent, const std::string& where, bo
         faults->push_back(text.what + " runs under the control " + control.what);
 }
 
-// Blank pixels between a text and a rule drawn beside it (a column's line).
+// Blank pixels between a text and a rule drawn beside it (a column's line), and the blank rows
+// between a text and a rule drawn above or below it (a heading's underline).
 constexpr int kRuleMargin = 6;
+constexpr int kLevelRuleMargin = 1;
 
-// The screen rectangles of the upright rules and of the texts' ink under the object, whose
-// children start at `at` on the screen.
-inline void CollectRulesAndInk(WindowObject* o, Point at, std::vector<Rect>* rules,
+// The rules drawn in a window, on the screen: upright ones and level ones.
+struct Rules {
+  std::vector<Rect> upright, level;
+};
+
+// The screen rectangles of the rules and of the texts' ink under the object, whose children
+// start at `at` on the screen.
+inline void CollectRulesAndInk(WindowObject* o, Point at, Rules* rules,
                                std::vector<std::pair<Rect, std::string>>* inks, const std::string& where) {
   for (WindowObject* c = o->firstChild; c; c = c->nextSibling) {
     if (auto* line = dynamic_cast<LineControl*>(c)) {
-      if (line->p1.x == line->p2.x) rules->push_back(OffsetRect(c->rect, at.x, at.y));
+      if (line->p1.x == line->p2.x) rules->upright.push_back(OffsetRect(c->rect, at.x, at.y));
+      else if (line->p1.y == line->p2.y) rules->level.push_back(OffsetRect(c->rect, at.x, at.y));
     } else if (auto* label = dynamic_cast<Label*>(c); label && label->hasText && !label->labelText.empty()) {
       const TextFit fit = MeasureTextFit(label->labelText, label->style, c->rect.x1, c->rect.y1, label->width);
       const auto [inkTop, inkBottom] = InkRows(label->labelText, label->style);
@@ -282,16 +291,22 @@ inline std::vector<std::string> PlacementFaults(Window* w, const std::string& wh
 inline std::vector<std::string> TextFaults(Window* w, const std::string& where) {
   std::vector<std::string> faults = PlacementFaults(w, where);
   CollectTextFaults(w, where, true, &faults);
-  // A text beside an upright rule keeps a margin from it, as from a frame.
-  std::vector<Rect> rules;
+  // A text beside an upright rule keeps a margin from it, as from a frame; a text above or
+  // below a level rule (its lines wrapped down onto it, or set on it) keeps a blank row.
+  Rules rules;
   std::vector<std::pair<Rect, std::string>> inks;
   CollectRulesAndInk(w, Point{w->rect.x1, w->rect.y1}, &rules, &inks, where);
-  for (const auto& [ink, what] : inks)
-    for (const Rect& rule : rules)
+  for (const auto& [ink, what] : inks) {
+    for (const Rect& rule : rules.upright)
       if (ink.y1 < rule.y2 && rule.y1 < ink.y2 &&
           ((ink.x1 >= rule.x2 && ink.x1 - rule.x2 < kRuleMargin) ||
            (ink.x2 <= rule.x1 && rule.x1 - ink.x2 < kRuleMargin)))
         faults.push_back("close to a rule: " + what);
+    for (const Rect& rule : rules.level)
+      if (ink.x1 < rule.x2 && rule.x1 < ink.x2 && ink.y1 < rule.y2 + kLevelRuleMargin &&
+          rule.y1 < ink.y2 + kLevelRuleMargin)
+        faults.push_back("runs onto a rule: " + what);
+  }
   return faults;
 }
 

@@ -1,11 +1,11 @@
 // The full-screen pictures, drawn from code in the master palette: the start picture
-// "SSTARTUP.LBM" (sky, sun, an island in a sea of the cycling water colours, a framed title
-// plate) and its night version "SSTART2.LBM", the two logo pictures of the introduction
-// "JXLOGO.LBM" (a compass rose in rings) and "VXOLOGO.LBM" (a sail over waves), all as
-// "PBM ", and "PALETTE.LBM", the 256 colours as a 16 x 16 grid of swatches, as "ILBM", so
-// both picture types ship. Also the three battlefields of the combat screen "Scom1.LBM" to
-// "Scom3.LBM" (meadow, dry earth, grassland): the ground in perspective, its 14 positions
-// marked out. All go into the library "MVDPICS.wad".
+// "SSTARTUP.LBM" (sky, sun, an island in a sea of the cycling water colours: scenery only, as
+// the set-up windows stand on it) and its night version "SSTART2.LBM", the two logo pictures
+// of the introduction "JXLOGO.LBM" (a compass rose in rings) and "VXOLOGO.LBM" (a sail over
+// waves), all as "PBM ", and "PALETTE.LBM", the 256 colours as a 16 x 16 grid of swatches, as
+// "ILBM", so both picture types ship. Also the three battlefields of the combat screen
+// "Scom1.LBM" to "Scom3.LBM" (meadow, dry earth, grassland): the ground in perspective, its 14
+// positions marked out. All go into the library "MVDPICS.wad".
 #include <array>
 #include <string>
 #include <vector>
@@ -54,12 +54,6 @@ std::vector<uint8_t> StartPicture(bool night) {
       px[size_t(y) * kW + x] = c;
     }
   }
-  // The title plate: a framed face in the interface colours.
-  for (int y = 390; y < 450; ++y)
-    for (int x = 170; x < 470; ++x) {
-      bool edge = y < 392 || y >= 448 || x < 172 || x >= 468;
-      px[size_t(y) * kW + x] = edge ? kColourText : kColourFace;
-    }
   return px;
 }
 
