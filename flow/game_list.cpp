@@ -170,12 +170,21 @@ void RemoveNodeGames(int32_t node) {
   bool any = false;
   for (bool again = true; again;) {
     again = false;
-    for (int32_t i = 0; i < gCount; ++i)
-      if (gList[i].owner == node && !IsCurrent(&gList[i])) {
-        RemoveListedGame(gList[i].gameId);
-        any = again = true;
-        break;
+    for (int32_t i = 0; i < gCount; ++i) {
+      if (gList[i].owner != node || IsCurrent(&gList[i])) continue;
+      any = true;
+      // A game whose turn file is here (an e-mail game the node held a later turn of) stays
+      // listed as this machine's, at the turn its own file holds.
+      GameInfo own;
+      if (ReadTurnFileRecord(FileOf(kExtTurn, gList[i].gameId).c_str(), &own) && own.gameId == gList[i].gameId) {
+        own.owner = 0;
+        gList[i] = own;
+        continue;
       }
+      RemoveListedGame(gList[i].gameId);
+      again = true;
+      break;
+    }
   }
   if (any) FlowHooks().RequestSetupReopen();
 }

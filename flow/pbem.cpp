@@ -334,13 +334,6 @@ bool ReadHeader(const char* path, Header* h) {
   return found;
 }
 
-// A file whose turn file is the one this machine holds of the game: sent from here, or already
-// taken up. The search offers it after the files that bring something new.
-bool HoldsOurTurnFile(const Header& h) {
-  const std::string name = TurnFileOf(h.game);
-  return FileExists(name.c_str()) && Crc32File(name.c_str()) == h.crc;
-}
-
 // What the header says of the file against the open game, or with none open against this
 // machine's turn file of the header's game: a turn before the one in play is stale; a file of
 // another game, or of a turn past the next one, is not this game's.
@@ -371,13 +364,17 @@ bool BringsNothingNew(const GameInfo& received) {
 
 }  // namespace
 
-PbemOutcome ReceivePbemFile(const char* path) {
+namespace {
+
+// Judges a file as loading it would, short of taking it up: on kPbemTaken the decoded turn file
+// stands in the temporary file (the caller removes it) and h and record hold its header and
+// record.
+PbemOutcome JudgePbemFile(const char* path, Header* h, GameInfo* record) {
   const int fd = path ? FileOpen(path, kFileRead) : -1;
   if (fd < 0) return kPbemDamaged;
   auto window = std::make_unique<PbemWindow>(fd);
   PbemWindow& in = *window;
-  Header h;
-  const PbemOutcome judged = FindHeader(in, &h) ? HeaderOutcome(h) : kPbemDamaged;
+  const PbemOutcome judged = FindHeader(in, h) ? HeaderOutcome(*h) : kPbemDamaged;
   if (judged != kPbemTaken) {
     FileClose(fd);
     return judged;
@@ -386,20 +383,35 @@ PbemOutcome ReceivePbemFile(const char* path) {
   bool ok = out >= 0 && Decode(in, out);
   FileClose(fd);
   if (out >= 0 && FileClose(out) != 0) ok = false;
-  if (ok && Crc32File(kPbemTempName) != h.crc) {
+  if (ok && Crc32File(kPbemTempName) != h->crc) {
     DebugWriteLine("E-mail file: bad CRC");
     ok = false;
   }
-  PbemOutcome outcome = out < 0 ? kPbemRefused : ok ? kPbemTaken : kPbemDamaged;
+  if (out < 0) return kPbemRefused;
+  if (!ok) return kPbemDamaged;
   // The header, which the CRC does not cover, judged the file: the turn file's own record must
   // name the same game and turn.
-  GameInfo record;
-  if (outcome == kPbemTaken &&
-      (!ReadTurnFileRecord(kPbemTempName, &record) || record.gameId != h.game || record.turn != h.turn)) {
+  if (!ReadTurnFileRecord(kPbemTempName, record) || record->gameId != h->game || record->turn != h->turn) {
     DebugWriteLine("E-mail file: the turn file's record is not the header's game and turn");
-    outcome = kPbemDamaged;
+    return kPbemDamaged;
   }
-  if (outcome == kPbemTaken && BringsNothingNew(record)) outcome = kPbemNothingNew;
+  if (BringsNothingNew(*record)) return kPbemNothingNew;
+  // A turn file that is moved into place as it came must read whole as that game and turn; the
+  // merge of the open game's turn checks every record itself.
+  const GameInfo* g = CurrentGame();
+  if (!(g && g->turn != 0) && !TurnFileReadsAsOneGame(kPbemTempName, h->game, h->turn)) {
+    DebugWriteLine("E-mail file: the turn file does not read whole as the header's game and turn");
+    return kPbemDamaged;
+  }
+  return kPbemTaken;
+}
+
+}  // namespace
+
+PbemOutcome ReceivePbemFile(const char* path) {
+  Header h;
+  GameInfo record;
+  PbemOutcome outcome = JudgePbemFile(path, &h, &record);
   if (outcome == kPbemTaken && !Apply(h, record)) outcome = kPbemRefused;
   Delete(kPbemTempName);
   return outcome;
@@ -434,8 +446,9 @@ std::string PbemOutcomeText(PbemOutcome outcome, const char* path) {
 
 const char* FindPbemFile() {
   // The search goes through the files with a header in one order, files of the game and turn at
-  // hand that bring something new first, then those that hold this machine's own turn file, then
-  // the others, each by name, and goes on after the file found last.
+  // hand that loading would take up first, then the other files of that game and turn (this
+  // machine's own, one already taken, a game already joined, a damaged one), then the others,
+  // each by name, and goes on after the file found last.
   struct Found {
     int32_t rank;
     std::string name;
@@ -443,7 +456,11 @@ const char* FindPbemFile() {
   std::vector<Found> found;
   for (const std::string& name : DosListMatches("*.pbm")) {
     Header h;
-    if (ReadHeader(name.c_str(), &h)) found.push_back({!HeaderFits(h) ? 2 : HoldsOurTurnFile(h) ? 1 : 0, name});
+    if (!ReadHeader(name.c_str(), &h)) continue;
+    GameInfo record;
+    const bool fresh = HeaderFits(h) && JudgePbemFile(name.c_str(), &h, &record) == kPbemTaken;
+    Delete(kPbemTempName);
+    found.push_back({!HeaderFits(h) ? 2 : fresh ? 0 : 1, name});
   }
   auto before = [](const Found& a, const Found& b) {
     return a.rank != b.rank ? a.rank < b.rank : CompareNames(a.name, b.name) < 0;

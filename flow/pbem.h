@@ -47,10 +47,10 @@ PbemOutcome ReceivePbemFile(const char* path);
 // (and the turn it holds), in the game's language; empty for kPbemTaken and kPbemRefused.
 std::string PbemOutcomeText(PbemOutcome outcome, const char* path);
 // The next ".pbm" of the current directory with a header, after the one found last: first those
-// that CheckPbemFile passes and that bring something new, then those holding this machine's own
-// turn file, then those of another game or turn (loading them says why they cannot be taken),
-// each by name; null after the last (the next call starts again from the first). Remembered for
-// screen 27.
+// that CheckPbemFile passes and that loading would take up, then the others that it passes (this
+// machine's own file, one already taken, one of a game already joined: nothing new), then those of
+// another game or turn (loading them says why they cannot be taken), each by name; null after the
+// last (the next call starts again from the first). Remembered for screen 27.
 const char* FindPbemFile();
 // The file found last, or null.
 const char* RememberedPbemFile();

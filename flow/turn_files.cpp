@@ -362,6 +362,34 @@ int32_t ReadTurnFileByName(const char* name) {
   return ReadTurnFile(id, 0);
 }
 
+bool TurnFileReadsAsOneGame(const char* path, uint32_t id, int32_t turn) {
+  const int32_t handle = path ? FileOpen(path, kFileRead | kFileScrambled) : -1;
+  if (handle < 0) return false;
+  bool whole = false, haveRecord = false;
+  int32_t queued = 0;  // the bytes the blocks would take in the queue, as ReadTurnFile appends them
+  char tag[5];
+  if (ReadChunkHeader(handle, tag) == 0 && TagIs(tag, kTagGam)) {
+    for (;;) {
+      const int32_t length = ReadChunkHeader(handle, tag);
+      if (TagIs(tag, kTagDone)) {
+        whole = haveRecord;
+        break;
+      }
+      if (TagIs(tag, kTagGameInfo)) {
+        GameInfo info;
+        if (length != kGameInfoSize || !ReadRecord(handle, &info) || info.gameId != id || info.turn != turn) break;
+        haveRecord = true;
+        queued = 0;
+      } else if (!TagIs(tag, kTagCommands) || !ReadBlock(handle, length) ||
+                 (queued += gBlockLength) >= kCommandQueueBytes) {
+        break;
+      }
+    }
+  }
+  FileClose(handle);
+  return whole;
+}
+
 int32_t AppendCommands() {
   uint8_t* buffer = nullptr;
   int32_t* used = nullptr;

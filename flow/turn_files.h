@@ -40,6 +40,10 @@ int32_t WriteTurnFile();
 int32_t ReadTurnFile(uint32_t id, int32_t commandsOnly);
 // 1 when the name does not begin with a hexadecimal id, else ReadTurnFile(id, 0).
 int32_t ReadTurnFileByName(const char* name);
+// Whether a stored turn file reads as ReadTurnFile reads it, to its "DONE", with every game record
+// of game `id` at `turn`: one that ends early or carries a record of another game or turn would be
+// read as a game it does not claim to be. Nothing of the model is touched.
+bool TurnFileReadsAsOneGame(const char* path, uint32_t id, int32_t turn);
 // Appends the block buffer's commands to the queue: 0, or 1 when they would not fit.
 int32_t AppendCommands();
 // Merges a turn file from another machine into the local one: 1 when it was of the same turn,

@@ -75,6 +75,7 @@ TEST_F(BuildMenuTest, EachButtonTakesItsStateAndTextFromItsPlacementCheck) {
 }
 
 TEST_F(BuildMenuTest, TheTutorialOffersItsBuildingsInOrderAndNeverGoesBack) {
+  SetSaveSerial(0x4E2A0001);  // a real game's serial, never 0
   LiveSettings().scenario = 1;
   SetSelected(colony_, 1);
   const std::vector<int32_t> all = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};

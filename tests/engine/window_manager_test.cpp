@@ -181,6 +181,16 @@ TEST_F(WindowManager, AModalWindowIsDrawnOverTheWindowsItBlocksAndTakesTheClickT
          WinBringToFront(w);
          return w;
        }},
+      {"a window raised under a later modal one, which then closed",
+       [](Window*) {
+         Window* top = WinNewWindow(300, 20, 100, 100, kModalColour, 0, nullptr);
+         WinMakeModal(top);
+         Window* w = WinNewWindow(40, 40, 200, 200, kOtherColour, 1, nullptr);
+         WinBringToFront(w);
+         WinRequestClose(top);
+         WinProcessCloseRequests();
+         return w;
+       }},
       {"a modal window under a later one, raised",
        [](Window* modal) {
          Window* w = WinNewWindow(40, 40, 200, 200, kOtherColour, 1, nullptr);

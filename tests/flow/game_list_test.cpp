@@ -219,11 +219,20 @@ TEST_F(GameListTest, RemovalsAndTheFullList) {
   ASSERT_NE(CurrentGame(), nullptr);
   EXPECT_EQ(CurrentGame()->gameId, 3u);
   EXPECT_EQ(ListedGameAt(0)->gameId, 3u);
-  // A node's games go when it leaves, except the current one.
+  // A node's games go when it leaves, except the current one and one whose turn file is here:
+  // that one stays as this machine's, at the turn of its own file.
+  GameInfo own = MakeRecord(5, 2, 2, 0x2222);
+  WriteTurnFileOf(GameFileName(5, ".TU5"), own);
+  GameInfo later = MakeRecord(5, 3, 2, 0x3333);
+  later.owner = 4;
+  AddListedGame(&later);
   for (uint32_t id : {2u, 3u}) FindListedGame(id)->owner = 4;
   RemoveNodeGames(4);
-  EXPECT_EQ(ListedGameCount(), 1);
+  EXPECT_EQ(ListedGameCount(), 2);
   EXPECT_EQ(CurrentListedGameId(), 3u);
+  ASSERT_NE(FindListedGame(5), nullptr);
+  EXPECT_EQ(Packed(*FindListedGame(5)), Packed(own));
+  RemoveListedGame(5);
   ClearGameList();
   for (uint32_t id = 1; id <= 31; ++id) {
     GameInfo g = MakeRecord(id, 0, 1);

@@ -217,4 +217,48 @@ TEST_F(NetGames, GamesTheGameWroteAndANetworkClosedMidFetch) {
   StopBoth();
 }
 
+// An e-mail game on two machines one turn apart, both on the network: A lists the game under B,
+// which holds the later turn. When B leaves the network A lists it again as its own, at the turn of
+// its own files, opens it, and takes up B's e-mail file of the next turn.
+TEST_F(NetGames, AnEmailGameStaysListedAsThisMachinesWhenTheOtherMachineLeaves) {
+  namespace fs = std::filesystem;
+  fs::create_directories("a");
+  fs::create_directories("b");
+  fs::create_directories("ipx");
+  constexpr uint32_t kEmail = 0xE;
+  GameInfo ours = MakeRecord(kEmail, 2, 2, 0x2222), theirs = MakeRecord(kEmail, 3, 2, 0x3333);
+  for (GameInfo* g : {&ours, &theirs}) g->settings.gameType = kGameTypeEmailGame;
+  WriteTurnFileOf("a/" + GameFileName(kEmail, ".TU5"), ours);
+  WriteTurnFileOf("b/" + GameFileName(kEmail, ".TU5"), theirs);
+  a_ = Start("A", {"--dir", dir_ + "/a", "--own-again", "0000000E", "--pbem-read"});
+  b_ = Start("B", {"--dir", dir_ + "/b", "--pbem-write", "MAIL:0000000E"});
+
+  const auto listed = [&](const std::string& line) {
+    const std::vector<std::string> list = LastList(a_);
+    return std::find(list.begin(), list.end(), line) != list.end();
+  };
+  const auto heldByB = [&] {
+    for (const std::string& l : LastList(a_))
+      if (l.rfind("game 0000000E turn 3 owner ", 0) == 0 && l.find("owner 0 ") == std::string::npos) return true;
+    return false;
+  };
+  ASSERT_TRUE(WaitFor(heldByB)) << Contents(a_.log);
+  ASSERT_TRUE(WaitFor([&] { return Has(b_, "pbem written 0"); })) << Contents(b_.log);
+  std::ofstream(b_.stop) << "stop\n";
+  int status = -1;
+  ASSERT_TRUE(WaitFor([&] { return ::waitpid(b_.pid, &status, WNOHANG) == b_.pid; }));
+  b_.pid = -1;
+  ASSERT_TRUE(WaitFor([&] { return Has(a_, "own again"); })) << Contents(a_.log);
+  EXPECT_TRUE(Has(a_, "own again turn 2")) << Contents(a_.log);
+  EXPECT_TRUE(listed("game 0000000E turn 2 owner 0 crc 00002222 type 2")) << Contents(a_.log);
+
+  Deliver("b/MAIL.pbm", "a/MAIL.PBM");
+  ASSERT_TRUE(WaitFor([&] { return Has(a_, "pbem read"); })) << Contents(a_.log);
+  EXPECT_TRUE(Has(a_, "pbem read 1")) << Contents(a_.log);
+  std::ofstream(a_.stop) << "stop\n";
+  ASSERT_TRUE(WaitFor([&] { return ::waitpid(a_.pid, &status, WNOHANG) == a_.pid; }));
+  a_.pid = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 }  // namespace

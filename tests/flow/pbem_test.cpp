@@ -64,8 +64,19 @@ class PbemTest : public TransferTest {
   // A written file for a turn file of another machine (record of the given turn and CRC), under
   // a header of the record's game and turn or of the given ones.
   std::string MailOf(const GameInfo& record) { return MailOf(record, record.gameId, record.turn); }
-  std::string MailOf(const GameInfo& record, uint32_t game, int32_t turn) {
-    WriteTurnFileOf("other.tmp", record);
+  std::string MailOf(const GameInfo& record, uint32_t game, int32_t turn) { return MailOf({record}, true, game, turn); }
+  // The same for a turn file of the given records in turn, ended by "DONE" or cut short after them.
+  std::string MailOf(const std::vector<GameInfo>& records, bool done, uint32_t game, int32_t turn) {
+    const int fd = FileOpen("other.tmp", kFileWrite | kFileScrambled);
+    EXPECT_GE(fd, 0);
+    WriteChunk(fd, "GAM ", 0, nullptr);
+    for (const GameInfo& record : records) {
+      uint8_t raw[kGameInfoSize];
+      PackGameInfo(record, raw);
+      WriteChunk(fd, "TGAM", kGameInfoSize, raw);
+    }
+    if (done) WriteChunk(fd, "DONE", 0, nullptr);
+    EXPECT_EQ(FileClose(fd), 0);
     const Bytes stored = FileBytes("other.tmp");
     std::filesystem::remove("other.tmp");
     return Expected(stored, game, turn);
@@ -322,12 +333,17 @@ TEST_F(PbemTest, ATurnFileThatIsNotTheHeadersGameAndTurnIsDamaged) {
     int32_t openTurn;  // the open game's turn, -1 for the join list (no game open)
     GameInfo record;   // the record of the turn file the file carries
     int32_t headerTurn;
+    std::vector<GameInfo> more = {};  // records behind it
+    bool done = true;                 // false: the turn file ends after its records
   } cases[] = {
       {"join list: header of turn 0, turn file of turn 8", -1, MakeRecord(kGame, 8, 1), 0},
       {"join list: header of turn 0, turn file of another game", -1, MakeRecord(0x1234, 0, 1), 0},
       {"open at turn 3: header of turn 3, turn file of turn 8", 3, MakeRecord(kGame, 8, 2), 3},
       {"open at turn 3: header of turn 4, turn file of turn 3", 3, MakeRecord(kGame, 3, 2), 4},
       {"open at turn 3: header of the open game, turn file of another", 3, MakeRecord(0x1234, 3, 2), 3},
+      {"join list: the turn file ends after its first record", -1, MakeRecord(kGame, 0, 1), 0, {}, false},
+      {"join list: a second record of another game", -1, MakeRecord(kGame, 0, 1), 0, {MakeRecord(0x1234, 0, 1)}},
+      {"join list: a second record of another turn", -1, MakeRecord(kGame, 0, 1), 0, {MakeRecord(kGame, 1, 1)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -339,7 +355,9 @@ TEST_F(PbemTest, ATurnFileThatIsNotTheHeadersGameAndTurnIsDamaged) {
       SetCurrentGame(FindListedGame(kGame));
       WriteTurnFileOf(GameFileName(kGame, ".TU5"), local);
     }
-    PutFile("T.pbm", Of(MailOf(c.record, kGame, c.headerTurn)));
+    std::vector<GameInfo> records = {c.record};
+    records.insert(records.end(), c.more.begin(), c.more.end());
+    PutFile("T.pbm", Of(MailOf(records, c.done, kGame, c.headerTurn)));
     const auto before = DirectoryFiles();
     const int32_t listed = ListedGameCount();
     EXPECT_EQ(ReceivePbemFile("T.pbm"), kPbemDamaged);
@@ -457,6 +475,43 @@ TEST_F(PbemTest, TheReceiveScreenOpensOnTheNewFileFirstOnEveryVisit) {
   EXPECT_STREQ(RememberedPbemFile(), "B4OLD.pbm");
   visit();
   EXPECT_STREQ(RememberedPbemFile(), "T6BEA.pbm");
+}
+
+// Files that bring nothing new are offered after every file that does, whatever their names: one
+// folder holds, sorted ahead of the new files, this player's own file of the turn in play, the
+// partner's file of that turn already taken, and the creator's file of a game already joined. With
+// the game open the partner's next turn comes first; from the join list a new game's file.
+TEST_F(PbemTest, FilesThatBringNothingNewAreOfferedAfterTheNewOnes) {
+  constexpr uint32_t kJoined = 0x0000AAAA, kNew = 0x0000BBBB;
+  GameInfo local = MakeRecord(kGame, 5, 2);
+  local.seats[0].turnStatus = kTurnHandedIn;
+  AddListedGame(&local);
+  SetCurrentGame(FindListedGame(kGame));
+  WriteTurnFileOf(GameFileName(kGame, ".TU5"), local);
+  ASSERT_EQ(WritePbemFile("T5ADA"), 0);
+  GameInfo partner = MakeRecord(kGame, 5, 2);
+  partner.seats[1].turnStatus = kTurnHandedIn;
+  PutFile("T5BEA.pbm", Of(MailOf(partner)));
+  // The partner's hand-in taken: both seats are handed in here.
+  local.seats[1].turnStatus = kTurnHandedIn;
+  WriteTurnFileOf(GameFileName(kGame, ".TU5"), local);
+  ASSERT_EQ(ReceivePbemFile("T5BEA.pbm"), kPbemNothingNew);
+  PutFile("T6BEA.pbm", Of(MailOf(MakeRecord(kGame, 6, 2))));
+  WriteTurnFileOf(GameFileName(kJoined, ".TU5"), MakeRecord(kJoined, 0, 2));
+  PutFile("M0ADA.pbm", Of(MailOf(MakeRecord(kJoined, 0, 1))));
+  PutFile("N0ADA.pbm", Of(MailOf(MakeRecord(kNew, 0, 1))));
+  const auto offered = [] {
+    std::vector<std::string> seen;
+    ForgetPbemFile();
+    for (const char* found; (found = FindPbemFile()) != nullptr;) seen.push_back(found);
+    return seen;
+  };
+  EXPECT_EQ(offered(), (std::vector<std::string>{"T6BEA.pbm", "T5ADA.pbm", "T5BEA.pbm", "M0ADA.pbm", "N0ADA.pbm"}));
+  SetCurrentGame(nullptr);
+  EXPECT_EQ(offered(), (std::vector<std::string>{"N0ADA.pbm", "M0ADA.pbm", "T5ADA.pbm", "T5BEA.pbm", "T6BEA.pbm"}));
+  const auto before = DirectoryFiles();
+  offered();
+  EXPECT_EQ(DirectoryFiles(), before);
 }
 
 TEST_F(PbemTest, RandomDamageNeverReadsOutOfBounds) {

@@ -348,14 +348,16 @@ TEST_F(OpeningTest, TheSeatScreenShowsASendAndHoldsTheButtons) {
 }
 
 // A partner's program that stops answering: once the network layer gives its node up, the seat
-// it played reads that its player left the network, not "waiting" as a seat nobody took.
+// it played reads that its player left the network, not "waiting" as a seat nobody took; a seat
+// whose turn was handed in before its machine left reads that its turn is handed in.
 TEST_F(OpeningTest, ASeatWhosePlayerWasLostToTheNetworkSaysSo) {
   stub_.Attach(TheNetLayer());
   ASSERT_EQ(NetOpen(kNetSerial), kNetSerial);
-  GameInfo g = Game(4, 1, {{H, D}, {H, W}, {H, W}}, 3);
+  GameInfo g = Game(4, 1, {{H, D}, {H, W}, {H, W}, {H, D}}, 4);
   MergeListedGame(&g);
   SetCurrentGame(FindListedGame(kGame));
   OtherNode(1, 3, 1, 1);  // node 1 plays seat 1; this machine has seat 0
+  OtherNode(2, 3, 3, 1);  // node 2 handed seat 3 in
   ChosenSeat() = 0;
   auto statuses = [] {
     std::vector<std::string> out;
@@ -365,11 +367,13 @@ TEST_F(OpeningTest, ASeatWhosePlayerWasLostToTheNetworkSaysSo) {
   };
   ASSERT_EQ(Open(), kSeatScreen);
   const std::string handedIn = GetString(MakeStringId("SWgf")), waiting = GetString(MakeStringId("SWge")),
-                    playing = GetString(MakeStringId("SWgg")), left = GetString(MakeStringId("SWgh"));
-  EXPECT_EQ(statuses(), (std::vector<std::string>{handedIn, playing, waiting}));
+                    playing = GetString(MakeStringId("SWgg")), left = GetString(MakeStringId("SWgh")),
+                    turnHandedIn = GetString(MakeStringId("SWgd"));
+  EXPECT_EQ(statuses(), (std::vector<std::string>{handedIn, playing, waiting, handedIn}));
   NetDeliver(1, kNetNodeLeft, nullptr, 0);
+  NetDeliver(2, kNetNodeLeft, nullptr, 0);
   ASSERT_EQ(Open(), kSeatScreen);
-  EXPECT_EQ(statuses(), (std::vector<std::string>{handedIn, left, waiting}));
+  EXPECT_EQ(statuses(), (std::vector<std::string>{handedIn, left, waiting, turnHandedIn}));
 }
 
 // The battle-choice screen counts battles from 1 in its title and in its question alike.

@@ -19,7 +19,9 @@
 // is known and fetches its files ("fetch done owner N turn T crc C"); --bad-request first asks
 // every node for "../x"; --pbem-write NAME:ID writes the e-mail file of a game ("pbem written R");
 // --pbem-read reads the first valid e-mail file of the directory once a fetch (if any) is done
-// ("pbem read R"). With --games the peer starts the model over the game data named by U5DATA,
+// ("pbem read R"). --own-again ID waits until that game, listed under another node, is listed as
+// this machine's again (its holder left), logs "own again turn T", makes it current on the seat
+// screen as opening it does, and only then lets --pbem-read read. With --games the peer starts the model over the game data named by U5DATA,
 // since taking a turn file into the list reads it into the model. --new-game ID:TYPE writes,
 // before the list is loaded, a game of that id and game type at turn 0 with two human seats
 // through the game's own writers (its saved game, then its turn file). --fetch-again fetches
@@ -30,7 +32,7 @@
 // netpeer --name N --log F --table F --stop F [--start F] [--expect K] [--messages M] [--attack]
 //         [--serial P | --modem P [--dial NUMBER] [--hangup F]]
 //         [--dir D --games [--new-game ID:TYPE]... [--fetch ID [--fetch-again]] [--bad-request]
-//          [--close-on-game-send N] [--pbem-write NAME:ID] [--pbem-read]]
+//          [--close-on-game-send N] [--pbem-write NAME:ID] [--pbem-read] [--own-again ID]]
 #include <unistd.h>
 
 #include <cstdio>
@@ -86,7 +88,7 @@ struct Options {
   std::string dial, hangup;
   std::string dir;
   bool games = false, badRequest = false, pbemRead = false;
-  uint32_t fetch = 0, pbemId = 0;
+  uint32_t fetch = 0, pbemId = 0, ownAgain = 0;
   std::string pbemName;
   std::vector<std::pair<uint32_t, int32_t>> newGames;  // id, game type
   bool fetchAgain = false;
@@ -180,6 +182,7 @@ struct GameSide {
   uint32_t listCrc = 1;
   bool started = false, fetching = false, fetched = false, pbemDone = false, asked = false;
   bool again = false, againDone = false, closed = false;
+  bool heldElsewhere = false, ownOpen = false;  // --own-again
   int32_t holder = 0;  // the node the first fetch came from
 
   void LogList() {
@@ -260,7 +263,17 @@ struct GameSide {
         NetClose();
       }
     }
-    if (o.pbemRead && !pbemDone && (!o.fetch || fetched) && (!o.fetchAgain || againDone)) {
+    if (o.ownAgain && !ownOpen) {
+      GameInfo* g = FindListedGame(o.ownAgain);
+      if (g && g->owner > 0) heldElsewhere = true;
+      if (g && g->owner == 0 && heldElsewhere) {
+        ownOpen = true;
+        std::fprintf(gLog, "own again turn %d\n", g->turn);
+        SetCurrentGame(g);
+        SetCurrentSetupScreen(11);
+      }
+    }
+    if (o.pbemRead && !pbemDone && (!o.fetch || fetched) && (!o.fetchAgain || againDone) && (!o.ownAgain || ownOpen)) {
       if (const char* name = FindPbemFile()) {
         const std::string found = name;
         pbemDone = true;
@@ -326,6 +339,7 @@ int main(int argc, char** argv) {
     else if (a == "--bad-request") o.badRequest = true;
     else if (a == "--pbem-read") o.pbemRead = true;
     else if (a == "--fetch-again") o.fetchAgain = true;
+    else if (a == "--own-again") o.ownAgain = uint32_t(std::strtoul(next().c_str(), nullptr, 16));
     else if (a == "--close-on-game-send") o.closeOnGameSend = std::atoi(next().c_str());
     else if (a == "--new-game") {
       const std::string v = next();
