@@ -19,12 +19,15 @@
 #include "engine/window.h"
 #include "flow/file_transfer.h"
 #include "flow/game_file.h"
+#include "flow/game_info.h"
 #include "flow/game_list.h"
 #include "flow/network.h"
 #include "flow/node_status.h"
 #include "flow/setup_lists.h"
+#include "flow/turn_files.h"
 #include "flow/turn_process.h"
 #include "platform/keyboard.h"
+#include "rules/turn_update.h"
 #include "tests/flow/net_fixture.h"
 #include "tests/support/harness.h"
 #include "tests/support/held_transfer.h"
@@ -374,6 +377,28 @@ TEST_F(OpeningTest, ASeatWhosePlayerWasLostToTheNetworkSaysSo) {
   NetDeliver(2, kNetNodeLeft, nullptr, 0);
   ASSERT_EQ(Open(), kSeatScreen);
   EXPECT_EQ(statuses(), (std::vector<std::string>{handedIn, left, waiting, turnHandedIn}));
+}
+
+// An e-mail game whose later turn another machine held: once that machine leaves, the game is
+// this machine's again at the turn of its own turn file, and opens on its seat screen.
+TEST_F(OpeningTest, AnEmailGameHeldElsewhereOpensOnItsSeatScreenOnceTheHolderLeft) {
+  stub_.Attach(TheNetLayer());
+  ASSERT_EQ(NetOpen(kNetSerial), kNetSerial);
+  GameInfo own = Game(kGameTypeEmailGame, 2, {{H, D}, {H, W}}, 2);
+  ApplyGameInfo(&own, 1);
+  ASSERT_EQ(WriteTurnFile(), 0);
+  ResetGameModel();
+  GameInfo later = Game(kGameTypeEmailGame, 3, {{H, W}, {H, W}}, 2);
+  later.owner = 1;
+  MergeListedGame(&later);
+  OtherNode(1, 1, -1, 0);
+  ASSERT_EQ(FindListedGame(kGame)->owner, 1);
+  NetDeliver(1, kNetNodeLeft, nullptr, 0);
+  ASSERT_NE(FindListedGame(kGame), nullptr);
+  EXPECT_EQ(FindListedGame(kGame)->owner, 0);
+  EXPECT_EQ(FindListedGame(kGame)->turn, 2);
+  EXPECT_EQ(Open(), kSeatScreen);
+  EXPECT_EQ(CurrentListedGameId(), kGame);
 }
 
 // The battle-choice screen counts battles from 1 in its title and in its question alike.
