@@ -362,10 +362,6 @@ bool BringsNothingNew(const GameInfo& received) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // Judges a file as loading it would, short of taking it up: on kPbemTaken the decoded turn file
 // stands in the temporary file (the caller removes it) and h and record hold its header and
 // record.
