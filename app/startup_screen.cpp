@@ -124,7 +124,9 @@ void StartupEnter(int32_t) {
   gGameMode.mouse = StartupMouse;
   gGameMode.key = StartupKey;
   SetCursorSprite(kPointerSprite);
+  // The first picture again, and the clicks towards the second start over with it.
   gBackground = kStartPicture;
+  gSpotZeroClicks = 0;
   LoadImage(kBackgroundSurface, gBackground, 0);
   Fade(0);
   RequestFullRedraw();

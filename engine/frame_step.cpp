@@ -94,6 +94,16 @@ int CheckNoGovOption(const char* argument) {
 
 void ForceCheckpoint() { gCheckpointForced = true; }
 
+void ResetFrameStep() {
+  gGovernorOff = 0;
+  gSkipFrameWait = 0;
+  gSlowFrameCount = 0;
+  gFrameEnd = 0;
+  gCheckpointLast = 0;
+  gCheckpointCoarse = 0;
+  gCheckpointForced = false;
+}
+
 int Checkpoint(const char* label) {
   // Long drawing loops call this thousands of times a frame: read the time base (which pumps
   // the sound timer and reads the clock) only once the coarse clock has moved on, which it

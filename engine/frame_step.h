@@ -33,3 +33,6 @@ int Checkpoint(const char* label);
 // Makes the next Checkpoint act whatever the time.
 void ForceCheckpoint();
 int FrameGov();
+// The frame step as a fresh process has it: the governor on, no frame ended yet on the time
+// base, no checkpoint read. Each start of the program begins so, whatever ran before it.
+void ResetFrameStep();

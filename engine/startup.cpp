@@ -110,6 +110,9 @@ void LockProgram() {
 int Init(int argc, char** argv) {
   gLowMemBase = DpmiFirstMegabyte();
   gProgramPath = argc > 0 && argv[0] ? argv[0] : "";
+  // The time base starts again at the debug row: the frame governor starts with it, and only
+  // this start's arguments turn it off.
+  ResetFrameStep();
   for (int i = 1; i < argc; ++i) ScanArgument(argv[i]);
   snprintf(gBanner, sizeof gBanner, "Marvendal PC version %s\n", TARVELON_BUILD_DATE);
   ConsolePrintf("%s", gBanner);

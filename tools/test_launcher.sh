@@ -2,9 +2,11 @@
 # Starts a test program for CTest (and for the test discovery): `test_launcher.sh PROGRAM ARGS...`.
 # The leak checker's tracer thread sometimes crashes at a program's exit on a busy machine
 # ("Tracer caught signal ... LeakSanitizer has encountered a fatal error"), a fault of the
-# sanitizer runtime, not of the program. A run that fails with that crash and shows no other
-# fault (no failed test, no leak report, no sanitizer error) is run once more, and the second
-# run's result stands; any other run's output and status pass through as they are.
+# sanitizer runtime, not of the program. A run that ends as that crash ends a program (with the
+# sanitizer's exit status, not by a signal) and shows no other fault (no failed test, no leak
+# report, no sanitizer error) is run once more, and the second run's result stands; any other
+# run's output and status pass through as they are, so a test that aborts or crashes while a
+# child program it started shows the tracer lines fails at once.
 set -u -o pipefail
 log=$(mktemp) || exit 1
 trap 'rm -f "$log"' EXIT
@@ -16,15 +18,27 @@ run() {
   { "$@" 2>&1 1>&3 3>&- | tee -a "$log" >&2; } 3>&1 | tee -a "$log"
 }
 
+# The status the sanitizer ends a program with after a fatal error: its exit code option, 1 if
+# neither option set names one (the last setting wins, as the runtime reads them in this order).
+sanitizer_exit_status() {
+  local code=1 option options
+  IFS=$' \t\n:,' read -ra options <<<"${ASAN_OPTIONS:-} ${LSAN_OPTIONS:-}"
+  for option in "${options[@]}"; do
+    [[ $option =~ ^exitcode=([0-9]+)$ ]] && code=${BASH_REMATCH[1]}
+  done
+  echo "$code"
+}
+
 tracer_crash_only() {
-  grep -q 'Tracer caught signal' "$log" &&
+  ((status == $(sanitizer_exit_status))) &&
+    grep -q 'Tracer caught signal' "$log" &&
     grep -q 'LeakSanitizer has encountered a fatal error' "$log" &&
     ! grep -qE '\[  FAILED  \]|ERROR: [A-Za-z]*Sanitizer|runtime error:' "$log"
 }
 
 run "$@"
 status=$?
-if ((status != 0)) && tracer_crash_only; then
+if tracer_crash_only; then
   echo "test_launcher.sh: the leak checker's tracer crashed at exit; running the test once more" >&2
   run "$@"
   status=$?

@@ -258,6 +258,7 @@ void CountF12(int32_t ascii, int32_t scan, int32_t) {
 }  // namespace
 
 TEST_F(PictureTest, F12StillReachesTheModeAfterTheScreenshot) {
+  gF12Seen = 0;
   gGameMode.key = CountF12;
   DispatchKey(0, kScanF12, 0);
   std::vector<uint8_t> bytes;

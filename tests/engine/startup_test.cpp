@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "app/startup_table.h"
+#include "engine/frame_step.h"
 #include "engine/startup.h"
+#include "engine/timebase.h"
 #include "platform/dpmi.h"
+#include "tests/support/harness.h"
 
 namespace {
 // A fake start-up table whose rows record their calls and return what the test asks.
@@ -154,6 +157,42 @@ TEST_F(StartupTest, ArgumentsAndProgramPath) {
   EXPECT_EQ(Init(2, argv), 0);
   EXPECT_EQ(gProgramPath, "/games/tarvelon");
   EXPECT_EQ(gLowMemBase, DpmiFirstMegabyte());
+}
+
+// A program started again in the same process paces its frames as a fresh process does, whatever
+// the program before it left: its governor turned off by "/nogov", or its last frame ended late
+// on a time base that the new start (the debug row) sets back to zero.
+TEST_F(StartupTest, AProgramStartedAgainWaitsItsFirstFrameAsAFreshOneDoes) {
+  struct Case {
+    const char* before;
+    const char* argument;
+    uint64_t runMs;
+  };
+  const Case cases[] = {{"a program started with /nogov", "/nogov", 0},
+                        {"a program that ran a minute", "", 60000}};
+  char prog[] = "/games/tarvelon";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    UseTestClock();
+    gGameMode = GameModeCallbacks{};
+    std::string argument = c.argument;
+    char* before[] = {prog, argument.data(), nullptr};
+    ASSERT_EQ(Init(argument.empty() ? 1 : 2, before), 0);
+    SetTime(0);  // as the debug row does
+    AdvanceClockMs(c.runMs);
+    FrameGov();
+    Shutdown();
+
+    char* again[] = {prog, nullptr};
+    ASSERT_EQ(Init(1, again), 0);
+    SetTime(0);
+    const uint32_t start = Now();
+    FrameGov();
+    // A twentieth of a second is one tick at 18 ticks a second.
+    EXPECT_EQ(Now() - start, 1u);
+    EXPECT_EQ(gGovernorOff, 0);
+    Shutdown();
+  }
 }
 
 namespace {

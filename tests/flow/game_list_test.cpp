@@ -355,6 +355,7 @@ class ConflictTest : public GameListTest {
  protected:
   void SetUp() override {
     GameListTest::SetUp();
+    ResetGameConflict();  // no conflict noted or shown before this test's own
     GameInfo g = MakeRecord(kGame, 3, 2, 0x5555);
     AddListedGame(&g);
     Open(kGame);

@@ -400,6 +400,7 @@ TEST_P(SetupTextFitTest, EveryScreenAndPanelShowsItsTextsWhole) {
                          ShowGameConflictBox();
                          SetCurrentGame(nullptr);
                          RemoveListedGame(kId);
+                         ResetGameConflict();  // the box is measured, not answered
                        }});
   // The seat screen of a game whose other player's program the network gave up on.
   cases.push_back({"seat screen, a player left the network", [] {

@@ -142,6 +142,20 @@ TEST_F(StartupTest, OOpensTheOptionsDialogOnce) {
   }
 }
 
+// Clicks made before the screen was left do not count once it is entered again.
+TEST_F(StartupTest, TheClicksTowardsTheSecondPictureStartOverOnEachEntry) {
+  SetGameMode(2, 0);
+  for (int click = 1; click <= 2; ++click) {
+    ClickSpot(0);
+    LetTheLabelSettle();
+  }
+  SetGameMode(2, 0);
+  ClickSpot(0);
+  LetTheLabelSettle();
+  EXPECT_STREQ(StartupBackgroundName(), "SSTARTUP.LBM");
+  EXPECT_EQ(StartupSpotZeroClicks(), 1);
+}
+
 TEST_F(StartupTest, ThreeClicksOnSpotZeroSwapThePictureOnce) {
   SetGameMode(2, 0);
   EXPECT_STREQ(StartupBackgroundName(), "SSTARTUP.LBM");

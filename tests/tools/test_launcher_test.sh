@@ -42,30 +42,42 @@ case $what in
   ubsan) ubsan; exit 1 ;;
   ubsan+tracer) ubsan; tracer; exit 1 ;;
   segv) kill -s SEGV $$ ;;
+  # A test that dies while a child program it started shows the tracer lines.
+  abort+tracer) passed; tracer; kill -s ABRT $$ ;;
+  segv+tracer) passed; tracer; kill -s SEGV $$ ;;
+  # The tracer crash with the status an exit code option gives it.
+  tracer23) passed; tracer; exit 23 ;;
 esac
 EOF
 chmod +x "$dir/program"
 
-# name | the plan of runs | the launcher passes (0) or fails (1) | runs it makes
+# name | ASAN_OPTIONS | LSAN_OPTIONS | the plan of runs | the launcher passes (0) or fails (1) |
+# runs it makes
 cases=(
-  "passes|pass|0|1"
-  "the tracer crashes, then the test passes|tracer pass|0|2"
-  "a failed assertion|assert pass|1|1"
-  "a failed assertion and the tracer crash|assert+tracer pass|1|1"
-  "a leak report|leak pass|1|1"
-  "a leak report and the tracer crash|leak+tracer pass|1|1"
-  "the tracer crashes, then a leak report|tracer leak|1|2"
-  "an address error|asan pass|1|1"
-  "an address error and the tracer crash|asan+tracer pass|1|1"
-  "undefined behaviour|ubsan pass|1|1"
-  "undefined behaviour and the tracer crash|ubsan+tracer pass|1|1"
-  "the tracer crashes every time|tracer|1|2"
-  "a crash|segv pass|1|1"
+  "passes|||pass|0|1"
+  "the tracer crashes, then the test passes|||tracer pass|0|2"
+  "a failed assertion|||assert pass|1|1"
+  "a failed assertion and the tracer crash|||assert+tracer pass|1|1"
+  "a leak report|||leak pass|1|1"
+  "a leak report and the tracer crash|||leak+tracer pass|1|1"
+  "the tracer crashes, then a leak report|||tracer leak|1|2"
+  "an address error|||asan pass|1|1"
+  "an address error and the tracer crash|||asan+tracer pass|1|1"
+  "undefined behaviour|||ubsan pass|1|1"
+  "undefined behaviour and the tracer crash|||ubsan+tracer pass|1|1"
+  "the tracer crashes every time|||tracer|1|2"
+  "a crash|||segv pass|1|1"
+  "an abort while a child shows the tracer crash|||abort+tracer pass|1|1"
+  "a crash while a child shows the tracer crash|||segv+tracer pass|1|1"
+  "the tracer crash with the exit code the options set|detect_leaks=1,exitcode=23||tracer23 pass|0|2"
+  "the tracer crash, its exit code not the one the options set|exitcode=23||tracer pass|1|1"
+  "the tracer crash with the exit code the leak options set over the address options|exitcode=5|exitcode=1|tracer pass|0|2"
 )
 for c in "${cases[@]}"; do
-  IFS='|' read -r name plan fails runs <<<"$c"
+  IFS='|' read -r name asan lsan plan fails runs <<<"$c"
   rm -f "$dir/runs"
-  RUNS=$dir/runs PLAN=$plan "$launcher" "$dir/program" >"$dir/out" 2>"$dir/err"
+  ASAN_OPTIONS=$asan LSAN_OPTIONS=$lsan RUNS=$dir/runs PLAN=$plan "$launcher" "$dir/program" \
+    >"$dir/out" 2>"$dir/err"
   status=$?
   if ((fails)); then
     ((status != 0)) || fail "$name: passes"
