@@ -3,8 +3,9 @@
 //
 // Before each test the game's record tables that a new game starts empty go back to that empty
 // state, as a fresh process has them: the model state (turn counter and number, phase, serial,
-// name), the live settings, the editor switch, the start positions and seat colours, the site
-// table and the map labels. A test reads only what it set up itself, whatever ran before it.
+// name), the live settings, the editor switch, the start positions and seat colours, the seats'
+// economies, the site table, the map labels and the relations between the seats. A test reads
+// only what it set up itself, whatever ran before it.
 #include <gtest/gtest.h>
 
 #include "app/hooks.h"
@@ -13,6 +14,7 @@
 #include "model/model_state.h"
 #include "model/players.h"
 #include "model/site_table.h"
+#include "rules/diplomacy.h"
 #include "rules/place_names.h"
 
 namespace {
@@ -30,8 +32,10 @@ class FreshGameTables : public ::testing::EmptyTestEventListener {
     LiveSettings() = LiveGameSettings{};
     SetScenarioEditMode(0);
     ClearGameVars();
+    ClearPlayerEconomies();
     ClearSiteTable();
     ClearMapLabels();
+    DipResetRelations();
   }
 };
 const bool gFreshTables = [] {
