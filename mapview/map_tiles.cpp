@@ -83,6 +83,7 @@ int MapTilesShutdown() {
   gTileBufferSize = 0;
   gTileBytesRead = 0;
   gTilesLoaded = false;
+  gHighDetail = false;  // the next start-up says again whether the high-detail set is used
   // The block set's sprite groups go with the sprites; the next game loads its own.
   gBlockSet = 0;
   gAnimLoaded = false;

@@ -43,6 +43,7 @@ struct TileShape {
 // Game start-up: remembers highDetail ("FinalZoom"), makes the buffer, cuts the textures and
 // loads the tiles. 0.
 int MapTilesInit(int highDetail);
+// Frees the buffer and the textures and forgets the high-detail choice until the next start-up.
 int MapTilesShutdown();
 // Loads "MAPTILES.DAT" the first time (a missing file is fatal through the required-file open;
 // a malformed one is fatal error 302 naming the file). 0.

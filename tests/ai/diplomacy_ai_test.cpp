@@ -29,6 +29,7 @@ class DiplomacyAiTest : public DiplomacyTest {
     DiplomacyTest::SetUp();
     for (int32_t seat = 0; seat < 4; ++seat) AddSeat(seat, seat, kPlayerComputer);
     LiveSettings().flags = 1;  // the scenario lets computer seats negotiate
+    ClearDiplomacyFlag();      // no turn start has run the computer's diplomacy yet
   }
 
   static std::vector<QueuedRecord> Queue() {

@@ -48,6 +48,7 @@
 #include "tests/support/dialog_fixture.h"
 #include "tests/support/advice_topics.h"
 #include "tests/support/fixture_strings.h"
+#include "tests/support/open_game.h"
 #include "tests/support/text_fit.h"
 #include "tests/support/text_refs_shown.h"
 #include "ai/ai_messages.h"
@@ -73,6 +74,7 @@ class StringCoverageTest : public ObjectWindowTest,
  protected:
   void SetUp() override {
     ObjectWindowTest::SetUp();
+    CloseOpenGame();  // no game open, whatever an earlier test opened
     AddNamedSeat(0, "Anna");
     AddNamedSeat(1, "Bruno", 1);
     SetGameName("Coverage");

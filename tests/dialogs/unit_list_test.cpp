@@ -16,6 +16,7 @@
 #include "engine/scroll_pane.h"
 #include "flow/scores.h"
 #include "flow/turn_process.h"
+#include "mapview/map_input.h"
 #include "mapview/map_screen.h"
 #include "mapview/map_screen_hooks.h"
 #include "model/building.h"
@@ -46,6 +47,10 @@ class UnitListTest : public DialogFixture {
     listHost_.currentPlayer = 0;
     SetModelHost(&listHost_);
     ResetUnitListFilters();
+    // No placement armed: a drop goes to the list, not to a map click an earlier test armed.
+    TargetClickArmed = 0;
+    UnitPlacementMode = 0;
+    PlacementType = 0;
     AddNamedSeat(0, "Anna", 1);
     // Open land around the things, so a unit set down on the map finds a place.
     for (auto& row : gMoveCostTable) std::fill(std::begin(row), std::end(row), uint8_t(100));

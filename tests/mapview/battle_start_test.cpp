@@ -44,9 +44,11 @@ BattleRecord TableRecord() {
   return r;
 }
 
-// A test that leaves its battle begun has it ended, so that the next one begins its own.
+// Each test starts in no screen mode; one that leaves its battle begun has it ended, so that
+// the next one begins its own.
 class BattleStartTest : public ::testing::Test {
  protected:
+  void SetUp() override { gGameMode = GameModeCallbacks{}; }
   void TearDown() override { EndBattle(); }
 };
 

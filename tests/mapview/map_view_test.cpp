@@ -12,6 +12,7 @@ namespace {
 class MapViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    MapTilesShutdown();  // no tile set loaded, the high-detail one neither
     MapCellsInit();
     SetMapZoomLevel(5);
     SetOrigin(0, 0);

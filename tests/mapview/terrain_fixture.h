@@ -66,6 +66,9 @@ class TerrainFixture : public GameDataScreenFixture {
     GameDataScreenFixture::SetUp();
     SetModelHost(&host_);
     MapCellsInit();
+    // No rings and no place being named, whatever an earlier test marked.
+    SetMapMarker(kMapMarkerOff, -1, -1);
+    SelectedSiteCircle() = SiteCircle{0, 0, -1};
   }
   void TearDown() override {
     MapTilesShutdown();
