@@ -2,7 +2,8 @@
 // no word is broken across two lines, a button's text stays on one line on the button's face,
 // off its outer line and bevel at the sides with two pixels to spare, a label of fixed height
 // holds all its lines, a text stays inside its parent and clear of the window's edges, no text
-// that wraps runs into another text, two texts on one line keep at least a blank between them,
+// that wraps runs into another text by as much as one row of ink, a paragraph is not set flush
+// right, two texts on one line keep at least a blank between them,
 // no text runs under a button, an edit field or a number field's arrows beside it, no view or
 // picture is drawn over a text, no control lies on another, a button lies whole inside the box
 // that holds it, a text keeps clear of the rules drawn beside, above and below it, and the
@@ -112,6 +113,7 @@ inline void CollectTextFaults(WindowObject* parent, const std::string& where, bo
     bool wrapped = false;
     int style = 0;
     Rect drawn{};  // from the first to the last visible character
+    Rect block{};  // its lines, whole: what a wrapped text's lines take
   };
   std::vector<Placed> texts;
   std::vector<Placed> controls;  // buttons, edit fields and number fields' arrows
@@ -165,16 +167,23 @@ inline void CollectTextFaults(WindowObject* parent, const std::string& where, bo
         ink.y1 = int16_t(fit.bounds.y1 + inkTop);
         ink.y2 = int16_t(fit.bounds.y2 - FontLineHeight(label->style) + inkBottom);
         const bool wrapped = RectHeight(fit.bounds) > FontLineHeight(label->style);
+        // The lines of a wrapped text take their whole height: another text's ink within them,
+        // as a second line reaching into the next row, reads as one jumble.
         for (const Placed& other : texts)
-          if ((wrapped || other.wrapped) && Overlaps(ink, other.rect))
+          if ((wrapped && !RectIsEmpty(RectIntersect(fit.bounds, other.rect))) ||
+              (other.wrapped && !RectIsEmpty(RectIntersect(ink, other.block))))
             faults->push_back(what + " runs into the text " + other.what);
+        // A paragraph (a wrapped text across half its window or more) reads from the left or
+        // about its middle; flush right, its lines start each at another place.
+        if (topLevel && wrapped && 2 * label->width >= width && (label->style & kAlignMask) == kAlignRight)
+          faults->push_back("a paragraph flush right: " + what);
         Rect drawn = ink;  // blanks at either end draw nothing
         drawn.x1 = int16_t(drawn.x1 + LeadingBlankWidth(label->labelText, label->style));
         const size_t last = label->labelText.find_last_not_of(' ');
         if (last != std::string::npos && last + 1 < label->labelText.size())
           drawn.x2 = int16_t(drawn.x2 - (RectWidth(MeasureTextFit(label->labelText, label->style, 0, 0, 10000).bounds) -
                                          RectWidth(MeasureTextFit(label->labelText.substr(0, last + 1), label->style, 0, 0, 10000).bounds)));
-        texts.push_back({ink, what, c, wrapped, label->style, drawn});
+        texts.push_back({ink, what, c, wrapped, label->style, drawn, fit.bounds});
         // A view or picture drawn over the text's place cuts its ink.
         for (const Placed& other : others)
           if (!RectIsEmpty(RectIntersect(ink, other.rect))) faults->push_back("cut by a control: " + what);
