@@ -104,17 +104,17 @@ TEST_F(TextFitTest, EachFaultAPlayerWouldSeeIsNamed) {
        },
        "runs into the text"},
       // The seat screen's status column: a status of two lines, 22 pixels above the next one,
-      // whose second line shares two rows of ink with it.
+      // whose second line runs with its descenders into the next row's letters.
       {"a wrapped status two rows into the next row's status",
        [](Window* w) {
-         WinAddLabel(w, "hat das Netz verlassen", kLabelStyle, kColour, 10, 12, 106);
-         WinAddLabel(w, "wartet", kLabelStyle, kColour, 10, 34, 106);
+         WinAddLabel(w, "handed in (playing)", kLabelStyle, kColour, 10, 12, 106);
+         WinAddLabel(w, "waiting", kLabelStyle, kColour, 10, 34, 106);
        },
        "runs into the text"},
       {"a status on one line over the next row's status",
        [](Window* w) {
-         WinAddLabel(w, "hat das Netz verlassen", kLabelStyle, kColour, 10, 12, 150);
-         WinAddLabel(w, "wartet", kLabelStyle, kColour, 10, 34, 150);
+         WinAddLabel(w, "handed in (playing)", kLabelStyle, kColour, 10, 12, 150);
+         WinAddLabel(w, "waiting", kLabelStyle, kColour, 10, 34, 150);
        },
        nullptr},
       {"a button's text that wraps out of its button",

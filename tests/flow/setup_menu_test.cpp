@@ -319,6 +319,20 @@ TEST_F(SetupMenuTest, TheMenuResetsTheChoicesAndEnablesByTheList) {
   EXPECT_TRUE(WinFindControl(w, 802)->IsEnabled());
 }
 
+// The longest name of the sweeps is one the seat's name field takes whole, typed letter by
+// letter, and the field takes no letter more.
+TEST_F(SetupMenuTest, TheLongestNameFillsTheNameField) {
+  Window* w = WinNewWindow(0, 0, 460, 60, 215, 0, nullptr);
+  AddSeatNameField(w, 10, 10);
+  auto* field = dynamic_cast<EditField*>(WinFindControl(w, kSeatNameId));
+  ASSERT_NE(field, nullptr);
+  field->HandleKey(kKeyBackspace, 0);
+  for (const char* c = kLongestPlayerName; *c; ++c) field->HandleKey(uint8_t(*c), 0);
+  EXPECT_EQ(field->buffer, kLongestPlayerName);
+  field->HandleKey('a', 0);
+  EXPECT_EQ(field->buffer, kLongestPlayerName);
+}
+
 // Every set-up screen, and the new-game menu on each of its panels, drawn in each language:
 // every text fits the box it is drawn in (tests/support/text_fit.h).
 class SetupTextFitTest : public SetupMenuTest, public ::testing::WithParamInterface<const char*> {

@@ -1,6 +1,6 @@
 // The longest name a player can give: typed into the set-up's name field letter by letter, two
 // words of which the second is long, the field takes it whole and no letter more (the test
-// Setup.TheLongestNameFillsTheNameField holds this). Every place that draws a player's name is
+// SetupMenuTest.TheLongestNameFillsTheNameField holds this). Every place that draws a player's name is
 // swept with it.
 #pragma once
 

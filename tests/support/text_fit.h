@@ -113,7 +113,7 @@ inline void CollectTextFaults(WindowObject* parent, const std::string& where, bo
     bool wrapped = false;
     int style = 0;
     Rect drawn{};  // from the first to the last visible character
-    Rect block{};  // its lines, whole: what a wrapped text's lines take
+    Rect tail{};   // the ink of the lines it wraps onto; empty on one line
   };
   std::vector<Placed> texts;
   std::vector<Placed> controls;  // buttons, edit fields and number fields' arrows
@@ -167,11 +167,17 @@ inline void CollectTextFaults(WindowObject* parent, const std::string& where, bo
         ink.y1 = int16_t(fit.bounds.y1 + inkTop);
         ink.y2 = int16_t(fit.bounds.y2 - FontLineHeight(label->style) + inkBottom);
         const bool wrapped = RectHeight(fit.bounds) > FontLineHeight(label->style);
-        // The lines of a wrapped text take their whole height: another text's ink within them,
-        // as a second line reaching into the next row, reads as one jumble.
+        // The lines a text wraps onto share not one row of ink with another text: a second line
+        // whose letters run into the next row's reads as one jumble. (Its first line stands to
+        // the rows above as a line of one does.)
+        Rect tail{};
+        if (wrapped) {
+          tail = ink;
+          tail.y1 = int16_t(fit.bounds.y1 + FontLineHeight(label->style) + inkTop);
+        }
+        auto into = [](const Rect& a, const Rect& b) { return !RectIsEmpty(a) && !RectIsEmpty(RectIntersect(a, b)); };
         for (const Placed& other : texts)
-          if ((wrapped && !RectIsEmpty(RectIntersect(fit.bounds, other.rect))) ||
-              (other.wrapped && !RectIsEmpty(RectIntersect(ink, other.block))))
+          if ((wrapped && (Overlaps(ink, other.rect) || into(tail, other.rect))) || into(other.tail, ink))
             faults->push_back(what + " runs into the text " + other.what);
         // A paragraph (a wrapped text across half its window or more) reads from the left or
         // about its middle; flush right, its lines start each at another place.
@@ -183,7 +189,7 @@ inline void CollectTextFaults(WindowObject* parent, const std::string& where, bo
         if (last != std::string::npos && last + 1 < label->labelText.size())
           drawn.x2 = int16_t(drawn.x2 - (RectWidth(MeasureTextFit(label->labelText, label->style, 0, 0, 10000).bounds) -
                                          RectWidth(MeasureTextFit(label->labelText.substr(0, last + 1), label->style, 0, 0, 10000).bounds)));
-        texts.push_back({ink, what, c, wrapped, label->style, drawn, fit.bounds});
+        texts.push_back({ink, what, c, wrapped, label->style, drawn, tail});
         // A view or picture drawn over the text's place cuts its ink.
         for (const Placed& other : others)
           if (!RectIsEmpty(RectIntersect(ink, other.rect))) faults->push_back("cut by a control: " + what);
