@@ -77,9 +77,12 @@ int32_t ExtraLines(const Label* label) {
   return r ? std::max(0, RectHeight(*r) - FontLineHeight(label->style)) : 0;
 }
 
-// A line placed at y; y then moves past it by the step and by the lines its text wraps onto.
+// A line placed at y; y then moves past it by the step and by the lines its text wraps onto. A
+// text that wraps keeps a whole line's height under its last line, so that the next line's
+// letters do not run into its own.
 void Place(WindowObject* w, const std::string& text, int style, int x, int32_t* y, int32_t step) {
-  *y += step + ExtraLines(Line(w, text, style, x, *y));
+  const int32_t extra = ExtraLines(Line(w, text, style, x, *y));
+  *y += (extra > 0 ? std::max(step, int32_t(FontLineHeight(style))) : step) + extra;
 }
 
 std::string OutputLine(Building* b, int32_t commodity, bool withRank) {

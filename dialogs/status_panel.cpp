@@ -1,5 +1,6 @@
 #include "dialogs/status_panel.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "dialogs/advisor.h"
@@ -15,6 +16,7 @@
 #include "dialogs/unit_list.h"
 #include "engine/buttons.h"
 #include "engine/controls.h"
+#include "engine/font.h"
 #include "engine/surface.h"
 #include "flow/scores.h"
 #include "model/host.h"
@@ -27,6 +29,7 @@ namespace {
 Window* gPanel = nullptr;
 
 constexpr int kPanelColour = 239;
+constexpr int kNameStyle = 139;
 constexpr SpriteId kPanelPicture = MakeSpriteId(9, 1);
 
 class StatusPanelWindow : public Window {
@@ -112,18 +115,20 @@ void OpenStatusPanel() {
   WinSetAdviceTopic(w, 5);
   if (CanLoadPicture(kPanelPicture)) WinAddImage(w, 10, 0, kPanelPicture);
   const int32_t seat = Host().GetCurrentPlayer();
-  Label* name = WinAddLabel(w, GetPlayerName(seat), 139, kPanelColour, 5, 103, 148);
+  // A name too long for one line takes two, and what stands below moves down with it.
+  Label* name = WinAddLabel(w, GetPlayerName(seat), kNameStyle, kPanelColour, 5, 103, 148);
+  const int below = name ? std::max(0, RectHeight(WinLabelTextRect(name)) - FontLineHeight(kNameStyle)) : 0;
   if (name) WinSetId(name, kStatusNameLabelId);
-  WinAddLabelId(w, MakeStringId("MC39"), 147, kPanelColour, 10, 118, 50);
+  WinAddLabelId(w, MakeStringId("MC39"), 147, kPanelColour, 10, 118 + below, 50);
   char turn[16];
   std::snprintf(turn, sizeof turn, "%d", int(GetTurnCounter()));
-  WinAddLabel(w, turn, 3, kPanelColour, 65, 118, 103);
-  WinAddLabelId(w, MakeStringId("MC41"), 147, kPanelColour, 10, 133, 50);
+  WinAddLabel(w, turn, 3, kPanelColour, 65, 118 + below, 103);
+  WinAddLabelId(w, MakeStringId("MC41"), 147, kPanelColour, 10, 133 + below, 50);
   const int32_t nation = PlayerNation(seat);
-  WinAddLabelId(w, MakeStringId("NS01") + StringId(nation < 0 ? 0 : nation), 3, kPanelColour, 65, 133,
+  WinAddLabelId(w, MakeStringId("NS01") + StringId(nation < 0 ? 0 : nation), 3, kPanelColour, 65, 133 + below,
                 103);
   const bool over = IsGameOver() != 0;
-  int y = kStatusButtonTop;
+  int y = kStatusButtonTop + below;
   int last = y;
   for (const PanelButton& p : kButtons) {
     if (p.leaveOnly && SharedGameType() != kGameTypeLocal) continue;

@@ -30,7 +30,9 @@ constexpr int32_t kSendQueueLimit = 40;  // percent of the send queue
 constexpr uint32_t kMsgGameInfo = 0, kMsgGameInfoRequest = 1, kMsgGameRemoved = 2;
 constexpr int32_t kSeatScreen = 11;
 constexpr int32_t kConflictShown = 100;
-constexpr int kBoxColour = 215, kBoxTextColour = 239, kBoxStyle = 19;
+constexpr int kBoxColour = 215, kBoxTextColour = 239;
+// The box's paragraphs read from the left.
+constexpr int kBoxStyle = 3;
 
 GameInfo gList[kGameListMax];
 int32_t gCount = 0;

@@ -247,9 +247,12 @@ int32_t DrawScoreRanking(Window* w, int32_t x, int32_t y, int32_t countOnly) {
                                               : GetString(MakeStringId("NS01") + StringId(p->nation));
     char score[16];
     std::snprintf(score, sizeof score, "%d", int(GetPlayerScore(player)));
-    WinAddLabel(w, p->name, style, colour, x, cy, 95);
-    WinAddLabel(w, title, style, colour, x + 100, cy, 85);
-    WinAddLabel(w, score, style, colour, x + 185, cy, 45);
+    // The name takes the row's first line across the whole ranking, so that the longest name a
+    // player can give reads whole; its nation and score stand on the line below.
+    WinAddLabel(w, p->name, style, colour, x, cy, 230);
+    const int second = cy + FontLineHeight(style);
+    WinAddLabel(w, title, style, colour, x + 10, second, 170);
+    WinAddLabel(w, score, style, colour, x + 185, second, 45);
     cy += 30;
   }
   return order.front();

@@ -3,6 +3,7 @@
 // The set-up screen machine itself is the program's: screens are changed through the flow host.
 #include "flow/setup_lists.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -48,6 +49,8 @@ constexpr int kTextColour = 239;
 constexpr int kHighlight = 52;
 constexpr int kHeadingStyle = 139;
 constexpr int kRowStyle = 19;
+// A paragraph of a message or question box reads from the left.
+constexpr int kParagraphStyle = kRowStyle & ~kAlignMask;
 constexpr int kButtonHeight = 18;
 constexpr int kListButtonsY = 210;
 constexpr int kSmallStyle = 97;
@@ -225,8 +228,8 @@ Window* ConfirmBox(const char* text, ButtonFn confirm) {
   if (!w) return nullptr;
   WinMakeModal(w);
   WinSetAdviceTopic(w, 312);
-  WinAddLabel(w, text, kRowStyle, kTextColour, 10, 10, 240);
-  WinAddLabelId(w, MakeStringId("SWDb"), kRowStyle, kTextColour, 10, 70, 240);
+  WinAddLabel(w, text, kParagraphStyle, kTextColour, 10, 10, 240);
+  WinAddLabelId(w, MakeStringId("SWDb"), kParagraphStyle, kTextColour, 10, 70, 240);
   AddButton(w, Text(MakeStringId("SWDc")), 30, 125, 90, confirm, 0, 310);
   w->cancelButton = AddButton(w, Text(MakeStringId("SWS5")), 140, 125, 90, CloseOwnWindow, 0, 311);
   WinBringToFront(w);
@@ -655,7 +658,7 @@ Window* ShowMessageBox(const char* text) {
   if (!w) return nullptr;
   WinMakeModal(w);
   WinSetAdviceTopic(w, kMessageBoxAdvice);
-  WinAddLabel(w, text ? text : "", kRowStyle, kTextColour, 10, 15, 280);
+  WinAddLabel(w, text ? text : "", kParagraphStyle, kTextColour, 10, 15, 280);
   Button* ok = WinAddButton(w, "OK", kTextButtonStyle, kTextButtonColour, 110, 72, 80, kButtonHeight, CloseOwnWindow, 0);
   if (ok) WinSetAdviceTopic(ok, kMessageOkAdvice);
   w->defaultButton = ok;
@@ -970,26 +973,41 @@ Window* EnterMapScreen() {
   return nullptr;
 }
 
+// The seat screen's layout: a seat's name button holds the longest name the name field takes,
+// the status column beside it the longest status text, and the bottom row its buttons, each
+// text on one line; the window grows upwards with the rows it holds.
+constexpr int kSeatWindowWidth = 360, kSeatWindowBottom = 460;
+constexpr int kSeatNameWidth = 184, kSeatStatusX = 200, kSeatStatusWidth = 150;
+constexpr int kSeatRowStep = 22, kSeatLineHeight = 18;
+constexpr int kEmailButtonWidth = 60, kTakeSeatWidth = 120, kSeatCancelWidth = 76;
+
 Window* BuildSeatScreen() {
   GameInfo* g = CurrentGame();
-  Window* w = WinNewWindow(180, 240, 280, 220, kColour, 0, SeatScreenTick);
+  const bool missingLine = g && g->turn == 0 && g->seatCount < g->settings.humanPlayers;
+  const int32_t rows = g ? std::min(g->seatCount, kMaxSeats) : 0;
+  int by = 26 + (missingLine ? kSeatLineHeight : 0) + rows * kSeatRowStep + (gMissingHumans != 0 ? kSeatRowStep : 0) +
+           kSeatLineHeight;
+  by = std::max(by, 196);
+  const int height = by + kButtonHeight + 6;
+  Window* w = WinNewWindow(180 - (kSeatWindowWidth - 280) / 2, std::min(240, kSeatWindowBottom - height),
+                           kSeatWindowWidth, height, kColour, 0, SeatScreenTick);
   if (!w) return nullptr;
   WinSetId(w, kSeatScreenId);
   WinSetAdviceTopic(w, 305);
   gSeatTicks = 0;
   char text[160];
   xsprintf(text, Text(MakeStringId("SWI0")), g ? g->name : "", g ? g->turn : 0);
-  WinAddLabel(w, text, kHeadingStyle, kTextColour, 0, 6, 280);
+  WinAddLabel(w, text, kHeadingStyle, kTextColour, 0, 6, kSeatWindowWidth);
   int y = 26;
-  if (g && g->turn == 0 && g->seatCount < g->settings.humanPlayers) {
+  if (missingLine) {
     const int32_t missing = g->settings.humanPlayers - g->seatCount;
     xsprintf(text, Text(missing == 1 ? MakeStringId("SWgb") : MakeStringId("SWgc")), missing);
-    WinAddLabel(w, text, kRowStyle, kTextColour, 10, y, 260);
-    y += 18;
+    WinAddLabel(w, text, kRowStyle, kTextColour, 10, y, kSeatWindowWidth - 20);
+    y += kSeatLineHeight;
   }
   std::memset(gSeatEnabled, 0, sizeof gSeatEnabled);
   const bool shift = ShiftHeld();
-  for (int32_t i = 0; g && i < g->seatCount && i < kMaxSeats; ++i, y += 22) {
+  for (int32_t i = 0; i < rows; ++i, y += kSeatRowStep) {
     const PlayerSeat& seat = g->seats[i];
     if (ChosenSeat() == i && seat.type == kSeatClosed) ChosenSeat() = -1;
     const bool chosen = ChosenSeat() == i;
@@ -998,7 +1016,7 @@ Window* BuildSeatScreen() {
     if (g->owner != 0) enabled = false;
     if (!shift && seat.type != kSeatHuman) enabled = false;
     if (seat.type == kSeatClosed) enabled = false;
-    Button* b = AddButton(w, seat.name, 10, y, 150, ChooseSeat, i, 302, chosen ? kHighlight : kTextButtonColour);
+    Button* b = AddButton(w, seat.name, 10, y, kSeatNameWidth, ChooseSeat, i, 302, chosen ? kHighlight : kTextButtonColour);
     if (b) {
       WinSetId(b, kSeatButtonId + i);
       b->SetEnabled(enabled ? 1 : 0);
@@ -1013,27 +1031,27 @@ Window* BuildSeatScreen() {
       status = MakeStringId("SWgh");
     else
       status = seat.turnStatus == kTurnHandedIn ? MakeStringId("SWgd") : MakeStringId("SWge");
-    WinAddLabelId(w, status, kRowStyle, kTextColour, 166, y + 2, 106);
+    WinAddLabelId(w, status, kRowStyle, kTextColour, kSeatStatusX, y + 2, kSeatStatusWidth);
   }
-  int by = 196;
   int bx = 10;
   if (g && g->settings.gameType == kGameTypeEmail) {
-    AddButton(w, Text(MakeStringId("PS03")), bx, by, 60, OpenPbemScreen, 0, 429);
-    bx += 64;
+    AddButton(w, Text(MakeStringId("PS03")), bx, by, kEmailButtonWidth, OpenPbemScreen, 0, 429);
+    bx += kEmailButtonWidth + 4;
   }
-  if (g && g->turn == 0 && g->seatCount < g->settings.humanPlayers) {
+  if (missingLine) {
     std::snprintf(text, sizeof text, "%s", Text(MakeStringId("PS11")));
-    AddButton(w, text, bx, by, 90, OnSetupButton, 10, 442);
-    bx += 94;
+    AddButton(w, text, bx, by, kTakeSeatWidth, OnSetupButton, 10, 442);
   }
-  w->cancelButton = AddButton(w, Text(MakeStringId("SWS5")), 194, by, 76, OnSetupButton, 2, 303);
-  if (Label* line = WinAddLabel(w, "", kRowStyle, kTextColour, 10, by - 18, 260)) WinSetId(line, kSeatStatusLineId);
+  w->cancelButton = AddButton(w, Text(MakeStringId("SWS5")), kSeatWindowWidth - 10 - kSeatCancelWidth, by,
+                              kSeatCancelWidth, OnSetupButton, 2, 303);
+  if (Label* line = WinAddLabel(w, "", kRowStyle, kTextColour, 10, by - kSeatLineHeight, kSeatWindowWidth - 20))
+    WinSetId(line, kSeatStatusLineId);
   if (gMissingHumans != 0) {
     xsprintf(text, Text(MakeStringId("STW4")), gMissingHumans);
-    AddButton(w, text, 10, by - 40, 150, [](Button*, int32_t) -> int32_t {
+    AddButton(w, text, 10, by - kSeatLineHeight - kSeatRowStep, 150, [](Button*, int32_t) -> int32_t {
       StartSetupProcess();
       return 0;
-    }, 0, 0);
+    }, 0, kStartWithoutAdvice);
   }
   return w;
 }

@@ -43,6 +43,8 @@ constexpr int32_t kProcessLineId = 291;
 // The advice of the game's message boxes and their OK buttons.
 constexpr int32_t kMessageBoxAdvice = 570;
 constexpr int32_t kMessageOkAdvice = 571;
+// The seat screen's button that starts the turn without the players still missing.
+constexpr int32_t kStartWithoutAdvice = 572;
 
 // A list of games (records, filter) or of files.
 class SetupListWindow : public Window {

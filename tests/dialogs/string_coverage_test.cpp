@@ -48,6 +48,7 @@
 #include "tests/support/dialog_fixture.h"
 #include "tests/support/advice_topics.h"
 #include "tests/support/fixture_strings.h"
+#include "tests/support/long_names.h"
 #include "tests/support/open_game.h"
 #include "tests/support/text_fit.h"
 #include "tests/support/text_refs_shown.h"
@@ -412,6 +413,34 @@ MapFixture BuildMapFixture() {
   post(kNewsMotherAngry, {0}, {});
   post(kNewsMotherBroke, {1}, {});
   return f;
+}
+
+// The windows that draw the players' names, with both seats named with the longest name a
+// player can give: the status panel, the newspaper's ranking (in play and at the game's end):
+// each shows the name whole, and the texts below it move down with it.
+TEST_P(StringCoverageTest, TheLongestNameReadsWholeWhereNamesAreDrawn) {
+  std::snprintf(FindPlayer(0)->name, kPlayerNameSize, "%s", kLongestPlayerName);
+  std::snprintf(FindPlayer(1)->name, kPlayerNameSize, "%s", kLongestPlayerName);
+  BuildMapFixture();
+  const std::vector<DialogVariant> dialogs = {
+      {"status panel", [] { OpenStatusPanel(); }},
+      {"newspaper", [] { OpenNewspaper(&GetNewsState()); }},
+      {"newspaper, game over",
+       [] {
+         SetGamePhase(kGamePhaseOver);
+         OpenNewspaper(&GetNewsState());
+         SetGamePhase(0);
+       }},
+  };
+  for (const DialogVariant& d : dialogs) {
+    SCOPED_TRACE(d.name);
+    WinResetAll();
+    d.open();
+    UiStep();
+    ASSERT_NE(UiFront(), nullptr);
+    for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling))
+      for (const std::string& fault : TextFaults(w, d.name)) ADD_FAILURE() << fault;
+  }
 }
 
 TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {

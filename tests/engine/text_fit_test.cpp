@@ -103,6 +103,34 @@ TEST_F(TextFitTest, EachFaultAPlayerWouldSeeIsNamed) {
          WinAddLabel(w, "Zeitung", kLabelStyle, kColour, 10, 10 + lineHeight, 150);
        },
        "runs into the text"},
+      // The seat screen's status column: a status of two lines, 22 pixels above the next one,
+      // whose second line runs with its descenders into the next row's letters.
+      {"a wrapped status two rows into the next row's status",
+       [](Window* w) {
+         WinAddLabel(w, "handed in (playing)", kLabelStyle, kColour, 10, 12, 106);
+         WinAddLabel(w, "waiting", kLabelStyle, kColour, 10, 34, 106);
+       },
+       "runs into the text"},
+      {"a status on one line over the next row's status",
+       [](Window* w) {
+         WinAddLabel(w, "handed in (playing)", kLabelStyle, kColour, 10, 12, 150);
+         WinAddLabel(w, "waiting", kLabelStyle, kColour, 10, 34, 150);
+       },
+       nullptr},
+      {"a button's text that wraps out of its button",
+       [](Window* w) { WinAddButton(w, "Prendre une place", kButtonStyle, kColour, 10, 10, 90, 18, nullptr, 0); },
+       "wraps in its button"},
+      // A paragraph across the window, as a message box sets it.
+      {"a paragraph set flush right",
+       [](Window* w) {
+         WinAddLabel(w, "Two short words and some more", kLabelStyle | kAlignRight, kColour, 10, 10, 120);
+       },
+       "a paragraph flush right"},
+      {"a paragraph set centred",
+       [](Window* w) {
+         WinAddLabel(w, "Two short words and some more", kLabelStyle | kAlignCentre, kColour, 10, 10, 120);
+       },
+       nullptr},
       {"a button's text from side to side",
        [](Window* w) {
          WinAddButton(w, "Netzwerk", kButtonStyle, kColour, 10, 10, TextWidth("Netzwerk", kButtonStyle) + 2, 18,

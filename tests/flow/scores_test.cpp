@@ -28,6 +28,7 @@
 #include "tests/support/advice_topics.h"
 #include "tests/support/fixture_strings.h"
 #include "tests/support/harness.h"
+#include "tests/support/long_names.h"
 #include "tests/support/text_fit.h"
 #include "tests/support/text_refs_shown.h"
 #include "tests/support/window_fixture.h"
@@ -245,8 +246,6 @@ TEST_F(ScoresTest, TheScoreWindowsCloseBoxIsItsOnlyCloseControl) {
   }
 }
 
-// A name as long as the set-up's name field takes (30 characters).
-constexpr char kLongestName[] = "Wilhelmina Augustina Marchbank";
 
 // The final score window in every language: its texts fit their boxes, and a name that takes two
 // lines pushes the rows below it down instead of running into them.
@@ -264,7 +263,7 @@ class ScoreWindowTextFitTest : public ScoresTest, public ::testing::WithParamInt
 };
 
 TEST_P(ScoreWindowTextFitTest, NamesStayInTheirRows) {
-  std::snprintf(FindPlayer(2)->name, kPlayerNameSize, "%s", kLongestName);
+  std::snprintf(FindPlayer(2)->name, kPlayerNameSize, "%s", kLongestPlayerName);
   SetGamePhase(kGamePhaseOver);
   Window* w = ShowScoreWindow(1);
   ASSERT_NE(w, nullptr);
@@ -315,7 +314,7 @@ TEST_P(ScoreWindowTextFitTest, SevenSeatsWithTheLongestNamesStayOnTheScreen) {
   }
   for (int32_t seat = 0; seat + 1 < kSeatCount; ++seat)
     std::snprintf(FindPlayer(seat)->name, kPlayerNameSize, "%s", GetString(MakeStringId("SWC0") + StringId(seat)));
-  std::snprintf(FindPlayer(kSeatCount - 1)->name, kPlayerNameSize, "%s", kLongestName);
+  std::snprintf(FindPlayer(kSeatCount - 1)->name, kPlayerNameSize, "%s", kLongestPlayerName);
   SetGamePhase(kGamePhaseOver);
   for (int32_t final : {0, 1}) {
     SCOPED_TRACE(final);

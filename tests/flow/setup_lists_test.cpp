@@ -362,10 +362,12 @@ TEST_F(OpeningTest, ASeatWhosePlayerWasLostToTheNetworkSaysSo) {
   OtherNode(1, 3, 1, 1);  // node 1 plays seat 1; this machine has seat 0
   OtherNode(2, 3, 3, 1);  // node 2 handed seat 3 in
   ChosenSeat() = 0;
+  // The status texts stand beside the seats' buttons, right of them.
   auto statuses = [] {
     std::vector<std::string> out;
+    const WindowObject* seat = WinFindControl(CurrentSetupWindow(), kSeatButtonId);
     for (WindowObject* c = WinFirstChild(CurrentSetupWindow()); c; c = WinNextSibling(c))
-      if (auto* l = dynamic_cast<Label*>(c); l && l->rect.x1 == 166) out.push_back(l->labelText);
+      if (auto* l = dynamic_cast<Label*>(c); l && seat && l->rect.x1 >= seat->rect.x2) out.push_back(l->labelText);
     return out;
   };
   ASSERT_EQ(Open(), kSeatScreen);

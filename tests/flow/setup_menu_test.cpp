@@ -27,6 +27,7 @@
 #include "rules/battle_records.h"
 #include "rules/text_refs.h"
 #include "tests/support/fixture_strings.h"
+#include "tests/support/long_names.h"
 #include "tests/support/text_fit.h"
 #include "tests/support/text_refs_shown.h"
 #include "tests/support/window_fixture.h"
@@ -318,6 +319,20 @@ TEST_F(SetupMenuTest, TheMenuResetsTheChoicesAndEnablesByTheList) {
   EXPECT_TRUE(WinFindControl(w, 802)->IsEnabled());
 }
 
+// The longest name of the sweeps is one the seat's name field takes whole, typed letter by
+// letter, and the field takes no letter more.
+TEST_F(SetupMenuTest, TheLongestNameFillsTheNameField) {
+  Window* w = WinNewWindow(0, 0, 460, 60, 215, 0, nullptr);
+  AddSeatNameField(w, 10, 10);
+  auto* field = dynamic_cast<EditField*>(WinFindControl(w, kSeatNameId));
+  ASSERT_NE(field, nullptr);
+  field->HandleKey(kKeyBackspace, 0);
+  for (const char* c = kLongestPlayerName; *c; ++c) field->HandleKey(uint8_t(*c), 0);
+  EXPECT_EQ(field->buffer, kLongestPlayerName);
+  field->HandleKey('a', 0);
+  EXPECT_EQ(field->buffer, kLongestPlayerName);
+}
+
 // Every set-up screen, and the new-game menu on each of its panels, drawn in each language:
 // every text fits the box it is drawn in (tests/support/text_fit.h).
 class SetupTextFitTest : public SetupMenuTest, public ::testing::WithParamInterface<const char*> {
@@ -402,32 +417,59 @@ TEST_P(SetupTextFitTest, EveryScreenAndPanelShowsItsTextsWhole) {
                          RemoveListedGame(kId);
                          ResetGameConflict();  // the box is measured, not answered
                        }});
-  // The seat screen of a game whose other player's program the network gave up on.
-  cases.push_back({"seat screen, a player left the network", [] {
-                     constexpr uint32_t kId = 0x0C0FF1C8;
-                     GameInfo g{};
-                     g.gameId = kId;
-                     g.turn = 1;
-                     g.settings.gameType = 4;
-                     g.seatCount = 2;
-                     for (int32_t i = 0; i < 2; ++i) {
-                       std::snprintf(g.seats[i].name, sizeof g.seats[i].name, "Seat %d", int(i + 1));
-                       g.seats[i].playerId = uint8_t(i);
-                       g.seats[i].type = kSeatHuman;
-                       g.seats[i].turnStatus = kTurnWaiting;
-                     }
-                     MergeListedGame(&g);
-                     SetCurrentGame(FindListedGame(kId));
-                     NodeStatus left{};
-                     left.gameId = kId;
-                     left.seat = 1;
-                     std::snprintf(left.name, sizeof left.name, "%s", "Seat 2");
-                     SetNodeStatus(1, left);
-                     GotoSetupScreen(11);
-                     SetNodeStatus(1, NodeStatus{});
-                     SetCurrentGame(nullptr);
-                     RemoveListedGame(kId);
-                   }});
+  // The seat screen in each of its states: every status text beside a seat of the longest name,
+  // seven seats, the e-mail and take-a-seat buttons, the missing players' line and the button
+  // that starts without them.
+  enum SeatShown { kWaits, kHandedIn, kClosed, kPlays, kPlaysHandedIn, kLeft };
+  struct SeatScreen {
+    std::string name;
+    std::vector<SeatShown> seats;
+    int16_t turn;
+    uint8_t humans;
+    int32_t gameType;
+    int32_t missingHumans;
+  };
+  const SeatScreen seatScreens[] = {
+      {"a player left the network", {kWaits, kLeft}, 1, 2, 4, 0},
+      {"seven seats in every state", {kWaits, kHandedIn, kClosed, kPlays, kPlaysHandedIn, kLeft, kWaits}, 3, 6, 4, 0},
+      {"an e-mail game of seven seats starting without two", {kPlaysHandedIn, kLeft, kHandedIn, kPlays, kWaits, kClosed,
+                                                             kPlaysHandedIn}, 3, 6, 2, 2},
+      {"an e-mail game at turn 0 with a player missing", {kPlaysHandedIn, kLeft, kHandedIn, kPlays, kWaits}, 0, 6, 2, 0},
+      {"a network game at turn 0 with players missing", {kPlays}, 0, 6, 4, 0},
+  };
+  for (const SeatScreen& screen : seatScreens)
+    cases.push_back({"seat screen, " + screen.name, [screen] {
+                       constexpr uint32_t kId = 0x0C0FF1C8;
+                       GameInfo g{};
+                       g.gameId = kId;
+                       g.turn = screen.turn;
+                       g.settings.gameType = screen.gameType;
+                       g.settings.humanPlayers = screen.humans;
+                       g.seatCount = int32_t(screen.seats.size());
+                       for (int32_t i = 0; i < g.seatCount; ++i) {
+                         const SeatShown shown = screen.seats[size_t(i)];
+                         std::snprintf(g.seats[i].name, sizeof g.seats[i].name, "%s", kLongestPlayerName);
+                         g.seats[i].playerId = uint8_t(i);
+                         g.seats[i].type = shown == kClosed ? kSeatClosed : kSeatHuman;
+                         g.seats[i].turnStatus = shown == kHandedIn || shown == kPlaysHandedIn ? kTurnHandedIn : kTurnWaiting;
+                         if (shown == kPlays || shown == kPlaysHandedIn || shown == kLeft) {
+                           NodeStatus node{};
+                           node.state = shown == kLeft ? 0 : 2;
+                           node.gameId = kId;
+                           node.seat = int8_t(i);
+                           std::snprintf(node.name, sizeof node.name, "%s", kLongestPlayerName);
+                           SetNodeStatus(1 + i, node);
+                         }
+                       }
+                       MergeListedGame(&g);
+                       SetCurrentGame(FindListedGame(kId));
+                       MissingHumans() = screen.missingHumans;
+                       GotoSetupScreen(11);
+                       MissingHumans() = 0;
+                       for (int32_t i = 0; i < g.seatCount; ++i) SetNodeStatus(1 + i, NodeStatus{});
+                       SetCurrentGame(nullptr);
+                       RemoveListedGame(kId);
+                     }});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WinResetAll();

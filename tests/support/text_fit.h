@@ -2,7 +2,8 @@
 // no word is broken across two lines, a button's text stays on one line on the button's face,
 // off its outer line and bevel at the sides with two pixels to spare, a label of fixed height
 // holds all its lines, a text stays inside its parent and clear of the window's edges, no text
-// that wraps runs into another text, two texts on one line keep at least a blank between them,
+// that wraps runs into another text by as much as one row of ink, a paragraph is not set flush
+// right, two texts on one line keep at least a blank between them,
 // no text runs under a button, an edit field or a number field's arrows beside it, no view or
 // picture is drawn over a text, no control lies on another, a button lies whole inside the box
 // that holds it, a text keeps clear of the rules drawn beside, above and below it, and the
@@ -112,6 +113,7 @@ inline void CollectTextFaults(WindowObject* parent, const std::string& where, bo
     bool wrapped = false;
     int style = 0;
     Rect drawn{};  // from the first to the last visible character
+    Rect tail{};   // the ink of the lines it wraps onto; empty on one line
   };
   std::vector<Placed> texts;
   std::vector<Placed> controls;  // buttons, edit fields and number fields' arrows
@@ -165,16 +167,29 @@ inline void CollectTextFaults(WindowObject* parent, const std::string& where, bo
         ink.y1 = int16_t(fit.bounds.y1 + inkTop);
         ink.y2 = int16_t(fit.bounds.y2 - FontLineHeight(label->style) + inkBottom);
         const bool wrapped = RectHeight(fit.bounds) > FontLineHeight(label->style);
+        // The lines a text wraps onto share not one row of ink with another text: a second line
+        // whose letters run into the next row's reads as one jumble. (Its first line stands to
+        // the rows above as a line of one does.)
+        Rect tail{};
+        if (wrapped) {
+          tail = ink;
+          tail.y1 = int16_t(fit.bounds.y1 + FontLineHeight(label->style) + inkTop);
+        }
+        auto into = [](const Rect& a, const Rect& b) { return !RectIsEmpty(a) && !RectIsEmpty(RectIntersect(a, b)); };
         for (const Placed& other : texts)
-          if ((wrapped || other.wrapped) && Overlaps(ink, other.rect))
+          if ((wrapped && (Overlaps(ink, other.rect) || into(tail, other.rect))) || into(other.tail, ink))
             faults->push_back(what + " runs into the text " + other.what);
+        // A paragraph (a wrapped text across half its window or more) reads from the left or
+        // about its middle; flush right, its lines start each at another place.
+        if (topLevel && wrapped && 2 * label->width >= width && (label->style & kAlignMask) == kAlignRight)
+          faults->push_back("a paragraph flush right: " + what);
         Rect drawn = ink;  // blanks at either end draw nothing
         drawn.x1 = int16_t(drawn.x1 + LeadingBlankWidth(label->labelText, label->style));
         const size_t last = label->labelText.find_last_not_of(' ');
         if (last != std::string::npos && last + 1 < label->labelText.size())
           drawn.x2 = int16_t(drawn.x2 - (RectWidth(MeasureTextFit(label->labelText, label->style, 0, 0, 10000).bounds) -
                                          RectWidth(MeasureTextFit(label->labelText.substr(0, last + 1), label->style, 0, 0, 10000).bounds)));
-        texts.push_back({ink, what, c, wrapped, label->style, drawn});
+        texts.push_back({ink, what, c, wrapped, label->style, drawn, tail});
         // A view or picture drawn over the text's place cuts its ink.
         for (const Placed& other : others)
           if (!RectIsEmpty(RectIntersect(ink, other.rect))) faults->push_back("cut by a control: " + what);
