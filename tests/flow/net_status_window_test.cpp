@@ -98,7 +98,7 @@ TEST_F(NetStatusWindowTest, ThreeNodesOnASerialLinkWithFailedPackets) {
   ASSERT_NE(Win(), nullptr);
   std::vector<Label*> labels = Labels();
   ASSERT_EQ(labels.size(), 4u);
-  EXPECT_NE(labels[0]->labelText.find("  (Failed packets: 10%)"), std::string::npos) << labels[0]->labelText;
+  EXPECT_NE(labels[0]->labelText.find("  (Failed Packets: 10%)"), std::string::npos) << labels[0]->labelText;
   EXPECT_NE(labels[0]->labelText.find(GetString(MakeStringId("ENTc"))), std::string::npos);
   EXPECT_EQ(labels[1]->colour, 239);
   EXPECT_EQ(labels[2]->colour, 52);
