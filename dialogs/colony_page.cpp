@@ -39,7 +39,7 @@ constexpr int32_t kShipNibble = 7;
 constexpr int32_t kStockLabelFirstId = 40;   // 40 + commodity
 constexpr int32_t kChangeLabelFirstId = 50;  // 50 + commodity
 // The commodity names before the stock figures, clear of the window's left edge.
-constexpr int kCommodityLabelX = 5, kCommodityLabelWidth = 60;
+constexpr int kCommodityLabelX = 5, kCommodityLabelWidth = 66;
 
 int32_t PlayingSeat() { return Host().GetCurrentPlayer(); }
 bool Editor() { return Host().IsScenarioEditMode() != 0; }
@@ -63,6 +63,8 @@ bool IsFirstColony(const Colony* colony) {
   return false;
 }
 
+// A stock's row label: the name set right in six places, with the language's colon.
+std::string StockLabel(const char* name) { return DialogFormat(ColonyText("LBL1"), DialogFormat("%6s", name).c_str()); }
 std::string Change(int32_t v) { return v >= 0 ? DialogFormat("(+%d)", v) : DialogFormat("(-%d)", -v); }
 
 int32_t OnBuildButton(Button* button, int32_t) {
@@ -137,7 +139,7 @@ int32_t EditorPage(Window* panel, Colony* colony, Building* b, int32_t y, int32_
   y += 18;
   CommodityLot* store = ColonyStore(colony);
   for (int32_t c = 0; c < kCommodityCount; ++c) {
-    Line(panel, DialogFormat("%6s:", CommodityName(c)), 147, 0, y, half);
+    Line(panel, StockLabel(CommodityName(c)), 147, 0, y, half);
     auto* spin = new NumberSpinner(panel, 19, kColour, half + 5, y, half - 15, 12, kSpinNoNegative, OnStoreSpinner, c);
     WinSetId(spin, kStoreSpinnerFirstId + c);
     WinSetAdviceTopic(spin, 557);
@@ -146,7 +148,7 @@ int32_t EditorPage(Window* panel, Colony* colony, Building* b, int32_t y, int32_
     WinSpinSetValue(spin, std::max(0, store ? store->amount[c] : 0));
     y += 15;
   }
-  Line(panel, DialogFormat("%6s:", ColonyText("Ex08")), 147, 0, y, half);
+  Line(panel, StockLabel(ColonyText("Ex08")), 147, 0, y, half);
   auto* people = new NumberSpinner(panel, 19, kColour, half + 5, y, half - 15, 12, kSpinNoNegative, OnPopulationSpinner, 0);
   WinSetId(people, kEditorPopulationId);
   WinSetAdviceTopic(people, 558);
@@ -214,8 +216,8 @@ int32_t ShowColonyPage(Window* panel, ThingId buildingId, int32_t y, int32_t wid
     const int32_t changeHead = TextHeight(Line(panel, ColonyText("CD21"), 139, half + 20, y, half - 20));
     y += std::max(14, std::max(stockHead, changeHead) + 2);
     for (int32_t c = 0; c < kCommodityCount; ++c) {
-      Line(panel, DialogFormat("%6s:", CommodityName(c)), 147, kCommodityLabelX, y, kCommodityLabelWidth);
-      WinSetId(Line(panel, "", 19, half - 35, y, 40), kStockLabelFirstId + c);
+      Line(panel, StockLabel(CommodityName(c)), 147, kCommodityLabelX, y, kCommodityLabelWidth);
+      WinSetId(Line(panel, "", 19, half - 29, y, 34), kStockLabelFirstId + c);
       WinSetId(Line(panel, "", 19, half + 25, y, half - 45), kChangeLabelFirstId + c);
       y += 12;
     }

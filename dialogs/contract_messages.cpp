@@ -173,10 +173,12 @@ int32_t UpdateAgreementAnswer(Button*, int32_t) {
   const CommodityLot* lot = colony ? ColonyStore(colony) : nullptr;
   std::string lines;
   if (allowed && lot) {
-    char line[64];
+    char name[32], line[64];
     for (int32_t g = 0; g < kCommodityCount; ++g) {
-      std::snprintf(line, sizeof line, "%6s: %d\n", GoodName(g), lot->amount[g]);
-      lines += line;
+      // The good's name set right, with the language's colon.
+      std::snprintf(name, sizeof name, "%6s", GoodName(g));
+      xsprintf(line, GetString(MakeStringId("LBL1")), name);
+      lines += std::string(line) + " " + std::to_string(lot->amount[g]) + "\n";
     }
     if (exists && a.type == kTradeTributeBarter && a.goodB < kCommodityCount) allowed = lot->amount[a.goodB] >= a.amountB;
     if (exists && a.type == kTradeTributeDemand && a.goodA < kCommodityCount) allowed = lot->amount[a.goodA] >= a.amountA;

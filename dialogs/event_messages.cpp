@@ -171,18 +171,21 @@ std::string PeopleOfAdjective(const std::string& stored) {
   return id == Id("PVP0") ? Family("DMP0", kCrownPeople) : ResolveText(stored);
 }
 
+// A name that opens the body takes a capital ("The explorer has held").
+std::string AsPlaced(std::string name, StringId body, const char* variable) {
+  const std::string opening = std::string("%[") + variable + "]";
+  if (std::string(Text(body)).rfind(opening, 0) == 0 && !name.empty() && name[0] >= 'a' && name[0] <= 'z')
+    name[0] = char(name[0] - 'a' + 'A');
+  return name;
+}
+
 bool CaseBody(Entry* e, const CaseRow* rows, size_t count, const Params& p) {
   for (size_t i = 0; i < count; ++i) {
     const CaseRow& row = rows[i];
     if (row.value != e->selector) continue;
     e->body = IdOf(row.body);
     const int32_t cls = NamedClass(p.Stored(0));
-    std::string first = cls >= 0 ? ClassName(cls, row.object) : p.T(0);
-    // A name that opens the sentence takes a capital ("The explorer has held").
-    const std::string opening = std::string("%[") + row.first + "]";
-    if (std::string(Text(e->body)).rfind(opening, 0) == 0 && !first.empty() && first[0] >= 'a' && first[0] <= 'z')
-      first[0] = char(first[0] - 'a' + 'A');
-    e->texts.push_back({row.first, first});
+    e->texts.push_back({row.first, AsPlaced(cls >= 0 ? ClassName(cls, row.object) : p.T(0), e->body, row.first)});
     if (!row.second) return true;
     const bool people = std::string(row.second) == kPeopleVariable;
     e->texts.push_back({row.second, people ? PeopleOfAdjective(p.Stored(1)) : p.T(1)});
@@ -274,7 +277,7 @@ bool Describe(int32_t id, const Params& p, Entry* e, bool* spacerOnly) {
     e->selector = p.I(0);
     if (e->selector == 26) {
       e->body = Id("ATFn");
-      e->texts = {{"LeaderName", IsCarrierClass(p.I(7)) ? p.T(0) : Family("Aula", p.I(7))}};
+      e->texts = {{"LeaderName", AsPlaced(UnitName(p, 0, p.I(7), false), e->body, "LeaderName")}};
     } else if (e->selector == 27) {
       e->body = Id("ATFo");
       e->texts = {{"LeaderName", p.T(0)}};

@@ -27,7 +27,7 @@ void RegisterMessageBuilders() {
   // Once per table: a table emptied at a game's end takes them again.
   if (FindMessageBuilder(3000) == FormatDiplomacyMessage) return;
   RegisterMessageBuilder(FormatDiplomacyMessage, 3000, 3022);
-  RegisterMessageBuilder(FormatEventMessage, 5000, 5100);
+  RegisterMessageBuilder(FormatEventMessage, 5000, 5100, true);  // resolves its texts itself
   RegisterMessageBuilder(DiscoveryView, 5101, 5200);
   RegisterMessageBuilder(FormatContractMessage, 37000, 37100);
 }

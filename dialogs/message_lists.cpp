@@ -38,6 +38,7 @@ struct BuilderRow {
   MessageViewBuilder builder;
   int32_t lowest;
   int32_t highest;
+  bool storedTexts;
 };
 BuilderRow* gBuilders = nullptr;
 int32_t gBuilderCount = 0;
@@ -197,7 +198,7 @@ int32_t SeatCountInForce() {
 }
 }  // namespace
 
-void RegisterMessageBuilder(MessageViewBuilder builder, int32_t lowest, int32_t highest) {
+void RegisterMessageBuilder(MessageViewBuilder builder, int32_t lowest, int32_t highest, bool storedTexts) {
   if (gBuilderCount == gBuilderCapacity) {
     auto* grown = new BuilderRow[size_t(gBuilderCapacity + kBuilderGrowth)];
     for (int32_t i = 0; i < gBuilderCount; ++i) grown[i] = gBuilders[i];
@@ -205,13 +206,20 @@ void RegisterMessageBuilder(MessageViewBuilder builder, int32_t lowest, int32_t 
     gBuilders = grown;
     gBuilderCapacity += kBuilderGrowth;
   }
-  gBuilders[gBuilderCount++] = BuilderRow{builder, lowest, highest};
+  gBuilders[gBuilderCount++] = BuilderRow{builder, lowest, highest, storedTexts};
 }
 
-MessageViewBuilder FindMessageBuilder(int32_t id) {
+namespace {
+const BuilderRow* FindBuilderRow(int32_t id) {
   for (int32_t i = 0; i < gBuilderCount; ++i)
-    if (gBuilders[i].lowest <= id && id <= gBuilders[i].highest) return gBuilders[i].builder;
-  return DefaultMessageBuilder;
+    if (gBuilders[i].lowest <= id && id <= gBuilders[i].highest) return &gBuilders[i];
+  return nullptr;
+}
+}  // namespace
+
+MessageViewBuilder FindMessageBuilder(int32_t id) {
+  const BuilderRow* row = FindBuilderRow(id);
+  return row ? row->builder : DefaultMessageBuilder;
 }
 
 int32_t MessageBuilderCount() { return gBuilderCount; }
@@ -225,17 +233,19 @@ int32_t MessageBuilderCapacity() { return gBuilderCapacity; }
 
 void ShowMessage(const MessageRecord* record, MessageView* view, int16_t width) {
   if (!record || record->id == 0) return;
-  // A message's texts may hold text references (shared state is language-neutral): every
-  // builder gets them in the reader's language.
+  // A message's texts may hold text references (shared state is language-neutral): a builder
+  // gets them in the reader's language, unless it reads them as stored (a battle report names
+  // a unit by its class in the form its place in the sentence takes) and resolves them itself.
+  const BuilderRow* row = FindBuilderRow(record->id);
   std::vector<std::string> resolved;
   resolved.reserve(record->texts.size());
-  for (const std::string& t : record->texts) resolved.push_back(ResolveText(t));
+  for (const std::string& t : record->texts) resolved.push_back(row && row->storedTexts ? t : ResolveText(t));
   std::vector<const char*> texts;
   texts.reserve(resolved.size());
   for (const std::string& t : resolved) texts.push_back(t.c_str());
-  FindMessageBuilder(record->id)(record->id, view, width, record->ints.data(),
-                                 int32_t(record->ints.size()), texts.data(),
-                                 int32_t(texts.size()));
+  (row ? row->builder : DefaultMessageBuilder)(record->id, view, width, record->ints.data(),
+                                               int32_t(record->ints.size()), texts.data(),
+                                               int32_t(texts.size()));
 }
 
 void ClearTurnMessages() {

@@ -15,7 +15,8 @@ constexpr int32_t kChatMessageId = 39999;  // a seat's text note
 using MessageViewBuilder = int32_t (*)(int32_t id, MessageView* view, int16_t width,
                                        const int32_t* ints, int32_t intCount,
                                        const char* const* texts, int32_t textCount);
-void RegisterMessageBuilder(MessageViewBuilder builder, int32_t lowest, int32_t highest);
+// A builder with storedTexts gets a message's texts as stored, references unresolved.
+void RegisterMessageBuilder(MessageViewBuilder builder, int32_t lowest, int32_t highest, bool storedTexts = false);
 // The builder of the first registered range holding the id (bounds inclusive), else
 // DefaultMessageBuilder.
 MessageViewBuilder FindMessageBuilder(int32_t id);

@@ -54,7 +54,7 @@ void Rebuild(Window* w) {
   std::string header = line;
   if (type == kNetSerial || type == kNetModem) {
     if (int32_t rate = SerialErrorRate(); rate != 0) {
-      std::snprintf(line, sizeof line, "  (Failed Packets: %d%%)", int(rate));
+      xsprintf(line, GetString(MakeStringId("ENTJ")), rate);
       header += line;
     }
   }
@@ -79,7 +79,7 @@ void Rebuild(Window* w) {
     xsprintf(line, GetString(MakeStringId("ENTH")), int32_t(s.turn));
     text += line;
     if (int32_t retries = GetNodeRetries(node); retries != 0) {
-      std::snprintf(line, sizeof line, " Retries: %d ", int(retries));
+      xsprintf(line, GetString(MakeStringId("ENTK")), retries);
       text += line;
     }
     bool mismatch = node != 0 && ((s.versionWord ^ GetVersionWord()) & ~1u) != 0;

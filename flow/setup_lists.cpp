@@ -193,8 +193,11 @@ void FillListFromGames(SetupListWindow* w, ListBox* list) {
   for (int32_t i = 0; i < ListedGameCount(); ++i) {
     const GameInfo* g = w->filterFn ? w->filterFn(w->filter, i) : nullptr;
     if (!g) continue;
+    // The game's name with the language's colon, then its turn.
+    xsprintf(buffer, Text(MakeStringId("LBL1")), g->name);
+    std::string text = std::string(buffer) + " ";
     xsprintf(buffer, Text(MakeStringId("SWL0")), g->turn);
-    std::string text = std::string(g->name) + " : " + buffer;
+    text += buffer;
     if (w->showSeats) {
       text += "\n";
       for (int32_t s = 0; s < g->seatCount && s < kMaxSeats; ++s) text += (s ? ", " : "") + std::string(g->seats[s].name);

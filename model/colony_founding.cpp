@@ -131,6 +131,16 @@ int32_t CompassPoint(int32_t dx, int32_t dy) {
   return kPoints[v + 1][h + 1];
 }
 
+// The refusal of kind k ('Fgr0' + k) where what refuses lies toward a compass point: it names
+// that side and the opposite way to move the settlers.
+constexpr int32_t kColonyReachRefusal = 4;  // after the four kinds of ground
+void WriteWayAway(char* text, int32_t k, int32_t point) {
+  char whereText[kIssueTextSize], whitherText[kIssueTextSize];
+  CopyText(whereText, ModelString(MakeStringId("Fgd0") + StringId(point)));
+  CopyText(whitherText, ModelString(MakeStringId("Fgw0") + StringId((point + 4) % 8)));
+  xsprintf(text, kIssueTextSize, ModelString(MakeStringId("Fgr0") + StringId(k)), whereText, whitherText);
+}
+
 // The town hall refused by the ground of its footprint: which ground refuses (the kind of the
 // first refusing cell, the same cells as the placement check) and where it lies from the
 // footprint's middle, where the settlers stand (the site is the footprint nearest to them), with
@@ -157,12 +167,20 @@ bool DescribeFoundingGround(char* text, int32_t player, int32_t x, int32_t y) {
     CopyText(text, ModelString(MakeStringId("Fgh0") + StringId(k)));
     return true;
   }
-  char whereText[kIssueTextSize], whitherText[kIssueTextSize];
-  CopyText(whereText, ModelString(MakeStringId("Fgd0") + StringId(point)));
-  CopyText(whitherText, ModelString(MakeStringId("Fgw0") + StringId((point + 4) % 8)));
-  xsprintf(text, kIssueTextSize, ModelString(MakeStringId("Fgr0") + StringId(k)), whereText,
-           whitherText);
+  WriteWayAway(text, k, point);
   return true;
+}
+
+// The site refused by another colony's reach: where that colony stands from the middle of the
+// town hall's footprint, with the way to move the settlers away from it.
+void DescribeColonyReach(char* text, Colony* colony, int32_t x, int32_t y) {
+  int32_t w = 1, h = 1;
+  BuildingFootprint(kCityCenterType, &w, &h);
+  const int32_t point = CompassPoint(2 * (colony->CellX() - x) - (w - 1), 2 * (colony->CellY() - y) - (h - 1));
+  if (point < 0)
+    CopyText(text, ModelString(MakeStringId("Fgh0") + StringId(kColonyReachRefusal)));
+  else
+    WriteWayAway(text, kColonyReachRefusal, point);
 }
 
 // The two other producers whose yields at the site the detailed explanation of a producer
@@ -384,8 +402,11 @@ ThingId IssueFoundColony(int32_t phase, char* text, int32_t player, ThingId unit
     for (int32_t i = 0; i < count; ++i) {
       Thing* t = ThingListAt(i).thing;
       if (t && t->kind == kKindColony && t->owner != kNativeOwner &&
-          t->IsWithinRadius(cellX, cellY))
-        return RefuseWith(text, "ACB1");
+          t->IsWithinRadius(cellX, cellY)) {
+        if (!text) return kIssueRefused;
+        DescribeColonyReach(text, static_cast<Colony*>(t), cellX, cellY);
+        return kIssueRefused;
+      }
     }
     if (cellX != kNoSite) {
       // The town hall's placement check says why the site is refused; the player reads that.

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "dialogs/ship_design.h"
 #include "dialogs/status_panel.h"
 #include "engine/byte_order.h"
+#include "engine/strings.h"
 #include "model/colony_commands.h"
 #include "model/colony_founding.h"
 #include "model/unit_commands.h"
@@ -14,6 +19,7 @@
 #include "rules/colony_projection.h"
 #include "rules/map_sites.h"
 #include "tests/dialogs/object_windows_fixture.h"
+#include "tests/support/fixture_strings.h"
 
 namespace {
 
@@ -250,6 +256,26 @@ TEST_F(ColonyPageTest, TheEditorsPageWritesStoreAndPopulationAndRemovesTheColony
   EXPECT_EQ(FindThing(kColonyId + 2), nullptr);
   EXPECT_TRUE(QueuedCommands().empty());
   EXPECT_EQ(BuildingPanelWindow(), nullptr);
+}
+
+// Each stock row names its good with the language's colon: "Gold:" in English, "Or :" in French.
+TEST_F(ColonyPageTest, TheStockRowsTakeTheLanguagesColon) {
+  echo_.reset();
+  for (const char* file : {"FRENCH.STR", "ENGLISH.STR"}) {
+    GameStrings strings(file);
+    WindowObject* page = OpenPage();
+    ASSERT_NE(page, nullptr);
+    std::vector<std::string> labels;
+    for (WindowObject* o = WinFirstChild(page); o; o = WinNextSibling(o))
+      if (auto* l = dynamic_cast<Label*>(o); l && l->labelText.find_first_not_of(' ') != std::string::npos)
+        labels.push_back(l->labelText.substr(l->labelText.find_first_not_of(' ')));
+    for (int32_t c = 0; c < kCommodityCount; ++c) {
+      const std::string row = std::string(GetString(MakeStringId("CO00") + StringId(c))) +
+                              (std::string(file) == "FRENCH.STR" ? " :" : ":");
+      EXPECT_NE(std::find(labels.begin(), labels.end(), row), labels.end()) << file << " " << row;
+    }
+    WinResetAll();
+  }
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ TEST_F(DiplomacyMessagesTest, FirstContactAndRelationChangesReadWholeInEachLangu
       {3014, {1, 5, 1},
        {"Bob of the Ostrelians has come upon your land near Ford. Relations stand at Cordial (6).",
         "Bob, \xe0 la t\xeate des Ostr\xe9liens, a d\xe9" "couvert vos terres pr\xe8s de Ford. Relation : Cordiale (6).",
-        "Bob, an der Spitze der Ostreler, hat Euer Land bei Ford entdeckt. Die Beziehungen: Freundlich (6)."}},
+        "Bob, an der Spitze der Ostreler, hat Ihr Land bei Ford entdeckt. Die Beziehungen: Freundlich (6)."}},
       {3016, {0, 3, 0},
        {"Relations with Ann of the Hastmarkers have worsened: now Wary (4).",
         "La relation avec Ann, \xe0 la t\xeate des Hastmarkois, s'est d\xe9grad\xe9" "e : d\xe9sormais M\xe9" "fiante (4).",

@@ -9,14 +9,20 @@
 #include <vector>
 
 #include "dialogs/event_messages.h"
+#include "dialogs/message_builders.h"
+#include "dialogs/message_lists.h"
 #include "dialogs/message_window.h"
 #include "engine/controls.h"
 #include "engine/strings.h"
 #include "engine/window.h"
+#include "model/message_lists.h"
 #include "model/thing_store.h"
+#include "rules/battle_records.h"
+#include "rules/combat.h"
 #include "rules/text_refs.h"
 #include "tests/engine/golden.h"
 #include "tests/support/text_fit.h"
+#include "tests/support/thing_builders.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -152,7 +158,7 @@ TEST_F(EventMessagesGoldenFrench, FrenchReports) {
 }
 TEST_F(EventMessagesGoldenGerman, GermanReports) {
   const uint32_t crc = DrawReports("event_reports_german");
-  EXPECT_EQ(crc, 2636156766u) << crc;
+  EXPECT_EQ(crc, 2705818874u) << crc;
 }
 
 // The filled sentences in each language's own table: a count of one reads in the singular,
@@ -231,6 +237,70 @@ TEST_F(EventMessagesGolden, AUnitNamedByItsClassReadsWithItsArticle) {
       EXPECT_NE(shown.find(FontText(c.shown[language])), std::string::npos) << c.shown[language] << "\n" << shown;
     }
   }
+}
+
+// Every report that names a unit without a name of its own, filled as play fills it: the rules
+// name the battle's side, the report is posted to the seat's list and the message window shows
+// it from there. Each class reads with its article (the form of its place in the sentence, a
+// capital where it opens the body), so the verb that follows agrees with it, in each language.
+TEST_F(EventMessagesGolden, EveryReportNamesAnUnnamedUnitWithItsArticleAsPlayShowsIt) {
+  RegisterMessageBuilders();
+  // The case values of the won (5001) and lost (5002) reports whose first name is a unit's,
+  // and whether it stands as the sentence's object.
+  struct Body {
+    int32_t id, value;
+    bool object;
+  };
+  const Body bodies[] = {
+      {5001, 5, true},   {5001, 9, true},   {5001, 13, false}, {5001, 17, true},  {5001, 19, false},
+      {5001, 23, false}, {5001, 31, false}, {5001, 32, false}, {5001, 33, true},  {5002, 3, false},
+      {5002, 7, false},  {5002, 11, false}, {5002, 15, false}, {5002, 21, true},  {5002, 25, true},
+  };
+  const std::string enemy = TextRefOf(MakeStringId("Scnq") + 2), people = TextRefOf(MakeStringId("Scna") + 2);
+  // The labels the message window shows for the seat's only message.
+  auto shown = [](int32_t id, const std::vector<int32_t>& ints, const std::vector<std::string>& texts) {
+    MessageListClear(GetPlayerMessageList(0));
+    PostSeatMessage(0, id, ints, texts);
+    PlainPane column(nullptr, 0, 0, 300, 0);
+    ShowMessage(GetPlayerMessageList(0)->head, &column, 303);
+    std::string labels;
+    for (WindowObject* box = WinFirstChild(&column); box; box = WinNextSibling(box))
+      for (WindowObject* o = WinFirstChild(box); o; o = WinNextSibling(o))
+        if (auto* label = dynamic_cast<Label*>(o)) labels += label->labelText + "\n";
+    MessageListClear(GetPlayerMessageList(0));
+    return labels;
+  };
+  // The class with its article inside the body, or opening it with a capital.
+  auto names = [](const std::string& labels, int32_t cls, bool object) {
+    const std::string phrase = GetString(MakeStringId(object ? "AtV0" : "AtU0") + StringId(cls));
+    std::string opening = phrase;
+    if (!opening.empty() && opening[0] >= 'a' && opening[0] <= 'z') opening[0] = char(opening[0] - 'a' + 'A');
+    return labels.find("\n" + opening) != std::string::npos || labels.find(" " + phrase) != std::string::npos;
+  };
+  for (int32_t language : {kLanguageEnglish, kLanguageFrench, kLanguageGerman}) {
+    UseLanguage(language);
+    for (int32_t cls = kClassExplorer; cls <= kClassCavalry; ++cls) {
+      Unit* unit = builders::AddUnitOf(0x100 + cls, cls, 1, 640, 640);
+      for (const Body& b : bodies) {
+        BattleSide side{};
+        DescribeBattleSide(&side, unit, b.value == 32, 1);
+        const std::string name(side.name, strnlen(side.name, kBattleNameSize));
+        const std::vector<std::string> texts =
+            b.value == 31 ? std::vector<std::string>{name} : std::vector<std::string>{name, b.value == 33 ? people : enemy};
+        const std::string labels = shown(b.id, {b.value}, texts);
+        EXPECT_TRUE(names(labels, cls, b.object)) << language << " class " << cls << " case " << b.value << "\n" << labels;
+      }
+      // The spoils a unit took, and a target out of its reach.
+      std::string labels = shown(5041, {26, 1, 2, 3, 4, 5, 1, cls}, {TextRef("blnk")});
+      EXPECT_TRUE(names(labels, cls, false)) << language << " class " << cls << "\n" << labels;
+      const int32_t other = cls == kClassCavalry ? kClassExplorer : cls + 1;
+      labels = shown(5021, {cls, other}, {TextRef("blnk"), enemy, TextRef("blnk"), enemy});
+      EXPECT_TRUE(names(labels, cls, false) && names(labels, other, true)) << language << " class " << cls << "\n" << labels;
+      UnregisterThing(unit->GetId());
+      DestroyThingObject(unit, kDestroyFreeSlot);
+    }
+  }
+  ClearMessageBuilders();
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ TEST_F(EventMessagesTest, EachMessageChoosesItsTitleBodyAndVariables) {
       {5025, {0, 2, village->GetId()}, {}, "ATF6 / ATF7 Oakwater|RL01|RL03"},
       {5031, {0, 0, 2, 2, 0, 0, 1, 2, 0, 0, 0, 3, 2, 0}, {"Swift", "Brig"},
        "NRHC / ATGo ScnA|ATG4|Swift|ScnC|ATG6|Brig|ATG1|ScnJ|ATGb|ScnL|ATGa|ATGd|ScnJ|ATGj|ScnL|ATGk"},
-      {5041, {26, 1, 2, 3, 4, 5, 6, 3}, {"x"}, "ATFm / ATFn 1|2|3|4|5|6|Auld"},
+      {5041, {26, 1, 2, 3, 4, 5, 6, 3}, {"x"}, "ATFm / ATFn 1|2|3|4|5|6|AtU3"},
       {5041, {26, 1, 2, 3, 4, 5, 6, 0}, {"Lord"}, "ATFm / ATFn 1|2|3|4|5|6|Lord"},
       {5041, {27, 0, 0, 0, 9, 0, 1}, {"Port"}, "ATFm / ATFo 0|0|0|9|0|1|Port"},
       {5041, {28}, {}, "ATFm / ATFc 28|5041"},

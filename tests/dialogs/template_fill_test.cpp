@@ -152,8 +152,11 @@ TEST(TemplateFill, NoNameMeetsAWrongArticleOrVerbInAnyLanguage) {
   }
 }
 
-// Every text of a language: the string table's and the facts file's (the lines of its groups).
-std::vector<std::pair<std::string, std::string>> AllTexts(const char* strings, const char* facts) {
+// Every text of a language: the string table's, the facts file's (the lines of its groups) and
+// the lines of its readme and FAQ (UTF-8: a no-break space ends in the byte \xa0 as in ISO
+// 8859-1), each line named by its file and number.
+std::vector<std::pair<std::string, std::string>> AllTexts(const char* strings, const char* facts,
+                                                          const char* suffix) {
   std::vector<std::pair<std::string, std::string>> out;
   for (const auto& [id, text] : ReadStringSource(strings)) out.push_back({id, text});
   std::ifstream in(SourceDir() + "/data/" + facts, std::ios::binary);
@@ -165,29 +168,52 @@ std::vector<std::pair<std::string, std::string>> AllTexts(const char* strings, c
     else if (!group.empty() && !line.empty())
       out.push_back({group, line});
   }
+  for (const std::string name : {"readme_", "faq_"}) {
+    const std::string file = "readme/" + name + suffix + ".txt";
+    std::ifstream doc(SourceDir() + "/data/" + file, std::ios::binary);
+    EXPECT_TRUE(doc.good()) << file;
+    for (int32_t number = 1; std::getline(doc, line); ++number) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty()) out.push_back({file + ":" + std::to_string(number), line});
+    }
+  }
   return out;
+}
+const struct {
+  const char *strings, *facts, *suffix;
+} kAllFiles[] = {{"ENGLISH.STR", "FACTENG.STR", "en"}, {"FRENCH.STR", "FACTFRE.STR", "fr"},
+                 {"GERMAN.STR", "FACTGER.STR", "de"}};
+
+// The words of a text, split at every byte that is neither an ASCII letter nor a non-ASCII byte.
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words(1);
+  for (char c : text) {
+    if (std::isalpha(static_cast<unsigned char>(c)) || (c & 0x80)) {
+      words.back() += c;
+    } else if (!words.back().empty()) {
+      words.emplace_back();
+    }
+  }
+  if (words.back().empty()) words.pop_back();
+  return words;
 }
 
 // "?", "!", ":" and ";" stand after a space in French and right after the word in English and
 // German; a colon between digits or before a format or a path ("%d:%02d", "://") is no
 // punctuation.
 TEST(TemplateFill, EachLanguageSetsItsSpaceBeforeTwoPartPunctuation) {
-  const struct {
-    const char *strings, *facts;
-    bool spaced;
-  } languages[] = {{"ENGLISH.STR", "FACTENG.STR", false}, {"FRENCH.STR", "FACTFRE.STR", true},
-                   {"GERMAN.STR", "FACTGER.STR", false}};
-  for (const auto& lang : languages) {
-    const auto texts = AllTexts(lang.strings, lang.facts);
+  for (const auto& lang : kAllFiles) {
+    const bool spaced = std::string(lang.suffix) == "fr";
+    const auto texts = AllTexts(lang.strings, lang.facts, lang.suffix);
     ASSERT_GT(texts.size(), 100u) << lang.strings;
     for (const auto& [id, text] : texts)
       for (size_t i = 1; i < text.size(); ++i) {
         const char c = text[i];
         if (c != '?' && c != '!' && c != ':' && c != ';') continue;
         const char next = i + 1 < text.size() ? text[i + 1] : ' ';
-        if (c == ':' && (std::isdigit(static_cast<unsigned char>(next)) || next == '%' || next == '/')) continue;
+        if (c == ':' && (std::isdigit(static_cast<unsigned char>(next)) || next == '%' || next == '/' || next == '"')) continue;
         const bool space = text[i - 1] == ' ' || text[i - 1] == '\xa0';
-        EXPECT_EQ(space, lang.spaced) << lang.strings << " " << id << ": \"" << text.substr(0, i + 1) << "\"";
+        EXPECT_EQ(space, spaced) << lang.strings << " " << id << ": \"" << text.substr(0, i + 1) << "\"";
       }
   }
 }
@@ -195,7 +221,7 @@ TEST(TemplateFill, EachLanguageSetsItsSpaceBeforeTwoPartPunctuation) {
 // Any player's leader may be anyone: the English texts name a leader without "he", "his" or "her".
 TEST(TemplateFill, NoEnglishTextGivesALeaderAGender) {
   const std::vector<std::string> gendered = {"he", "him", "his", "himself", "she", "her", "hers", "herself"};
-  for (const auto& [id, text] : AllTexts("ENGLISH.STR", "FACTENG.STR")) {
+  for (const auto& [id, text] : AllTexts("ENGLISH.STR", "FACTENG.STR", "en")) {
     std::string word;
     for (size_t i = 0; i <= text.size(); ++i) {
       const char c = i < text.size() ? text[i] : ' ';
@@ -209,13 +235,36 @@ TEST(TemplateFill, NoEnglishTextGivesALeaderAGender) {
   }
 }
 
+// Each language speaks to the player in one form and has one word for a game's turn: German
+// addresses the player as "Sie" (never "Ihr", "Euch", "Euer") and calls a turn "Zug", keeping
+// "Runde" for a battle's round; French says "vous", never "tu".
+TEST(TemplateFill, EachLanguageHasOneFormOfAddressAndOneWordForATurn) {
+  const auto english = ReadStringSource("ENGLISH.STR");
+  const std::vector<std::string> germanOther = {"Euch", "Euer", "Eure", "Euren", "Eurem", "Eurer", "Eures",
+                                                "euch", "euer", "eure", "habt", "seid"};
+  for (const auto& [id, text] : AllTexts("GERMAN.STR", "FACTGER.STR", "de")) {
+    for (const std::string& word : Words(text)) {
+      for (const std::string& other : germanOther) EXPECT_NE(word, other) << id << ": " << text;
+      // A word on "Runde" names a round of a battle, and only where the English text does.
+      if (word.rfind("Runde", 0) != 0 && word.rfind("runde", 0) != 0) continue;
+      const auto en = english.find(id);
+      EXPECT_TRUE(en != english.end() && en->second.find("round") != std::string::npos)
+          << id << " says \"" << word << "\" for a turn: " << text;
+    }
+  }
+  for (const auto& [id, text] : AllTexts("FRENCH.STR", "FACTFRE.STR", "fr"))
+    for (const std::string& word : Words(text))
+      for (const char* other : {"tu", "Tu", "toi", "ton", "Ton", "ta", "Ta", "tes", "Tes"})
+        EXPECT_NE(word, other) << id << ": " << text;
+}
+
 // A French or German text names a nation as the language's own table does ("Valdorien", not the
 // English "Valdoria"), wherever it differs from the English name.
 TEST(TemplateFill, EachLanguageNamesTheNationsAsItsOwnTable) {
   const auto english = ReadStringSource("ENGLISH.STR");
-  for (const auto& [strings, facts] : {std::pair{"FRENCH.STR", "FACTFRE.STR"}, std::pair{"GERMAN.STR", "FACTGER.STR"}}) {
+  for (const auto& [strings, facts, suffix] : {kAllFiles[1], kAllFiles[2]}) {
     const auto own = ReadStringSource(strings);
-    const auto texts = AllTexts(strings, facts);
+    const auto texts = AllTexts(strings, facts, suffix);
     for (int32_t nation = 0; nation < 7; ++nation) {
       const std::string id = "SWN" + std::to_string(nation);
       std::string name = english.at(id);
@@ -252,7 +301,7 @@ TEST(TemplateFill, TheMendedSentencesReadAsWritten) {
       {"FRENCH.STR", "DM01", {"TheirPeople"}, "des Ostr\xe9liens",
        "Ardwick, \xe0 la t\xeate des Ostr\xe9liens, a d\xe9" "couvert vos terres pr\xe8s de Ardwick. Relation : Ardwick (%[NumRel]d)."},
       {"GERMAN.STR", "DM01", {"TheirPeople"}, "der Ostreler",
-       "Ardwick, an der Spitze der Ostreler, hat Euer Land bei Ardwick entdeckt. Die Beziehungen: Ardwick (%[NumRel]d)."},
+       "Ardwick, an der Spitze der Ostreler, hat Ihr Land bei Ardwick entdeckt. Die Beziehungen: Ardwick (%[NumRel]d)."},
       {"GERMAN.STR", "NWH1", {}, "", "Valdorien f\xfchrt Marvendal an"},
       {"FRENCH.STR", "MC32", {}, "", "Ou laissez-la tranquille."},
   };

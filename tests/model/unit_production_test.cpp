@@ -7,6 +7,7 @@
 
 #include "engine/compose.h"
 #include "engine/byte_order.h"
+#include "engine/strings.h"
 #include "model/command_table.h"
 #include "model/unit_commands.h"
 #include "tests/model/unit_fixture.h"
@@ -175,13 +176,13 @@ TEST_F(ProductionTest, CostAndShortfallTexts) {
   Store()->amount[kMetal] = 0;
   Store()->amount[kWood] = 0;
   EXPECT_EQ(Check(110, kClassInfantry, 1, text), 1);
-  EXPECT_EQ(std::string(text), "Not enough: 2 Metal, 3 Wood short.");
+  EXPECT_EQ(std::string(text), "Still needed: 2 Metal, 3 Wood.");
 
   // Short of people only, with a full store.
   Store()->amount[kMetal] = Store()->amount[kWood] = 100;
   colony_->population = 1;
   EXPECT_EQ(Check(110, kClassCavalry, 1, text), 1);
-  EXPECT_EQ(std::string(text), "Not enough: 1 colonist short.");
+  EXPECT_EQ(std::string(text), "Still needed: 1 colonist.");
 }
 
 // The colonists a unit costs or lacks read in the singular at one and in the plural at two,
@@ -191,12 +192,12 @@ TEST_F(ProductionTest, ColonistCountsAgreeInEachLanguage) {
     int32_t language;
     const char* costOne;   // infantry: one colonist, after the goods
     const char* costTwo;   // cavalry: two colonists
-    const char* shortOne;  // cavalry in a colony of one: one colonist missing, alone
+    const char* shortOne;  // cavalry in a colony of one: one colonist missing, alone and said once
   };
   const Case cases[] = {
-      {kLanguageEnglish, ", 1 colonist.", ", 2 colonists.", "Not enough: 1 colonist short."},
-      {kLanguageFrench, ", 1 colon.", ", 2 colons.", "il manque 1 colon."},
-      {kLanguageGerman, ", 1 Kolonist.", ", 2 Kolonisten.", "Fehlend: 1 Kolonist."},
+      {kLanguageEnglish, ", 1 colonist.", ", 2 colonists.", "Still needed: 1 colonist."},
+      {kLanguageFrench, ", 1 colon.", ", 2 colons.", "Il manque encore : 1 colon."},
+      {kLanguageGerman, ", 1 Kolonist.", ", 2 Kolonisten.", "Noch n\xf6tig: 1 Kolonist."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
@@ -211,7 +212,9 @@ TEST_F(ProductionTest, ColonistCountsAgreeInEachLanguage) {
     EXPECT_NE(std::string(text).find(c.costTwo), std::string::npos) << text;
     colony_->population = 1;
     EXPECT_EQ(Check(110, kClassCavalry, 1, text), 1);
-    EXPECT_NE(std::string(text).find(c.shortOne), std::string::npos) << text;
+    std::string expected = c.shortOne;  // as the table holds it for the font
+    for (char& ch : expected) ch = char(IsoToFontChar(uint8_t(ch)));
+    EXPECT_EQ(std::string(text), expected);
   }
   StringsShutdown();
   TextLanguage = kLanguageEnglish;
