@@ -1,7 +1,9 @@
-// Whether a window's controls stand clear of its frame: a button, edit field or check box of
-// the window itself keeps at least kEdgeGap blank pixels from the window's left, right and
-// bottom edges, so that it does not sit on the frame's line (the close box stands in the title). Controls that a window draws flush
-// with its edge on purpose (a bar of buttons) are not windows this check is run on.
+// Whether a window's controls stand clear of its frame and of its texts: a button or edit field
+// of the window itself keeps at least kEdgeGap blank pixels from the window's left, right and
+// bottom edges, so that it does not sit on the frame's line (the close box stands in the title;
+// a bar of buttons drawn flush with its edges on purpose is not a window this is run on); and a
+// text's ink keeps a blank row (kInkGap) from a control above or below it: no row of it lies
+// under the control, not even the one or two rows that two stacked controls may share.
 #pragma once
 #include <string>
 #include <vector>
@@ -9,8 +11,10 @@
 #include "engine/buttons.h"
 #include "engine/controls.h"
 #include "engine/window.h"
+#include "tests/support/text_fit.h"
 
 constexpr int kEdgeGap = 5;
+constexpr int kInkGap = 1;
 
 inline std::vector<std::string> EdgeGapFaults(Window* w, const std::string& where) {
   std::vector<std::string> faults;
@@ -28,6 +32,28 @@ inline std::vector<std::string> EdgeGapFaults(Window* w, const std::string& wher
     if (r.x2 > width - kEdgeGap) faults.push_back("on the right edge: " + named);
     if (r.y2 > height - kEdgeGap)
       faults.push_back("on the bottom edge: " + named + " (" + std::to_string(height - r.y2) + " pixels left)");
+  }
+  return faults;
+}
+
+inline std::vector<std::string> InkUnderControlFaults(Window* w, const std::string& where) {
+  std::vector<std::string> faults;
+  for (WindowObject* t = w->firstChild; t; t = t->nextSibling) {
+    auto* label = dynamic_cast<Label*>(t);
+    if (!label || !label->hasText || label->labelText.empty() || dynamic_cast<NumberSpinner*>(t)) continue;
+    const TextFit fit = MeasureTextFit(label->labelText, label->style, t->rect.x1, t->rect.y1, label->width);
+    const auto [inkTop, inkBottom] = InkRows(label->labelText, label->style);
+    if (RectIsEmpty(fit.bounds) || inkTop >= inkBottom) continue;
+    Rect ink = fit.bounds;
+    ink.y1 = int16_t(fit.bounds.y1 + inkTop - kInkGap);
+    ink.y2 = int16_t(fit.bounds.y2 - FontLineHeight(label->style) + inkBottom + kInkGap);
+    for (WindowObject* c = w->firstChild; c; c = c->nextSibling) {
+      if (!dynamic_cast<Button*>(c) && !dynamic_cast<EditField*>(c)) continue;
+      const Rect under = RectIntersect(ink, c->rect);
+      if (!RectIsEmpty(under))
+        faults.push_back("under a control: " + where + ": '" + label->labelText + "' (" +
+                         std::to_string(kInkGap - RectHeight(under)) + " blank rows between)");
+    }
   }
   return faults;
 }
