@@ -3,13 +3,16 @@
 // bottom edges, so that it does not sit on the frame's line (the close box stands in the title;
 // a bar of buttons drawn flush with its edges on purpose is not a window this is run on); and a
 // text's ink keeps a blank row (kInkGap) from a control above or below it: no row of it lies
-// under the control, not even the one or two rows that two stacked controls may share.
+// under the control, not even the one or two rows that two stacked controls may share; and no
+// picture is drawn over a text's ink (a picture draws round its hotspot, past the small place
+// it takes clicks in).
 #pragma once
 #include <string>
 #include <vector>
 
 #include "engine/buttons.h"
 #include "engine/controls.h"
+#include "engine/sprite.h"
 #include "engine/window.h"
 #include "tests/support/text_fit.h"
 
@@ -53,6 +56,33 @@ inline std::vector<std::string> InkUnderControlFaults(Window* w, const std::stri
       if (!RectIsEmpty(under))
         faults.push_back("under a control: " + where + ": '" + label->labelText + "' (" +
                          std::to_string(kInkGap - RectHeight(under)) + " blank rows between)");
+    }
+  }
+  return faults;
+}
+
+inline std::vector<std::string> PictureOverTextFaults(Window* w, const std::string& where) {
+  std::vector<std::string> faults;
+  for (WindowObject* p = w->firstChild; p; p = p->nextSibling) {
+    auto* image = dynamic_cast<ImageControl*>(p);
+    int16_t width = 0, height = 0, hotX = 0, hotY = 0;
+    if (!image || GetSpriteInfo(image->spriteId, &width, &height, &hotX, &hotY) != 0 || width <= 0) continue;
+    const Rect drawn{int16_t(image->x - hotX), int16_t(image->y - hotY), int16_t(image->x - hotX + width),
+                     int16_t(image->y - hotY + height)};
+    for (WindowObject* t = w->firstChild; t; t = t->nextSibling) {
+      auto* label = dynamic_cast<Label*>(t);
+      if (!label || !label->hasText || label->labelText.empty()) continue;
+      const TextFit fit = MeasureTextFit(label->labelText, label->style, t->rect.x1, t->rect.y1, label->width);
+      const auto [inkTop, inkBottom] = InkRows(label->labelText, label->style);
+      if (RectIsEmpty(fit.bounds) || inkTop >= inkBottom) continue;
+      Rect ink = fit.bounds;
+      ink.y1 = int16_t(fit.bounds.y1 + inkTop);
+      ink.y2 = int16_t(fit.bounds.y2 - FontLineHeight(label->style) + inkBottom);
+      if (!RectIsEmpty(RectIntersect(ink, drawn)))
+        faults.push_back("a picture covers: " + where + ": '" + label->labelText.substr(0, 60) + "' (the picture from " +
+                         std::to_string(drawn.x1) + "," + std::to_string(drawn.y1) + " to " + std::to_string(drawn.x2) +
+                         "," + std::to_string(drawn.y2) + ", the text from " + std::to_string(ink.x1) + "," +
+                         std::to_string(ink.y1) + " to " + std::to_string(ink.x2) + "," + std::to_string(ink.y2) + ")");
     }
   }
   return faults;
