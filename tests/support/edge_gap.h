@@ -39,23 +39,35 @@ inline std::vector<std::string> EdgeGapFaults(Window* w, const std::string& wher
   return faults;
 }
 
+// The rectangle of the label's ink (its first line's top to its last line's foot); false for a
+// label that draws nothing.
+inline bool LabelInk(Label* label, Rect* ink) {
+  if (!label->hasText || label->labelText.empty()) return false;
+  const Rect& r = label->rect;
+  const TextFit fit = MeasureTextFit(label->labelText, label->style, r.x1, r.y1, label->width);
+  const auto [inkTop, inkBottom] = InkRows(label->labelText, label->style);
+  if (RectIsEmpty(fit.bounds) || inkTop >= inkBottom) return false;
+  *ink = fit.bounds;
+  ink->y1 = int16_t(fit.bounds.y1 + inkTop);
+  ink->y2 = int16_t(fit.bounds.y2 - FontLineHeight(label->style) + inkBottom);
+  return true;
+}
+
 inline std::vector<std::string> InkUnderControlFaults(Window* w, const std::string& where) {
   std::vector<std::string> faults;
   for (WindowObject* t = w->firstChild; t; t = t->nextSibling) {
     auto* label = dynamic_cast<Label*>(t);
-    if (!label || !label->hasText || label->labelText.empty() || dynamic_cast<NumberSpinner*>(t)) continue;
-    const TextFit fit = MeasureTextFit(label->labelText, label->style, t->rect.x1, t->rect.y1, label->width);
-    const auto [inkTop, inkBottom] = InkRows(label->labelText, label->style);
-    if (RectIsEmpty(fit.bounds) || inkTop >= inkBottom) continue;
-    Rect ink = fit.bounds;
-    ink.y1 = int16_t(fit.bounds.y1 + inkTop - kInkGap);
-    ink.y2 = int16_t(fit.bounds.y2 - FontLineHeight(label->style) + inkBottom + kInkGap);
+    Rect ink;
+    if (!label || dynamic_cast<NumberSpinner*>(t) || !LabelInk(label, &ink)) continue;
+    ink.y1 = int16_t(ink.y1 - kInkGap);
+    ink.y2 = int16_t(ink.y2 + kInkGap);
     for (WindowObject* c = w->firstChild; c; c = c->nextSibling) {
       if (!dynamic_cast<Button*>(c) && !dynamic_cast<EditField*>(c)) continue;
       const Rect under = RectIntersect(ink, c->rect);
       if (!RectIsEmpty(under))
         faults.push_back("under a control: " + where + ": '" + label->labelText + "' (" +
-                         std::to_string(kInkGap - RectHeight(under)) + " blank rows between)");
+                         (RectHeight(under) > kInkGap ? std::to_string(RectHeight(under) - kInkGap) + " rows of ink under it"
+                                                      : std::string("no blank row between")) + ")");
     }
   }
   return faults;
@@ -71,14 +83,8 @@ inline std::vector<std::string> PictureOverTextFaults(Window* w, const std::stri
                      int16_t(image->y - hotY + height)};
     for (WindowObject* t = w->firstChild; t; t = t->nextSibling) {
       auto* label = dynamic_cast<Label*>(t);
-      if (!label || !label->hasText || label->labelText.empty()) continue;
-      const TextFit fit = MeasureTextFit(label->labelText, label->style, t->rect.x1, t->rect.y1, label->width);
-      const auto [inkTop, inkBottom] = InkRows(label->labelText, label->style);
-      if (RectIsEmpty(fit.bounds) || inkTop >= inkBottom) continue;
-      Rect ink = fit.bounds;
-      ink.y1 = int16_t(fit.bounds.y1 + inkTop);
-      ink.y2 = int16_t(fit.bounds.y2 - FontLineHeight(label->style) + inkBottom);
-      if (!RectIsEmpty(RectIntersect(ink, drawn)))
+      Rect ink;
+      if (label && LabelInk(label, &ink) && !RectIsEmpty(RectIntersect(ink, drawn)))
         faults.push_back("a picture covers: " + where + ": '" + label->labelText.substr(0, 60) + "' (the picture from " +
                          std::to_string(drawn.x1) + "," + std::to_string(drawn.y1) + " to " + std::to_string(drawn.x2) +
                          "," + std::to_string(drawn.y2) + ", the text from " + std::to_string(ink.x1) + "," +
