@@ -294,7 +294,8 @@ Window* BuildMultiplayerScreen() {
   WinAddLabelId(w, MakeStringId("SWma"), kHeadingStyle, kTextColour, 0, 6, 460);
   AddNameEntryField(w, 20, 34, SetupGame().name);
   AddScenarioOptionsPanel(w, 20, 58, 1);
-  AddNetworkHint(w, 20, 308, 420, MultiplayerHintText(w));
+  // Below the Early Diplomacy box, with room for accents above its capitals.
+  AddNetworkHint(w, 20, 312, 420, MultiplayerHintText(w));
   AddButton(w, Text(MakeStringId("SWmb")), 130, 330, 90, CreateNetworkGame, 0, 265);
   w->cancelButton = AddButton(w, Text(MakeStringId("SWS5")), 240, 330, 90, OnSetupButton, 2, 299);
   return w;

@@ -329,7 +329,8 @@ Window* BuildWindow(int32_t t, int32_t seat, bool hinted, OnClose* onClose) {
       Tail(l, seat, hinted);
       return w;
     case Group::kPortrait: {
-      static constexpr PortraitLayout kLayouts[3] = {{"AP0e", 150, 3, 100, 150, 200, 398},
+      // The landing report's portrait (120 pixels wide from its x) ends clear of the body's column.
+      static constexpr PortraitLayout kLayouts[3] = {{"AP0e", 150, 3, 70, 150, 200, 398},
                                                      {"AP14", 210, 4, 120, 210, 250, 340},
                                                      {"AP14", 230, 5, 125, 230, 280, 270}};
       const PortraitLayout& p = kLayouts[t - 149];

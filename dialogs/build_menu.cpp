@@ -35,6 +35,7 @@ constexpr int32_t kTutorialTemplate = 1;
 constexpr int32_t kTutorialOrder[] = {kCropsType, kHousingType, kWoodType, kGrowthType, -1};
 constexpr int32_t kLastBuildingType = 11;
 constexpr int32_t kUnitClasses = 7;
+constexpr int32_t kMenuFootGap = 8;
 
 int32_t gTutorialStep = 0;
 uint32_t gTutorialGame = 0;  // the game whose step gTutorialStep is
@@ -138,7 +139,8 @@ void OpenBuildMenu(Window* from, int32_t /*unused*/) {
     if (tutorial && next != -1 && IsAdviceSeen(0) && type != next) b->SetEnabled(0);
     bottom = b->rect.y2;
   }
-  SetWindowHeight(w, bottom + 3);
+  // The last button (the training ground) stands clear of the frame below it.
+  SetWindowHeight(w, bottom + kMenuFootGap);
 }
 
 int32_t OnBuildMenuChoice(Button* button, int32_t type) {

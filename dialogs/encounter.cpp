@@ -19,6 +19,8 @@ namespace {
 constexpr int kTextColour = 239;
 constexpr int kLabelStyle = 139;
 constexpr int32_t kNativesOwner = 10;
+// On the village's own ground the window cannot be left: it and its greyed Leave say so.
+constexpr int32_t kAttackedWindowAdvice = 573, kNoWayOutAdvice = 574;
 
 }  // namespace
 
@@ -53,13 +55,14 @@ void OpenEncounterWindow(ThingId unitId, ThingId placeId) {
     }
   } else {
     // On the village's own ground the natives attack: the village is the attacker.
+    WinSetAdviceTopic(w, kAttackedWindowAdvice);
     Label* attacked = WinAddLabelId(w, MakeStringId("MC18"), kLabelStyle, kTextColour, 0, y, 260);
     y = RowBelowLabel(attacked, y, 15);
     Button* close = WinAddButtonId(w, MakeStringId("MC13"), 10, y, 66, CloseParentButton, 0);
     if (close) {
       close->SetEnabled(0);
       WinSetTextId(close, MakeStringId("MC19"));
-      WinSetAdviceTopic(close, 168);
+      WinSetAdviceTopic(close, kNoWayOutAdvice);
     }
     std::swap(GetAttackContext().attacker, GetAttackContext().target);
     Button* accept = WinAddButtonId(w, MakeStringId("OKOK"), 190, y, 60, OnAttackChoice, kAttackAssault);

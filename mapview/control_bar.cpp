@@ -143,7 +143,9 @@ void BuildControlBar() {
     AddBarButton(bar, &x, MakeStringId("MC44"), 100, OnUnitList, -1, 60)->SetEnabled(!over);
     AddBarButton(bar, &x, MakeStringId("MC45"), 100, OnDiplomacyButton, 0, 61)->SetEnabled(!over);
     AddBarButton(bar, &x, MakeStringId("MC47"), 100, OnScores, 1, 63);
-    if (LiveSettings().scenario == 1) AddBarButton(bar, &x, MakeStringId("Map4"), 52, OnTutorialButton, 1, 157)->SetEnabled(!over);
+    // The Tutorial has no clock: its Tutor button takes the clock's width, and the bar the screen's.
+    if (LiveSettings().scenario == 1)
+      AddBarButton(bar, &x, MakeStringId("Map4"), kClockWidth, OnTutorialButton, 1, 157)->SetEnabled(!over);
     Button* next = AddBarButton(bar, &x, MakeStringId("Map0"), 60, OnNextUnitButton, -1, 35);
     bool enabled = !over;
     if (enabled && IsAdviceSeen(0)) enabled = OwnsUnitOfClassOtherThan0();

@@ -16,6 +16,7 @@
 #include "model/unit_commands.h"
 #include "tests/dialogs/object_windows_fixture.h"
 #include "tests/support/advice_windows.h"
+#include "tests/support/edge_gap.h"
 
 namespace {
 
@@ -71,7 +72,15 @@ TEST_F(BuildMenuTest, EachButtonTakesItsStateAndTextFromItsPlacementCheck) {
     (allowed ? someAllowed : someRefused) = true;
   }
   EXPECT_TRUE(someAllowed && someRefused);
-  EXPECT_EQ(RectHeight(Menu()->rect), TypeButton(Menu(), 11)->rect.y2 + 3);
+}
+
+// The menu's buttons, the last one (the training ground) too, stand clear of its frame.
+TEST_F(BuildMenuTest, TheButtonsStandClearOfTheMenusEdges) {
+  SetSelected(colony_, 1);
+  OpenBuildMenu();
+  CloseAdviceWindows();
+  ASSERT_NE(Menu(), nullptr);
+  for (const std::string& fault : EdgeGapFaults(Menu(), "build menu")) ADD_FAILURE() << fault;
 }
 
 TEST_F(BuildMenuTest, TheTutorialOffersItsBuildingsInOrderAndNeverGoesBack) {

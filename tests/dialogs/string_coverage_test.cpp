@@ -47,6 +47,7 @@
 #include "tests/dialogs/object_windows_fixture.h"
 #include "tests/support/dialog_fixture.h"
 #include "tests/support/advice_topics.h"
+#include "tests/support/edge_gap.h"
 #include "tests/support/fixture_strings.h"
 #include "tests/support/long_names.h"
 #include "tests/support/open_game.h"
@@ -551,6 +552,7 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
       Walk(w, d.name);
       for (const std::string& fault : TextFaults(w, d.name)) ADD_FAILURE() << fault;
       for (const std::string& fault : UnresolvedReferenceFaults(w, d.name)) ADD_FAILURE() << fault;
+      for (const std::string& fault : PictureOverTextFaults(w, d.name)) ADD_FAILURE() << fault;
     }
     CollectAdviceUses(d.name, &adviceUses);
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dialogs/advisor.h"
+#include "dialogs/map_events.h"
 #include "engine/buttons.h"
 #include "engine/controls.h"
 #include "engine/scroll_pane.h"
@@ -124,6 +125,54 @@ TEST_F(WindowChecksTest, TheAdviceCheckNamesEachControlWithoutAdviceOfItsOwn) {
     }
     ASSERT_EQ(faults.size(), 1u) << Joined(faults);
     EXPECT_NE(faults[0].find(c.fault), std::string::npos) << faults[0];
+  }
+}
+
+// A window kind seen in two forms: one offers "Leave", which closes it, the other greys it. The
+// greyed button and the window of its form must each speak of that form with a topic of their own;
+// a greyed button that does not close its window may keep its advice (it says what it needs).
+TEST_F(WindowChecksTest, TheAdviceCheckNamesAGreyedControlThatKeepsTheAdviceOfItsOfferedForm) {
+  constexpr int32_t kGreyedTopic = 38, kGreyedWindowTopic = 39;
+  StringEntries strings = {{"AP05", "Advisor"}, {"AP0c", "Close"}, {"AP1c", "There is no advice on this."}};
+  for (const auto& [topic, title, body] : std::vector<std::tuple<int32_t, std::string, std::string>>{
+           {kWindowTopic, "A village", "Leave the village in peace, or attack it."},
+           {kOkTopic, "Leave", "Closes the window and leaves the village alone."},
+           {kGreyedTopic, "No way out", "The natives attack: your unit cannot leave."},
+           {kGreyedWindowTopic, "Attacked", "The natives attack your unit on their ground."}}) {
+    strings.push_back({TopicId('A', topic), title});
+    strings.push_back({TopicId('B', topic), body});
+  }
+  const ScopedStringFile file(strings);
+  struct Case {
+    const char* name;
+    int32_t greyedWindowTopic, greyedTopic;
+    bool wayOut;
+    std::vector<std::string> faults;  // a part of each fault named, in order
+  };
+  const Case cases[] = {
+      {"each form with its own advice", kGreyedWindowTopic, kGreyedTopic, true, {}},
+      {"a greyed button that is no way out", kWindowTopic, kOkTopic, false, {}},
+      {"the greyed button keeps the offered one's advice", kGreyedWindowTopic, kOkTopic, true,
+       {"one topic for a way out offered in one form and greyed in another: offered: 'Leave' (topic 31) and "
+        "greyed: 'Leave' (topic 31)"}},
+      {"the greyed form keeps the window's advice", kWindowTopic, kGreyedTopic, true,
+       {"one window advice (topic 30) for the form that offers offered: 'Leave' (topic 31) and the form that "
+        "greys it: greyed"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<AdviceUse> uses;
+    WinResetAll();
+    AddButton(NewWindow(kWindowTopic), "Leave", 20, kOkTopic)->action = c.wayOut ? CloseParentButton : nullptr;
+    CollectAdviceUses("offered", &uses);
+    WinResetAll();
+    Button* greyed = AddButton(NewWindow(c.greyedWindowTopic), "Leave", 20, c.greyedTopic);
+    greyed->action = c.wayOut ? CloseParentButton : nullptr;
+    greyed->SetEnabled(0);
+    CollectAdviceUses("greyed", &uses);
+    const std::vector<std::string> faults = AdviceFaults(uses);
+    ASSERT_EQ(faults.size(), c.faults.size()) << Joined(faults);
+    for (size_t i = 0; i < faults.size(); ++i) EXPECT_NE(faults[i].find(c.faults[i]), std::string::npos) << faults[i];
   }
 }
 

@@ -24,6 +24,7 @@
 #include "flow/setup_lists.h"
 #include "flow/turn_process.h"
 #include "tests/support/advice_topics.h"
+#include "tests/support/edge_gap.h"
 #include "rules/battle_records.h"
 #include "rules/text_refs.h"
 #include "tests/support/fixture_strings.h"
@@ -480,6 +481,7 @@ TEST_P(SetupTextFitTest, EveryScreenAndPanelShowsItsTextsWhole) {
     for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling)) {
       for (const std::string& fault : TextFaults(w, c.name)) ADD_FAILURE() << fault;
       for (const std::string& fault : UnresolvedReferenceFaults(w, c.name)) ADD_FAILURE() << fault;
+      for (const std::string& fault : InkUnderControlFaults(w, c.name)) ADD_FAILURE() << fault;
     }
     CollectAdviceUses(c.name, &adviceUses);
   }

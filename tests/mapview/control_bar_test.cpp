@@ -51,7 +51,7 @@ TEST_F(ControlBarTest, WidthsAndButtonSetsPerKindOfGame) {
        {Text("MC42"), Text("MC44"), Text("MC45"), Text("MC47"), Text("Map0"), Text("Map1"), Text("Map2"), Text("Map3")}},
       {"timed", 0, 1, 0, 0, 640,
        {Text("MC42"), Text("MC44"), Text("MC45"), Text("MC47"), Text("Map0"), Text("Map1"), Text("Map2"), Text("Map3")}},
-      {"tutorial", 1, 1, 0, 0, 614,
+      {"tutorial", 1, 1, 0, 0, 640,
        {Text("MC42"), Text("MC44"), Text("MC45"), Text("MC47"), Text("Map4"), Text("Map0"), Text("Map1"), Text("Map2"),
         Text("Map3")}},
       {"finished", 0, 1, 0, 1, 640,
@@ -68,7 +68,7 @@ TEST_F(ControlBarTest, WidthsAndButtonSetsPerKindOfGame) {
     EXPECT_EQ(BarWidth(), c.width);
     EXPECT_EQ(WinFindWindow(kControlBarId)->rect.x2, 640);
     EXPECT_EQ(Buttons(), c.buttons);
-    EXPECT_EQ(ClockLabel() != nullptr, c.width == 640);
+    EXPECT_EQ(ClockLabel() != nullptr, c.width == 640 && c.scenario != 1);
     if (c.over) {
       EXPECT_FALSE(NextUnitButton()->IsEnabled());
       StartTurnClock();  // a click after the end: the clock's face stays empty

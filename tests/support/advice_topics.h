@@ -4,7 +4,10 @@
 // loaded language, and the advisor shows that body), a control never carries the topic of
 // another kind of window nor one that another kind of window's control carries under another
 // text, and no control's body is the body of another topic (one the sweep opened or any other
-// of the table): a body written for a whole group explains none of its controls. Sweeps
+// of the table): a body written for a whole group explains none of its controls. A form of a
+// window that greys the way out (a button that closes it) which another form offers is another
+// situation: the greyed button and that form's window each speak of it with a topic of their
+// own. Sweeps
 // collect what they open with CollectAdviceUses, then AdviceFaults names each fault.
 #pragma once
 #include <cstdio>
@@ -12,9 +15,12 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialogs/advisor.h"
+#include "dialogs/dialog_texts.h"
+#include "dialogs/map_events.h"
 #include "engine/buttons.h"
 #include "engine/controls.h"
 #include "engine/strings.h"
@@ -29,6 +35,8 @@ struct AdviceUse {
   int32_t topic;
   bool isWindow;
   std::string what;     // the control as a player sees it
+  bool enabled = true;  // false for a control its window greys
+  bool wayOut = false;  // a button that closes its window
 };
 
 inline std::string AdviceText(char kind, int32_t topic) {
@@ -90,9 +98,10 @@ inline void CollectAdviceUses(WindowObject* o, Window* top, const std::string& w
   if (o == top) top->DrawWindow(kBackSurface, nullptr);
   // The close box answers for itself (topic 64) in every window.
   if (o->adviceTopic != kCloseBoxAdviceTopic && TakesRightClick(o, top)) {
-    AdviceUse u{where, top->id, o->adviceTopic, o == top, ""};
+    AdviceUse u{where, top->id, o->adviceTopic, o == top, "", o->IsEnabled() != 0};
     const char* status = o->GetStatusText();
     if (auto* b = dynamic_cast<Button*>(o)) {
+      u.wayOut = b->action == CloseParentButton || b->action == CloseButtonWindow;
       u.what = b->label.empty() ? std::string(status ? status : "") : b->label;
     } else if (auto* l = dynamic_cast<Label*>(o)) {
       u.what = l->labelText;
@@ -154,6 +163,24 @@ inline std::vector<std::string> AdviceFaults(const std::vector<AdviceUse>& uses)
     }
     byBody[body].emplace(u.topic, &u);
   }
+  // A way out that one form of a window greys and another form offers: the greyed button cannot
+  // do what the offered one's advice says, and that form's window cannot be left as the other.
+  std::map<std::pair<std::string, int32_t>, int32_t> formTopic;  // (sweep name, window) -> topic
+  for (const AdviceUse& u : uses)
+    if (u.isWindow) formTopic.emplace(std::make_pair(u.where, u.windowId), u.topic);
+  for (const AdviceUse& on : uses)
+    for (const AdviceUse& off : uses) {
+      if (on.isWindow || off.isWindow || !on.wayOut || !on.enabled || off.enabled || on.windowId != off.windowId ||
+          on.what != off.what || on.where == off.where)
+        continue;
+      if (on.topic == off.topic)
+        report("one topic for a way out offered in one form and greyed in another: " + DescribeAdviceUse(on) +
+               " and " + DescribeAdviceUse(off));
+      auto a = formTopic.find({on.where, on.windowId}), b = formTopic.find({off.where, off.windowId});
+      if (a != formTopic.end() && b != formTopic.end() && a->second == b->second)
+        report("one window advice (topic " + std::to_string(a->second) + ") for the form that offers " +
+               DescribeAdviceUse(on) + " and the form that greys it: " + off.where);
+    }
   // The table's other topics count too: a body that another topic carries was written for a
   // group, whether or not this sweep opened the other topic's control.
   std::map<std::string, std::set<int32_t>> tableTopics;  // body -> every topic that carries it
