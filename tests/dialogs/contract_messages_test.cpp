@@ -8,11 +8,11 @@
 #include <string>
 #include <utility>
 
+#include "dialogs/dialog_texts.h"
 #include "dialogs/message_builders.h"
 #include "dialogs/message_window.h"
 #include "dialogs/panel_selection.h"
 #include "model/command_table.h"
-#include "dialogs/dialog_texts.h"
 #include "tests/dialogs/diplomacy_dialogs_fixture.h"
 #include "tests/support/fixture_strings.h"
 

@@ -26,8 +26,8 @@
 #include "flow/turn_process.h"
 #include "platform/keyboard.h"
 #include "tests/flow/net_fixture.h"
-#include "tests/support/harness.h"
 #include "tests/support/fixture_strings.h"
+#include "tests/support/harness.h"
 #include "tests/support/held_transfer.h"
 #include "tests/support/window_fixture.h"
 
