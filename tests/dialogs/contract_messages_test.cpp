@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <utility>
 
+#include "dialogs/dialog_texts.h"
 #include "dialogs/message_builders.h"
 #include "dialogs/message_window.h"
 #include "dialogs/panel_selection.h"
 #include "model/command_table.h"
 #include "tests/dialogs/diplomacy_dialogs_fixture.h"
+#include "tests/support/fixture_strings.h"
 
 namespace {
 
@@ -159,6 +163,26 @@ TEST_F(ContractTest, AcceptWaitsForTheGoodsTheAnswerWouldCost) {
     mine->slots = c.slots;
     OpenAgreementAnswerDialog(nullptr, 0x66);
     EXPECT_EQ(UiEnabled(In(Open(kAnswerDialogId), kAnswerAcceptId)), c.accept);
+  }
+}
+
+// The colony's store beside the answer: each good with the language's colon, French with its space.
+TEST_F(ContractTest, TheStoreListTakesTheLanguagesColon) {
+  AnswerAsSeat1({0, 40, 0, 0, 0});
+  InsertAgreement(GetAgreementList(), Contract(0x55, kTradeTributeDemand, 0, 1, kAgreementAwaiting));
+  for (const auto& [file, colon] : {std::pair{"ENGLISH.STR", ": "}, std::pair{"FRENCH.STR", " : "}}) {
+    SCOPED_TRACE(file);
+    GameStrings strings(file);
+    OpenAgreementAnswerDialog(nullptr, 0x55);
+    Window* dialog = Open(kAnswerDialogId);
+    ASSERT_NE(dialog, nullptr);
+    const std::string store = UiText(In(dialog, kAnswerStoreId));
+    for (int32_t g = 0; g < kCommodityCount; ++g) {
+      const std::string row = std::string(GoodName(g)) + colon + (g == kMetal ? "40" : "0") + "\n";
+      EXPECT_NE(store.find(row), std::string::npos) << row << " in " << store;
+    }
+    dialog->Close();
+    WinProcessCloseRequests();
   }
 }
 

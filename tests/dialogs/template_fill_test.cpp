@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -242,7 +243,18 @@ TEST(TemplateFill, EachLanguageHasOneFormOfAddressAndOneWordForATurn) {
   const auto english = ReadStringSource("ENGLISH.STR");
   const std::vector<std::string> germanOther = {"Euch", "Euer", "Eure", "Euren", "Eurem", "Eurer", "Eures",
                                                 "euch", "euer", "eure", "habt", "seid"};
-  for (const auto& [id, text] : AllTexts("GERMAN.STR", "FACTGER.STR", "de")) {
+  auto german = AllTexts("GERMAN.STR", "FACTGER.STR", "de");
+  // The German texts of the scenario templates: the lines of each "Language: German" block.
+  for (const auto& entry : std::filesystem::directory_iterator(SourceDir() + "/data/scenarios")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    bool inGerman = false;
+    for (std::string line; std::getline(in, line);) {
+      if (line.find("Language:") != std::string::npos) inGerman = line.find("German") != std::string::npos;
+      else if (line.find_first_not_of(" \r") == std::string::npos) inGerman = false;
+      else if (inGerman) german.push_back({entry.path().filename().string(), line});
+    }
+  }
+  for (const auto& [id, text] : german) {
     for (const std::string& word : Words(text)) {
       for (const std::string& other : germanOther) EXPECT_NE(word, other) << id << ": " << text;
       // A word on "Runde" names a round of a battle, and only where the English text does.

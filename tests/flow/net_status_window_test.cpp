@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/frame.h"
@@ -110,6 +111,21 @@ TEST_F(NetStatusWindowTest, ThreeNodesOnASerialLinkWithFailedPackets) {
   WinInvalidateAll();
   WinDrawAll(kBackSurface);
   EXPECT_EQ(SurfaceCrc(kBackSurface, "net_status_window"), 2249641301u);
+  // The lost packets and the retries in each language, with its colon.
+  for (const auto& [file, failed, retries] :
+       {std::tuple{"FRENCH.STR", "  (paquets perdus : 10 %)", " Renvois : 4 "},
+        std::tuple{"GERMAN.STR", "  (Fehlerhafte Pakete: 10 %)", " Wiederholungen: 4 "}}) {
+    SCOPED_TRACE(file);
+    GameStrings strings(file);
+    Win()->Close();
+    WinProcessCloseRequests();
+    OpenNetStatusWindow();
+    ASSERT_NE(Win(), nullptr);
+    labels = Labels();
+    ASSERT_EQ(labels.size(), 4u);
+    EXPECT_NE(labels[0]->labelText.find(failed), std::string::npos) << labels[0]->labelText;
+    EXPECT_NE(labels[3]->labelText.find(retries), std::string::npos) << labels[3]->labelText;
+  }
 }
 
 // Without a network (the transports' buttons) and on a link with nodes of long names (the

@@ -29,6 +29,7 @@
 #include "platform/keyboard.h"
 #include "rules/turn_update.h"
 #include "tests/flow/net_fixture.h"
+#include "tests/support/fixture_strings.h"
 #include "tests/support/harness.h"
 #include "tests/support/held_transfer.h"
 #include "tests/support/window_fixture.h"
@@ -504,8 +505,19 @@ TEST_F(OpeningTest, ListsShowDetailsAndDeleteOnlyWithoutATransfer) {
   auto* list = dynamic_cast<ListBox*>(WinFindControl(w, kListControlId));
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(WinChoiceCount(list), 1);
+  EXPECT_EQ(list->items[0].text.rfind("Delta: Turn 3\n", 0), 0u) << "the game's name with the language's colon";
   EXPECT_NE(list->items[0].text.find("Seat0, Seat1"), std::string::npos) << list->items[0].text;
   EXPECT_EQ(list->items[0].text.find("00000100"), std::string::npos);
+  {  // French sets a space before its colon
+    GameStrings french("FRENCH.STR");
+    ListBox* listed = dynamic_cast<ListBox*>(WinFindControl(GotoSetupScreen(7), kListControlId));
+    ASSERT_NE(listed, nullptr);
+    ASSERT_EQ(WinChoiceCount(listed), 1);
+    EXPECT_EQ(listed->items[0].text.rfind("Delta : Tour 3\n", 0), 0u) << listed->items[0].text;
+  }
+  w = GotoSetupScreen(7);
+  list = dynamic_cast<ListBox*>(WinFindControl(w, kListControlId));
+  ASSERT_NE(list, nullptr);
   auto* details = dynamic_cast<ToggleButton*>(WinFindControl(w, kListDetailsId));
   ASSERT_NE(details, nullptr);
   details->Activate();
