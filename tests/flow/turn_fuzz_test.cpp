@@ -32,6 +32,11 @@ class TurnFileFuzz : public ScratchDirTest {
     seed_ = TurnFileFuzzSeed();
     ASSERT_GT(seed_.size(), kRecordAt + kGameInfoSize + kChunkHeader) << "the seed carries commands";
   }
+  // The game and its model end with the test: a later test starts a model of its own.
+  void TearDown() override {
+    TurnFileFuzzEnd();
+    ScratchDirTest::TearDown();
+  }
 
   // One mutation of the seed: seat records and settings stay close to sound ones, so the
   // record's check meets each field; command bytes change inside the blocks.

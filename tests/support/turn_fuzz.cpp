@@ -1,4 +1,4 @@
-// The game lives for the whole run; before every input its game file, turn file and list
+// The game lives until TurnFileFuzzEnd (for a fuzzer, the whole run); before every input its game file, turn file and list
 // record are put back as they were once the game was made, so no input sees what an earlier one
 // left behind.
 #include "tests/support/turn_fuzz.h"
@@ -7,13 +7,16 @@
 #include <iterator>
 #include <string>
 
+#include "engine/datalib.h"
 #include "engine/handle_file.h"
+#include "engine/strings.h"
 #include "flow/game_file.h"
 #include "flow/game_info.h"
 #include "flow/game_list.h"
 #include "flow/turn_files.h"
 #include "flow/turn_process.h"
 #include "model/model_state.h"
+#include "rules/game_state.h"
 #include "tests/support/small_game.h"
 
 namespace {
@@ -56,11 +59,25 @@ struct FuzzGame {
   }
 };
 
+FuzzGame* gGame = nullptr;
+
 FuzzGame& Game() {
-  static FuzzGame* game = new FuzzGame;
-  return *game;
+  if (!gGame) gGame = new FuzzGame;
+  return *gGame;
 }
 }  // namespace
+
+void TurnFileFuzzEnd() {
+  if (!gGame) return;
+  delete gGame;
+  gGame = nullptr;
+  ResetTurnProcess();
+  SetCurrentGame(nullptr);
+  ClearGameList();
+  ModelShutdown();
+  StringsShutdown();
+  DataLibraryShutdown();
+}
 
 int TurnFileFuzzRead(const uint8_t* data, size_t size) {
   FuzzGame& g = Game();

@@ -16,3 +16,6 @@ int TurnFileFuzzRead(const uint8_t* data, size_t size);
 int TurnFileFuzzProcess(const uint8_t* data, size_t size);
 // The game's turn file as it stands then, unscrambled (a seed to mutate).
 std::vector<uint8_t> TurnFileFuzzSeed();
+// Ends the game and the model, strings and data it started, as a test must before the next
+// test starts its own game; the next input makes the game again.
+void TurnFileFuzzEnd();
