@@ -23,6 +23,7 @@
 #include "dialogs/dialog_texts.h"
 #include "dialogs/map_events.h"
 #include "engine/buttons.h"
+#include "engine/choice_controls.h"
 #include "engine/controls.h"
 #include "engine/strings.h"
 #include "engine/surface.h"
@@ -36,9 +37,9 @@ struct AdviceUse {
   int32_t topic;
   bool isWindow;
   std::string what;     // the control as a player sees it
-  bool toggle = false;  // a button that a click switches on or off: each one sets its own choice
   bool enabled = true;  // false for a control its window greys
   bool wayOut = false;  // a button that closes its window
+  bool toggle = false;  // a button that a click switches on or off: each one sets its own choice
 };
 
 inline std::string AdviceText(char kind, int32_t topic) {
@@ -103,7 +104,9 @@ inline void CollectAdviceUses(WindowObject* o, Window* top, const std::string& w
     AdviceUse u{where, top->id, o->adviceTopic, o == top, "", o->IsEnabled() != 0};
     const char* status = o->GetStatusText();
     if (auto* b = dynamic_cast<Button*>(o)) {
-      u.toggle = dynamic_cast<ToggleButton*>(o) != nullptr;
+      // A choice (a drop-down or a list) is a toggle too, but it picks a value rather than switching
+      // a choice of its own on.
+      u.toggle = dynamic_cast<ToggleButton*>(o) != nullptr && dynamic_cast<ChoiceButton*>(o) == nullptr;
       u.wayOut = b->action == CloseParentButton || b->action == CloseButtonWindow;
       u.what = b->label.empty() ? std::string(status ? status : "") : b->label;
     } else if (auto* l = dynamic_cast<Label*>(o)) {
