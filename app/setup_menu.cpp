@@ -467,6 +467,8 @@ void AddSeatPanel(Window* w, int x, int y) {
   if (Label* points = WinAddLabel(w, "", kRowStyle, kTextColour, x, y + kModifiers * kRowStep + 2, 140))
     WinSetId(points, kPointsLineId);
   AddButton(w, Text(MakeStringId("SWx4")), x, y + kModifiers * kRowStep + 24, 80, ResetSeatPanel, 0, 287);
+  // Each toggle chooses its own ability for its own cost, so each has advice of its own.
+  static constexpr int32_t kAbilityAdvice[kOfferedAbilities] = {288, 575, 576, 577, 578, 579, 580, 581, 582, 583};
   for (int32_t j = 0; j < kOfferedAbilities; ++j) {
     bool on = false;
     for (uint8_t a : seat.abilities)
@@ -477,7 +479,7 @@ void AddSeatPanel(Window* w, int x, int y) {
                                    x + 143 + col * 76, y + row * kRowStep, 76, 16, ToggleAbility, j, on ? 1 : 0);
     if (t) {
       WinSetId(t, kAbilityToggleId + j);
-      WinSetAdviceTopic(t, 288);
+      WinSetAdviceTopic(t, kAbilityAdvice[j]);
     }
   }
   if (Label* text = WinAddLabel(w, "", kSmallStyle, kTextColour, x, y + 8 * kRowStep + 4, 260))

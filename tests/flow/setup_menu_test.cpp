@@ -488,6 +488,22 @@ TEST_P(SetupTextFitTest, EveryScreenAndPanelShowsItsTextsWhole) {
   for (const std::string& fault : AdviceFaults(adviceUses)) ADD_FAILURE() << fault;
 }
 
+// Each ability toggle's advice names its own ability and the points it costs.
+TEST_P(SetupTextFitTest, EachAbilityToggleAdviceNamesItsAbilityAndCost) {
+  GotoSetupScreen(3);
+  OnTemplateChoice(nullptr, kTemplateCustom);
+  OnTemplateChoice(nullptr, kSeatTab);
+  Window* w = CurrentSetupWindow();
+  ASSERT_NE(w, nullptr);
+  for (int32_t j = 0; j < kOfferedAbilities; ++j) {
+    auto* t = dynamic_cast<ToggleButton*>(WinFindControl(w, kAbilityToggleId + j));
+    ASSERT_NE(t, nullptr) << j;
+    const std::string body = AdviceText('B', t->adviceTopic);
+    EXPECT_NE(body.find(t->label), std::string::npos) << t->label << ": " << body;
+    EXPECT_NE(body.find(" " + std::to_string(AbilityCosts[j]) + " "), std::string::npos) << t->label << ": " << body;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, SetupTextFitTest,
                          ::testing::Values("ENGLISH.STR", "FRENCH.STR", "GERMAN.STR"));
 

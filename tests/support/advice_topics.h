@@ -7,7 +7,7 @@
 // of the table): a body written for a whole group explains none of its controls. A form of a
 // window that greys the way out (a button that closes it) which another form offers is another
 // situation: the greyed button and that form's window each speak of it with a topic of their
-// own. Sweeps
+// own. So do the toggles of one window under other names: each switches its own choice on. Sweeps
 // collect what they open with CollectAdviceUses, then AdviceFaults names each fault.
 #pragma once
 #include <cstdio>
@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "dialogs/dialog_texts.h"
 #include "dialogs/map_events.h"
 #include "engine/buttons.h"
+#include "engine/choice_controls.h"
 #include "engine/controls.h"
 #include "engine/strings.h"
 #include "engine/surface.h"
@@ -37,6 +39,7 @@ struct AdviceUse {
   std::string what;     // the control as a player sees it
   bool enabled = true;  // false for a control its window greys
   bool wayOut = false;  // a button that closes its window
+  bool toggle = false;  // a button that a click switches on or off: each one sets its own choice
 };
 
 inline std::string AdviceText(char kind, int32_t topic) {
@@ -101,6 +104,9 @@ inline void CollectAdviceUses(WindowObject* o, Window* top, const std::string& w
     AdviceUse u{where, top->id, o->adviceTopic, o == top, "", o->IsEnabled() != 0};
     const char* status = o->GetStatusText();
     if (auto* b = dynamic_cast<Button*>(o)) {
+      // A choice (a drop-down or a list) is a toggle too, but it picks a value rather than switching
+      // a choice of its own on.
+      u.toggle = dynamic_cast<ToggleButton*>(o) != nullptr && dynamic_cast<ChoiceButton*>(o) == nullptr;
       u.wayOut = b->action == CloseParentButton || b->action == CloseButtonWindow;
       u.what = b->label.empty() ? std::string(status ? status : "") : b->label;
     } else if (auto* l = dynamic_cast<Label*>(o)) {
@@ -133,6 +139,8 @@ inline std::vector<std::string> AdviceFaults(const std::vector<AdviceUse>& uses)
   std::set<std::string> reported;
   std::map<int32_t, bool> shown;
   std::map<int32_t, const AdviceUse*> firstControl;  // topic -> the first control that carries it
+  // (sweep name, window, topic) -> the first toggle of that window that carries the topic
+  std::map<std::tuple<std::string, int32_t, int32_t>, const AdviceUse*> firstToggle;
   auto shows = [&shown](int32_t topic) {
     auto it = shown.find(topic);
     return it != shown.end() ? it->second : (shown[topic] = AdviceShowsBody(topic));
@@ -160,6 +168,14 @@ inline std::vector<std::string> AdviceFaults(const std::vector<AdviceUse>& uses)
       if (!fresh && first->second->windowId != u.windowId && first->second->what != u.what)
         report("one topic for different controls: " + DescribeAdviceUse(*first->second) + " and " +
                DescribeAdviceUse(u));
+      // Two toggles of one window under other names choose different things: one text for both
+      // says what neither does.
+      if (u.toggle) {
+        auto [same, firstOfWindow] = firstToggle.emplace(std::make_tuple(u.where, u.windowId, u.topic), &u);
+        if (!firstOfWindow && same->second->what != u.what)
+          report("one topic for toggles of one window: " + DescribeAdviceUse(*same->second) + " and " +
+                 DescribeAdviceUse(u));
+      }
     }
     byBody[body].emplace(u.topic, &u);
   }
