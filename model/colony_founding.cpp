@@ -184,13 +184,13 @@ void DescribeColonyReach(char* text, Colony* colony, int32_t x, int32_t y) {
 }
 
 // The two other producers whose yields at the site the detailed explanation of a producer
-// lists, with their menu names.
+// lists, each named by the goods it makes (shorter than the menu names, so the line fits).
 struct OtherYield {
   int32_t type;
   const char* name;
 };
 bool OtherYieldsOf(int32_t type, OtherYield (&others)[2]) {
-  const OtherYield wood{kWoodType, "BU0f"}, metal{kMetalType, "BU0e"}, crops{kCropsType, "BU0c"};
+  const OtherYield wood{kWoodType, "CO03"}, metal{kMetalType, "CO01"}, crops{kCropsType, "CO04"};
   switch (type) {
     case kCropsType: others[0] = wood; others[1] = metal; return true;
     case kGoldType:

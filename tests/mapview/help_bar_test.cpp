@@ -18,6 +18,7 @@
 #include "model/colony_founding.h"
 #include "model/colony_orders.h"
 #include "model/rules_files.h"
+#include "model/site_table.h"
 #include "model/type_tables.h"
 #include "model/unit_production.h"
 #include "tests/mapview/map_screen_fixture.h"
@@ -107,12 +108,22 @@ TEST_P(HelpBarTest, EveryFoundingRefusalShowsWhole) {
 
 // Every order of the game's tables from a colony with an empty store: the cost and what is short
 // of every unit and ship, of every building placed (with and without the site's yields) and of
-// every upgrade.
+// every upgrade. The colony holds two buildings of every type, so its jobs leave hundreds of
+// workers short, as a colony that lost its people keeps its buildings; and the seat owns four
+// gold sites, so a gold mine's line carries a site yield besides the ground's.
 TEST_P(HelpBarTest, CostLinesAtTheLargestAmountsShowWhole) {
   const int32_t x = 40, y = 40;
   auto world = [](int32_t cell) { return cell * kWorldUnitsPerCell; };
   Colony* colony = AddColony(0x300, 0, world(x), world(y), 1, {0, 0, 0, 0, 0});
   SeeAll(0);
+  SiteTable& sites = GetSiteTable();
+  for (int32_t i = 0; i < 4; ++i) {
+    SiteRecord& site = sites.sites[sites.count++];
+    site = SiteRecord{};
+    site.type = 29;
+    site.x[kSiteAttrFirstByte + kSiteAttrOwner] = 0;
+  }
+  ASSERT_EQ(SiteYieldForBuilding3(x + 3, y + 3, 0), 100);
   std::vector<std::pair<std::string, std::string>> lines;
   char text[kIssueTextSize] = "";
   for (int32_t type = 0; type < kBuildingTypeCount; ++type) {

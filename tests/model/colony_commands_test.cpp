@@ -102,12 +102,12 @@ TEST_F(ColonyCommandsTest, UpgradeCheckExplainsTheCostOrTheShortfall) {
   int32_t result = -1;
   const std::string allowed = CheckUpgrade(kFarmId, &result);
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(allowed.rfind("Upgrade cost: 120 Gold, 60 Wood. Jobs added: 6, free workers: ", 0), 0u) << allowed;
+  EXPECT_EQ(allowed.rfind("Upgrade cost: 120 Gold, 60 Wood. Jobs added: 6, idle: ", 0), 0u) << allowed;
   StoreOf(colony)->amount[kWood] = 50;
   const std::string refused = CheckUpgrade(kFarmId, &result);
   EXPECT_EQ(result, 1);
   // What is short stands in place of the cost.
-  EXPECT_EQ(refused.rfind("Short of 10 Wood. Jobs added: 6, free workers: ", 0), 0u) << refused;
+  EXPECT_EQ(refused.rfind("Short of 10 Wood. Jobs added: 6, idle: ", 0), 0u) << refused;
   EXPECT_EQ(CheckUpgrade(kFarmId, &result, 1), "");  // another seat's building
   EXPECT_EQ(result, 1);
 }

@@ -399,14 +399,14 @@ TEST_F(ColonyFoundingTest, PlacementCheckExplainsCostsOrShortfalls) {
   int32_t result = -1;
   const std::string allowed = CheckPlace(0, colonyId, kFarm, kSite + 2, kSite, &result);
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(allowed.rfind("Cost: 60 Gold, 30 Wood. Jobs: 6, free workers: ", 0), 0u) << allowed;
+  EXPECT_EQ(allowed.rfind("Cost: 60 Gold, 30 Wood. Jobs: 6, idle: ", 0), 0u) << allowed;
 
   StoreOf(colony)->amount[kGold] = 50;
   StoreOf(colony)->amount[kWood] = 0;
   const std::string refused = CheckPlace(0, colonyId, kFarm, kSite + 2, kSite, &result);
   EXPECT_EQ(result, 1);
   // What is short stands in place of the cost.
-  EXPECT_EQ(refused.rfind("Short of 10 Gold, 30 Wood. Jobs: 6, free workers: ", 0), 0u) << refused;
+  EXPECT_EQ(refused.rfind("Short of 10 Gold, 30 Wood. Jobs: 6, idle: ", 0), 0u) << refused;
 }
 
 TEST_F(ColonyFoundingTest, TheAnyTypeCheckAsksOnlyWhetherSomethingIsAffordable) {
@@ -543,10 +543,10 @@ TEST_F(ColonyFoundingTest, TheDetailedExplanationAddsTheOtherProducersYields) {
   EXPECT_EQ(result, 0);
   const std::string wood = std::to_string(ComputeTerrainYield(kSite + 2, kSite, 5, 0));
   const std::string metal = std::to_string(ComputeTerrainYield(kSite + 2, kSite, 4, 0));
-  const std::string tail = " (Lumber Camp: " + wood + ") (Iron Works: " + metal + ")";
+  const std::string tail = " (Wood: " + wood + ") (Metal: " + metal + ")";
   ASSERT_GE(text.size(), tail.size());
   EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
-  EXPECT_EQ(text.rfind("Cost: 60 Gold, 30 Wood. Jobs: 6, free workers: ", 0), 0u) << text;
+  EXPECT_EQ(text.rfind("Cost: 60 Gold, 30 Wood. Jobs: 6, idle: ", 0), 0u) << text;
 }
 
 // The explanation follows how well the site suits the building: the cells around a farm are
@@ -563,16 +563,16 @@ TEST_F(ColonyFoundingTest, TheExplanationFollowsTheSitesYield) {
     bool workers;       // the free workers follow the start
     const char* after;
   };
-  const char* const kJobs6 = "Cost: 60 Gold, 30 Wood. Jobs: 6, free workers: ";
+  const char* const kJobs6 = "Cost: 60 Gold, 30 Wood. Jobs: 6, idle: ";
   const Case cases[] = {
       {"a poor site without detail", -1, 0, 6, kJobs6, true, "."},
       {"a good site without detail", 2, 0, 6, kJobs6, true, "."},
       {"a poor site", -1, 1, 6, kJobs6, true, ". Poor site, yield: -16. ("},
       {"a poor site for a building without jobs", -1, 1, 0,
-       "Cost: 60 Gold, 30 Wood. Jobs: 0, free workers: ", true, ". ("},
+       "Cost: 60 Gold, 30 Wood. Jobs: 0, idle: ", true, ". ("},
       {"a hopeless site", -7, 1, 6, "Cost: 60 Gold, 30 Wood. This site would yield nothing (-112). (",
        false, ""},
-      {"a good site", 2, 1, 6, kJobs6, true, ". Site yield: 32. ("},
+      {"a good site", 2, 1, 6, kJobs6, true, ". Yield: 32. ("},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
