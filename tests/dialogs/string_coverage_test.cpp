@@ -414,14 +414,16 @@ MapFixture BuildMapFixture() {
 }
 
 // The windows that draw the players' names, with both seats named with the longest name a
-// player can give: the status panel, the newspaper's ranking (in play and at the game's end):
+// player can give: the status panel, the newspaper's ranking (in play and at the game's end), the
+// site information's owner:
 // each shows the name whole, and the texts below it move down with it.
 TEST_P(StringCoverageTest, TheLongestNameReadsWholeWhereNamesAreDrawn) {
   std::snprintf(FindPlayer(0)->name, kPlayerNameSize, "%s", kLongestPlayerName);
   std::snprintf(FindPlayer(1)->name, kPlayerNameSize, "%s", kLongestPlayerName);
-  BuildMapFixture();
+  const MapFixture f = BuildMapFixture();
   const std::vector<DialogVariant> dialogs = {
       {"status panel", [] { OpenStatusPanel(); }},
+      {"site information, seat owner", [&] { ShowSiteInfo(f.ruin); }},
       {"newspaper", [] { OpenNewspaper(&GetNewsState()); }},
       {"newspaper, game over",
        [] {
