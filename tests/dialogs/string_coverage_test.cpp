@@ -415,7 +415,7 @@ MapFixture BuildMapFixture() {
 
 // The windows that draw the players' names, with both seats named with the longest name a
 // player can give: the status panel, the newspaper's ranking (in play and at the game's end), the
-// site information's owner:
+// site information's owner, the chat window's seat choice:
 // each shows the name whole, and the texts below it move down with it.
 TEST_P(StringCoverageTest, TheLongestNameReadsWholeWhereNamesAreDrawn) {
   std::snprintf(FindPlayer(0)->name, kPlayerNameSize, "%s", kLongestPlayerName);
@@ -424,6 +424,7 @@ TEST_P(StringCoverageTest, TheLongestNameReadsWholeWhereNamesAreDrawn) {
   const std::vector<DialogVariant> dialogs = {
       {"status panel", [] { OpenStatusPanel(); }},
       {"site information, seat owner", [&] { ShowSiteInfo(f.ruin); }},
+      {"chat window", [] { OpenChatDialog(); }},
       {"newspaper", [] { OpenNewspaper(&GetNewsState()); }},
       {"newspaper, game over",
        [] {
