@@ -421,7 +421,7 @@ TEST_P(StringCoverageTest, TheLongestNameReadsWholeWhereNamesAreDrawn) {
   std::snprintf(FindPlayer(0)->name, kPlayerNameSize, "%s", kLongestPlayerName);
   std::snprintf(FindPlayer(1)->name, kPlayerNameSize, "%s", kLongestPlayerName);
   const MapFixture f = BuildMapFixture();
-  const std::vector<DialogVariant> dialogs = {
+  std::vector<DialogVariant> dialogs = {
       {"status panel", [] { OpenStatusPanel(); }},
       {"site information, seat owner", [&] { ShowSiteInfo(f.ruin); }},
       {"chat window", [] { OpenChatDialog(); }},
@@ -433,6 +433,14 @@ TEST_P(StringCoverageTest, TheLongestNameReadsWholeWhereNamesAreDrawn) {
          SetGamePhase(0);
        }},
   };
+  // The windows of the full sweep that draw a seat's name, with their fixtures.
+  std::vector<DialogVariant> sweep;
+  std::vector<MessageCase> messages;
+  AddObjectWindows(&sweep);
+  AddDiplomacyWindows(&sweep, &messages);
+  for (const DialogVariant& d : sweep)
+    for (const char* named : {"seat choice", "agreement list", "shipments window", "agreement editor"})
+      if (std::string(d.name) == named) dialogs.push_back(d);
   for (const DialogVariant& d : dialogs) {
     SCOPED_TRACE(d.name);
     WinResetAll();
