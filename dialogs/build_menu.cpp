@@ -203,11 +203,11 @@ void OpenEditorPlacePalette() {
 
 void OpenEditorPlayerChoice() {
   if (gSeatChoice) return;
-  Window* w = WinNewTitledWindow(40, 40, 180, 80, ColonyText("Sn07"), &gSeatChoice, NoCloseFn());
+  Window* w = WinNewTitledWindow(40, 40, 200, 80, ColonyText("Sn07"), &gSeatChoice, NoCloseFn());
   if (!w) return;
   WinSetId(w, kSeatChoiceId);
   WinSetAdviceTopic(w, 506);
-  DropDown* list = WinAddDropDown(w, 5, 50, 170, OnEditorSeatChosen);
+  DropDown* list = WinAddDropDown(w, 5, 50, 190, OnEditorSeatChosen);
   if (!list) return;
   WinSetId(list, kSeatChoiceListId);
   WinSetAdviceTopic(list, 507);

@@ -116,7 +116,7 @@ void OpenChatDialog() {
     WinFocusChild(w, field);
   }
   WinAddLabelId(w, MakeStringId("TRz4"), kSeatLabelStyle, kTextColour, 5, kRowY, 60);
-  if (DropDown* seats = WinAddDropDownEx(w, kTextButtonStyle, kTextColour, 70, kRowY, 140,
+  if (DropDown* seats = WinAddDropDownEx(w, kTextButtonStyle, kTextColour, 70, kRowY, 200,
                                          kChatButtonHeight, nullptr)) {
     WinSetId(seats, kChatSeatChoiceId);
     WinSetAdviceTopic(seats, 513);
@@ -124,8 +124,8 @@ void OpenChatDialog() {
       if (const char* name = GetPlayerName(seat)) WinChoiceAddItem(seats, name, seat, nullptr);
     WinChoiceSelectIndex(seats, 0, 0);
   }
-  if (Button* send = WinAddButtonId(w, MakeStringId("dsse"), 220, kRowY, 60, OnSend, 0))
+  if (Button* send = WinAddButtonId(w, MakeStringId("dsse"), 280, kRowY, 60, OnSend, 0))
     WinSetAdviceTopic(send, 514);
-  if (Button* cancel = WinAddButtonId(w, MakeStringId("CANC"), 290, kRowY, 60, OnCancel, 0))
+  if (Button* cancel = WinAddButtonId(w, MakeStringId("CANC"), 350, kRowY, 60, OnCancel, 0))
     WinSetAdviceTopic(cancel, 515);
 }

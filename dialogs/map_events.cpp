@@ -187,7 +187,8 @@ void ShowSiteInfo(int32_t index) {
   Label* l = WinAddLabelId(w, kind, 46, kTextColour, 0, 10, 250);
   int y = 10 + (l ? RectHeight(WinLabelTextRect(l)) : 15) + 2;
   auto add = [&](const char* text) {
-    Label* n = WinAddLabel(w, text, kLabelStyle, kTextColour, 0, y, 250);
+    // Inset from both edges, so a long owner's name wraps inside the window's margins.
+    Label* n = WinAddLabel(w, text, kLabelStyle, kTextColour, kTextInset, y, 250 - 2 * kTextInset);
     y += (n ? RectHeight(WinLabelTextRect(n)) : 15) + 2;
   };
   char line[200];

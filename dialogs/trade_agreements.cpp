@@ -236,12 +236,17 @@ static PlainPane* AddColumn(Window* w, int32_t id, int32_t topic, int x, int y, 
   return new (std::nothrow) PlainPane(pane, 0, 0, width - kScrollBarWidth, 0);
 }
 
+// The list is wide enough for a suspended pact's line with the longest name a player can give;
+// its figures and buttons stand centred in it.
+constexpr int kListWidth = 440;
+constexpr int kListInset = (kListWidth - 400) / 2;
+
 void ShowAgreementList() {
   Thing* colony = TradeColony();
-  Window* w = FreshWindow(kAgreementListId, 20, 50, 400, 200, 370, "TRDE");
+  Window* w = FreshWindow(kAgreementListId, 20, 50, kListWidth, 200, 370, "TRDE");
   if (!w) return;
   const ThingId id = colony ? colony->GetId() : kNoThing;
-  if (auto* figures = new (std::nothrow) FiguresGroup(w, 0, 35, 400, 38)) {
+  if (auto* figures = new (std::nothrow) FiguresGroup(w, kListInset, 35, 400, 38)) {
     WinSetAdviceTopic(figures, kFiguresAdvice);
     WinAddLabel(figures, DialogText("TRDF"), 139, kColour, 0, 0, 123);
     WinAddLabel(figures, DialogText("TRDG"), 139, kColour, 123, 0, 143);
@@ -250,7 +255,7 @@ void ShowAgreementList() {
     WinAddLabel(figures, DialogFormat("%d", Volume(id, kCrops)).c_str(), 11, kColour, 123, 18, 143);
     WinAddLabel(figures, DialogFormat("%d", FreeSlots(id)).c_str(), 11, kColour, 276, 18, 123);
   }
-  if (PlainPane* column = AddColumn(w, kListPaneId, kAgreementListAdvice, 10, 73, 380, 102)) {
+  if (PlainPane* column = AddColumn(w, kListPaneId, kAgreementListAdvice, 10, 73, kListWidth - 20, 102)) {
     const int width = RectWidth(column->rect);
     int32_t rows = 0;
     const AgreementList* list = List();
@@ -267,10 +272,10 @@ void ShowAgreementList() {
     }
     if (rows == 0) WinAddLabel(column, DialogText("TRDI"), 11, kColour, 0, 4, width);
   }
-  if (Button* more = AddButton(w, kListNewButtonId, DialogText("TRDJ"), 40, 178, OnNewAgreementButton, 0, 365))
+  if (Button* more = AddButton(w, kListNewButtonId, DialogText("TRDJ"), kListInset + 40, 178, OnNewAgreementButton, 0, 365))
     more->SetEnabled(!(colony && FreeSlots(id) < 1 && (colony->flags & kThingChangedByTrade)));
-  if (Button* close = AddButton(w, 0, DialogText("DD15"), 280, 178, OnCloseTradeWindow, 0, 369)) w->cancelButton = close;
-  AddButton(w, kListShipmentsButtonId, DialogText("TRDK"), 160, 178, OnShowShipmentsButton, 0, 74);
+  if (Button* close = AddButton(w, 0, DialogText("DD15"), kListInset + 280, 178, OnCloseTradeWindow, 0, 369)) w->cancelButton = close;
+  AddButton(w, kListShipmentsButtonId, DialogText("TRDK"), kListInset + 160, 178, OnShowShipmentsButton, 0, 74);
   RefreshColonyStockPanel();
 }
 
@@ -331,14 +336,18 @@ int32_t OnCloseTradeWindow(Button* button, int32_t) {
 
 // ---- Editor ----
 
+// The editor is wide enough for a partner's choice that shows the longest name a player can give.
+constexpr int kPartnerWidth = 190;
+constexpr int kEditorWidth = 230 + kPartnerWidth + 20;
+
 void ShowAgreementEditor(int32_t first) {
   Window* w = Editor();
   if (!w && first == kAgreementEditorId) {
-    w = WinNewWindow(20, 155, 400, 215, kDialogWindowColour, 0, NoCloseFn());
+    w = WinNewWindow(20, 155, kEditorWidth, 215, kDialogWindowColour, 0, NoCloseFn());
     if (w) {
       WinSetId(w, kAgreementEditorId);
       WinSetAdviceTopic(w, 382);
-      WinAddLabel(w, DialogText(TradeDraftIsNew ? "TRD4" : "TRD5"), 46, kTitleRed, 0, 4, 400);
+      WinAddLabel(w, DialogText(TradeDraftIsNew ? "TRD4" : "TRD5"), 46, kTitleRed, 0, 4, kEditorWidth);
     }
   }
   if (!w) return;
@@ -366,7 +375,7 @@ void ShowAgreementEditor(int32_t first) {
     }
   const bool withPartner = d.type >= kTradeTributeGive && d.type != kTradeInternal;
   if (withPartner && first <= kEditorPartnerId)
-    if (DropDown* partners = AddChoice(w, kEditorPartnerId, 230, 32, 150, OnAgreementPartnerChosen, 373)) {
+    if (DropDown* partners = AddChoice(w, kEditorPartnerId, 230, 32, kPartnerWidth, OnAgreementPartnerChosen, 373)) {
       for (int32_t s = 0; s < GetPlayerCount(); ++s) WinChoiceAddItem(partners, SeatName(s), s, NoItemHelp());
       const int32_t shown = TradeDraftIsNew || seat == d.playerA ? d.playerB : d.playerA;
       WinChoiceSelectKeyEx(partners, shown, 0);
@@ -374,7 +383,7 @@ void ShowAgreementEditor(int32_t first) {
       partners->SetEnabled(!existingPact);
     }
   if (d.type == kTradeInternal && first <= kEditorTargetId)
-    if (DropDown* targets = AddChoice(w, kEditorTargetId, 230, 32, 150, OnAgreementTargetChosen, 373)) {
+    if (DropDown* targets = AddChoice(w, kEditorTargetId, 230, 32, kPartnerWidth, OnAgreementTargetChosen, 373)) {
       for (int32_t i = 0; i < GetThingCount(); ++i) {
         const ThingListEntry& e = ThingListAt(i);
         if (e.thing && e.thing->kind == kKindColony && e.thing->owner == seat)
@@ -427,7 +436,7 @@ void ShowAgreementEditor(int32_t first) {
   }
   if (first <= kEditorRefusalId) {
     const int row = HasReturnRow(d.type) ? 152 : 132;
-    AddLabel(w, ok ? kEditorDescriptionId : kEditorRefusalId, "", 11, ok ? kColour : kTitleRed, 0, row, 400);
+    AddLabel(w, ok ? kEditorDescriptionId : kEditorRefusalId, "", 11, ok ? kColour : kTitleRed, 0, row, kEditorWidth);
   }
   if (first <= kEditorEndId) {
     if (Button* accept = AddButton(w, kEditorAcceptId, DialogText("TR90"), 20, 195, OnAgreementEditorButton, kEditorAccept, 378))

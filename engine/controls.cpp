@@ -15,6 +15,7 @@ constexpr int kFrameColour = 239;
 constexpr int kFieldColour = 211;
 constexpr int kFocusColour = 224;
 constexpr int kSelectionDarkColour = 239;
+constexpr int kRefusedColour = 52;  // the red of the windows' refusal lines
 constexpr uint8_t kEditAlignClear = 0xE7;  // edit fields are always left-aligned
 constexpr int kImageHitWidth = 10;
 constexpr int kImageHitHeight = 20;
@@ -244,7 +245,7 @@ void EditField::Draw(int surface, Point origin, const Rect* clip) {
   };
   if (IsEnabled()) FillRect(surface, &r, kFieldColour, clip);
   if (focus) {
-    FrameRect(surface, &r, kFocusColour, clip);
+    FrameRect(surface, &r, full ? kRefusedColour : kFocusColour, clip);
     if (selStart != selEnd) {
       int selColour = (colour == 224 || colour == 96 || colour == 211) ? kSelectionDarkColour
                                                                         : kFocusColour;
@@ -270,6 +271,7 @@ MouseResult EditField::HandleMouse(int32_t kind, Point point, Point) {
 }
 
 void EditField::DeleteSelection() {
+  if (selEnd > selStart) full = 0;
   buffer.erase(size_t(selStart), size_t(selEnd - selStart));
   selEnd = selStart;
   caret = selStart;
@@ -282,7 +284,7 @@ bool EditField::Fits() {
 }
 
 int EditField::HandleKey(int32_t key, int32_t) {
-  int32_t length = int32_t(buffer.size());
+  const int32_t length = int32_t(buffer.size());
   dirty = 1;
   bool printable;
   if (identifierOnly)
@@ -291,8 +293,11 @@ int EditField::HandleKey(int32_t key, int32_t) {
     printable = (key >= 32 && key <= 126) || (key >= kFirstAccented && key <= 255);
   bool handled = false;
   if (printable) {
-    if (selStart != selEnd) DeleteSelection();
-    if (length < maxLength) {
+    const bool replacing = selStart != selEnd;
+    if (replacing) DeleteSelection();  // at the maximum, the key only deletes the selection
+    if (length >= maxLength) {
+      if (!replacing) full = 1;
+    } else if (!full) {
       buffer.insert(buffer.begin() + caret, char(key));
       ++caret;
       selStart = selEnd = caret;
@@ -300,6 +305,7 @@ int EditField::HandleKey(int32_t key, int32_t) {
         --caret;
         buffer.erase(size_t(caret), 1);
         selStart = selEnd = caret;
+        full = 1;
       }
     }
     handled = true;
@@ -321,6 +327,7 @@ int EditField::HandleKey(int32_t key, int32_t) {
       if (scan == kScanEnd) caret = n;
       if (scan == kScanDelete && caret < n) buffer.erase(size_t(caret), 1);
       if (key == kKeyBackspace && caret > 0) buffer.erase(size_t(--caret), 1);
+      if (int32_t(buffer.size()) < n) full = 0;
       if (moves || deletes) selStart = selEnd = caret;
     }
     handled = true;

@@ -98,6 +98,9 @@ class EditField : public WindowObject {
   int32_t user = 0;
   int32_t masked = 0;
   int32_t identifierOnly = 0;
+  // Set when a letter was refused (the text would outgrow the field or its length): every further
+  // letter is refused too, and the focus frame shows it in red, until a letter is deleted.
+  int32_t full = 0;
 
  private:
   void DeleteSelection();

@@ -417,14 +417,17 @@ MapFixture BuildMapFixture() {
 }
 
 // The windows that draw the players' names, with both seats named with the longest name a
-// player can give: the status panel, the newspaper's ranking (in play and at the game's end):
+// player can give: the status panel, the newspaper's ranking (in play and at the game's end), the
+// site information's owner, the chat window's seat choice:
 // each shows the name whole, and the texts below it move down with it.
 TEST_P(StringCoverageTest, TheLongestNameReadsWholeWhereNamesAreDrawn) {
   std::snprintf(FindPlayer(0)->name, kPlayerNameSize, "%s", kLongestPlayerName);
   std::snprintf(FindPlayer(1)->name, kPlayerNameSize, "%s", kLongestPlayerName);
-  BuildMapFixture();
-  const std::vector<DialogVariant> dialogs = {
+  const MapFixture f = BuildMapFixture();
+  std::vector<DialogVariant> dialogs = {
       {"status panel", [] { OpenStatusPanel(); }},
+      {"site information, seat owner", [&] { ShowSiteInfo(f.ruin); }},
+      {"chat window", [] { OpenChatDialog(); }},
       {"newspaper", [] { OpenNewspaper(&GetNewsState()); }},
       {"newspaper, game over",
        [] {
@@ -433,6 +436,14 @@ TEST_P(StringCoverageTest, TheLongestNameReadsWholeWhereNamesAreDrawn) {
          SetGamePhase(0);
        }},
   };
+  // The windows of the full sweep that draw a seat's name, with their fixtures.
+  std::vector<DialogVariant> sweep;
+  std::vector<MessageCase> messages;
+  AddObjectWindows(&sweep);
+  AddDiplomacyWindows(&sweep, &messages);
+  for (const DialogVariant& d : sweep)
+    for (const char* named : {"seat choice", "agreement list", "shipments window", "agreement editor"})
+      if (std::string(d.name) == named) dialogs.push_back(d);
   for (const DialogVariant& d : dialogs) {
     SCOPED_TRACE(d.name);
     WinResetAll();

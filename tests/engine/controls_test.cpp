@@ -124,6 +124,40 @@ TEST_F(Controls, TextThatNoLongerFitsOneLineIsUndone) {
   EXPECT_EQ(f->caret, int32_t(f->buffer.size()));
 }
 
+// Fast typing must not turn a long word into a shorter one: once a letter is refused, a narrower
+// one after it is refused too, and the focus frame turns red, until a letter is deleted.
+TEST_F(Controls, ARefusedLetterShowsAndEveryLaterLetterIsRefusedUntilOneIsDeleted) {
+  struct Case {
+    const char* name;
+    int32_t maxLength, width;
+  } cases[] = {{"refused for width", 200, 40}, {"refused for length", 3, 300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditField* f = WinAddEditField(window_, "", 0, 239, c.maxLength, 10, 10, c.width, nullptr, 0);
+    f->SetFocus(1);
+    Rect r = WinRectToScreen(f, f->rect);
+    auto frame = [&] {
+      WinUpdateAll();
+      WinDrawAll(kBackSurface);
+      return UiRegionCrc(kBackSurface, Rect{r.x1, r.y1, int16_t(r.x1 + 1), r.y2});  // the frame's left side
+    };
+    const uint32_t typing = frame();
+    std::string before;
+    do {
+      before = f->buffer;
+      f->HandleKey('W', 0);
+    } while (f->buffer != before);
+    EXPECT_EQ(f->HandleKey('i', 0), 1);
+    EXPECT_EQ(f->buffer, before);
+    EXPECT_EQ(f->caret, int32_t(before.size()));
+    EXPECT_NE(frame(), typing);
+    f->HandleKey(8, 0);
+    EXPECT_EQ(frame(), typing);
+    f->HandleKey('i', 0);
+    EXPECT_EQ(f->buffer, before.substr(0, before.size() - 1) + "i");
+  }
+}
+
 TEST_F(Controls, TheChangeCallbackRunsAtCreationAndForEveryHandledKey) {
   static std::vector<std::string> seen;
   seen.clear();
