@@ -20,23 +20,38 @@ uint64_t gOriginNs = 0;
 
 constexpr uint64_t kMaxClockRate = 1000;
 
-// The speed-up factor: 1 unless U5CLOCKRATE names a whole number on the headless backend.
+// The speed-up factor, read when the real clock starts (its first reading, or ClockUseReal):
+// 1 unless U5CLOCKRATE names a whole number on the headless backend.
+uint64_t gRate = 0;        // 0 until read
+uint64_t gRealBaseNs = 0;  // the reading at gOriginNs
+
+uint64_t ReadClockRate() {
+  const char* text = std::getenv("U5CLOCKRATE");
+  if (!text || !*text || PlatformBackend() != Backend::Headless) return 1;
+  char* end = nullptr;
+  unsigned long long v = std::strtoull(text, &end, 10);
+  if (*end != '\0' || v < 1) return 1;
+  return v > kMaxClockRate ? kMaxClockRate : v;
+}
+
 uint64_t ClockRate() {
-  static const uint64_t rate = [] {
-    const char* text = std::getenv("U5CLOCKRATE");
-    if (!text || !*text || PlatformBackend() != Backend::Headless) return uint64_t(1);
-    char* end = nullptr;
-    unsigned long long v = std::strtoull(text, &end, 10);
-    if (*end != '\0' || v < 1) return uint64_t(1);
-    return uint64_t(v > kMaxClockRate ? kMaxClockRate : v);
-  }();
-  return rate;
+  if (gRate == 0) gRate = ReadClockRate();
+  return gRate;
 }
 
 uint64_t RawMonotonicNs() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return uint64_t(ts.tv_sec) * 1000000000ull + uint64_t(ts.tv_nsec);
+}
+
+uint64_t RealNowNs() {
+  uint64_t raw = RawMonotonicNs();
+  if (!gHaveOrigin) {
+    gOriginNs = raw;
+    gHaveOrigin = true;
+  }
+  return gRealBaseNs + (raw - gOriginNs) * ClockRate();
 }
 }  // namespace
 
@@ -49,12 +64,7 @@ uint64_t ClockCoarseNs() {
 
 uint64_t ClockNowNs() {
   if (gVirtual) return gVirtualNs += gStepOnRead;
-  uint64_t raw = RawMonotonicNs();
-  if (!gHaveOrigin) {
-    gOriginNs = raw;
-    gHaveOrigin = true;
-  }
-  return (raw - gOriginNs) * ClockRate();
+  return RealNowNs();
 }
 
 void ClockUseVirtual(uint64_t startNs) {
@@ -65,6 +75,13 @@ void ClockUseVirtual(uint64_t startNs) {
 }
 
 void ClockUseReal() {
+  // The rate is read afresh, as a program start reads it; the reading goes on from where the
+  // real clock stood, at the new rate.
+  if (gHaveOrigin) {
+    gRealBaseNs = RealNowNs();
+    gOriginNs = RawMonotonicNs();
+  }
+  gRate = ReadClockRate();
   gVirtual = false;
   gVirtualNs = 0;
   gTickOnRead = false;

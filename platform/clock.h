@@ -14,7 +14,8 @@ uint64_t ClockCoarseNs();
 // Switches to the virtual clock, starting at `startNs`, with both reading modes below off. It
 // stays virtual until ClockUseReal.
 void ClockUseVirtual(uint64_t startNs = 0);
-// Back to the real clock, as a process starts: the virtual clock's reading modes go off too.
+// Back to the real clock, as a process starts: the speed-up factor (U5CLOCKRATE on the
+// headless backend) is read again and the virtual clock's reading modes go off too.
 void ClockUseReal();
 bool ClockIsVirtual();
 

@@ -195,11 +195,13 @@ void SetWindowPosition(int window, uint16_t position) {
 bool Fails(uint16_t ax) { return Vga().failing != 0 && Vga().failing == ax; }
 
 // Enters a graphics mode: the display opens, the memory is cleared unless asked to be kept,
-// the windows and the display start go back to 0.
+// the windows and the display start go back to 0, and the CRT controller is programmed
+// afresh (no double scan or line timing left from an earlier mode).
 bool EnterGraphicsMode(uint16_t mode, bool keepMemory) {
   if (DisplayOpen() != 0) return false;
   FlushWindowA();
   Vga().mode = mode;
+  std::fill(std::begin(Vga().crt), std::end(Vga().crt), uint8_t(0));
   if (!keepMemory) std::fill(Vga().memory.begin(), Vga().memory.end(), 0);
   Vga().position[0] = Vga().position[1] = 0;
   Vga().startColumn = Vga().startLine = 0;

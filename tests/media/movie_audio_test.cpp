@@ -218,6 +218,7 @@ void SlowShowHook(const uint8_t* buf, uint32_t rowBytes, uint32_t lines, uint32_
 TEST_F(MovieAudioTest, SlowFramesAreDropped) {
   MovieWriter w;
   SoundMovie(w, 20, 2, true);
+  gSlowShows = 0;
   SetMovieShowHook(SlowShowHook);
   gMemoryMovie = {w.Bytes(), 0};
   EXPECT_EQ(PlayMovie(0, -1, -1, 0), 0);

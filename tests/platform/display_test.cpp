@@ -132,4 +132,14 @@ TEST_F(HeadlessDisplay, WindowWritesPastItsEndAreLostWithoutABankSwitch) {
   EXPECT_EQ(VgaFrame()[0x10000], 8);
   EXPECT_EQ(VgaWindowPosition(0), 1);
 }
+// A mode set programs the CRT controller afresh: the double scan a movie turned on in the
+// last mode is off in the next, so a later movie halves its lines again.
+TEST_F(HeadlessDisplay, AModeSetClearsTheDoubleScanOfTheModeBefore) {
+  VgaOutPort(kVgaCrtIndex, 9);
+  VgaOutPort(kVgaCrtData, 0x80);
+  ASSERT_EQ(VgaCrtRegister(9), 0x80);
+  SetTextMode();
+  ASSERT_EQ(SetMode101(), kVesaOk);
+  EXPECT_EQ(VgaCrtRegister(9) & 0x80, 0);
+}
 }  // namespace

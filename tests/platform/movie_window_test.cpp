@@ -72,6 +72,11 @@ TEST_F(XvfbTest, TestCardPlaysInTheWindow) {
 #endif
   PlatformSetBackend(Backend::Sdl);
   gLowMemBase = DpmiFirstMegabyte();
+  // No quit asked yet (a quit ends the movie), and nothing counted.
+  gQuitFlag = 0;
+  gShows = gCompared = 0;
+  gMismatches = gLit = 0;
+  gOpenThroughout = true;
   UseGameDataPath();
   std::ofstream("tarvelon.cfg") << "DigiDeviceID=0xE018\r\n";
   SetOption(kOptSound, 4);

@@ -92,6 +92,7 @@ TEST_F(XvfbTest, ClosingTheWindowAsksTheGameToQuit) {
 #endif
   PlatformSetBackend(Backend::Sdl);
   gLowMemBase = DpmiFirstMegabyte();
+  gQuitFlag = 0;
   PlatformInstallQuitSignals(&gQuitFlag);
   if (ScreenInit() != 0) GTEST_SKIP() << "this build has no window backend";
   ASSERT_EQ(DisplayRequestWindowClose(), 0);

@@ -212,13 +212,14 @@ TEST(VideoStandIns, TextModeFieldsCursorAndModeControl) {
 
 TEST(Ports, KeyboardByteReachesTheHandler) {
   static uint8_t seen = 0;
+  const int acksBefore = PortKeyboardAcks();  // the count runs over the whole process
   DosSetVector(kKeyboardVector, [] { seen = PortIn(kPortKeyboardData); });
   PortRaiseKeyboardByte(0x9E);
   EXPECT_EQ(seen, 0x9E);
   PortOut(kPortSystemControl, 0x83);
   PortOut(kPortSystemControl, 0x03);
   EXPECT_EQ(PortIn(kPortSystemControl), 0x03);
-  EXPECT_EQ(PortKeyboardAcks(), 1);
+  EXPECT_EQ(PortKeyboardAcks(), acksBefore + 1);
   DosSetVector(kKeyboardVector, nullptr);
 }
 
