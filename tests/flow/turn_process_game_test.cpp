@@ -26,6 +26,7 @@
 #include "flow/game_info.h"
 #include "flow/game_list.h"
 #include "flow/node_status.h"
+#include "flow/scenario_load.h"
 #include "flow/turn_files.h"
 #include "flow/turn_process.h"
 #include "mapview/map_host.h"
@@ -175,6 +176,20 @@ TEST_F(ProcessGame, ARefusedHandInKeepsTheQueueTheWorldAndTheTurnFile) {
   EXPECT_EQ(Queue().size(), queued.size());
   EXPECT_EQ(HasSeatCommandsForTurn(1, 1), 1);
   EXPECT_FALSE(FileExists(File(".TU5").c_str()));
+}
+
+// The small game's world comes from its settings and seed alone: the template an earlier game
+// of the process loaded (an e-mail game's, here) brings it no ships.
+TEST_F(ProcessGame, AGameListedAfterAnotherGamesTemplateMakesTheSameWorld) {
+  const std::string made = Bytes(File(".GU5")), turn = Bytes(File(".TU5"));
+  ASSERT_FALSE(made.empty());
+  TearDown();
+  GameInfo earlier{};
+  ASSERT_EQ(LoadScenario(kMultiplayerTemplate, &earlier), 0);
+  SetUp();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(Bytes(File(".GU5")) == made);
+  EXPECT_TRUE(Bytes(File(".TU5")) == turn);
 }
 
 TEST_F(ProcessGame, ATurnThatCannotBeLoadedLeavesNoSeatPlaying) {

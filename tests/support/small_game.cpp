@@ -15,6 +15,7 @@
 #include "flow/game_info.h"
 #include "flow/game_list.h"
 #include "flow/node_status.h"
+#include "flow/scenario_record.h"
 #include "flow/turn_process.h"
 #include "mapview/map_host.h"
 #include "model/players.h"
@@ -35,6 +36,9 @@ int32_t ListSmallComputerGame(uint32_t id, const char* name, int32_t seats, int3
   InstallMapModelHost();
   ModelInit();
   ResetGameModel();
+  // The program reads a multi-player game's template when it opens the game at turn 0; this
+  // game is made without one, so no record an earlier game loaded may bring ships.
+  ClearScenarioRecord();
   GameInfo info{};
   std::snprintf(info.name, sizeof info.name, "%s", name);
   info.gameId = id;

@@ -8,7 +8,8 @@
 // the map host) and lists a new network game of `seats` computer seats, none handed in (seat i
 // is "Seat i+1" of nation i), made current, with this machine processing it. The world: the
 // given size, seed and native villages, 6 land and 3 water seeds, disposition, movement and
-// difficulty 1. 0, or the data library's error.
+// difficulty 1, and no template: no ships arrive, whatever template an earlier game of the
+// process loaded. 0, or the data library's error.
 int32_t ListSmallComputerGame(uint32_t id, const char* name, int32_t seats, int32_t worldSize,
                               int32_t startingSeed, int32_t nativeTribes);
 
