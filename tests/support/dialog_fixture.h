@@ -1,6 +1,7 @@
 // A headless screen for the dialogs: the window fixture's generated data and toolkit, a fresh
 // command queue, a model host that records what the model asks and names the playing seat,
-// empty message lists, and builders of named seats. Each test builds only what it shows.
+// empty message lists, an empty table of message builders (a test registers the builders its
+// messages read), and builders of named seats. Each test builds only what it shows.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ class DialogFixture : public WindowFixture {
     CommandQueueInit();
     ResetPlayers();
     ClearAllMessages();
+    ClearMessageBuilders();
     SetModelHost(&host_);
     host_.currentPlayer = 0;
     SetTurnCounter(5);
@@ -33,6 +35,7 @@ class DialogFixture : public WindowFixture {
     WinResetAll();
     SetModelHost(nullptr);
     ClearAllMessages();
+    ClearMessageBuilders();
     ResetPlayers();
     CommandQueueShutdown();
     for (int32_t i = 0; i < GetThingCount(); ++i)
