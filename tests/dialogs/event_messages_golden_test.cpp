@@ -59,10 +59,12 @@ class EventMessagesGolden : public WindowFixture {
     TextLanguage = language_;
     WindowFixture::SetUp();
     ThingStoreInit();
+    ClearMessageBuilders();  // the test that shows reports through the list registers them
     ClearSurface(kBackSurface, 0);
   }
   void TearDown() override {
     WinResetAll();
+    ClearMessageBuilders();
     ThingStoreShutdown();
     WindowFixture::TearDown();
     TextLanguage = kLanguageEnglish;
@@ -300,7 +302,6 @@ TEST_F(EventMessagesGolden, EveryReportNamesAnUnnamedUnitWithItsArticleAsPlaySho
       DestroyThingObject(unit, kDestroyFreeSlot);
     }
   }
-  ClearMessageBuilders();
 }
 
 }  // namespace

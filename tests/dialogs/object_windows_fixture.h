@@ -56,7 +56,6 @@ class ObjectWindowTest : public DialogFixture {
     ResetTutorialBuildStep();
     SetMapMarker(kMapMarkerOff, -1, -1);
     SelectedColonyId = SelectedBuildingId = kNoThing;
-    TargetClickArmed = 0;
     LiveSettings().movement = 1;
     LiveSettings().scenario = 0;
     AddNamedSeat(0, "Anna");

@@ -1,11 +1,14 @@
 // A headless screen for the dialogs: the window fixture's generated data and toolkit, a fresh
 // command queue, a model host that records what the model asks and names the playing seat,
-// empty message lists, and builders of named seats. Each test builds only what it shows.
+// empty message lists, an empty table of message builders (a test registers the builders its
+// messages read), no map placement armed to take the next press from the windows, and builders
+// of named seats. Each test builds only what it shows.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "dialogs/host.h"
 #include "dialogs/message_lists.h"
 #include "model/command_queue.h"
 #include "model/model_state.h"
@@ -25,14 +28,18 @@ class DialogFixture : public WindowFixture {
     CommandQueueInit();
     ResetPlayers();
     ClearAllMessages();
+    ClearMessageBuilders();
+    DialogsHooks().DisarmTargetClick();
     SetModelHost(&host_);
     host_.currentPlayer = 0;
     SetTurnCounter(5);
   }
   void TearDown() override {
     WinResetAll();
+    DialogsHooks().DisarmTargetClick();
     SetModelHost(nullptr);
     ClearAllMessages();
+    ClearMessageBuilders();
     ResetPlayers();
     CommandQueueShutdown();
     for (int32_t i = 0; i < GetThingCount(); ++i)

@@ -4,8 +4,9 @@
 // Before each test the game's record tables that a new game starts empty go back to that empty
 // state, as a fresh process has them: the model state (turn counter and number, phase, serial,
 // name), the live settings, the editor switch, the start positions and seat colours, the seats'
-// economies, the site table, the map labels and the relations between the seats. A test reads
-// only what it set up itself, whatever ran before it.
+// economies, the site table, the map labels, the relations between the seats, and the trade
+// agreements, offers and shipments. A test reads only what it set up itself, whatever ran
+// before it.
 #include <gtest/gtest.h>
 
 #include "app/hooks.h"
@@ -14,8 +15,11 @@
 #include "model/model_state.h"
 #include "model/players.h"
 #include "model/site_table.h"
+#include "model/trade_offers.h"
+#include "rules/agreements.h"
 #include "rules/diplomacy.h"
 #include "rules/place_names.h"
+#include "rules/shipments.h"
 
 namespace {
 class HooksEnvironment : public ::testing::Environment {
@@ -36,6 +40,9 @@ class FreshGameTables : public ::testing::EmptyTestEventListener {
     ClearSiteTable();
     ClearMapLabels();
     DipResetRelations();
+    ClearAgreements(GetAgreementList());
+    ClearTradeOffers();
+    ClearShipments();
   }
 };
 const bool gFreshTables = [] {
