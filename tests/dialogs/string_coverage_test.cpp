@@ -442,8 +442,18 @@ TEST_P(StringCoverageTest, TheLongestNameReadsWholeWhereNamesAreDrawn) {
   AddObjectWindows(&sweep);
   AddDiplomacyWindows(&sweep, &messages);
   for (const DialogVariant& d : sweep)
-    for (const char* named : {"seat choice", "agreement list", "shipments window", "agreement editor"})
+    for (const char* named : {"seat choice", "agreement list", "shipments window", "agreement editor",
+                              "contract answer", "treaty window, proposing", "treaty window, answering",
+                              "diplomacy window"})
       if (std::string(d.name) == named) dialogs.push_back(d);
+  // The contract messages name both seats above their Answer button and their answer.
+  dialogs.push_back({"message window, contracts", [&messages] {
+                       ClearAllMessages();
+                       for (const MessageCase& m : messages)
+                         PostMessageArgs(GetPlayerMessageList(0), m.id, m.ints.data(), int32_t(m.ints.size()),
+                                         nullptr, 0);
+                       OpenMessageWindow(GetPlayerMessageList(0));
+                     }});
   for (const DialogVariant& d : dialogs) {
     SCOPED_TRACE(d.name);
     WinResetAll();
