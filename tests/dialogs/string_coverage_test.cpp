@@ -418,11 +418,9 @@ MapFixture BuildMapFixture() {
 
 // The windows that draw the players' names, with both seats named with the longest name a
 // player can give: the status panel, the newspaper's ranking (in play and at the game's end), the
-// site information's owner, the chat window's seat choice:
-// each shows the name whole, and the texts below it move down with it.
+// site information's owner, the chat window's seat choice, the trade and treaty windows and the
+// contract messages: each shows the name whole, and the texts below it move down with it.
 TEST_P(StringCoverageTest, TheLongestNameReadsWholeWhereNamesAreDrawn) {
-  std::snprintf(FindPlayer(0)->name, kPlayerNameSize, "%s", kLongestPlayerName);
-  std::snprintf(FindPlayer(1)->name, kPlayerNameSize, "%s", kLongestPlayerName);
   const MapFixture f = BuildMapFixture();
   std::vector<DialogVariant> dialogs = {
       {"status panel", [] { OpenStatusPanel(); }},
@@ -454,14 +452,20 @@ TEST_P(StringCoverageTest, TheLongestNameReadsWholeWhereNamesAreDrawn) {
                                          nullptr, 0);
                        OpenMessageWindow(GetPlayerMessageList(0));
                      }});
-  for (const DialogVariant& d : dialogs) {
-    SCOPED_TRACE(d.name);
-    WinResetAll();
-    d.open();
-    UiStep();
-    ASSERT_NE(UiFront(), nullptr);
-    for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling))
-      for (const std::string& fault : TextFaults(w, d.name)) ADD_FAILURE() << fault;
+  // The longest name of two words, and the widest of one word, which wraps only where it is broken.
+  for (const char* longName : {kLongestPlayerName, kWidestOneWordName}) {
+    SCOPED_TRACE(longName);
+    std::snprintf(FindPlayer(0)->name, kPlayerNameSize, "%s", longName);
+    std::snprintf(FindPlayer(1)->name, kPlayerNameSize, "%s", longName);
+    for (const DialogVariant& d : dialogs) {
+      SCOPED_TRACE(d.name);
+      WinResetAll();
+      d.open();
+      UiStep();
+      ASSERT_NE(UiFront(), nullptr);
+      for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling))
+        for (const std::string& fault : TextFaults(w, d.name)) ADD_FAILURE() << fault;
+    }
   }
 }
 
