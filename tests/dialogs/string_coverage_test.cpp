@@ -100,6 +100,15 @@ class StringCoverageTest : public ObjectWindowTest,
     for (const UiItem& item : UiChoiceItems(o)) Check(where + " item", item.text);
     for (WindowObject* c = o->firstChild; c; c = c->nextSibling) Walk(c, where);
   }
+  // Opens the dialog alone and hands each window it shows to the check; false when none opened.
+  static bool OpenAlone(const DialogVariant& d, const std::function<void(Window*)>& check) {
+    WinResetAll();
+    d.open();
+    UiStep();
+    if (!UiFront()) return false;
+    for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling)) check(w);
+    return true;
+  }
   // The diplomacy window (no contact, contacts, a natives seat, an independent seat), the treaty
   // window from both sides, the demand list, the espionage windows, the trade windows with the
   // editor for every kind and refusal, the answer dialog, and the contract messages (added to
@@ -459,12 +468,9 @@ TEST_P(StringCoverageTest, TheLongestNameReadsWholeWhereNamesAreDrawn) {
     std::snprintf(FindPlayer(1)->name, kPlayerNameSize, "%s", longName);
     for (const DialogVariant& d : dialogs) {
       SCOPED_TRACE(d.name);
-      WinResetAll();
-      d.open();
-      UiStep();
-      ASSERT_NE(UiFront(), nullptr);
-      for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling))
+      ASSERT_TRUE(OpenAlone(d, [&d](Window* w) {
         for (const std::string& fault : TextFaults(w, d.name)) ADD_FAILURE() << fault;
+      }));
     }
   }
 }
@@ -553,15 +559,11 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
                           }});
   for (const DialogVariant& d : mapDialogs) {
     SCOPED_TRACE(d.name);
-    WinResetAll();
-    d.open();
-    UiStep();
-    ASSERT_NE(UiFront(), nullptr);
-    for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling)) {
+    ASSERT_TRUE(OpenAlone(d, [&d](Window* w) {
       Walk(w, d.name);
       for (const std::string& fault : TextFaults(w, d.name)) ADD_FAILURE() << fault;
       for (const std::string& fault : UnresolvedReferenceFaults(w, d.name)) ADD_FAILURE() << fault;
-    }
+    }));
     CollectAdviceUses(d.name, &adviceUses);
   }
   AddObjectWindows(&dialogs);
@@ -569,16 +571,12 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
   AddDiplomacyWindows(&dialogs, &messages);
   for (const DialogVariant& d : dialogs) {
     SCOPED_TRACE(d.name);
-    WinResetAll();
-    d.open();
-    UiStep();
-    ASSERT_NE(UiFront(), nullptr);
-    for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling)) {
+    ASSERT_TRUE(OpenAlone(d, [&d](Window* w) {
       Walk(w, d.name);
       for (const std::string& fault : TextFaults(w, d.name)) ADD_FAILURE() << fault;
       for (const std::string& fault : UnresolvedReferenceFaults(w, d.name)) ADD_FAILURE() << fault;
       for (const std::string& fault : PictureOverTextFaults(w, d.name)) ADD_FAILURE() << fault;
-    }
+    }));
     CollectAdviceUses(d.name, &adviceUses);
   }
   MessageWindow* messagesShown = nullptr;
