@@ -176,7 +176,10 @@ TEST_F(ScenarioFileTest, TheGameTakesTheNameInThePlayersLanguageAndTheRecordTheL
       {"neither: the last block's", {{"Italian", "Baia"}, {"German", "Bucht"}}, kLanguageFrench, "Bucht"},
       {"no block: empty", {}, kLanguageGerman, ""},
   };
-  const int32_t language = TextLanguage;
+  struct KeepLanguage {
+    int32_t language = TextLanguage;
+    ~KeepLanguage() { TextLanguage = language; }
+  } keep;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string text = "ScenarioText: " + std::to_string(c.blocks.size()) + "\n";
@@ -194,7 +197,6 @@ TEST_F(ScenarioFileTest, TheGameTakesTheNameInThePlayersLanguageAndTheRecordTheL
     EXPECT_STREQ(ScenarioNameInLanguage(GetScenarioRecord()), c.name);
     ClearScenarioRecord();
   }
-  TextLanguage = language;
 }
 
 TEST_F(ScenarioFileTest, AValidTemplateFillsTheRecord) {
