@@ -162,6 +162,12 @@ TEST_P(HelpBarTest, CostLinesAtTheLargestAmountsShowWhole) {
   IssuePlaceBuilding(kPhaseApply, text, 0, colony->GetId(), kGoldType, x + 3, y + 3, 1);
   ASSERT_LT(ComputeTerrainYield(x + 3, y + 3, kGoldType, 0), 0);
   lines.push_back({"gold mine placed on a poor site", text});
+  // Without the site, the ground would yield nothing.
+  sites.count -= 1;
+  text[0] = '\0';
+  IssuePlaceBuilding(kPhaseApply, text, 0, colony->GetId(), kGoldType, x + 3, y + 3, 1);
+  ASSERT_LT(ComputeTerrainYield(x + 3, y + 3, kGoldType, 0), -99);
+  lines.push_back({"gold mine placed on hopeless ground", text});
   for (const auto& [where, line] : lines) {
     SCOPED_TRACE(where);
     for (const std::string& fault : Shown(line, where)) ADD_FAILURE() << fault;
