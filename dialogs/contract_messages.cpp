@@ -2,6 +2,7 @@
 // as it stands when the message window fills; a message whose agreement is gone shows nothing.
 #include "dialogs/contract_messages.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -32,6 +33,9 @@ constexpr int kColour = 239;
 constexpr int kTitleRed = 52;
 constexpr int32_t kNoColonyKey = -1;
 constexpr int32_t kItemHeight = 70;
+constexpr int kButtonRow = 40;  // the Answer button's and the answer's row, below a text of two lines
+constexpr int kRowGap = 4;
+constexpr int kStatusX = 180;
 constexpr int32_t kTextSize = 512;
 
 
@@ -105,12 +109,21 @@ int32_t FormatContractMessage(int32_t id, MessageView* view, int16_t width, cons
   ComposeContractText(text, kTextSize, KindTemplate(a.type, current ? 0 : 1), a);
   BoxControl* item = MsgAddTextItem(view, text, width, kItemHeight, 0);
   if (!item) return 0;
+  // The Answer button and the answer stand below the text, however many lines the names make it
+  // take; the box and the column grow by what they move down.
+  auto* label = dynamic_cast<Label*>(item->firstChild);
+  const int row = label ? std::max(kButtonRow, label->rect.y1 + RectHeight(WinLabelTextRect(label)) + kRowGap)
+                        : kButtonRow;
   if (current)
-    if (Button* answer = WinAddButton(item, DialogText("DD32"), 11, kColour, 100, 40, 60, 16, OpenAgreementAnswerDialog, a.id))
+    if (Button* answer = WinAddButton(item, DialogText("DD32"), 11, kColour, 100, row, 60, 16, OpenAgreementAnswerDialog, a.id))
       WinSetId(answer, kContractAnswerButtonId);
   if (!(a.flags & kAgreementAwaiting))
-    if (Label* status = WinAddLabel(item, DialogText(a.flags & kAgreementAccepted ? "CTR7" : "CTR8"), 3, kColour, 180, 40, width))
+    if (Label* status = WinAddLabel(item, DialogText(a.flags & kAgreementAccepted ? "CTR7" : "CTR8"), 3, kColour, kStatusX, row,
+                                    width - kStatusX - 10))
       WinSetId(status, kContractStatusId);
+  const int grow = row - kButtonRow;
+  item->SetRect(Rect{item->rect.x1, item->rect.y1, item->rect.x2, int16_t(item->rect.y2 + grow)});
+  view->SetRect(Rect{view->rect.x1, view->rect.y1, view->rect.x2, int16_t(view->rect.y2 + grow)});
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cstdio>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "dialogs/advisor.h"
@@ -279,7 +280,8 @@ NewsPagePane* NewsAddArticle(int32_t i, NewsWindow* w, const char* headline, con
   if (headline && *headline) {
     int style = size <= 12 ? 0x8B : size <= 20 ? 0x8C : 0x8E;
     if (flag == 0) style &= ~0x80;
-    Label* l = WinAddLabel(col, headline, style, kNewsColour, kNewsTextInset, 5, width - 2 * kNewsTextInset);
+    const std::string shown = BreakWideWords(headline, style, width - 2 * kNewsTextInset);
+    Label* l = WinAddLabel(col, shown.c_str(), style, kNewsColour, kNewsTextInset, 5, width - 2 * kNewsTextInset);
     if (l) {
       const int h = LabelHeight(l);
       l->rect.y2 = int16_t(l->rect.y1 + h);
@@ -288,7 +290,8 @@ NewsPagePane* NewsAddArticle(int32_t i, NewsWindow* w, const char* headline, con
   }
   if (body && *body) {
     const int top = y + (y > 0 ? 2 : 0);
-    Label* l = WinAddLabel(col, body, 3, kNewsColour, kNewsTextInset, top, width - 2 * kNewsTextInset);
+    const std::string shown = BreakWideWords(body, 3, width - 2 * kNewsTextInset);
+    Label* l = WinAddLabel(col, shown.c_str(), 3, kNewsColour, kNewsTextInset, top, width - 2 * kNewsTextInset);
     if (l) {
       const int h = LabelHeight(l);
       l->rect.y2 = int16_t(l->rect.y1 + h);

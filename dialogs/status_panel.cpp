@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "dialogs/advisor.h"
 #include "dialogs/diplomacy_dialog.h"
@@ -30,6 +31,7 @@ Window* gPanel = nullptr;
 
 constexpr int kPanelColour = 239;
 constexpr int kNameStyle = 139;
+constexpr int kNameWidth = 148;
 constexpr SpriteId kPanelPicture = MakeSpriteId(9, 1);
 
 class StatusPanelWindow : public Window {
@@ -115,8 +117,10 @@ void OpenStatusPanel() {
   WinSetAdviceTopic(w, 5);
   if (CanLoadPicture(kPanelPicture)) WinAddImage(w, 10, 0, kPanelPicture);
   const int32_t seat = Host().GetCurrentPlayer();
-  // A name too long for one line takes two, and what stands below moves down with it.
-  Label* name = WinAddLabel(w, GetPlayerName(seat), kNameStyle, kPanelColour, 5, 103, 148);
+  // A name too long for one line takes two, and what stands below moves down with it; a word
+  // wider than the panel is broken at its width.
+  const std::string shownName = BreakWideWords(GetPlayerName(seat), kNameStyle, kNameWidth);
+  Label* name = WinAddLabel(w, shownName.c_str(), kNameStyle, kPanelColour, 5, 103, kNameWidth);
   const int below = name ? std::max(0, RectHeight(WinLabelTextRect(name)) - FontLineHeight(kNameStyle)) : 0;
   if (name) WinSetId(name, kStatusNameLabelId);
   WinAddLabelId(w, MakeStringId("MC39"), 147, kPanelColour, 10, 118 + below, 50);

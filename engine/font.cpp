@@ -187,6 +187,41 @@ const char* FindLineBreak(const char* text, int32_t width) {
   return nullptr;
 }
 
+std::string BreakWideWords(const char* text, int style, int32_t width) {
+  if (!text) return std::string();
+  FontStyle(style);
+  const Font* f = Current();
+  if (!f) return text;
+  auto runOf = [f](const char* from, const char* to) {
+    int64_t run = 0;
+    for (const char* p = from; p < to; ++p) run += Advance(*f, uint8_t(*p));
+    return run;
+  };
+  const int64_t hyphen = Advance(*f, '-');
+  std::string out;
+  for (const char* p = text; *p;) {
+    if (uint8_t(*p) <= kBlank) {
+      out += *p++;
+      continue;
+    }
+    const char* end = p;
+    while (*end && uint8_t(*end) > kBlank) ++end;
+    while (runOf(p, end) > width) {
+      // As many letters as fit with the hyphen; where not one does, the word stays as it is.
+      const char* cut = p;
+      int64_t piece = 0;
+      while (cut < end && piece + Advance(*f, uint8_t(*cut)) + hyphen <= width) piece += Advance(*f, uint8_t(*cut++));
+      if (cut == p) break;
+      out.append(p, cut);
+      out += "-\n";
+      p = cut;
+    }
+    out.append(p, end);
+    p = end;
+  }
+  return out;
+}
+
 const Rect* LayoutText(int surface, const TextBlock* b, int draw, const Rect* clip) {
   FontStyle(b->style);
   const Font* f = Current();

@@ -9,6 +9,7 @@
 //   stride x cell height bytes of 1-bit glyph bitmap, most significant bit leftmost
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "engine/surface.h"
 
@@ -47,6 +48,10 @@ int DrawText(int surface, const TextBlock* block, const Rect* clip);
 const Rect* LayoutText(int surface, const TextBlock* block, int draw, const Rect* clip);
 // Where the next line starts in the current font, or null when the rest fits.
 const char* FindLineBreak(const char* text, int32_t width);
+// The text with each word wider than the width (a long name of one word) broken where it
+// reaches the width, with a hyphen and a line break, so that it wraps whole inside the width
+// rather than running on to the next line with no sign that the word goes on.
+std::string BreakWideWords(const char* text, int style, int32_t width);
 // Draws one character of the current font with its baseline at y; returns its advance (0 when
 // wholly outside the clip).
 int DrawGlyph(int surface, uint8_t code, int x, int y, int colour, const Rect* clip);

@@ -44,7 +44,8 @@ struct WordValue {
   const char* word;
   int32_t code;
 };
-constexpr WordValue kLanguages[] = {{"English", 0}, {"German", 1}, {"Italian", 2}};
+constexpr WordValue kLanguages[] = {{"English", kScenarioEnglish}, {"German", kScenarioGerman},
+                                    {"Italian", kScenarioItalian}, {"French", kScenarioFrench}};
 constexpr WordValue kNations[] = {{"Britain", 0}, {"Holland", 1},  {"France", 2},
                                   {"Portugal", 3}, {"Spain", 4}, {"Native", 5}};
 constexpr WordValue kFlags[] = {{"TRUE", 1}, {"FALSE", 0}};
@@ -140,7 +141,7 @@ int32_t ToNumber(const std::string& word) {
 
 void ReadTextBlock(ScenarioRecord* record, ScenarioTextBlock* block) {
   if (ExpectScenarioKey("Language:") != 0) return;
-  const int32_t language = ReadWordValue(kLanguages, "Language Type(English, German, Italian)");
+  const int32_t language = ReadWordValue(kLanguages, "Language Type(English, German, Italian, French)");
   if (!Ok()) return;
   block->language = int8_t(language);
   if (ExpectScenarioKey("ScenarioName:") != 0) return;

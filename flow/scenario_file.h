@@ -1,7 +1,7 @@
 // The scenario template reader. A template (".bu5") is plain text: words separated by space,
 // tab and line breaks; keys end in a colon and come in one fixed order, every key required;
 // numbers are decimal words; texts stand in double quotes and may span lines. The sections:
-//   ScenarioText: n (0..3), n x { Language: English|German|Italian  ScenarioName: "..."
+//   ScenarioText: n (0..3), n x { Language: English|German|Italian|French  ScenarioName: "..."
 //     ScenarioDescription: GameOverWinText: GameOverLostText: NoColoniesLostText:
 //     SoleSurvivor: each "..." }
 //   ScenarioSetting: HumanPlayers: .. StartingSeed: (thirteen numbers)

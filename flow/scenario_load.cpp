@@ -4,6 +4,7 @@
 #include "flow/scenario_load.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/random.h"
@@ -84,7 +85,8 @@ int32_t LoadScenario(const char* name, GameInfo* info) {
   out.seatCount = record.game.seatCount;
   out.phase = kLoadedPhase;
   out.version = GetSaveVersion();
-  std::memcpy(out.name, record.game.name, sizeof out.name);
+  // The game's name in the player's language: a joining machine takes it from this record.
+  std::snprintf(out.name, sizeof out.name, "%s", ScenarioNameInLanguage(record));
   out.settings = record.game.settings;
   out.settings.flags = record.earlyDiplomacy != 0 ? 1 : 0;
   out.settings.reserved = 0;

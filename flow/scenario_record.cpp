@@ -2,9 +2,11 @@
 // game file must pass.
 #include "flow/scenario_record.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/byte_order.h"
+#include "engine/strings.h"
 #include "flow/game_list.h"
 
 namespace {
@@ -72,6 +74,18 @@ bool ValidShip(const ScenarioShip& s, bool native) {
 }  // namespace
 
 ScenarioRecord& GetScenarioRecord() { return gScenario; }
+
+const char* ScenarioNameInLanguage(const ScenarioRecord& record) {
+  const int8_t wanted = TextLanguage == kLanguageFrench   ? kScenarioFrench
+                        : TextLanguage == kLanguageGerman ? kScenarioGerman
+                                                          : kScenarioEnglish;
+  const int32_t count = std::clamp(record.textCount, 0, kScenarioTextBlocks);
+  for (int8_t language : {wanted, kScenarioEnglish})
+    for (int32_t i = 0; i < count; ++i)
+      if (record.blocks[i].language == language && std::memchr(record.blocks[i].name, 0, kScenarioNameSize))
+        return record.blocks[i].name;
+  return record.game.name;
+}
 
 void ClearScenario(ScenarioRecord* record) { *record = ScenarioRecord{}; }
 void ClearScenarioRecord() { ClearScenario(&gScenario); }

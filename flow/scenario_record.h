@@ -40,8 +40,14 @@ constexpr int8_t kScenarioInfantry = 0;
 constexpr int8_t kScenarioCavalry = 1;
 constexpr int8_t kScenarioArtillery = 2;
 
+// The languages of the text blocks.
+constexpr int8_t kScenarioEnglish = 0;
+constexpr int8_t kScenarioGerman = 1;
+constexpr int8_t kScenarioItalian = 2;
+constexpr int8_t kScenarioFrench = 3;
+
 struct ScenarioTextBlock {
-  int8_t language;  // 0 English, 1 German, 2 Italian
+  int8_t language;  // kScenarioEnglish, kScenarioGerman, kScenarioItalian, kScenarioFrench
   char name[kScenarioNameSize];
   // Description, win text, lost text, no-colonies text, sole-survivor text; empty = none.
   std::string texts[kScenarioTexts];
@@ -91,6 +97,11 @@ ScenarioRecord& GetScenarioRecord();
 void ClearScenario(ScenarioRecord* record);
 // ClearScenario of the running game's record.
 void ClearScenarioRecord();
+
+// The name of the block in the program's text language, else of the English block, else the
+// record's game name (the last block's). The record itself keeps the last block's name, the same
+// on every machine whatever its language: only the game made from it takes the player's.
+const char* ScenarioNameInLanguage(const ScenarioRecord& record);
 
 // The 215-byte form of one arrival.
 void PackScenarioShip(const ScenarioShip& ship, uint8_t out[kScenarioShipSize]);

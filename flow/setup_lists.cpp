@@ -440,7 +440,7 @@ int32_t CollectTemplateFiles(FileList* list) {
   for (int32_t i = 0; i < n; ++i) {
     ClearScenario(&record);
     const int failed = ReadScenarioFile(list->entries[i].name, &record, 1);
-    std::snprintf(list->entries[i].desc, kFileDescBytes, "%s%s", record.game.name, failed ? " [!]" : "");
+    std::snprintf(list->entries[i].desc, kFileDescBytes, "%s%s", ScenarioNameInLanguage(record), failed ? " [!]" : "");
   }
   return n;
 }

@@ -100,6 +100,15 @@ class StringCoverageTest : public ObjectWindowTest,
     for (const UiItem& item : UiChoiceItems(o)) Check(where + " item", item.text);
     for (WindowObject* c = o->firstChild; c; c = c->nextSibling) Walk(c, where);
   }
+  // Opens the dialog alone and hands each window it shows to the check; false when none opened.
+  static bool OpenAlone(const DialogVariant& d, const std::function<void(Window*)>& check) {
+    WinResetAll();
+    d.open();
+    UiStep();
+    if (!UiFront()) return false;
+    for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling)) check(w);
+    return true;
+  }
   // The diplomacy window (no contact, contacts, a natives seat, an independent seat), the treaty
   // window from both sides, the demand list, the espionage windows, the trade windows with the
   // editor for every kind and refusal, the answer dialog, and the contract messages (added to
@@ -418,11 +427,9 @@ MapFixture BuildMapFixture() {
 
 // The windows that draw the players' names, with both seats named with the longest name a
 // player can give: the status panel, the newspaper's ranking (in play and at the game's end), the
-// site information's owner, the chat window's seat choice:
-// each shows the name whole, and the texts below it move down with it.
+// site information's owner, the chat window's seat choice, the trade and treaty windows and the
+// contract messages: each shows the name whole, and the texts below it move down with it.
 TEST_P(StringCoverageTest, TheLongestNameReadsWholeWhereNamesAreDrawn) {
-  std::snprintf(FindPlayer(0)->name, kPlayerNameSize, "%s", kLongestPlayerName);
-  std::snprintf(FindPlayer(1)->name, kPlayerNameSize, "%s", kLongestPlayerName);
   const MapFixture f = BuildMapFixture();
   std::vector<DialogVariant> dialogs = {
       {"status panel", [] { OpenStatusPanel(); }},
@@ -442,16 +449,29 @@ TEST_P(StringCoverageTest, TheLongestNameReadsWholeWhereNamesAreDrawn) {
   AddObjectWindows(&sweep);
   AddDiplomacyWindows(&sweep, &messages);
   for (const DialogVariant& d : sweep)
-    for (const char* named : {"seat choice", "agreement list", "shipments window", "agreement editor"})
+    for (const char* named : {"seat choice", "agreement list", "shipments window", "agreement editor",
+                              "contract answer", "treaty window, proposing", "treaty window, answering",
+                              "diplomacy window"})
       if (std::string(d.name) == named) dialogs.push_back(d);
-  for (const DialogVariant& d : dialogs) {
-    SCOPED_TRACE(d.name);
-    WinResetAll();
-    d.open();
-    UiStep();
-    ASSERT_NE(UiFront(), nullptr);
-    for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling))
-      for (const std::string& fault : TextFaults(w, d.name)) ADD_FAILURE() << fault;
+  // The contract messages name both seats above their Answer button and their answer.
+  dialogs.push_back({"message window, contracts", [&messages] {
+                       ClearAllMessages();
+                       for (const MessageCase& m : messages)
+                         PostMessageArgs(GetPlayerMessageList(0), m.id, m.ints.data(), int32_t(m.ints.size()),
+                                         nullptr, 0);
+                       OpenMessageWindow(GetPlayerMessageList(0));
+                     }});
+  // The longest name of two words, and the widest of one word, which wraps only where it is broken.
+  for (const char* longName : {kLongestPlayerName, kWidestOneWordName}) {
+    SCOPED_TRACE(longName);
+    std::snprintf(FindPlayer(0)->name, kPlayerNameSize, "%s", longName);
+    std::snprintf(FindPlayer(1)->name, kPlayerNameSize, "%s", longName);
+    for (const DialogVariant& d : dialogs) {
+      SCOPED_TRACE(d.name);
+      ASSERT_TRUE(OpenAlone(d, [&d](Window* w) {
+        for (const std::string& fault : TextFaults(w, d.name)) ADD_FAILURE() << fault;
+      }));
+    }
   }
 }
 
@@ -539,15 +559,11 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
                           }});
   for (const DialogVariant& d : mapDialogs) {
     SCOPED_TRACE(d.name);
-    WinResetAll();
-    d.open();
-    UiStep();
-    ASSERT_NE(UiFront(), nullptr);
-    for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling)) {
+    ASSERT_TRUE(OpenAlone(d, [&d](Window* w) {
       Walk(w, d.name);
       for (const std::string& fault : TextFaults(w, d.name)) ADD_FAILURE() << fault;
       for (const std::string& fault : UnresolvedReferenceFaults(w, d.name)) ADD_FAILURE() << fault;
-    }
+    }));
     CollectAdviceUses(d.name, &adviceUses);
   }
   AddObjectWindows(&dialogs);
@@ -555,16 +571,12 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
   AddDiplomacyWindows(&dialogs, &messages);
   for (const DialogVariant& d : dialogs) {
     SCOPED_TRACE(d.name);
-    WinResetAll();
-    d.open();
-    UiStep();
-    ASSERT_NE(UiFront(), nullptr);
-    for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling)) {
+    ASSERT_TRUE(OpenAlone(d, [&d](Window* w) {
       Walk(w, d.name);
       for (const std::string& fault : TextFaults(w, d.name)) ADD_FAILURE() << fault;
       for (const std::string& fault : UnresolvedReferenceFaults(w, d.name)) ADD_FAILURE() << fault;
       for (const std::string& fault : PictureOverTextFaults(w, d.name)) ADD_FAILURE() << fault;
-    }
+    }));
     CollectAdviceUses(d.name, &adviceUses);
   }
   MessageWindow* messagesShown = nullptr;

@@ -243,17 +243,20 @@ TEST(TemplateFill, EachLanguageHasOneFormOfAddressAndOneWordForATurn) {
   const auto english = ReadStringSource("ENGLISH.STR");
   const std::vector<std::string> germanOther = {"Euch", "Euer", "Eure", "Euren", "Eurem", "Eurer", "Eures",
                                                 "euch", "euer", "eure", "habt", "seid"};
-  auto german = AllTexts("GERMAN.STR", "FACTGER.STR", "de");
-  // The German texts of the scenario templates: the lines of each "Language: German" block.
-  for (const auto& entry : std::filesystem::directory_iterator(SourceDir() + "/data/scenarios")) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    bool inGerman = false;
-    for (std::string line; std::getline(in, line);) {
-      if (line.find("Language:") != std::string::npos) inGerman = line.find("German") != std::string::npos;
-      else if (line.find_first_not_of(" \r") == std::string::npos) inGerman = false;
-      else if (inGerman) german.push_back({entry.path().filename().string(), line});
+  // The texts of the scenario templates in the language: the lines of each of its blocks.
+  auto addTemplateBlocks = [](const char* language, auto* texts) {
+    for (const auto& entry : std::filesystem::directory_iterator(SourceDir() + "/data/scenarios")) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      bool inBlock = false;
+      for (std::string line; std::getline(in, line);) {
+        if (line.find("Language:") != std::string::npos) inBlock = line.find(language) != std::string::npos;
+        else if (line.find_first_not_of(" \r") == std::string::npos) inBlock = false;
+        else if (inBlock) texts->push_back({entry.path().filename().string(), line});
+      }
     }
-  }
+  };
+  auto german = AllTexts("GERMAN.STR", "FACTGER.STR", "de");
+  addTemplateBlocks("German", &german);
   for (const auto& [id, text] : german) {
     for (const std::string& word : Words(text)) {
       for (const std::string& other : germanOther) EXPECT_NE(word, other) << id << ": " << text;
@@ -264,7 +267,9 @@ TEST(TemplateFill, EachLanguageHasOneFormOfAddressAndOneWordForATurn) {
           << id << " says \"" << word << "\" for a turn: " << text;
     }
   }
-  for (const auto& [id, text] : AllTexts("FRENCH.STR", "FACTFRE.STR", "fr"))
+  auto french = AllTexts("FRENCH.STR", "FACTFRE.STR", "fr");
+  addTemplateBlocks("French", &french);
+  for (const auto& [id, text] : french)
     for (const std::string& word : Words(text))
       for (const char* other : {"tu", "Tu", "toi", "ton", "Ton", "ta", "Ta", "tes", "Tes"})
         EXPECT_NE(word, other) << id << ": " << text;

@@ -78,6 +78,29 @@ TEST_F(FontTest, LineBreaks) {
   EXPECT_EQ(FindLineBreak(lines, 100), lines + 3);
 }
 
+TEST_F(FontTest, AWordWiderThanTheWidthIsBrokenWithAHyphenWhereItReachesIt) {
+  struct Case {
+    const char* what;
+    const char* text;
+    int32_t width;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"words that fit stay", "ab cd\nef", 8, "ab cd\nef"},
+      {"a word breaks with its hyphen inside the width", "abcdefgh", 20, "abcd-\nefgh"},
+      {"a long word breaks as often as it takes", "abcdefghij", 12, "ab-\ncd-\nef-\ngh-\nij"},
+      {"the blanks before it stay", "a  abcdef", 12, "a  ab-\ncd-\nef"},
+      {"letters of other widths", "WWa", 20, "W-\nWa"},
+      {"where not even one letter fits, the word stays", "Wab", 8, "Wab"},
+      {"null", nullptr, 8, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BreakWideWords(c.text, 3, c.width), c.shown) << c.what;
+  // Laid out at its width, the broken text keeps every line inside it.
+  const std::string broken = BreakWideWords("abcdefghij", 3, 12);
+  TextBlock block{0, 0, 12, kInk, 3, broken.c_str()};
+  EXPECT_EQ(Bounds(*MeasureText(&block)), "0,0,12,40");
+}
+
 TEST_F(FontTest, JustifiedLinesSpreadTheSpareWidthLargerSharesFirst) {
   TextBlock block{100, 50, 25, kInk, 3 | kAlignJustify, "a b c\nx y"};
   DrawText(kBackSurface, &block, nullptr);

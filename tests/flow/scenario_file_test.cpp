@@ -11,7 +11,9 @@
 
 #include "engine/controls.h"
 #include "engine/window.h"
+#include "engine/strings.h"
 #include "flow/scenario_file.h"
+#include "flow/scenario_load.h"
 #include "flow/scenario_record.h"
 #include "tests/engine/golden.h"
 #include "tests/support/harness.h"
@@ -154,6 +156,49 @@ class ScenarioFileTest : public WindowFixture {
   ScenarioRecord record_{};
 };
 
+// A template's name is read in the player's language where it has a block of that language,
+// else in English, else the last block's; the record keeps the last block's name whatever the
+// language, so that every machine of a game stores the same record.
+TEST_F(ScenarioFileTest, TheGameTakesTheNameInThePlayersLanguageAndTheRecordTheLastBlocks) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> blocks;  // language word, name
+    int32_t language;
+    const char* name;
+  };
+  const std::vector<std::pair<const char*, const char*>> three = {
+      {"English", "Bay"}, {"German", "Bucht"}, {"French", "Baie"}};
+  const Case cases[] = {
+      {"English", three, kLanguageEnglish, "Bay"},
+      {"French", three, kLanguageFrench, "Baie"},
+      {"German", three, kLanguageGerman, "Bucht"},
+      {"no French block: English", {{"German", "Bucht"}, {"English", "Bay"}}, kLanguageFrench, "Bay"},
+      {"neither: the last block's", {{"Italian", "Baia"}, {"German", "Bucht"}}, kLanguageFrench, "Bucht"},
+      {"no block: empty", {}, kLanguageGerman, ""},
+  };
+  struct KeepLanguage {
+    int32_t language = TextLanguage;
+    ~KeepLanguage() { TextLanguage = language; }
+  } keep;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = "ScenarioText: " + std::to_string(c.blocks.size()) + "\n";
+    for (const auto& [word, name] : c.blocks)
+      text += std::string("Language: ") + word + "\nScenarioName: \"" + name +
+              "\"\nScenarioDescription: \"d\"\nGameOverWinText: \"w\"\nGameOverLostText: \"l\"\n"
+              "NoColoniesLostText: \"n\"\nSoleSurvivor: \"s\"\n";
+    text += Join(std::vector<std::string>(kBaseLines.begin() + 9, kBaseLines.end()));
+    WriteFile("test.bu5", text);
+    TextLanguage = c.language;
+    GameInfo info{};
+    ASSERT_EQ(LoadScenario("test.bu5", &info), 0);
+    EXPECT_STREQ(info.name, c.name);
+    EXPECT_STREQ(GetScenarioRecord().game.name, c.blocks.empty() ? "" : c.blocks.back().second);
+    EXPECT_STREQ(ScenarioNameInLanguage(GetScenarioRecord()), c.name);
+    ClearScenarioRecord();
+  }
+}
+
 TEST_F(ScenarioFileTest, AValidTemplateFillsTheRecord) {
   ASSERT_EQ(Read(Join(kBaseLines)), 0);
   EXPECT_TRUE(Boxes().empty());
@@ -269,7 +314,7 @@ TEST_F(ScenarioFileTest, EachBrokenTemplateShowsExactlyOneMessage) {
        "Value -2147483648 between line 23 and 24 must be between 0 and 32767 \n"},
       {"an unknown language", With({{1, "Language: Latin"}}),
        "Token, Latin between line 2 and 3 is incorrect. Expected token is Language "
-       "Type(English, German, Italian)\n"},
+       "Type(English, German, Italian, French)\n"},
       {"an unknown nation", With({{28, "Nation: Atlantis"}}),
        "Token, Atlantis between line 29 and 30 is incorrect. Expected token is Nation Type\n"},
       {"a misspelt key", With({{9, "ScenarioSettings:"}}),

@@ -68,14 +68,14 @@ struct TemplateCase {
 
 const std::vector<TemplateCase>& Cases() {
   static const std::vector<TemplateCase> cases = {
-      {"tutorial.bu5", 1, 1, 2, {0, 1}, 1, kLanding2, kNativeLanding, 1, 0x4c98af6f},
-      {"island.bu5", 2, 1, 4, {0, 2, 4, 1}, 0, kIslandLanding, kNativeLanding, 1, 0xd43cab8a},
-      {"natives.bu5", 3, 1, 4, {5, 0, 2, 4}, 0, kLanding2, kKeepersLanding, 1, 0x13e74b8c},
-      {"survivor.bu5", 4, 1, 5, {0, 1, 2, 3, 4}, 0, kLanding1, kNativeLanding, 1, 0x66836204},
-      {"raidvale.bu5", 5, 1, 4, {0, 1, 3, 4}, 0, kLanding2, kNativeLanding, 1, 0x36ac7ff7},
-      {"default.bu5", 0, 1, 6, {0, 1, 2, 3, 4, 5}, 0, kLanding2, kNativeLanding, 1, 0x91ffa738},
-      {"multi.bu5", 0, 2, 4, {0, 2, 4, 1}, 1, kLanding3, kNativeLanding, 1, 0x27234729},
-      {"custom.bu5", 0, 1, 4, {0, 1, 2, 4}, 0, kLanding2, kNativeLanding, 1, 0x5bddc06b},
+      {"tutorial.bu5", 1, 1, 2, {0, 1}, 1, kLanding2, kNativeLanding, 1, 0x6b8bebca},
+      {"island.bu5", 2, 1, 4, {0, 2, 4, 1}, 0, kIslandLanding, kNativeLanding, 1, 0x73692021},
+      {"natives.bu5", 3, 1, 4, {5, 0, 2, 4}, 0, kLanding2, kKeepersLanding, 1, 0xd8c5b498},
+      {"survivor.bu5", 4, 1, 5, {0, 1, 2, 3, 4}, 0, kLanding1, kNativeLanding, 1, 0x5c18988a},
+      {"raidvale.bu5", 5, 1, 4, {0, 1, 3, 4}, 0, kLanding2, kNativeLanding, 1, 0x06c914b6},
+      {"default.bu5", 0, 1, 6, {0, 1, 2, 3, 4, 5}, 0, kLanding2, kNativeLanding, 1, 0xcd4f8f2f},
+      {"multi.bu5", 0, 2, 4, {0, 2, 4, 1}, 1, kLanding3, kNativeLanding, 1, 0x746fa7ad},
+      {"custom.bu5", 0, 1, 4, {0, 1, 2, 4}, 0, kLanding2, kNativeLanding, 1, 0xe6447371},
   };
   return cases;
 }
@@ -275,6 +275,32 @@ TEST_F(ScenarioTemplatesTest, EveryArrivalFitsItsCarriers) {
       checkCarriers(turn);
     }
   }
+}
+
+// Every template has a block in each of the game's languages, and the game made from it takes
+// the name of the player's; the network games' template reads "Open Seas" only in English.
+TEST_F(ScenarioTemplatesTest, EveryTemplateNamesItsGameInThePlayersLanguage) {
+  const std::pair<int32_t, int8_t> languages[] = {
+      {kLanguageEnglish, kScenarioEnglish}, {kLanguageFrench, kScenarioFrench}, {kLanguageGerman, kScenarioGerman}};
+  for (const TemplateCase& c : Cases())
+    for (auto [language, block] : languages) {
+      SCOPED_TRACE(std::string(c.file) + " in language " + std::to_string(language));
+      TextLanguage = language;
+      GameInfo info{};
+      ASSERT_EQ(LoadScenario(c.file, &info), 0);
+      const ScenarioRecord& r = GetScenarioRecord();
+      int32_t found = 0;
+      for (int32_t i = 0; i < r.textCount; ++i)
+        if (r.blocks[i].language == block) {
+          ++found;
+          EXPECT_STREQ(info.name, r.blocks[i].name);
+        }
+      EXPECT_EQ(found, 1);
+      if (std::string(c.file) == kMultiplayerTemplate)
+        EXPECT_STREQ(info.name, language == kLanguageFrench   ? "Haute mer"
+                                : language == kLanguageGerman ? "Offene See"
+                                                              : "Open Seas");
+    }
 }
 
 class ScenarioTemplatesFrench : public ScenarioTemplatesTest {

@@ -327,11 +327,18 @@ TEST_F(SetupMenuTest, TheLongestNameFillsTheNameField) {
   AddSeatNameField(w, 10, 10);
   auto* field = dynamic_cast<EditField*>(WinFindControl(w, kSeatNameId));
   ASSERT_NE(field, nullptr);
-  field->HandleKey(kKeyBackspace, 0);
-  for (const char* c = kLongestPlayerName; *c; ++c) field->HandleKey(uint8_t(*c), 0);
-  EXPECT_EQ(field->buffer, kLongestPlayerName);
-  field->HandleKey('a', 0);
-  EXPECT_EQ(field->buffer, kLongestPlayerName);
+  for (const char* name : {kLongestPlayerName, kWidestOneWordName}) {
+    field->buffer.clear();
+    field->caret = field->selStart = field->selEnd = 0;
+    field->full = 0;
+    for (const char* c = name; *c; ++c) field->HandleKey(uint8_t(*c), 0);
+    EXPECT_EQ(field->buffer, name);
+    for (char narrow : {'i', 'l', '.', '\''}) {
+      field->full = 0;
+      field->HandleKey(uint8_t(narrow), 0);
+      EXPECT_EQ(field->buffer, name) << "not even a narrow letter more: " << narrow;
+    }
+  }
 }
 
 // Every set-up screen, and the new-game menu on each of its panels, drawn in each language:

@@ -19,6 +19,7 @@
 #include "model/colony_orders.h"
 #include "model/rules_files.h"
 #include "model/site_table.h"
+#include "model/terrain_yield.h"
 #include "model/type_tables.h"
 #include "model/unit_production.h"
 #include "tests/mapview/map_screen_fixture.h"
@@ -153,6 +154,20 @@ TEST_P(HelpBarTest, CostLinesAtTheLargestAmountsShowWhole) {
       if (text[0]) lines.push_back({unit, text});
     }
   }
+  // With one gold site of the four, a gold mine's ground yields less than nothing but not
+  // hopelessly so: the poor-site line, with the site's yield after it.
+  sites.count -= 3;
+  ASSERT_EQ(SiteYieldForBuilding3(x + 3, y + 3, 0), 25);
+  text[0] = '\0';
+  IssuePlaceBuilding(kPhaseApply, text, 0, colony->GetId(), kGoldType, x + 3, y + 3, 1);
+  ASSERT_LT(ComputeTerrainYield(x + 3, y + 3, kGoldType, 0), 0);
+  lines.push_back({"gold mine placed on a poor site", text});
+  // Without the site, the ground would yield nothing.
+  sites.count -= 1;
+  text[0] = '\0';
+  IssuePlaceBuilding(kPhaseApply, text, 0, colony->GetId(), kGoldType, x + 3, y + 3, 1);
+  ASSERT_LT(ComputeTerrainYield(x + 3, y + 3, kGoldType, 0), -99);
+  lines.push_back({"gold mine placed on hopeless ground", text});
   for (const auto& [where, line] : lines) {
     SCOPED_TRACE(where);
     for (const std::string& fault : Shown(line, where)) ADD_FAILURE() << fault;

@@ -5,3 +5,8 @@
 #pragma once
 
 constexpr char kLongestPlayerName[] = "Augustina Featherstonehaugh";
+
+// The widest name of one word the field takes (no blank to wrap at), wide letters filled up with
+// narrow ones: the field's letters are narrower than those of some windows, so this name is wider
+// there than the longest one above.
+constexpr char kWidestOneWordName[] = "Wwwwwwwwwwwwwwwwwwii";
