@@ -217,6 +217,20 @@ TEST_F(Redraw, SkipNextRedrawSkipsExactlyOne) {
   EXPECT_NE(ScreenGetPixel(100, 100), 77);
 }
 
+// A program that starts again in the same process draws its first frame: a redraw skipped by
+// the last key of the run before, and its dirty rectangles, are forgotten with the objects.
+TEST_F(Redraw, AStartOfTheObjectsForgetsASkipAndDirtyRectanglesLeftPending) {
+  const Rect left = {10, 10, 20, 20};
+  AddDirtyRect(&left);
+  SkipNextRedraw();
+  ObjectsShutdown();
+  ASSERT_EQ(ObjectsInit(), 0);
+  EXPECT_EQ(DirtyRectCount(), 0);
+  Make(100, 100, NewSprFrame(0x10002, 0, 0, 64));
+  Frame();
+  EXPECT_EQ(ScreenGetPixel(100, 100), 77);
+}
+
 TEST_F(Redraw, AnAnimationTellsItsOwnerOnceWhenItWraps) {
   DisplayObject* owner = CreateObject(nullptr);
   PoolFree(TakeObjectMessages(owner));
