@@ -54,6 +54,7 @@ class Redraw : public SpriteFixture {
         gSurfaces[kBackgroundSurface].pixels[y * kScreenWidth + x] = uint8_t(16 + ((x + y) / 20) % 64);
     ClearDirtyList();
     SetMapBackground(0);
+    gGameMode = GameModeCallbacks{};  // no screen mode: a scroll is a full redraw
   }
   void TearDown() override {
     ClearDirtyList();
