@@ -4,8 +4,8 @@
 // Before each test the game's record tables that a new game starts empty go back to that empty
 // state, as a fresh process has them: the model state (turn counter and number, phase, serial,
 // name), the live settings, the editor switch, the start positions and seat colours, the seats'
-// economies, the site table, the map labels and the relations between the seats. A test reads
-// only what it set up itself, whatever ran before it.
+// economies, the site table, the map labels, the battle records and the relations between the
+// seats. A test reads only what it set up itself, whatever ran before it.
 #include <gtest/gtest.h>
 
 #include "app/hooks.h"
@@ -14,6 +14,7 @@
 #include "model/model_state.h"
 #include "model/players.h"
 #include "model/site_table.h"
+#include "rules/battle_records.h"
 #include "rules/diplomacy.h"
 #include "rules/place_names.h"
 
@@ -35,6 +36,7 @@ class FreshGameTables : public ::testing::EmptyTestEventListener {
     ClearPlayerEconomies();
     ClearSiteTable();
     ClearMapLabels();
+    ClearBattleRecords();
     DipResetRelations();
   }
 };
