@@ -253,6 +253,7 @@ class BlockSets : public SpriteFixture {
     WriteSpriteFiles(groups);
     ASSERT_TRUE(WriteFileBytes("SEQ.IFO", BuildSequenceFile({})));
     SetOption(kOptAnimations, animations ? 1 : 0);
+    MapTilesShutdown();  // no block set selected yet, as at the program's start
     ASSERT_EQ(SpritesInit(large ? 1 : 0), 0);
   }
   // The map groups with a range, in the order they were loaded.
