@@ -12,3 +12,8 @@ struct MapMarker {
 };
 const MapMarker& GetMapMarker();
 void SetMapMarker(int32_t value, int32_t x, int32_t y);
+// The "Z" key's toggle: the rings on the cell, or off when they stand there already.
+void ToggleMapMarkerAt(int32_t cellX, int32_t cellY);
+// The marker and the toggle are the game's: when the game in play is not the one they were set
+// in (a new game, or another loaded after it), both go off.
+void ForgetMapMarkerOfAnotherGame();

@@ -29,7 +29,6 @@ namespace {
 constexpr int kColour = 239;
 constexpr int32_t kNameFieldId = 902;
 int16_t gTargetX = 0, gTargetY = 0;
-int32_t gToggleX = -1, gToggleY = -1, gToggleValue = 0;
 
 int32_t PlayingSeat() { return Host().GetCurrentPlayer(); }
 
@@ -189,12 +188,6 @@ int32_t ToggleMapMarker() {
   const Point p = MousePosition();
   int32_t wx = p.x, wy = p.y;
   DialogsHooks().MapScreenToWorld(&wx, &wy);
-  const int32_t cx = wx / kWorldUnitsPerCell, cy = wy / kWorldUnitsPerCell;
-  gToggleValue = gToggleValue == 0 ? kMapMarkerRings : 0;
-  if (cx != gToggleX || cy != gToggleY) gToggleValue = kMapMarkerRings;
-  gToggleX = cx;
-  gToggleY = cy;
-  if (gToggleValue == 0) gToggleX = gToggleY = -1;
-  SetMapMarker(gToggleValue == 0 ? kMapMarkerOff : kMapMarkerRings, gToggleX, gToggleY);
+  ToggleMapMarkerAt(wx / kWorldUnitsPerCell, wy / kWorldUnitsPerCell);
   return 0;
 }

@@ -90,6 +90,8 @@ int ObjectsInit() {
   for (int i = 0; i < kObjectCount; ++i) ClearRecord(&gTable[i], i);
   gActive = gCurrent = nullptr;
   gListChanged = gPurgeRequested = gPassRequested = false;
+  // No object is drawn yet, so nothing of a redraw earlier in the process is still pending.
+  ResetRedraw();
   return 0;
 }
 

@@ -310,3 +310,10 @@ void ClearDirtyList() {
   gDirtyCount = 0;
   gDirtyBounds = kEmptyRect;
 }
+
+void ResetRedraw() {
+  ClearDirtyList();
+  gFullRedraw = gTerrainRefresh = gMapBackground = false;
+  gSkipCount = 0;
+  gScrollX = gScrollY = 0;
+}

@@ -40,3 +40,6 @@ void DrawObject(DisplayObject* object, int surface);
 int DirtyRectCount();
 const Rect* DirtyRects();
 void ClearDirtyList();
+// Back to the program's start: nothing dirty, no redraw to skip, no scroll or full redraw or
+// terrain refresh pending, no map background.
+void ResetRedraw();

@@ -5,6 +5,7 @@
 #include "ai/ai_driver.h"
 #include "dialogs/advisor.h"
 #include "dialogs/map_events.h"
+#include "dialogs/map_marker.h"
 #include "dialogs/message_window.h"
 #include "dialogs/panel_selection.h"
 #include "engine/frame_step.h"
@@ -132,6 +133,7 @@ void MapScreenEnter() {
   gGameMode.key = MapScreenKey;
   gGameMode.mouse = MapScreenMouse;
   ResetMapExtras();
+  ForgetMapMarkerOfAnotherGame();
   gMapDrawing = true;
   SetMapBackground(1);
   LoadImage(kBackgroundSurface, kTexturePicture, 0);

@@ -66,6 +66,9 @@ void SetGroup(int group, int load) { SetSpriteGroup(group, load, kLoadAll); }
 
 int MapTilesInit(int highDetail) {
   gHighDetail = highDetail != 0;
+  // The sprites have just started with no group loaded: the first zoom loads its block set.
+  gBlockSet = 0;
+  gAnimLoaded = false;
   if (!gTileBuffer) {
     gTileBufferSize = gHighDetail ? kTileBufferHigh : kTileBufferLow;
     gTileBuffer = static_cast<uint8_t*>(MemAlloc(gTileBufferSize, kTileMemTag));

@@ -111,9 +111,11 @@ TEST_F(CursorTest, UpdateFollowsThePointerAndKeepsDrawnRect) {
 }
 
 TEST_F(CursorTest, BusyAnimationAfterHalfASecondWithoutInput) {
+  UseTestClock();
   UseGameDataPath();
   ASSERT_EQ(SndInit(), 1);  // no card, yet 100 ticks a second
   ASSERT_EQ(TicksPerSecond(), 100u);
+  SetTime(0);  // as the program's start sets it: the busy steps count from there
   ASSERT_EQ(MouseInit(), 0);
   SetCursorSprite(kPointer);
   AdvanceClockMs(100);  // the time base has moved on from 0

@@ -50,7 +50,10 @@ class EngineHostSwap {
 // options, when started, are shut down there.
 class EngineHostTest : public ::testing::Test {
  protected:
-  void TearDown() override { OptionsShutdown(); }
+  void TearDown() override {
+    OptionsShutdown();
+    gGameMode = GameModeCallbacks{};
+  }
   ScratchDir dir_;
   RecordingHost host_;
   EngineHostSwap swap_{&host_};

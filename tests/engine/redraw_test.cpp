@@ -54,6 +54,7 @@ class Redraw : public SpriteFixture {
         gSurfaces[kBackgroundSurface].pixels[y * kScreenWidth + x] = uint8_t(16 + ((x + y) / 20) % 64);
     ClearDirtyList();
     SetMapBackground(0);
+    gGameMode = GameModeCallbacks{};  // no screen mode: a scroll is a full redraw
   }
   void TearDown() override {
     ClearDirtyList();
@@ -215,6 +216,20 @@ TEST_F(Redraw, SkipNextRedrawSkipsExactlyOne) {
   Frame();
   EXPECT_EQ(ScreenGetPixel(150, 100), 77);
   EXPECT_NE(ScreenGetPixel(100, 100), 77);
+}
+
+// A program that starts again in the same process draws its first frame: a redraw skipped by
+// the last key of the run before, and its dirty rectangles, are forgotten with the objects.
+TEST_F(Redraw, AStartOfTheObjectsForgetsASkipAndDirtyRectanglesLeftPending) {
+  const Rect left = {10, 10, 20, 20};
+  AddDirtyRect(&left);
+  SkipNextRedraw();
+  ObjectsShutdown();
+  ASSERT_EQ(ObjectsInit(), 0);
+  EXPECT_EQ(DirtyRectCount(), 0);
+  Make(100, 100, NewSprFrame(0x10002, 0, 0, 64));
+  Frame();
+  EXPECT_EQ(ScreenGetPixel(100, 100), 77);
 }
 
 TEST_F(Redraw, AnAnimationTellsItsOwnerOnceWhenItWraps) {

@@ -43,7 +43,10 @@ class StartupTest : public ::testing::Test {
     SetSubsystemTable(table_.data(), int(table_.size()));
     SetConsoleSink(&out_);
   }
+  // The rows here stand in for the screen's, so no screen shutdown puts the console back in text
+  // mode: the test does, as a program's end leaves it.
   void TearDown() override {
+    gTextMode = 1;
     SetConsoleSink(nullptr);
     SetSubsystemTable(nullptr, 0);
   }

@@ -4,7 +4,8 @@
 // and turn file must be the first's byte for byte (a game alone: its saved game's chunks, as its
 // saves differ by a filler on purpose). The games are played through the whole
 // program: a network game's turn 0, a game alone against computer seats to its second turn,
-// and an e-mail game whose creator makes the world of turn 0 again from the received file.
+// and an e-mail game whose creator makes the world of turn 0 again from the received file. What
+// the player's map showed of one game (the rings of the "Z" key) is not shown in the next.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/map_marker.h"
 #include "engine/byte_order.h"
 #include "engine/crc32.h"
 #include "engine/handle_file.h"
@@ -99,5 +101,27 @@ INSTANTIATE_TEST_SUITE_P(Ways, SecondGameWay, ::testing::Values(Way::kNetwork, W
                          [](const ::testing::TestParamInfo<Way>& info) {
                            return info.param == Way::kNetwork ? "Network" : info.param == Way::kAlone ? "Alone" : "Email";
                          });
+
+// The "Z" key's rings belong to the game they were shown in: the player leaves a game with them
+// on show for the menu and opens another, whose map starts without them, and the key there
+// shows them at once.
+TEST_F(ProgramGames, AGameOpenedAfterAnotherStartsWithoutTheRingsOfTheZKey) {
+  const uint32_t ids[2] = {kSmallId, kBigId};
+  for (uint32_t id : ids) {
+    SCOPED_TRACE(id);
+    RemoveListedGame(id);
+    const GameInfo record = Record(id, kGameTypeLocal, 1, 1);
+    MergeListedGame(&record);
+    ASSERT_TRUE(OpenWithSeatZero(id));
+    ASSERT_TRUE(OnMap()) << "screen " << GetSetupScreen();
+    EXPECT_EQ(GetMapMarker().value, kMapMarkerOff);
+    MouseDrvMoveToPixel(320, 240);
+    Frames(1);
+    Key('z', 0x2C);
+    EXPECT_EQ(GetMapMarker().value, kMapMarkerRings);
+    ReturnToSetupMenu("");
+    ASSERT_TRUE(FramesUntil([] { return OnSetupScreen(2); }));
+  }
+}
 
 }  // namespace

@@ -113,6 +113,21 @@ TEST_F(TileLoad, WithFinalZoomTheStoredLengthIsRead) {
   EXPECT_EQ(shape.rows, flat.rows);
 }
 
+// A program started again in the same process loads the block set of its first zoom with its
+// own sprites, whatever block set the sprites of the run before held.
+TEST_F(TileLoad, AStartOfTheTilesLoadsTheBlockSetOfTheFirstZoomAgain) {
+  Write(BuildTileFileFrom(Shapes()));
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    ResetSpriteGroups();
+    ASSERT_EQ(SpritesInit(0), 0);
+    MapTilesInit(0);
+    MapSelectBlockSet(5);
+    EXPECT_EQ(SpriteUseCount(MakeSpriteId(91, 1)), 1);
+    SpritesShutdown();
+  }
+}
+
 TEST_F(TileLoad, MalformedFilesAreFatal) {
   const std::vector<uint8_t> good = BuildTileFileFrom(Shapes());
   int32_t rec = Offset(good, 20 + 5);  // zoom 2, shape 5
@@ -238,6 +253,7 @@ class BlockSets : public SpriteFixture {
     WriteSpriteFiles(groups);
     ASSERT_TRUE(WriteFileBytes("SEQ.IFO", BuildSequenceFile({})));
     SetOption(kOptAnimations, animations ? 1 : 0);
+    MapTilesShutdown();  // no block set selected yet, as at the program's start
     ASSERT_EQ(SpritesInit(large ? 1 : 0), 0);
   }
   // The map groups with a range, in the order they were loaded.

@@ -17,7 +17,10 @@ class MapViewTest : public ::testing::Test {
     SetMapZoomLevel(5);
     SetOrigin(0, 0);
   }
-  void TearDown() override { MapCellsShutdown(); }
+  void TearDown() override {
+    MapCellsShutdown();
+    MapTilesShutdown();  // the block set the zooms selected is forgotten with them
+  }
   static void SetOrigin(int32_t x, int32_t y) { MapSetOrigin(x, y); }
   static void Project(int32_t x, int32_t y, int32_t h, int32_t* sx, int32_t* sy) {
     int32_t p[3] = {x, y, h}, out[3];

@@ -4,9 +4,9 @@
 // Before each test the game's record tables that a new game starts empty go back to that empty
 // state, as a fresh process has them: the model state (turn counter and number, phase, serial,
 // name), the live settings, the editor switch, the start positions and seat colours, the seats'
-// economies, the site table, the map labels, the relations between the seats, and the trade
-// agreements, offers and shipments. A test reads only what it set up itself, whatever ran
-// before it.
+// economies, the site table, the map labels, the battle records, the relations between the
+// seats, and the trade agreements, offers and shipments. A test reads only what it set up
+// itself, whatever ran before it.
 #include <gtest/gtest.h>
 
 #include "app/hooks.h"
@@ -17,6 +17,7 @@
 #include "model/site_table.h"
 #include "model/trade_offers.h"
 #include "rules/agreements.h"
+#include "rules/battle_records.h"
 #include "rules/diplomacy.h"
 #include "rules/place_names.h"
 #include "rules/shipments.h"
@@ -39,6 +40,7 @@ class FreshGameTables : public ::testing::EmptyTestEventListener {
     ClearPlayerEconomies();
     ClearSiteTable();
     ClearMapLabels();
+    ClearBattleRecords();
     DipResetRelations();
     ClearAgreements(GetAgreementList());
     ClearTradeOffers();
