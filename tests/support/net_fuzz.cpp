@@ -38,7 +38,7 @@ struct FuzzNet {
   }
 };
 
-// Left open at the program's end: the layer gives its DOS memory back only through NetFuzzClose.
+// A fuzzer run keeps the layer to its end; a test closes it with NetFuzzClose.
 FuzzNet* gNet = nullptr;
 }  // namespace
 
