@@ -64,6 +64,7 @@ int GameInit() {
   LoadTutorialState();
   ResetExitCountdown();
   ResetOptionsDialogPosition();
+  ResetNetStatusWindowPosition();
   ResetGameConflict();
   gGameMode = GameModeCallbacks{};
   InstallHooks();

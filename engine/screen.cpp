@@ -142,6 +142,13 @@ void FreeSurfaces() {
   }
 }
 
+// The conventional memory block the VESA calls go through; given back whenever the screen
+// does not stay open, so a program that ends or fails its start holds none.
+void FreeRealBuffer() {
+  if (gScreen.haveRealBuffer) DpmiFreeDosMemory(gScreen.realSelector);
+  gScreen.haveRealBuffer = false;
+}
+
 void SetFullSurface(int s, uint8_t* pixels) {
   gSurfaces[s] = Surface{pixels, kScreenBounds, kScreenHeight, kScreenWidth, kScreenWidth};
 }
@@ -185,6 +192,7 @@ int ScreenInit() {
   if (r == 0) r = VesaSetMode(kVesaMode640x480);
   if (r != 0) {
     FreeSurfaces();
+    FreeRealBuffer();
     return r;
   }
 
@@ -206,8 +214,7 @@ int ScreenShutdown() {
   } else {
     VideoCall(kTextBlank, gScreen.textAttribute, kTextCells25);
   }
-  if (gScreen.haveRealBuffer) DpmiFreeDosMemory(gScreen.realSelector);
-  gScreen.haveRealBuffer = false;
+  FreeRealBuffer();
   gScreen.initialised = false;
   gScreen.currentBank = -1;
   gTextMode = 1;

@@ -93,5 +93,7 @@ void OpenNetStatusWindow();
 int UpdateNetStatusWindow();
 // The window's close callback: remembers where it was, to reopen there.
 int OnNetStatusWindowEvent(Window* window, int code);
+// Back to where a program first opens the window; the program's start calls it.
+void ResetNetStatusWindowPosition();
 int OnNetStatusButton(void* control);
 int OnNetworkButton(void* control, int32_t transport);

@@ -33,7 +33,8 @@ constexpr int kButtonY = 110;
 constexpr int kButtonHeight = 16;
 constexpr int kTextX = 8;  // the lines stand clear of the window's left border
 
-Point gLastPosition{10, 10};
+constexpr Point kFirstPosition{10, 10};
+Point gLastPosition = kFirstPosition;
 
 int32_t NetworkButton(Button* button, int32_t transport) { return OnNetworkButton(button, transport); }
 
@@ -104,6 +105,8 @@ int OnNetStatusWindowEvent(Window* window, int code) {
   if (code == kCloseAsked && window) gLastPosition = Point{window->rect.x1, window->rect.y1};
   return 0;
 }
+
+void ResetNetStatusWindowPosition() { gLastPosition = kFirstPosition; }
 
 void OpenNetStatusWindow() {
   Window* w = FindNetStatusWindow();

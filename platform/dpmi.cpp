@@ -121,3 +121,4 @@ void DpmiSetAllocFails(bool fail) { gAllocFails = fail; }
 void DpmiSetLockResult(int result) { gLockResult = result; }
 void DpmiSetVersion(uint16_t version) { gVersion = version; }
 int DpmiLiveBlocks() { return int(Blocks().size()); }
+int DpmiLiveDosBlocks() { return int(DosBlocks().size()); }

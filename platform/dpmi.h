@@ -55,3 +55,5 @@ void DpmiSetVersion(uint16_t version);
 void DpmiSetFreeMemory(int64_t bytes);
 // Number of extender blocks currently allocated.
 int DpmiLiveBlocks();
+// Number of conventional memory blocks currently allocated.
+int DpmiLiveDosBlocks();

@@ -9,6 +9,7 @@
 #include "media/sound.h"
 #include "platform/bios.h"
 #include "platform/display.h"
+#include "platform/dpmi.h"
 #include "platform/vga.h"
 #include "tests/engine/screen_fixture.h"
 
@@ -199,10 +200,13 @@ TEST(ScreenInitFailure, ControllerFaultFailsTheRow) {
   CardControlsRestored restore;
   UseTestClock();
   gLowMemBase = DpmiFirstMegabyte();
+  const int dosBlocks = DpmiLiveDosBlocks();
   VgaSetFailingFunction(0x4F00);
   EXPECT_EQ(ScreenInit(), 1);
   EXPECT_EQ(gTextMode, 1);
   EXPECT_EQ(ScreenShutdown(), 0);
+  // The program ends here: the conventional memory the VESA calls went through is given back.
+  EXPECT_EQ(DpmiLiveDosBlocks(), dosBlocks);
 }
 
 TEST_F(ScreenTest, DacKeepsSixBits) {

@@ -214,6 +214,7 @@ class GameStartup : public ScratchDirTest {
     UseTestClock();
     ::setenv("U5DATA", GameDir().c_str(), 1);
     const std::set<std::string> skipped = {"Network", "Mouse", "Sound", "Players"};
+    rows_.clear();
     for (const SubsystemEntry& row : kSubsystemTable)
       if (!skipped.count(row.name)) rows_.push_back(row);
     SetSubsystemTable(rows_.data(), int(rows_.size()));
@@ -256,6 +257,23 @@ TEST_F(GameStartup, EitherShiftKeySkipsTheIntroduction) {
   Start(kShiftRight);
   EXPECT_EQ(GetGameMode(), 2);
   EXPECT_EQ(gGameMode.frame, StartupFrame) << "the start-up screen, without the introduction";
+}
+
+// Where a window was closed is kept for the program's run only: a program started afresh
+// opens the network status window at its first place.
+TEST_F(GameStartup, ANewProgramOpensTheNetworkStatusWindowAtItsFirstPlace) {
+  Start(kShiftRight);
+  OpenNetStatusWindow();
+  ASSERT_NE(FindNetStatusWindow(), nullptr);
+  WinMoveWindow(FindNetStatusWindow(), Point{40, 25});
+  FindNetStatusWindow()->Close();
+  WinProcessCloseRequests();
+  Shutdown();
+  Start(kShiftRight);
+  OpenNetStatusWindow();
+  ASSERT_NE(FindNetStatusWindow(), nullptr);
+  EXPECT_EQ(FindNetStatusWindow()->rect.x1, 10);
+  EXPECT_EQ(FindNetStatusWindow()->rect.y1, 10);
 }
 
 namespace {

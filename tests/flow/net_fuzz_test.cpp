@@ -26,7 +26,13 @@ std::vector<uint8_t> Claimed(uint16_t port, uint32_t type, int32_t seq, size_t l
   return p;
 }
 
-TEST(NetFuzz, FixedCorpusAndSeededDatagramsRunWithoutHarm) {
+// Each test sends to a layer of its own, closed at its end with the memory it took.
+class NetFuzz : public ::testing::Test {
+ protected:
+  void TearDown() override { NetFuzzClose(); }
+};
+
+TEST_F(NetFuzz, FixedCorpusAndSeededDatagramsRunWithoutHarm) {
   UseTestClock(1000000000ull);
   PlayersInit();
   std::vector<std::vector<uint8_t>> corpus = {
@@ -83,7 +89,7 @@ TEST(NetFuzz, FixedCorpusAndSeededDatagramsRunWithoutHarm) {
 }
 // Sequence numbers from the whole 32-bit range, the largest and the smallest above all, and
 // the numbers around what each sender sent last: the layer's counting must never overflow.
-TEST(NetFuzz, SequenceNumbersOfTheWholeRangeRunWithoutHarm) {
+TEST_F(NetFuzz, SequenceNumbersOfTheWholeRangeRunWithoutHarm) {
   UseTestClock(1000000000ull);
   PlayersInit();
   const int32_t edges[] = {INT32_MAX, INT32_MIN, INT32_MAX - 1, INT32_MIN + 1, -1, 0, 1, 2};

@@ -32,6 +32,7 @@ class NetStatusWindowTest : public WindowFixture {
     UseTestClock();
     ::setenv("U5IPX", (std::string(::testing::TempDir()) + "/ipx-" + std::to_string(::getpid())).c_str(), 1);
     ASSERT_EQ(PlayersInit(), 0);
+    ResetNetStatusWindowPosition();  // as the program's start does
     ClearSurface(kBackSurface, 0);
   }
   void TearDown() override {

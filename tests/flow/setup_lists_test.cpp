@@ -44,6 +44,7 @@ class OpeningTest : public WindowFixture {
     WindowFixture::SetUp();
     UseTestClock();
     ASSERT_EQ(PlayersInit(), 0);
+    ClearGameList();  // the lists start from no listed game, as a fresh program does
     gGameMode.mode = 2;
     ChosenSeat() = -1;
   }

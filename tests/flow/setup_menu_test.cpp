@@ -56,6 +56,8 @@ class SetupMenuTest : public WindowFixture {
     gGameMode.mode = 2;
     LoadScenario("default.bu5", &SetupGame());
     ComputerMaximum() = 6;
+    // No template chosen and no editor, as the set-up menu leaves the new-game screen.
+    TemplateChoice() = kTemplateNone;
     SavedScenarioId() = 0;
     SetScenarioEditMode(0);
   }

@@ -1,4 +1,4 @@
-// One network layer lives for the whole run, so state builds up across datagrams as it would
+// One network layer lives until NetFuzzClose, so state builds up across datagrams as it would
 // on a machine that stays on the network. Each datagram moves the virtual clock on by 60 ms,
 // so resends and losses happen too.
 #include "tests/support/net_fuzz.h"
@@ -37,10 +37,14 @@ struct FuzzNet {
     layer.Open(kNetIpx);
   }
 };
+
+// A fuzzer run keeps the layer to its end; a test closes it with NetFuzzClose.
+FuzzNet* gNet = nullptr;
 }  // namespace
 
 int NetFuzzDatagram(const uint8_t* data, size_t size) {
-  static FuzzNet* net = new FuzzNet;
+  if (!gNet) gNet = new FuzzNet;
+  FuzzNet* net = gNet;
   if (!ClockIsVirtual()) ClockUseVirtual();
   NetAddr from;
   from.ip[0] = 127;
@@ -54,4 +58,10 @@ int NetFuzzDatagram(const uint8_t* data, size_t size) {
   net->layer.Poll();
   ClockAdvanceMs(kStepMs);
   return 0;
+}
+
+void NetFuzzClose() {
+  delete gNet;
+  gNet = nullptr;
+  ResetNodeTable();  // the statuses the datagrams brought
 }

@@ -8,3 +8,7 @@
 #include <cstdint>
 
 int NetFuzzDatagram(const uint8_t* data, size_t size);
+
+// Closes the layer the datagrams went to, giving back its DOS memory, and empties the node
+// table they filled; the next datagram opens a new layer.
+void NetFuzzClose();

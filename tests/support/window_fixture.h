@@ -19,6 +19,9 @@ class WindowFixture : public GameDataScreenFixture {
  protected:
   void SetUp() override {
     GameDataScreenFixture::SetUp();
+    // The window layer as a fresh process has it: no window, no capture, and no pointer
+    // position from a program run before, which would let a window take the first click.
+    WinResetAll();
     ASSERT_EQ(StringsInit(), 0);
     ASSERT_EQ(MapTextureTables(), 0);
     ASSERT_EQ(FontInit(), 0);
