@@ -27,9 +27,15 @@ void ToggleMapMarkerAt(int32_t cellX, int32_t cellY) {
   SetMapMarker(gToggleValue == 0 ? kMapMarkerOff : kMapMarkerRings, gToggleX, gToggleY);
 }
 
-void ForgetMapMarkerOfAnotherGame() {
-  if (gMarkerGame == GetSaveSerial()) return;
+void ClearMapMarker() {
+  gMarker = MapMarker{kMapMarkerOff, -1, -1};
+  gMarkerGame = 0;
   gToggleX = gToggleY = -1;
   gToggleValue = 0;
+}
+
+void ForgetMapMarkerOfAnotherGame() {
+  if (gMarkerGame == GetSaveSerial()) return;
+  ClearMapMarker();
   SetMapMarker(kMapMarkerOff, -1, -1);
 }

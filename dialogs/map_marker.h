@@ -17,3 +17,5 @@ void ToggleMapMarkerAt(int32_t cellX, int32_t cellY);
 // The marker and the toggle are the game's: when the game in play is not the one they were set
 // in (a new game, or another loaded after it), both go off.
 void ForgetMapMarkerOfAnotherGame();
+// Both off, as a process starts with them.
+void ClearMapMarker();

@@ -5,11 +5,14 @@
 // state, as a fresh process has them: the model state (turn counter and number, phase, serial,
 // name), the live settings, the editor switch, the start positions and seat colours, the seats'
 // economies, the site table, the map labels, the battle records, the relations between the
-// seats, and the trade agreements, offers and shipments. A test reads only what it set up
+// seats, and the trade agreements, offers and shipments. The map marker and its toggle go off
+// too: a new game's new serial turns them off on the map screen's entry, but every test's game
+// has the serial 0, so the serial cannot tell them apart. A test reads only what it set up
 // itself, whatever ran before it.
 #include <gtest/gtest.h>
 
 #include "app/hooks.h"
+#include "dialogs/map_marker.h"
 #include "flow/setup_lists.h"
 #include "model/game_settings.h"
 #include "model/model_state.h"
@@ -41,6 +44,7 @@ class FreshGameTables : public ::testing::EmptyTestEventListener {
     ClearSiteTable();
     ClearMapLabels();
     ClearBattleRecords();
+    ClearMapMarker();
     DipResetRelations();
     ClearAgreements(GetAgreementList());
     ClearTradeOffers();
