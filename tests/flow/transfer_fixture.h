@@ -13,6 +13,7 @@
 #include "app/setup_screens.h"
 #include "engine/byte_order.h"
 #include "engine/handle_file.h"
+#include "engine/window.h"
 #include "flow/file_transfer.h"
 #include "flow/game_file.h"
 #include "flow/game_info.h"
@@ -136,6 +137,10 @@ class TransferTest : public ScratchDirTest {
     peer_.reset();
     TheNetLayer().hooks.openChannel = OpenNetworkChannel;
     ClearGameList();
+    // The conflict boxes a test's messages opened go with it, as a program's shutdown takes its
+    // windows, so a program started by a later test shows none of them.
+    WinResetAll();
+    ResetGameConflict();
     SetModelHost(nullptr);
     SetCurrentSetupScreen(1);
     ScratchDirTest::TearDown();
