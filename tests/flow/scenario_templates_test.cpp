@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "tests/rules/world_fixture.h"
 #include "tests/support/harness.h"
 #include "tests/support/posted_messages.h"
+#include "tests/support/string_sources.h"
 
 namespace {
 
@@ -278,10 +280,15 @@ TEST_F(ScenarioTemplatesTest, EveryArrivalFitsItsCarriers) {
 }
 
 // Every template has a block in each of the game's languages, and the game made from it takes
-// the name of the player's; the network games' template reads "Open Seas" only in English.
+// the name of the player's; the network games' template reads "Open Seas" only in English. The
+// new-game form's description of a template calls the game by that same name.
 TEST_F(ScenarioTemplatesTest, EveryTemplateNamesItsGameInThePlayersLanguage) {
   const std::pair<int32_t, int8_t> languages[] = {
       {kLanguageEnglish, kScenarioEnglish}, {kLanguageFrench, kScenarioFrench}, {kLanguageGerman, kScenarioGerman}};
+  const std::map<int32_t, std::map<std::string, std::string>> texts = {
+      {kLanguageEnglish, ReadStringSource("ENGLISH.STR")},
+      {kLanguageFrench, ReadStringSource("FRENCH.STR")},
+      {kLanguageGerman, ReadStringSource("GERMAN.STR")}};
   for (const TemplateCase& c : Cases())
     for (auto [language, block] : languages) {
       SCOPED_TRACE(std::string(c.file) + " in language " + std::to_string(language));
@@ -296,6 +303,10 @@ TEST_F(ScenarioTemplatesTest, EveryTemplateNamesItsGameInThePlayersLanguage) {
           EXPECT_STREQ(info.name, r.blocks[i].name);
         }
       EXPECT_EQ(found, 1);
+      if (c.scenario >= 1 && c.scenario <= 5) {
+        const std::string description = texts.at(language).at("SWD" + std::to_string(c.scenario));
+        EXPECT_EQ(description.rfind(info.name, 0), 0u) << description;
+      }
       if (std::string(c.file) == kMultiplayerTemplate)
         EXPECT_STREQ(info.name, language == kLanguageFrench   ? "Haute mer"
                                 : language == kLanguageGerman ? "Offene See"
