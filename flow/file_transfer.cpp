@@ -172,10 +172,12 @@ void SendRequest(int32_t node, const char* extension, uint32_t id) {
   SendSetupMessage(node, kMsgFileRequest, name.c_str(), int32_t(name.size() + 1));
 }
 
-// The record of a received turn file must pass the check and name the game.
+// A received turn file must read whole as the game at the turn its record names, to the "DONE"
+// that ends it.
 bool TurnFileIsOfGame(const std::string& path, uint32_t id) {
   GameInfo info;
-  return ReadTurnFileRecord(path.c_str(), &info) && info.gameId == id;
+  return ReadTurnFileRecord(path.c_str(), &info) && info.gameId == id &&
+         TurnFileReadsAsOneGame(path.c_str(), id, info.turn);
 }
 
 void TurnFileArrived(int32_t failed) {

@@ -391,15 +391,13 @@ PbemOutcome JudgePbemFile(const char* path, Header* h, GameInfo* record) {
     DebugWriteLine("E-mail file: the turn file's record is not the header's game and turn");
     return kPbemDamaged;
   }
-  if (BringsNothingNew(*record)) return kPbemNothingNew;
-  // A turn file that is moved into place as it came must read whole as that game and turn; the
-  // merge of the open game's turn checks every record itself.
-  const GameInfo* g = CurrentGame();
-  if (!(g && g->turn != 0) && !TurnFileReadsAsOneGame(kPbemTempName, h->game, h->turn)) {
+  // Moved into place as it came or merged, the turn file must read whole as that game and turn, to
+  // the "DONE" that ends it: what follows would be taken in with it.
+  if (!TurnFileReadsAsOneGame(kPbemTempName, h->game, h->turn)) {
     DebugWriteLine("E-mail file: the turn file does not read whole as the header's game and turn");
     return kPbemDamaged;
   }
-  return kPbemTaken;
+  return BringsNothingNew(*record) ? kPbemNothingNew : kPbemTaken;
 }
 
 }  // namespace

@@ -31,8 +31,9 @@ int32_t WritePbemFile(const char* name);
 // files into "CRC" (and removes this machine's copy when that is the one set aside).
 enum PbemOutcome : int32_t {
   kPbemTaken = 0,
-  kPbemDamaged,     // no header, cut short, contents that fail the header's CRC, or a record not of
-                    // the header's game and turn
+  kPbemDamaged,     // no header, cut short, contents that fail the header's CRC, a record not of
+                    // the header's game and turn, or a turn file that does not read whole to the
+                    // "DONE" that ends it
   kPbemStale,       // a turn this machine has already received or played
   kPbemOtherGame,   // not of the open game, or of a game this machine cannot take up here
   kPbemNothingNew,  // this machine already holds the file's turn: loaded before, or written here

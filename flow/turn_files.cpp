@@ -87,6 +87,10 @@ bool ReadBlock(int32_t handle, int32_t length) {
   return true;
 }
 
+// The closing "DONE" is empty and nothing follows it: bytes after it (a second turn file, say)
+// would be taken in as part of a file that said it had ended.
+bool EndsAtDone(int32_t handle, int32_t length) { return length == 0 && FileTell(handle) == FileSize(handle); }
+
 int32_t BlockTurn() { return GetLeS32(gBlock); }
 int32_t BlockSeat() { return GetLeS32(gBlock + 4); }
 
@@ -317,7 +321,7 @@ int32_t ReadTurnFile(uint32_t id, int32_t commandsOnly) {
     for (;;) {
       const int32_t length = ReadChunkHeader(handle, tag);
       if (TagIs(tag, kTagDone)) {
-        result = haveRecord ? 0 : 1;
+        result = haveRecord && EndsAtDone(handle, length) ? 0 : 1;
         break;
       }
       if (TagIs(tag, kTagGameInfo)) {
@@ -372,7 +376,7 @@ bool TurnFileReadsAsOneGame(const char* path, uint32_t id, int32_t turn) {
     for (;;) {
       const int32_t length = ReadChunkHeader(handle, tag);
       if (TagIs(tag, kTagDone)) {
-        whole = haveRecord;
+        whole = haveRecord && EndsAtDone(handle, length);
         break;
       }
       if (TagIs(tag, kTagGameInfo)) {
@@ -400,36 +404,37 @@ int32_t AppendCommands() {
   return 0;
 }
 
-// Reads every game record of a received turn file, as the merge meets them, against the local
-// one: kMergeRefused for a file that is not a turn file or holds no game record, a record the
-// check refuses, a record of another game, or a record of this turn with another game CRC (a
-// disagreement between machines, which the game list notes for its conflict box), else 0.
-// Nothing of the model and no file is touched.
+// Reads a received turn file whole, as the merge will, against the local one: kMergeRefused for a
+// file that is not a turn file, holds no game record, holds a record the check refuses, a record
+// of another game or a record of this turn with another game CRC (a disagreement between machines,
+// which the game list notes for its conflict box), a bad block, or that does not end at its empty
+// "DONE" (cut short, or going on after it), else 0. Nothing of the model and no file is touched.
 int32_t CheckReceivedRecords(const char* path, const GameInfo& ours) {
   const int32_t handle = FileOpen(path, kFileRead | kFileScrambled);
   if (handle < 0) return kMergeRefused;
-  int32_t result = kMergeRefused;  // until a record is met
+  int32_t result = kMergeRefused;
+  bool haveRecord = false;
   char tag[5];
   if (ReadChunkHeader(handle, tag) == 0 && TagIs(tag, kTagGam)) {
     for (;;) {
       const int32_t length = ReadChunkHeader(handle, tag);
+      if (TagIs(tag, kTagDone)) {
+        if (haveRecord && EndsAtDone(handle, length)) result = 0;
+        break;
+      }
       if (TagIs(tag, kTagGameInfo)) {
         GameInfo received{};
-        if (length != kGameInfoSize || !ReadRecord(handle, &received) || received.gameId != ours.gameId) {
-          result = kMergeRefused;
-          break;
-        }
+        if (length != kGameInfoSize || !ReadRecord(handle, &received) || received.gameId != ours.gameId) break;
         if (received.turn == ours.turn && received.crc != ours.crc) {
           char text[64];
           std::snprintf(text, sizeof text, "CRC Mismatch %08X", unsigned(received.crc));
           DebugWriteLine(text);
           NoteGameConflict(received.gameId, ours.crc, received.crc);
-          result = kMergeRefused;
           break;
         }
-        result = 0;
+        haveRecord = true;
       } else if (!TagIs(tag, kTagCommands) || !ReadBlock(handle, length)) {
-        break;  // where the merge stops reading
+        break;  // an unlisted tag, a bad block or the end of the file before "DONE"
       }
     }
   }

@@ -34,15 +34,16 @@ uint32_t NewGameId();
 // in the scenario editor), 1 not written (the previous file stays).
 int32_t WriteTurnFile();
 // 0 read, 1 missing or malformed (no game record, a game record the game list's check refuses,
-// a bad block, or a block that did not fit the queue), 2 a command block of 50,000 bytes or
-// more. With commandsOnly 0 the model is reset to the file's record; else only the queue is
+// a bad block, a block that did not fit the queue, or no empty "DONE" closing the file: cut short
+// or going on after it), 2 a command block of 50,000 bytes or more. With commandsOnly 0 the model is reset to the file's record; else only the queue is
 // replaced. A refused record changes nothing.
 int32_t ReadTurnFile(uint32_t id, int32_t commandsOnly);
 // 1 when the name does not begin with a hexadecimal id, else ReadTurnFile(id, 0).
 int32_t ReadTurnFileByName(const char* name);
-// Whether a stored turn file reads as ReadTurnFile reads it, to its "DONE", with every game record
-// of game `id` at `turn`: one that ends early or carries a record of another game or turn would be
-// read as a game it does not claim to be. Nothing of the model is touched.
+// Whether a stored turn file reads as ReadTurnFile reads it, to the empty "DONE" that ends the
+// file, with every game record of game `id` at `turn`: one that ends early, goes on after its
+// "DONE" or carries a record of another game or turn would be read as a game it does not claim to
+// be. Nothing of the model is touched.
 bool TurnFileReadsAsOneGame(const char* path, uint32_t id, int32_t turn);
 // Appends the block buffer's commands to the queue: 0, or 1 when they would not fit.
 int32_t AppendCommands();
@@ -50,7 +51,8 @@ int32_t AppendCommands();
 // 0 otherwise. Not taken (kMergeRefused), with nothing changed (the model, the stored seat, the
 // local files and the listed record): a file or a local turn file that cannot be read, a file
 // that holds no game record, a game record the game list's check refuses, a record of another
-// game, and a record of the same turn with another game CRC. That last is a disagreement between
+// game, a bad block, a file that does not end at its empty "DONE" (cut short, or going on after
+// it), and a record of the same turn with another game CRC. That last is a disagreement between
 // machines as well, which the game list notes; its conflict box, not the merge, then tells the
 // player and copies the files into "CRC". Every record of the file counts, and blocks count only
 // behind a record.

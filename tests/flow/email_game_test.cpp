@@ -227,8 +227,8 @@ class EmailGame : public DriverTest {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   // The turn file a ".pbm" file carries, as stored.
-  static std::string PbmTurnFile(const std::string& path) {
-    const std::string text = Bytes(path);
+  static std::string PbmTurnFile(const std::string& path) { return PbmTurnFileOf(Bytes(path)); }
+  static std::string PbmTurnFileOf(const std::string& text) {
     std::string out;
     size_t at = text.find("\r\n", text.find("MVDPBEM"));
     while (at != std::string::npos && at < text.size()) {
@@ -246,23 +246,28 @@ class EmailGame : public DriverTest {
     }
     return out;
   }
-  // Writes the ".pbm" file again as the sender's program would have had its turn file's game
-  // record carried another game CRC (its lowest byte changed); the file's own CRC matches.
-  static void ChangeRecordCrc(const std::string& path) {
-    const std::string text = Bytes(path);
+  // The ".pbm" text again, as the sender's program would have written it had its turn file held,
+  // unscrambled, what `change` makes of the one it carries; the file's own CRC matches.
+  static std::string Rewritten(const std::string& text, const std::function<void(std::string&)>& change) {
     unsigned long game = 0;
     int turn = 0;
-    ASSERT_EQ(std::sscanf(text.c_str() + text.find("MVDPBEM"), "MVDPBEM CRC:%*x GAME:%lx TURN:%d", &game, &turn), 2);
-    std::string stored = PbmTurnFile(path);
-    constexpr size_t kRecordCrc = 16 + 43;  // behind the "GAM " and "TGAM" headers, in the record
-    ASSERT_GT(stored.size(), kRecordCrc);
-    uint8_t in = kScrambleKeyStart, out = kScrambleKeyStart;
-    for (size_t i = 0; i < stored.size(); ++i) {
-      uint8_t plain = uint8_t(stored[i]) ^ in;
-      in = uint8_t(uint8_t(stored[i]) + kScrambleAddend);
-      if (i == kRecordCrc) plain ^= 0x01;
-      stored[i] = char(plain ^ out);
-      out = uint8_t(uint8_t(stored[i]) + kScrambleAddend);
+    const size_t header = text.find("MVDPBEM");
+    EXPECT_NE(header, std::string::npos);
+    if (header == std::string::npos ||
+        std::sscanf(text.c_str() + header, "MVDPBEM CRC:%*x GAME:%lx TURN:%d", &game, &turn) != 2)
+      return text;
+    std::string stored = PbmTurnFileOf(text);
+    uint8_t key = kScrambleKeyStart;
+    for (char& c : stored) {
+      const uint8_t s = uint8_t(c);
+      c = char(s ^ key);
+      key = uint8_t(s + kScrambleAddend);
+    }
+    change(stored);
+    key = kScrambleKeyStart;
+    for (char& c : stored) {
+      c = char(uint8_t(c) ^ key);
+      key = uint8_t(uint8_t(c) + kScrambleAddend);
     }
     char line[128];
     std::string file(line, size_t(std::snprintf(line, sizeof line, "MVDPBEM  CRC:%08lX  GAME:%08lX  TURN:%d  |  \r\n\r\n",
@@ -279,8 +284,21 @@ class EmailGame : public DriverTest {
       }
       file += "\r\n";
     }
-    file += std::string("\r\n") + kPbemEndLine + "\r\n";
+    return file + "\r\n" + kPbemEndLine + "\r\n";
+  }
+  // Writes the ".pbm" file again as the sender's program would have had its turn file's game
+  // record carried another game CRC (its lowest byte changed).
+  static void ChangeRecordCrc(const std::string& path) {
+    static constexpr size_t kRecordCrc = 16 + 43;  // behind the "GAM " and "TGAM" headers, in the record
+    const std::string file = Rewritten(Bytes(path), [](std::string& plain) {
+      ASSERT_GT(plain.size(), kRecordCrc);
+      plain[kRecordCrc] ^= 0x01;
+    });
     std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+  }
+  // The ".pbm" text with a second copy of its turn file behind the first one's "DONE".
+  static std::string WithASecondTurnFile(const std::string& text) {
+    return Rewritten(text, [](std::string& plain) { plain += plain; });
   }
 
   int delivered_ = 0;
@@ -290,9 +308,11 @@ class EmailGame : public DriverTest {
 
 // Files that cannot be taken up, each loaded with "E-mail", "Receive turn by e-mail", "Load" as
 // a player does: the player reads why, and neither machine's files change. B loads, from the
-// join list, a file of a game in play that is not on its machine, and, once at turn 1 with its
-// turn handed in, A's first file again (a turn it has played); A, at turn 1 made from B's file,
-// loads a copy of that file cut short, then the file again (a turn it already holds).
+// join list, a file of a game in play that is not on its machine and A's first file with a second
+// turn file behind the first one's end, and, once at turn 1 with its turn handed in, A's first
+// file again (a turn it has played); A, at turn 1 made from B's file, loads on its seat screen a
+// copy of that file cut short, one with a second turn file behind the first one's end, then the
+// file again (a turn it already holds).
 class EmailFileRefusals : public EmailGame {
  protected:
   // Waits for the file that the player's driver makes; false when it does not come or the
@@ -387,8 +407,9 @@ TEST_F(EmailFileRefusals, EachSaysWhyAndLeavesBothMachinesFilesAsTheyWere) {
   a += Receive("a", "B01") + Reach(1) + SaveAndLeave() + ToSeatScreen() + "touch " + dir_ + "/a.turn1\n";
   // Both stay until every file has been loaded, so that neither changes its files meanwhile.
   const std::string end = "wait file " + dir_ + "/end " + W(kTurnWait) + "\nquit\n";
-  a += Refuse("a", "HALF.pbm", 11) + Refuse("a", "B01.pbm", 11) + end;
-  std::string b = Opening() + "touch " + dir_ + "/b.ready\n" + ToJoinList() + Refuse("b", "OTHER.pbm", 2);
+  a += Refuse("a", "HALF.pbm", 11) + Refuse("a", "B01TWICE.pbm", 11) + Refuse("a", "B01.pbm", 11) + end;
+  std::string b = Opening() + "touch " + dir_ + "/b.ready\n" + ToJoinList() + Refuse("b", "OTHER.pbm", 2) +
+                  ToJoinList() + Refuse("b", "A00TWICE.pbm", 2);
   b += "wait file " + dir_ + "/b/A00.pbm " + W(kTurnWait) + "\n" + ToJoinList() + "press " + S("PS03") +
        "\nwait screen 25 " + W(kSetupWait) + "\npress " + S("PS05") + "\nwait screen 27 " + W(kSetupWait) +
        "\npress " + S("STPr") + "\nwait screen 2 " + W(kSetupWait) + "\n" + ToJoinList() + "pick 0 8000 \npress " +
@@ -403,6 +424,8 @@ TEST_F(EmailFileRefusals, EachSaysWhyAndLeavesBothMachinesFilesAsTheyWere) {
   // The game's first turn, each file moved to the other machine as mail delivers it.
   ASSERT_TRUE(Await("a", dir_ + "/a/A00.pbm")) << Contents(dir_ + "/a.log");
   const std::string a00 = Read(dir_ + "/a/A00.pbm");
+  Refused("b", "A00TWICE.pbm", WithASecondTurnFile(a00), "ePb1");
+  std::remove((dir_ + "/b/A00TWICE.pbm").c_str());
   ASSERT_EQ(std::rename((dir_ + "/a/A00.pbm").c_str(), (dir_ + "/b/A00.pbm").c_str()), 0);
   ASSERT_TRUE(Await("b", dir_ + "/b/B01.pbm")) << Contents(dir_ + "/b.log");
   const std::string b01 = Read(dir_ + "/b/B01.pbm");
@@ -411,6 +434,7 @@ TEST_F(EmailFileRefusals, EachSaysWhyAndLeavesBothMachinesFilesAsTheyWere) {
       << Contents(dir_ + "/a.log") << Contents(dir_ + "/b.log");
   Refused("b", "A00AGAIN.pbm", a00, "ePb2", 0);
   Refused("a", "HALF.pbm", b01.substr(0, b01.size() / 2), "ePb1");
+  Refused("a", "B01TWICE.pbm", WithASecondTurnFile(b01), "ePb1");
   Refused("a", "B01.pbm", b01, "ePb4");
   Put(dir_ + "/end", "end");
   WaitAll();

@@ -255,8 +255,19 @@ class FetchTest : public FileTransferTest {
     }
     PeerEnd(Crc32Update(0, content.data(), int32_t(content.size())));
   }
-  static Bytes StoredTurnFile(const GameInfo& g) {
-    WriteTurnFileOf("scratch.tu", g);
+  // The stored turn file of the records given, one after the other in one file ("GAM ", "TGAM",
+  // "DONE" each): a turn file that goes on after its end from the second on.
+  static Bytes StoredTurnFile(const GameInfo& g, const std::vector<GameInfo>& then = {}) {
+    const int fd = FileOpen("scratch.tu", kFileWrite | kFileScrambled);
+    EXPECT_GE(fd, 0);
+    std::vector<GameInfo> all = {g};
+    all.insert(all.end(), then.begin(), then.end());
+    for (const GameInfo& record : all) {
+      WriteChunk(fd, "GAM ", 0, nullptr);
+      WriteChunk(fd, "TGAM", kGameInfoSize, Packed(record).data());
+      WriteChunk(fd, "DONE", 0, nullptr);
+    }
+    EXPECT_EQ(FileClose(fd), 0);
     Bytes b = FileBytes("scratch.tu");
     std::filesystem::remove("scratch.tu");
     return b;
@@ -309,6 +320,22 @@ TEST_F(FetchTest, ACompleteFetchTakesTheFilesAndRebuildsTheRecord) {
   EXPECT_EQ(g->crc, 0x7777u);
 }
 
+// A fetched game whose turn file goes on after its end is not taken: the old pair stays, nothing
+// else is left, and the fetch backs off.
+TEST_F(FetchTest, AGameFetchWhoseTurnFileGoesOnAfterItsEndKeepsTheOldPair) {
+  GameInfo theirs = local_;
+  theirs.turn = 4;
+  theirs.crc = 0x7777;
+  ASSERT_EQ(RequestGameFiles(peerNode_, kGame), 0);
+  Serve(Pattern(1500, 5));
+  Serve(StoredTurnFile(theirs, {theirs}));
+  EXPECT_EQ(FileBytes(GameFileName(kGame, ".GU5")), gameBefore_);
+  EXPECT_EQ(FileBytes(GameFileName(kGame, ".TU5")), turnBefore_);
+  EXPECT_EQ(CurrentGame()->turn, 3);
+  EXPECT_GE(TransferBackoff(), 1);
+  EXPECT_EQ(OtherFiles(), std::vector<std::string>{});
+}
+
 TEST_F(FetchTest, AGameFetchWhoseTurnFileCannotBeMovedKeepsTheOldPair) {
   // The turn file cannot step aside (its backup name is a folder with a file in it) after the
   // new game file is already in place: both old files must come back.
@@ -330,6 +357,8 @@ TEST_F(FetchTest, AGameFetchWhoseTurnFileCannotBeMovedKeepsTheOldPair) {
 TEST_F(FetchTest, AFetchedTurnFileThatCannotBeMergedIsRefused) {
   GameInfo theirs = local_;
   theirs.crc = 0x9999;  // same turn, another saved game
+  GameInfo handedIn = local_;
+  handedIn.seats[1].turnStatus = kTurnHandedIn;
   const int fd = FileOpen("scratch.tu", kFileWrite | kFileScrambled);
   ASSERT_GE(fd, 0);
   WriteChunk(fd, "GAM ", 0, nullptr);
@@ -344,6 +373,7 @@ TEST_F(FetchTest, AFetchedTurnFileThatCannotBeMergedIsRefused) {
       {"another saved game of the same turn", StoredTurnFile(theirs)},
       {"a turn file with no game record", noRecord},
       {"not a turn file", Pattern(300, 6)},
+      {"a turn file with a seat handed in, going on after its end", StoredTurnFile(handedIn, {handedIn})},
   };
   ApplyGameInfo(&local_, 1);
   for (const Case& c : cases) {

@@ -220,9 +220,13 @@ TEST_F(GameListTest, RemovalsAndTheFullList) {
   EXPECT_EQ(CurrentGame()->gameId, 3u);
   EXPECT_EQ(ListedGameAt(0)->gameId, 3u);
   // A node's games go when it leaves, except the current one and one whose turn file is here:
-  // that one stays as this machine's, at the turn of its own file.
+  // that one stays as this machine's, at the turn of its own file, whatever holder the file's
+  // record names (here the leaving node: a file from elsewhere), so that opening it waits for
+  // no files from a machine that is gone.
   GameInfo own = MakeRecord(5, 2, 2, 0x2222);
-  WriteTurnFileOf(GameFileName(5, ".TU5"), own);
+  GameInfo stored = own;
+  stored.owner = 4;
+  WriteTurnFileOf(GameFileName(5, ".TU5"), stored);
   GameInfo later = MakeRecord(5, 3, 2, 0x3333);
   later.owner = 4;
   AddListedGame(&later);

@@ -65,17 +65,23 @@ class PbemTest : public TransferTest {
   // a header of the record's game and turn or of the given ones.
   std::string MailOf(const GameInfo& record) { return MailOf(record, record.gameId, record.turn); }
   std::string MailOf(const GameInfo& record, uint32_t game, int32_t turn) { return MailOf({record}, true, game, turn); }
-  // The same for a turn file of the given records in turn, ended by "DONE" or cut short after them.
-  std::string MailOf(const std::vector<GameInfo>& records, bool done, uint32_t game, int32_t turn) {
+  // The same for a turn file of the given records in turn, ended by "DONE" or cut short after them,
+  // and then, in the same stored file, a second turn file of the records of `after` when any.
+  std::string MailOf(const std::vector<GameInfo>& records, bool done, uint32_t game, int32_t turn,
+                     const std::vector<GameInfo>& after = {}) {
     const int fd = FileOpen("other.tmp", kFileWrite | kFileScrambled);
     EXPECT_GE(fd, 0);
-    WriteChunk(fd, "GAM ", 0, nullptr);
-    for (const GameInfo& record : records) {
-      uint8_t raw[kGameInfoSize];
-      PackGameInfo(record, raw);
-      WriteChunk(fd, "TGAM", kGameInfoSize, raw);
-    }
-    if (done) WriteChunk(fd, "DONE", 0, nullptr);
+    const auto payload = [fd](const std::vector<GameInfo>& of, bool ended) {
+      WriteChunk(fd, "GAM ", 0, nullptr);
+      for (const GameInfo& record : of) {
+        uint8_t raw[kGameInfoSize];
+        PackGameInfo(record, raw);
+        WriteChunk(fd, "TGAM", kGameInfoSize, raw);
+      }
+      if (ended) WriteChunk(fd, "DONE", 0, nullptr);
+    };
+    payload(records, done);
+    if (!after.empty()) payload(after, true);
     EXPECT_EQ(FileClose(fd), 0);
     const Bytes stored = FileBytes("other.tmp");
     std::filesystem::remove("other.tmp");
@@ -315,6 +321,7 @@ TEST_F(PbemTest, FilesThatCannotBeTakenSayWhyAndChangeNoFile) {
     const char* offered = FindPbemFile();
     ASSERT_NE(offered, nullptr);
     EXPECT_STREQ(offered, "T.pbm");
+    EXPECT_EQ(DirectoryFiles(), before) << "the search decodes the file and takes its decoding away";
     EXPECT_EQ(ReceivePbemFile("T.pbm"), c.outcome);
     EXPECT_EQ(PbemOutcomeText(c.outcome, "T.pbm"), Formatted(c.id, "T.pbm", c.turn));
     EXPECT_EQ(DirectoryFiles(), before);
@@ -328,6 +335,11 @@ TEST_F(PbemTest, FilesThatCannotBeTakenSayWhyAndChangeNoFile) {
 // carries: a record of another turn or game is damage, whatever the header fits, and nothing of
 // the game's folder changes.
 TEST_F(PbemTest, ATurnFileThatIsNotTheHeadersGameAndTurnIsDamaged) {
+  // A record with seat 0 handed in: something the open game's turn file does not hold yet.
+  const auto handedIn = [](GameInfo g) {
+    g.seats[0].turnStatus = kTurnHandedIn;
+    return g;
+  };
   const struct Case {
     const char* what;
     int32_t openTurn;  // the open game's turn, -1 for the join list (no game open)
@@ -335,6 +347,7 @@ TEST_F(PbemTest, ATurnFileThatIsNotTheHeadersGameAndTurnIsDamaged) {
     int32_t headerTurn;
     std::vector<GameInfo> more = {};  // records behind it
     bool done = true;                 // false: the turn file ends after its records
+    std::vector<GameInfo> after = {};  // the records of a second turn file behind its "DONE"
   } cases[] = {
       {"join list: header of turn 0, turn file of turn 8", -1, MakeRecord(kGame, 8, 1), 0},
       {"join list: header of turn 0, turn file of another game", -1, MakeRecord(0x1234, 0, 1), 0},
@@ -344,6 +357,17 @@ TEST_F(PbemTest, ATurnFileThatIsNotTheHeadersGameAndTurnIsDamaged) {
       {"join list: the turn file ends after its first record", -1, MakeRecord(kGame, 0, 1), 0, {}, false},
       {"join list: a second record of another game", -1, MakeRecord(kGame, 0, 1), 0, {MakeRecord(0x1234, 0, 1)}},
       {"join list: a second record of another turn", -1, MakeRecord(kGame, 0, 1), 0, {MakeRecord(kGame, 1, 1)}},
+      {"open at turn 0: a second record of another turn", 0, handedIn(MakeRecord(kGame, 0, 2)), 0,
+       {MakeRecord(kGame, 1, 2)}},
+      {"join list: a second turn file after its DONE", -1, MakeRecord(kGame, 0, 1), 0, {}, true,
+       {MakeRecord(kGame, 0, 1)}},
+      {"join list: a second turn file of another game after its DONE", -1, MakeRecord(kGame, 0, 1), 0, {}, true,
+       {MakeRecord(0x1234, 0, 1)}},
+      {"open at turn 0: a second turn file after its DONE", 0, handedIn(MakeRecord(kGame, 0, 2)), 0, {}, true,
+       {MakeRecord(kGame, 0, 2)}},
+      {"open at turn 3, merged: a second turn file after its DONE", 3, handedIn(MakeRecord(kGame, 3, 2)), 3, {}, true,
+       {handedIn(MakeRecord(kGame, 3, 2))}},
+      {"open at turn 3, merged: cut short after its record", 3, handedIn(MakeRecord(kGame, 3, 2)), 3, {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -357,7 +381,7 @@ TEST_F(PbemTest, ATurnFileThatIsNotTheHeadersGameAndTurnIsDamaged) {
     }
     std::vector<GameInfo> records = {c.record};
     records.insert(records.end(), c.more.begin(), c.more.end());
-    PutFile("T.pbm", Of(MailOf(records, c.done, kGame, c.headerTurn)));
+    PutFile("T.pbm", Of(MailOf(records, c.done, kGame, c.headerTurn, c.after)));
     const auto before = DirectoryFiles();
     const int32_t listed = ListedGameCount();
     EXPECT_EQ(ReceivePbemFile("T.pbm"), kPbemDamaged);
@@ -506,11 +530,11 @@ TEST_F(PbemTest, FilesThatBringNothingNewAreOfferedAfterTheNewOnes) {
     for (const char* found; (found = FindPbemFile()) != nullptr;) seen.push_back(found);
     return seen;
   };
+  const auto before = DirectoryFiles();
   EXPECT_EQ(offered(), (std::vector<std::string>{"T6BEA.pbm", "T5ADA.pbm", "T5BEA.pbm", "M0ADA.pbm", "N0ADA.pbm"}));
+  EXPECT_EQ(DirectoryFiles(), before);
   SetCurrentGame(nullptr);
   EXPECT_EQ(offered(), (std::vector<std::string>{"N0ADA.pbm", "M0ADA.pbm", "T5ADA.pbm", "T5BEA.pbm", "T6BEA.pbm"}));
-  const auto before = DirectoryFiles();
-  offered();
   EXPECT_EQ(DirectoryFiles(), before);
 }
 

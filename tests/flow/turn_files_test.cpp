@@ -302,11 +302,14 @@ TEST_F(TurnFilesTest, DamagedTurnFilesAreRefusedWithoutQueueingTheBadBlock) {
       {"an unlisted tag", {{"GAM ", {}}, {"TGAM", Record(info)}, {"WHAT", {}}}, 1},
       {"no \"GAM \" first", {{"U5  ", {}}, {"TGAM", Record(info)}}, 1},
       {"no \"DONE\"", {{"GAM ", {}}, {"TGAM", Record(info)}, {"CMD ", good}}, 1},
+      {"a second turn file after \"DONE\"",
+       {{"GAM ", {}}, {"TGAM", Record(info)}, {"CMD ", good}, {"DONE", {}}, {"GAM ", {}}, {"TGAM", Record(info)}}, 1},
+      {"a \"DONE\" with a body", {{"GAM ", {}}, {"TGAM", Record(info)}, {"CMD ", good}, {"DONE", Bytes(4, 0)}}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<Chunk> chunks = c.chunks;
-    if (std::string(c.what) != "no \"DONE\"") chunks.push_back({"DONE", {}});
+    if (chunks.back().tag != "DONE" && std::string(c.what) != "no \"DONE\"") chunks.push_back({"DONE", {}});
     WriteAll(TurnFile(), Join(chunks), true);
     ClearCommandQueue();
     EXPECT_EQ(ReadTurnFile(kGameId, 1), c.result);
@@ -623,7 +626,8 @@ TEST_F(MergeTest, BlocksOfOtherTurnsAndUnknownSeatsAreSkipped) {
 
 // A file that is refused is not taken and changes nothing: not the model (here seat 2 plays,
 // with an order not yet in the turn file), not the stored seat, the local turn file or the
-// listed record, even when a block before the refused record would have been taken.
+// listed record, even when a block before the refused record, or before an end of the file that
+// is not where the file says (cut short, or going on after its "DONE"), would have been taken.
 TEST_F(MergeTest, ARefusedFileChangesNothingAndIsNotTaken) {
   GameInfo good = Current();
   good.seats[1].turnStatus = kTurnHandedIn;
@@ -638,6 +642,12 @@ TEST_F(MergeTest, ARefusedFileChangesNothingAndIsNotTaken) {
   const auto laterRecord = [&](const Bytes& record) {
     return Join({{"GAM ", {}}, {"TGAM", Record(good)}, {"CMD ", taken}, {"TGAM", record}, {"DONE", {}}});
   };
+  // A file that ends where it says, then more: a block that would be taken stands before the end.
+  const auto endingWith = [&](const std::vector<Chunk>& end) {
+    std::vector<Chunk> chunks = {{"GAM ", {}}, {"TGAM", Record(good)}, {"CMD ", taken}};
+    chunks.insert(chunks.end(), end.begin(), end.end());
+    return Join(chunks);
+  };
   const struct Case {
     const char* what;
     Bytes file;  // empty: no file at all
@@ -649,6 +659,19 @@ TEST_F(MergeTest, ARefusedFileChangesNothingAndIsNotTaken) {
       {"blocks with no game record", Join({{"GAM ", {}}, {"CMD ", taken}, {"DONE", {}}}), 0},
       {"a file of another game", Received(otherGame, {taken}), 0},
       {"a later record the check refuses", laterRecord(outOfRange), 0},
+      {"a second turn file after \"DONE\"",
+       endingWith({{"DONE", {}}, {"GAM ", {}}, {"TGAM", Record(good)}, {"CMD ", taken}, {"DONE", {}}}), 0},
+      {"one byte after \"DONE\"",
+       [&] {
+         Bytes b = endingWith({{"DONE", {}}});
+         b.push_back(0);
+         return b;
+       }(),
+       0},
+      {"a \"DONE\" with a body", endingWith({{"DONE", Bytes(4, 0)}}), 0},
+      {"cut short before \"DONE\"", endingWith({}), 0},
+      {"a bad block before \"DONE\"", endingWith({{"CMD ", Block(kTurn, 1, {Cmd(1, kTurn)}, 1)}, {"DONE", {}}}), 0},
+      // Last: the conflict it notes stays until the end.
       {"a later record of this turn with another game CRC", laterRecord(Record(otherCrc)), 1},
   };
   GameInfo listed = Current();
