@@ -35,8 +35,9 @@ uint32_t NewGameId();
 int32_t WriteTurnFile();
 // 0 read, 1 missing or malformed (no game record, a game record the game list's check refuses,
 // a bad block, a block that did not fit the queue, or no empty "DONE" closing the file: cut short
-// or going on after it), 2 a command block of 50,000 bytes or more. With commandsOnly 0 the model is reset to the file's record; else only the queue is
-// replaced. A refused record changes nothing.
+// or going on after it), 2 a command block of 50,000 bytes or more. With commandsOnly 0 the model
+// is reset to the file's record; else only the queue is replaced. A refused record changes
+// nothing.
 int32_t ReadTurnFile(uint32_t id, int32_t commandsOnly);
 // 1 when the name does not begin with a hexadecimal id, else ReadTurnFile(id, 0).
 int32_t ReadTurnFileByName(const char* name);

@@ -258,16 +258,9 @@ class FetchTest : public FileTransferTest {
   // The stored turn file of the records given, one after the other in one file ("GAM ", "TGAM",
   // "DONE" each): a turn file that goes on after its end from the second on.
   static Bytes StoredTurnFile(const GameInfo& g, const std::vector<GameInfo>& then = {}) {
-    const int fd = FileOpen("scratch.tu", kFileWrite | kFileScrambled);
-    EXPECT_GE(fd, 0);
     std::vector<GameInfo> all = {g};
     all.insert(all.end(), then.begin(), then.end());
-    for (const GameInfo& record : all) {
-      WriteChunk(fd, "GAM ", 0, nullptr);
-      WriteChunk(fd, "TGAM", kGameInfoSize, Packed(record).data());
-      WriteChunk(fd, "DONE", 0, nullptr);
-    }
-    EXPECT_EQ(FileClose(fd), 0);
+    WriteTurnFilesOf("scratch.tu", all);
     Bytes b = FileBytes("scratch.tu");
     std::filesystem::remove("scratch.tu");
     return b;

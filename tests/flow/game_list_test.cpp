@@ -437,6 +437,7 @@ TEST_F(GameListTest, LoadGameListTakesTurnFilesInAnyCaseInSortedOrder) {
   WriteTurnFileOf("0000000a.tu5", MakeRecord(0xA, 1, 2));
   PutFile("0000000C.TU5", Bytes(40, 9));  // does not read
   WriteTurnFileOf("0000000D.Tu5", MakeRecord(0xD, 0, 1));
+  WriteTurnFilesOf("0000000E.TU5", {MakeRecord(0xE, 1, 1), MakeRecord(0xE, 1, 1)});  // goes on after its end
   LoadGameList();
   ASSERT_EQ(ListedGameCount(), 3);
   EXPECT_EQ(ListedGameAt(0)->gameId, 0xAu);

@@ -87,17 +87,22 @@ inline GameInfo MakeRecord(uint32_t id, int32_t turn, int32_t seats, uint32_t cr
   }
   return g;
 }
-// A stored (scrambled) turn file holding only the record: "GAM ", "TGAM", "DONE".
-inline void WriteTurnFileOf(const std::string& name, const GameInfo& g) {
+// A stored (scrambled) file of turn files holding only their records, one after the other: "GAM ",
+// "TGAM", "DONE" for each; from the second on, a turn file that goes on after its end.
+inline void WriteTurnFilesOf(const std::string& name, const std::vector<GameInfo>& records) {
   const int fd = FileOpen(name.c_str(), kFileWrite | kFileScrambled);
   ASSERT_GE(fd, 0);
-  uint8_t raw[kGameInfoSize];
-  PackGameInfo(g, raw);
-  WriteChunk(fd, "GAM ", 0, nullptr);
-  WriteChunk(fd, "TGAM", kGameInfoSize, raw);
-  WriteChunk(fd, "DONE", 0, nullptr);
+  for (const GameInfo& g : records) {
+    uint8_t raw[kGameInfoSize];
+    PackGameInfo(g, raw);
+    WriteChunk(fd, "GAM ", 0, nullptr);
+    WriteChunk(fd, "TGAM", kGameInfoSize, raw);
+    WriteChunk(fd, "DONE", 0, nullptr);
+  }
   ASSERT_EQ(FileClose(fd), 0);
 }
+// A stored turn file holding only the record.
+inline void WriteTurnFileOf(const std::string& name, const GameInfo& g) { WriteTurnFilesOf(name, {g}); }
 
 class TransferTest : public ScratchDirTest {
  protected:
