@@ -3,19 +3,36 @@
 # The leak checker's tracer thread sometimes crashes at a program's exit on a busy machine
 # ("Tracer caught signal ... LeakSanitizer has encountered a fatal error"), a fault of the
 # sanitizer runtime, not of the program. A run that ends as that crash ends a program (with the
-# sanitizer's exit status, not by a signal) and shows no other fault (no failed test, no leak
-# report, no sanitizer error) is run once more, and the second run's result stands; any other
-# run's output and status pass through as they are, so a test that aborts or crashes while a
-# child program it started shows the tracer lines fails at once.
+# sanitizer's exit status, not by a signal), got to its end before it (GoogleTest's closing
+# summary, or the whole listing of the tests) and shows no other fault (no failed test, no leak
+# report, no sanitizer error or failed sanitizer check) is run once more, and the second run's
+# result stands. Any other run's output and status pass through as they are, so a test that
+# aborts, crashes or exits half-way (the program's fatal error, an exit() in a test) while a child
+# program it started shows the tracer lines fails at once.
 set -u -o pipefail
-log=$(mktemp) || exit 1
-trap 'rm -f "$log"' EXIT
+log=$(mktemp) && out=$(mktemp) && listing=$(mktemp) || exit 1
+trap 'rm -f "$log" "$out" "$listing"' EXIT
+
+# A listing of the tests (the discovery's run) has no closing line of its own: GoogleTest writes
+# the list's file, asked for through GTEST_OUTPUT, only once the whole list is printed. Its output
+# is held back and only the last run's is passed on, so the discovery reads the list once.
+lists=0
+for arg in "$@"; do
+  [[ $arg == --gtest_list_tests ]] && lists=1
+done
 
 # Runs the program with its output and errors passed on apart (the discovery reads the output
-# alone) and both kept in the log; the program's status.
+# alone) and both kept in the log, the output also on its own; the program's status.
 run() {
   : >"$log"
-  { "$@" 2>&1 1>&3 3>&- | tee -a "$log" >&2; } 3>&1 | tee -a "$log"
+  : >"$out"
+  : >"$listing"
+  if ((lists)); then
+    { GTEST_OUTPUT=json:$listing "$@" 2>&1 1>&3 3>&- | tee -a "$log" >&2; } 3>&1 |
+      tee -a "$log" >"$out"
+  else
+    { "$@" 2>&1 1>&3 3>&- | tee -a "$log" >&2; } 3>&1 | tee -a "$log" "$out"
+  fi
 }
 
 # The status the sanitizer ends a program with after a fatal error: its exit code option, 1 if
@@ -29,11 +46,29 @@ sanitizer_exit_status() {
   echo "$code"
 }
 
+# Whether the run got to its end, where the tracer crash comes: the listing's file is written
+# whole, or the last of GoogleTest's frame lines ("[==========] ...") closes the run ("N tests
+# from M test suites ran.") and the passed tests' count follows it; a later pass of a repeated run
+# starts with a frame line of its own. Colours, when asked for, are dropped first.
+reached_end() {
+  if ((lists)); then
+    [[ $(tail -n 1 "$listing") == "}" ]]
+    return
+  fi
+  sed 's/\x1b\[[0-9;]*m//g' "$out" | awk '
+    /^\[==========\] / { ended = /^\[==========\] [0-9]+ tests? from [0-9]+ test suites? ran\./
+                         passed = 0 }
+    /^\[  PASSED  \] [0-9]+ tests?\.$/ { passed = ended }
+    END { exit !passed }'
+}
+
 tracer_crash_only() {
   ((status == $(sanitizer_exit_status))) &&
     grep -q 'Tracer caught signal' "$log" &&
     grep -q 'LeakSanitizer has encountered a fatal error' "$log" &&
-    ! grep -qE '\[  FAILED  \]|ERROR: [A-Za-z]*Sanitizer|runtime error:' "$log"
+    ! grep -qE '\[  FAILED  \]|ERROR: [A-Za-z]*Sanitizer|Sanitizer:? CHECK failed|runtime error:' \
+      "$log" &&
+    reached_end
 }
 
 run "$@"
@@ -43,11 +78,12 @@ if tracer_crash_only; then
   run "$@"
   status=$?
 fi
+((lists)) && cat "$out"
 # A program that crashed or was killed is reported so: the launcher ends by the same signal
 # (ILL, ABRT, BUS, FPE, KILL, SEGV, TERM), without a core file of its own.
 case $((status - 128)) in
   4 | 6 | 7 | 8 | 9 | 11 | 15)
-    rm -f "$log"
+    rm -f "$log" "$out" "$listing"
     trap - EXIT
     ulimit -c 0
     kill -s $((status - 128)) $$

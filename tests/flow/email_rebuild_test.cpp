@@ -46,24 +46,8 @@ class EmailRebuild : public ProgramFixture {
   // The joiner's machine: Ada's and Bea's seats of the open-seas template on a small world, the
   // game completed by Bea's seat, its world made and Bea's turn 1 handed in with her orders.
   void JoinAndHandIn() {
-    GameInfo g{};
-    ASSERT_EQ(LoadScenario(kMultiplayerTemplate, &g), 0);
-    std::snprintf(g.name, sizeof g.name, "%s", "Letters");
-    g.gameId = kGameId;
-    g.settings.gameType = kGameTypeEmailGame;
-    g.settings.humanPlayers = 2;
-    g.settings.computerPlayers = 1;
-    g.settings.worldSize = 96;
-    g.seatCount = 2;
-    for (int32_t i = 0; i < 2; ++i) {
-      g.seats[i] = PlayerSeat{};
-      std::snprintf(g.seats[i].name, sizeof g.seats[i].name, "%s", i == 0 ? "Ada" : "Bea");
-      g.seats[i].playerId = uint8_t(i);
-      g.seats[i].nation = uint8_t(i);
-      g.seats[i].type = kSeatHuman;
-      g.seats[i].turnStatus = kTurnHandedIn;
-      g.seats[i].mapZoom = -1;
-    }
+    GameInfo g = TwoHandedInSeatsGame(kGameId, "Letters", kGameTypeEmailGame);
+    ASSERT_FALSE(HasFailure());
     MergeListedGame(&g);
     SetCurrentGame(FindListedGame(kGameId));
     ChooseSeat(nullptr, 1);

@@ -91,7 +91,15 @@ TEST_F(NewGame, PlayerStatsTakeTheSeatsTraitsAndClearTheRest) {
   e1->combatTerm = 70;
   e1->skillPoints[2] = 4;
   e1->featureValue[3] = 99;
+  // The last seat, past this game's seats, as an earlier game of more seats left it.
+  PlayerEconomy* last = GetPlayerEconomy(kPlayerSeats - 1);
+  last->exploredLand = 40;
+  last->percent[1] = 7;
+  last->featureKey[2] = 5;
   InitPlayerStats();
+  EXPECT_EQ(last->exploredLand, 0);
+  EXPECT_EQ(last->percent[1], 0);
+  EXPECT_EQ(last->featureKey[2], 0);
   EXPECT_EQ(e0->colonyTerm, 0);  // seat 0 has no record: all zero
   EXPECT_EQ(e0->percent[0], 0);
   EXPECT_EQ(e1->combatTerm, 0);

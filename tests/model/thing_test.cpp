@@ -176,6 +176,20 @@ TEST_F(ThingTest, CountContentsOfACycleRunsToTheDepth) {
   EXPECT_EQ(FindThing(4)->CountContents(), 0);
 }
 
+// A cycle through a thing listed twice never repeats a level, as each level holds twice what the
+// level two above held: it is counted to the depth, the number of list entries, and not a level
+// further.
+TEST_F(ThingTest, CountContentsOfAGrowingCycleStopsAtTheDepth) {
+  Ship* ship = Add<Ship>(kKindUnit, 10, 0, 0, 0);
+  Unit* twice = AddUnit(11, 0, 0, 10);
+  ASSERT_EQ(RegisterThing(twice, 12, kKindUnit), 12);
+  ship->SetContainer(11);
+  ASSERT_EQ(GetThingCount(), 3);
+  EXPECT_EQ(ship->CountContents(), 8);   // levels 2, 2, 4
+  EXPECT_EQ(twice->CountContents(), 5);  // levels 1, 2, 2
+  UnregisterThing(12);                    // the fixture destroys each listed thing once
+}
+
 // Random moves (into listed things, lots, ids nobody has and onto the map, so cycles come and
 // go), unregistrations, moves while unregistered and registrations again: after every step
 // each thing, listed or not, counts what the walk of the list counts.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/random.h"
 #include "model/game_settings.h"
@@ -286,6 +287,26 @@ TEST_F(TurnUpdateTest, TheResetEmptiesTheModel) {
   EXPECT_EQ(GetTurnNumber(), 0);
   EXPECT_EQ(GetGamePhase(), 0);
   EXPECT_EQ(GetCommandQueueUsed(), 0);
+}
+
+// A game after another in one process: the second game's first turn scores the seats' turn
+// times as the first game's did, from no points and the starting average, not from what the
+// first game left.
+TEST_F(TurnUpdateTest, AGameAfterTheResetScoresItsFirstTurnAsTheGameBeforeDid) {
+  auto firstTurn = [] {
+    AddSeat(0, 0);
+    AddSeat(1, 0);
+    LiveSettings().timerBonus = 1;
+    SetSeatTurnSeconds(0, 115);
+    SetSeatTurnSeconds(1, 415);
+    ProcessModelTurn();
+    return std::vector<int32_t>{GetPlayerEconomy(0)->turnTimeTerm, GetPlayerEconomy(1)->turnTimeTerm,
+                                GetAverageTurnTime()};
+  };
+  const std::vector<int32_t> first = firstTurn();
+  EXPECT_EQ(first, (std::vector<int32_t>{18, -11, 265 * 105 / 100}));
+  ResetGameModel();
+  EXPECT_EQ(firstTurn(), first);
 }
 
 TEST(ModelState, GameNameLosesItsExtension) {

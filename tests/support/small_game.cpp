@@ -15,6 +15,7 @@
 #include "flow/game_info.h"
 #include "flow/game_list.h"
 #include "flow/node_status.h"
+#include "flow/scenario_load.h"
 #include "flow/scenario_record.h"
 #include "flow/turn_process.h"
 #include "mapview/map_host.h"
@@ -65,6 +66,28 @@ int32_t ListSmallComputerGame(uint32_t id, const char* name, int32_t seats, int3
   SetCurrentGame(FindListedGame(id));
   SetMyStatus(kNodeProcessingState, name, id, 0, 0);
   return 0;
+}
+
+GameInfo TwoHandedInSeatsGame(uint32_t id, const char* name, int32_t gameType) {
+  GameInfo g{};
+  EXPECT_EQ(LoadScenario(kMultiplayerTemplate, &g), 0);
+  std::snprintf(g.name, sizeof g.name, "%s", name);
+  g.gameId = id;
+  g.settings.gameType = uint8_t(gameType);
+  g.settings.humanPlayers = 2;
+  g.settings.computerPlayers = 1;
+  g.settings.worldSize = 96;
+  g.seatCount = 2;
+  for (int32_t i = 0; i < 2; ++i) {
+    g.seats[i] = PlayerSeat{};
+    std::snprintf(g.seats[i].name, sizeof g.seats[i].name, "%s", i == 0 ? "Ada" : "Bea");
+    g.seats[i].playerId = uint8_t(i);
+    g.seats[i].nation = uint8_t(i);
+    g.seats[i].type = kSeatHuman;
+    g.seats[i].turnStatus = kTurnHandedIn;
+    g.seats[i].mapZoom = -1;
+  }
+  return g;
 }
 
 std::string SmallGameFile(uint32_t id, const char* extension) {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "flow/game_info.h"
+
 // Starts what a processed game needs (the options, the data library of the generated game
 // directory, the strings, the players, the main random generator seeded with 1, the model with
 // the map host) and lists a new network game of `seats` computer seats, none handed in (seat i
@@ -12,6 +14,11 @@
 // process loaded. 0, or the data library's error.
 int32_t ListSmallComputerGame(uint32_t id, const char* name, int32_t seats, int32_t worldSize,
                               int32_t startingSeed, int32_t nativeTribes);
+
+// The record of a game of the multi-player template (loaded, as the new-game form loads it) of
+// the given type, named `name`, on a world of size 96: two human seats, Ada's and Bea's of
+// nations 0 and 1, both handed in, and one computer player in the settings.
+GameInfo TwoHandedInSeatsGame(uint32_t id, const char* name, int32_t gameType);
 
 // The name of game `id`'s file with the given extension (".GU5", ".TU5").
 std::string SmallGameFile(uint32_t id, const char* extension);
