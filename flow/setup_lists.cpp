@@ -946,7 +946,7 @@ void OpenListedGame(uint32_t id) {
     return;
   }
   SetMyStatus(kNodeReady, seat.name, g->gameId, chosen, g->turn);
-  // An e-mail game's orders come in files and its battles are fought here: with every human
+  // An e-mail game's orders come in files and the computer fights its battles: with every human
   // seat handed in it waits for no other machine, whether or not the network is open.
   if (type == kGameTypeEmail) {
     StartSetupProcess();
