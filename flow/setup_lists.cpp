@@ -94,6 +94,9 @@ std::string gProcessText;
 int32_t gOpenAfterSend = 0;
 int32_t gProcessSteps = 0;
 int32_t gSeatTicks = 0;
+// What the seat screen's status line shows while no file is sent: the way on while a seat's
+// turn waits for a player whose machine is gone, or nothing.
+StringId gSeatLineText = 0;
 int32_t gDeleteIndex = -1;
 SetupListWindow* gDeleteList = nullptr;
 
@@ -943,6 +946,12 @@ void OpenListedGame(uint32_t id) {
     return;
   }
   SetMyStatus(kNodeReady, seat.name, g->gameId, chosen, g->turn);
+  // An e-mail game's orders come in files and the computer fights its battles: with every human
+  // seat handed in it waits for no other machine, whether or not the network is open.
+  if (type == kGameTypeEmail) {
+    StartSetupProcess();
+    return;
+  }
   if (CountNodesReady() != CountNodesInGame()) {
     FlowHooks().GotoSetupScreen(11);
     return;
@@ -984,12 +993,41 @@ constexpr int kSeatNameWidth = 184, kSeatStatusX = 200, kSeatStatusWidth = 150;
 constexpr int kSeatRowStep = 22, kSeatLineHeight = 18;
 constexpr int kEmailButtonWidth = 60, kTakeSeatWidth = 120, kSeatCancelWidth = 76;
 
+namespace {
+
+// A seat's button takes a click when it is the chosen seat or no machine plays it, while the
+// game's files are here; a computer seat's only with a Shift key held, a closed seat's never.
+bool SeatButtonEnabled(const GameInfo& g, int32_t i) {
+  const PlayerSeat& seat = g.seats[i];
+  if (g.owner != 0 || seat.type == kSeatClosed) return false;
+  if (!ShiftHeld() && seat.type != kSeatHuman) return false;
+  return ChosenSeat() == i || FindNodeState(g.gameId, i) == 0;
+}
+
+// A human seat of a network game that has not handed in and that no machine plays (its button
+// takes a click, and it is not this machine's seat): its player's program was lost, or never
+// came, and the turn waits on it until someone plays it here or its player comes back. An
+// e-mail seat's turn comes in a file; at turn 0 no seat plays a turn.
+bool SeatWaitsForALostPlayer(const GameInfo& g, int32_t i) {
+  const PlayerSeat& seat = g.seats[i];
+  return g.turn > 0 && g.settings.gameType != kGameTypeEmail && seat.type == kSeatHuman &&
+         seat.turnStatus != kTurnHandedIn && i != ChosenSeat() && SeatButtonEnabled(g, i);
+}
+
+}  // namespace
+
 Window* BuildSeatScreen() {
   GameInfo* g = CurrentGame();
   const bool missingLine = g && g->turn == 0 && g->seatCount < g->settings.humanPlayers;
   const int32_t rows = g ? std::min(g->seatCount, kMaxSeats) : 0;
+  gSeatLineText = 0;
+  for (int32_t i = 0; i < rows; ++i)
+    if (SeatWaitsForALostPlayer(*g, i))
+      gSeatLineText = MakeStringId("SWgi");
+  // The way on takes two lines; a send's progress, one.
+  const int lineHeight = gSeatLineText != 0 ? 2 * kSeatLineHeight : kSeatLineHeight;
   int by = 26 + (missingLine ? kSeatLineHeight : 0) + rows * kSeatRowStep + (gMissingHumans != 0 ? kSeatRowStep : 0) +
-           kSeatLineHeight;
+           lineHeight;
   by = std::max(by, 196);
   const int height = by + kButtonHeight + 6;
   Window* w = WinNewWindow(180 - (kSeatWindowWidth - 280) / 2, std::min(240, kSeatWindowBottom - height),
@@ -1009,16 +1047,12 @@ Window* BuildSeatScreen() {
     y += kSeatLineHeight;
   }
   std::memset(gSeatEnabled, 0, sizeof gSeatEnabled);
-  const bool shift = ShiftHeld();
   for (int32_t i = 0; i < rows; ++i, y += kSeatRowStep) {
     const PlayerSeat& seat = g->seats[i];
     if (ChosenSeat() == i && seat.type == kSeatClosed) ChosenSeat() = -1;
     const bool chosen = ChosenSeat() == i;
     const int32_t node = FindNodeState(g->gameId, i);
-    bool enabled = chosen || node == 0;
-    if (g->owner != 0) enabled = false;
-    if (!shift && seat.type != kSeatHuman) enabled = false;
-    if (seat.type == kSeatClosed) enabled = false;
+    const bool enabled = SeatButtonEnabled(*g, i);
     Button* b = AddButton(w, seat.name, 10, y, kSeatNameWidth, ChooseSeat, i, 302, chosen ? kHighlight : kTextButtonColour);
     if (b) {
       WinSetId(b, kSeatButtonId + i);
@@ -1047,11 +1081,14 @@ Window* BuildSeatScreen() {
   }
   w->cancelButton = AddButton(w, Text(MakeStringId("SWS5")), kSeatWindowWidth - 10 - kSeatCancelWidth, by,
                               kSeatCancelWidth, OnSetupButton, 2, 303);
-  if (Label* line = WinAddLabel(w, "", kRowStyle, kTextColour, 10, by - kSeatLineHeight, kSeatWindowWidth - 20))
+  // The way on reads as a paragraph, from the left.
+  if (Label* line = WinAddLabel(w, gSeatLineText != 0 ? Text(gSeatLineText) : "",
+                                gSeatLineText != 0 ? kParagraphStyle : kRowStyle, kTextColour, 10, by - lineHeight,
+                                kSeatWindowWidth - 20))
     WinSetId(line, kSeatStatusLineId);
   if (gMissingHumans != 0) {
     xsprintf(text, Text(MakeStringId("STW4")), gMissingHumans);
-    AddButton(w, text, 10, by - kSeatLineHeight - kSeatRowStep, 150, [](Button*, int32_t) -> int32_t {
+    AddButton(w, text, 10, by - lineHeight - kSeatRowStep, 150, [](Button*, int32_t) -> int32_t {
       StartSetupProcess();
       return 0;
     }, 0, kStartWithoutAdvice);
@@ -1073,7 +1110,7 @@ int SeatScreenTick(Window*, int code) {
     std::snprintf(text, sizeof text, "%s %s", label, left);
     WinSetLabelText(line, text);
   } else {
-    WinSetLabelText(line, "");
+    WinSetLabelText(line, gSeatLineText != 0 ? Text(gSeatLineText) : "");
   }
   for (int32_t i = 0; i < kMaxSeats; ++i)
     if (WindowObject* b = WinFindControl(w, kSeatButtonId + i)) b->SetEnabled(!sending && gSeatEnabled[i] ? 1 : 0);

@@ -176,27 +176,35 @@ TEST_F(OpeningTest, NetworkGamesWithoutOtherNodes) {
 TEST_F(OpeningTest, NetworkGamesCountTheNodes) {
   stub_.Attach(TheNetLayer());
   ASSERT_EQ(NetOpen(kNetSerial), kNetSerial);
+  constexpr int32_t kNetwork = 4, kEmail = kGameTypeEmailGame;
   struct Case {
     const char* what;
+    int32_t type;
     std::vector<int32_t> others;  // states of nodes 1, 2, ...
     Outcome outcome;
     int32_t missing;
   };
   const Case cases[] = {
-      {"a node not yet ready", {3}, kSeatScreen, 0},
-      {"one human missing", {4}, kSeatScreen, 1},
-      {"all three ready", {4, 4}, kProcess, 0},
-      {"a node already processing", {5}, kProcess, 0},
+      {"a node not yet ready", kNetwork, {3}, kSeatScreen, 0},
+      {"one human missing", kNetwork, {4}, kSeatScreen, 1},
+      {"two humans missing", kNetwork, {}, kSeatScreen, 2},
+      {"all three ready", kNetwork, {4, 4}, kProcess, 0},
+      {"a node already processing", kNetwork, {5}, kProcess, 0},
+      // The orders of an e-mail game come in files: once every seat has handed in, it waits
+      // for no machine on the network.
+      {"e-mail game, no other node", kEmail, {}, kProcess, 0},
+      {"e-mail game, another node ready", kEmail, {4}, kProcess, 0},
+      {"e-mail game, another node on its seat screen", kEmail, {3}, kProcess, 0},
   };
   for (const Case& c : cases) {
     ClearGameList();
     for (int32_t node = 1; node < 4; ++node) SetNodeStatus(node, NodeStatus{});
-    GameInfo g = Game(4, 1, {{H, D}, {H, D}, {H, D}}, 3);
+    GameInfo g = Game(c.type, 2, {{H, D}, {H, D}, {H, D}}, 3);
     MergeListedGame(&g);
     // This machine sits on the game's seat screen when the others report, so a node that
     // processes it does not take the game's files over.
     SetCurrentGame(FindListedGame(kGame));
-    for (size_t i = 0; i < c.others.size(); ++i) OtherNode(int32_t(i + 1), c.others[i], int32_t(i + 1), 1);
+    for (size_t i = 0; i < c.others.size(); ++i) OtherNode(int32_t(i + 1), c.others[i], int32_t(i + 1), 2);
     ChosenSeat() = 0;
     EXPECT_EQ(Open(), c.outcome) << c.what;
     EXPECT_EQ(MissingHumans(), c.missing) << c.what;
@@ -204,10 +212,10 @@ TEST_F(OpeningTest, NetworkGamesCountTheNodes) {
   // 'STW4' with one human missing starts without them.
   ClearGameList();
   for (int32_t node = 1; node < 4; ++node) SetNodeStatus(node, NodeStatus{});
-  GameInfo g = Game(4, 1, {{H, D}, {H, D}, {H, D}}, 3);
+  GameInfo g = Game(4, 2, {{H, D}, {H, D}, {H, D}}, 3);
   MergeListedGame(&g);
   SetCurrentGame(FindListedGame(kGame));
-  OtherNode(1, 4, 1, 1);
+  OtherNode(1, 4, 1, 2);
   ChosenSeat() = 0;
   ASSERT_EQ(Open(), kSeatScreen);
   char text[64];
@@ -381,6 +389,92 @@ TEST_F(OpeningTest, ASeatWhosePlayerWasLostToTheNetworkSaysSo) {
   NetDeliver(2, kNetNodeLeft, nullptr, 0);
   ASSERT_EQ(Open(), kSeatScreen);
   EXPECT_EQ(statuses(), (std::vector<std::string>{handedIn, left, waiting, turnHandedIn}));
+}
+
+// A seat whose player's program was lost before it handed in holds the turn up. The seat
+// screen's status line tells the way on, through the screen's ticks: click the seat's name to
+// play its turn here, or wait for its player. No such line while its player plays it, once every
+// seat has handed in, in an e-mail game (its turns come in files), or while the game's files are
+// on another machine (no seat can be clicked).
+TEST_F(OpeningTest, TheStatusLineTellsTheWayOnPastALostSeat) {
+  stub_.Attach(TheNetLayer());
+  ASSERT_EQ(NetOpen(kNetSerial), kNetSerial);
+  constexpr int32_t kLost = 0;  // the node's state: the network gave it up
+  struct Case {
+    const char* what;
+    int32_t type, owner;
+    uint8_t lastSeat;      // the third seat's turn status
+    int32_t lastSeatNode;  // the state of the node that plays it
+    bool told;
+  };
+  const Case cases[] = {
+      {"its player's program was lost", 4, 0, W, kLost, true},
+      {"its player plays it", 4, 0, W, 2, false},
+      {"every seat handed in", 4, 0, D, kLost, false},
+      {"an e-mail game", kGameTypeEmailGame, 0, W, kLost, false},
+      {"the game's files elsewhere", 4, 1, W, kLost, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearGameList();
+    GameInfo g = Game(c.type, 2, {{H, D}, {H, D}, {H, c.lastSeat}}, 3);
+    g.owner = c.owner;
+    MergeListedGame(&g);
+    SetCurrentGame(FindListedGame(kGame));
+    OtherNode(1, 4, 1, 2);  // the second player has handed in
+    OtherNode(2, c.lastSeatNode == kLost ? 2 : c.lastSeatNode, 2, 2);
+    if (c.lastSeatNode == kLost) NetDeliver(2, kNetNodeLeft, nullptr, 0);
+    ChosenSeat() = 0;
+    ASSERT_EQ(Open(), kSeatScreen);
+    Window* w = CurrentSetupWindow();
+    for (int i = 0; i < 20; ++i) SeatScreenTick(w, kCloseSkipped);
+    auto* line = dynamic_cast<Label*>(WinFindControl(w, kSeatStatusLineId));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->labelText, c.told ? GetString(MakeStringId("SWgi")) : "");
+    if (c.told) {
+      EXPECT_TRUE(WinFindControl(w, kSeatButtonId + 2)->IsEnabled()) << "the lost seat's name takes the click";
+    }
+  }
+}
+
+// The seat screen keeps its foot where it stands and grows upwards with what it holds: seven
+// seats, the start-without button and the two lines of the way on raise its top, never its
+// bottom edge.
+TEST_F(OpeningTest, TheSeatScreenGrowsUpwards) {
+  struct Case {
+    const char* what;
+    int32_t seats, missingHumans;
+    bool lostSeat;  // the last seat waits and no machine plays it
+  };
+  const Case cases[] = {
+      {"two seats", 2, 0, false},
+      {"seven seats", 7, 0, false},
+      {"seven seats starting without two", 7, 2, false},
+      {"seven seats, one of them lost", 7, 0, true},
+      {"five seats, one of them lost", 5, 0, true},
+  };
+  Rect first{};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearGameList();
+    std::vector<std::pair<uint8_t, uint8_t>> seats(size_t(c.seats), {H, D});
+    if (c.lostSeat) seats.back().second = W;
+    GameInfo g = Game(4, 2, seats, c.seats);
+    MergeListedGame(&g);
+    SetCurrentGame(FindListedGame(kGame));
+    ChosenSeat() = 0;
+    MissingHumans() = c.missingHumans;
+    GotoSetupScreen(11);
+    MissingHumans() = 0;
+    const Rect r = CurrentSetupWindow()->rect;
+    if (&c == cases) first = r;
+    EXPECT_EQ(r.y2, first.y2) << "the bottom edge stays";
+    EXPECT_LE(r.y1, first.y1);
+    EXPECT_GE(r.y1, 0);
+    if (c.seats == 7) {
+      EXPECT_LT(r.y1, first.y1) << "seven seats take more room than two";
+    }
+  }
 }
 
 // An e-mail game whose later turn another machine held: once that machine leaves, the game is

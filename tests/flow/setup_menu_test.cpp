@@ -428,8 +428,8 @@ TEST_P(SetupTextFitTest, EveryScreenAndPanelShowsItsTextsWhole) {
                          ResetGameConflict();  // the box is measured, not answered
                        }});
   // The seat screen in each of its states: every status text beside a seat of the longest name,
-  // seven seats, the e-mail and take-a-seat buttons, the missing players' line and the button
-  // that starts without them.
+  // seven seats, the e-mail and take-a-seat buttons, the missing players' line, the button
+  // that starts without them and the way on past a seat whose player was lost.
   enum SeatShown { kWaits, kHandedIn, kClosed, kPlays, kPlaysHandedIn, kLeft };
   struct SeatScreen {
     std::string name;
@@ -441,6 +441,7 @@ TEST_P(SetupTextFitTest, EveryScreenAndPanelShowsItsTextsWhole) {
   };
   const SeatScreen seatScreens[] = {
       {"a player left the network", {kWaits, kLeft}, 1, 2, 4, 0},
+      {"a player lost before handing in", {kPlaysHandedIn, kPlaysHandedIn, kLeft}, 2, 3, 4, 0},
       {"seven seats in every state", {kWaits, kHandedIn, kClosed, kPlays, kPlaysHandedIn, kLeft, kWaits}, 3, 6, 4, 0},
       {"an e-mail game of seven seats starting without two", {kPlaysHandedIn, kLeft, kHandedIn, kPlays, kWaits, kClosed,
                                                              kPlaysHandedIn}, 3, 6, 2, 2},
