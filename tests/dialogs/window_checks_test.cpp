@@ -27,7 +27,8 @@ namespace {
 constexpr int kColour = 239, kStyle = 11;
 // Topics 33 and 34 show a small window without the body: none of these.
 constexpr int32_t kWindowTopic = 30, kOkTopic = 31, kBackTopic = 32, kUndoTopic = 35, kGroupTopic = 36,
-                  kOtherGroupTopic = 37;
+                  kOtherGroupTopic = 37, kTroopsTopic = 40, kUnloadTopic = 41, kSetDownTopic = 42, kLoadTopic = 43,
+                  kLoadOkTopic = 44, kSaveOkTopic = 45, kFoundOkTopic = 46;
 
 std::string Joined(const std::vector<std::string>& faults) {
   std::string all;
@@ -70,7 +71,16 @@ TEST_F(WindowChecksTest, TheAdviceCheckNamesEachControlWithoutAdviceOfItsOwn) {
            // A body written for a group of controls, carried by a topic that no window here uses.
            {kGroupTopic, "Game windows", "This control belongs to the windows of the map."},
            {kOtherGroupTopic, "Game windows", "This control belongs to the windows of the map."},
-           {kScrollBarAdviceTopic, "Scroll bar", "Scrolls the list beside it."}}) {
+           {kScrollBarAdviceTopic, "Scroll bar", "Scrolls the list beside it."},
+           // A leader's button titled as the list's Unload button is.
+           {kTroopsTopic, "Unload", "Sets the leader's troops down beside it."},
+           {kUnloadTopic, "Unload", "Sets the units marked in the list down."},
+           {kSetDownTopic, "Set troops down", "Sets the leader's troops down beside it, here."},
+           // OK buttons of three windows, each titled by what it does.
+           {kLoadTopic, "Load Game", "Opens the list of saved games."},
+           {kLoadOkTopic, "Load Game", "Loads the game chosen in the list."},
+           {kSaveOkTopic, "Save the copy", "Saves the copy under the name typed."},
+           {kFoundOkTopic, "Found the colony", "Founds the colony with the name typed."}}) {
     strings.push_back({TopicId('A', topic), title});
     strings.push_back({TopicId('B', topic), body});
   }
@@ -111,6 +121,28 @@ TEST_F(WindowChecksTest, TheAdviceCheckNamesEachControlWithoutAdviceOfItsOwn) {
        [] { AddButton(NewWindow(kWindowTopic), "Overview Map", 20, kGroupTopic); },
        "one body for different controls: \"This control belongs to the windows of the map.\"\n"
        "  where: 'Overview Map' (topic 36)\n  and topic 37"},
+      // The title names the button as the other window's Unload button is named, not as its face.
+      {"a button titled as another button",
+       [] {
+         AddButton(NewWindow(kWindowTopic), "Set Troops Down", 20, kTroopsTopic);
+         AddButton(NewWindow(kWindowTopic), "Unload", 20, kUnloadTopic);
+       },
+       "an advice title that names another button: 'Unload' for where: 'Set Troops Down' (topic 40)"},
+      {"a button titled as its face, in other letters",
+       [] {
+         AddButton(NewWindow(kWindowTopic), "Set Troops Down", 20, kSetDownTopic);
+         AddButton(NewWindow(kWindowTopic), "Unload", 20, kUnloadTopic);
+       },
+       nullptr},
+      // OK names no control: its title says what it does, as the button that opened its window.
+      {"an OK titled as the button that opened its window",
+       [] {
+         AddButton(NewWindow(kWindowTopic), "Load Game", 20, kLoadTopic);
+         AddButton(NewWindow(kWindowTopic), "OK", 20, kLoadOkTopic);
+         AddButton(NewWindow(kWindowTopic), "OK", 20, kSaveOkTopic);
+         AddButton(NewWindow(kWindowTopic), "OK", 20, kFoundOkTopic);
+       },
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
