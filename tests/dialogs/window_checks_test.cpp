@@ -1,6 +1,7 @@
-// The sweeps' window checks on tiny windows: the advice check (tests/support/advice_topics.h)
-// and the unresolved-reference check (tests/support/text_refs_shown.h). Each window holds at
-// most one fault, and the check must name it; a sound window gives none.
+// The sweeps' window checks on tiny windows: the advice check (tests/support/advice_topics.h),
+// the edge check (tests/support/edge_gap.h) and the unresolved-reference check
+// (tests/support/text_refs_shown.h). Each window holds at most one fault, and the check must name
+// it; a sound window gives none.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "rules/text_refs.h"
 #include "tests/support/advice_topics.h"
 #include "tests/support/dialog_fixture.h"
+#include "tests/support/edge_gap.h"
 #include "tests/support/fixture_strings.h"
 #include "tests/support/text_refs_shown.h"
 
@@ -205,6 +207,62 @@ TEST_F(WindowChecksTest, TheAdviceCheckNamesAGreyedControlThatKeepsTheAdviceOfIt
     const std::vector<std::string> faults = AdviceFaults(uses);
     ASSERT_EQ(faults.size(), c.faults.size()) << Joined(faults);
     for (size_t i = 0; i < faults.size(); ++i) EXPECT_NE(faults[i].find(c.faults[i]), std::string::npos) << faults[i];
+  }
+}
+
+// The edge check (tests/support/edge_gap.h) on a window 240 x 160: a button or edit field keeps
+// kEdgeGap blank pixels from the left, right and bottom edges; the close box stands in the title.
+TEST_F(WindowChecksTest, TheEdgeCheckNamesAControlOnTheWindowsFrame) {
+  constexpr int kWidth = 240, kHeight = 160, kButtonHeight = 18;
+  struct Case {
+    const char* name;
+    std::function<void(Window*)> build;
+    const char* fault;  // a part of the one fault named, or null for none
+  };
+  const Case cases[] = {
+      {"a button clear of every edge",
+       [](Window* w) {
+         WinAddButton(w, "OK", kStyle, kColour, kEdgeGap, kHeight - kEdgeGap - kButtonHeight, 60, kButtonHeight,
+                      nullptr, 0);
+         WinAddButton(w, "Cancel", kStyle, kColour, kWidth - kEdgeGap - 60, 20, 60, kButtonHeight, nullptr, 0);
+       },
+       nullptr},
+      {"a button on the bottom edge",
+       [](Window* w) {
+         WinAddButton(w, "OK", kStyle, kColour, 20, kHeight - kEdgeGap - kButtonHeight + 1, 60, kButtonHeight, nullptr,
+                      0);
+       },
+       "on the bottom edge: where: 'OK' (4 pixels left)"},
+      {"a button standing on the window's foot",
+       [](Window* w) { WinAddButton(w, "OK", kStyle, kColour, 20, kHeight - kButtonHeight, 60, kButtonHeight, nullptr, 0); },
+       "on the bottom edge: where: 'OK' (0 pixels left)"},
+      {"a button on the right edge",
+       [](Window* w) {
+         WinAddButton(w, "Cancel", kStyle, kColour, kWidth - kEdgeGap - 59, 20, 60, kButtonHeight, nullptr, 0);
+       },
+       "on the right edge: where: 'Cancel'"},
+      {"a button on the left edge",
+       [](Window* w) { WinAddButton(w, "Back", kStyle, kColour, kEdgeGap - 1, 20, 60, kButtonHeight, nullptr, 0); },
+       "on the left edge: where: 'Back'"},
+      {"an edit field on the bottom edge",
+       [](Window* w) {
+         WinSetId(WinAddEditField(w, "Name", kStyle, kColour, 20, 20, kHeight - kButtonHeight, 100, nullptr, 0), 7);
+       },
+       "on the bottom edge: where: 'edit field 7'"},
+      {"the close box in the title", [](Window* w) { WinAddCloseBox(w, nullptr); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WinResetAll();
+    Window* w = WinNewWindow(100, 100, kWidth, kHeight, 215, 0, nullptr);
+    c.build(w);
+    const std::vector<std::string> faults = EdgeGapFaults(w, "where");
+    if (!c.fault) {
+      EXPECT_TRUE(faults.empty()) << Joined(faults);
+      continue;
+    }
+    ASSERT_EQ(faults.size(), 1u) << Joined(faults);
+    EXPECT_NE(faults[0].find(c.fault), std::string::npos) << faults[0];
   }
 }
 
