@@ -38,6 +38,16 @@ std::string Joined(const std::vector<std::string>& faults) {
   return all;
 }
 
+// The faults are the one named (a part of it), or none when none is.
+void ExpectOneFault(const std::vector<std::string>& faults, const char* fault) {
+  if (!fault) {
+    EXPECT_TRUE(faults.empty()) << Joined(faults);
+    return;
+  }
+  ASSERT_EQ(faults.size(), 1u) << Joined(faults);
+  EXPECT_NE(faults[0].find(fault), std::string::npos) << faults[0];
+}
+
 std::string TopicId(char kind, int32_t topic) {
   char id[8];
   std::snprintf(id, sizeof id, "%c%03d", kind, int(topic));
@@ -153,12 +163,7 @@ TEST_F(WindowChecksTest, TheAdviceCheckNamesEachControlWithoutAdviceOfItsOwn) {
     std::vector<AdviceUse> uses;
     CollectAdviceUses("where", &uses);
     const std::vector<std::string> faults = AdviceFaults(uses);
-    if (!c.fault) {
-      EXPECT_TRUE(faults.empty()) << Joined(faults);
-      continue;
-    }
-    ASSERT_EQ(faults.size(), 1u) << Joined(faults);
-    EXPECT_NE(faults[0].find(c.fault), std::string::npos) << faults[0];
+    ExpectOneFault(faults, c.fault);
   }
 }
 
@@ -257,12 +262,7 @@ TEST_F(WindowChecksTest, TheEdgeCheckNamesAControlOnTheWindowsFrame) {
     Window* w = WinNewWindow(100, 100, kWidth, kHeight, 215, 0, nullptr);
     c.build(w);
     const std::vector<std::string> faults = EdgeGapFaults(w, "where");
-    if (!c.fault) {
-      EXPECT_TRUE(faults.empty()) << Joined(faults);
-      continue;
-    }
-    ASSERT_EQ(faults.size(), 1u) << Joined(faults);
-    EXPECT_NE(faults[0].find(c.fault), std::string::npos) << faults[0];
+    ExpectOneFault(faults, c.fault);
   }
 }
 
@@ -284,12 +284,7 @@ TEST_F(WindowChecksTest, TheReferenceCheckFindsARawReferenceOnAButtonsFace) {
     Window* w = NewWindow(kWindowTopic);
     AddButton(w, c.face.c_str(), 20, kOkTopic);
     const std::vector<std::string> faults = UnresolvedReferenceFaults(w, "where");
-    if (!c.fault) {
-      EXPECT_TRUE(faults.empty()) << Joined(faults);
-      continue;
-    }
-    ASSERT_EQ(faults.size(), 1u) << Joined(faults);
-    EXPECT_NE(faults[0].find(c.fault), std::string::npos) << faults[0];
+    ExpectOneFault(faults, c.fault);
   }
 }
 

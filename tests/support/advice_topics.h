@@ -44,7 +44,7 @@ struct AdviceUse {
   bool enabled = true;  // false for a control its window greys
   bool wayOut = false;  // a button that closes its window
   bool toggle = false;  // a button that a click switches on or off: each one sets its own choice
-  std::string face;     // a button's text, as its face shows it; empty for other controls
+  std::string face{};   // a button's text, as its face shows it; empty for other controls
 };
 
 inline std::string AdviceText(char kind, int32_t topic) {
