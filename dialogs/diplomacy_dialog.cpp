@@ -64,6 +64,8 @@ constexpr int kContractWidth = 180;
 constexpr int kContractStyle = 147;
 constexpr int kContractGap = 5;
 constexpr int kContractBox = 14;
+// The advice of the treaty window's OK on a new proposal, which has no answer to send.
+constexpr int32_t kNewProposalOkAdvice = 584;
 
 struct TreatyWindowState {
   Treaty draft{};
@@ -540,9 +542,15 @@ void ShowTreatyWindow() {
     }
   }
   const int by = kHeight - 25;
-  AddButton(w, DialogText("OKOK"), 11, 10, by, 50, 16, OnTreatyOk, 1, 566, kTreatyOkId);
+  // A new proposal has no answer to send: its OK sends the proposal. Only a proposal sent this
+  // turn (its command still queued) can be withdrawn.
+  const bool composing = proposer && d.answer == kAnswerNew;
+  AddButton(w, DialogText("OKOK"), 11, 10, by, 50, 16, OnTreatyOk, 1, composing ? kNewProposalOkAdvice : 566,
+            kTreatyOkId);
   if (Button* cancel = AddButton(w, DialogText("CANC"), 11, 66, by, 64, 16, CloseButtonWindow, 0, 567)) w->cancelButton = cancel;
-  if (proposer && d.answer == kAnswerNew) AddButton(w, DialogText("DD90"), 11, 136, by, 64, 16, OnTreatyOk, 0, 568, kTreatyWithdrawId);
+  if (composing)
+    if (Button* withdraw = AddButton(w, DialogText("DD90"), 11, 136, by, 64, 16, OnTreatyOk, 0, 568, kTreatyWithdrawId))
+      withdraw->SetEnabled(gTreaty.fromQueue ? 1 : 0);
 }
 
 int32_t OnTreatyOk(Button*, int32_t confirm) {

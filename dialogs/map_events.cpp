@@ -4,13 +4,18 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "dialogs/host.h"
 #include "dialogs/text_ids.h"
+#include "engine/byte_order.h"
 #include "engine/compose.h"
 #include "engine/controls.h"
 #include "engine/window_variants.h"
 #include "model/building.h"
+#include "model/command_queue.h"
+#include "model/command_table.h"
 #include "model/host.h"
 #include "model/players.h"
 #include "model/thing_store.h"
@@ -31,15 +36,76 @@ constexpr int32_t kNativesOwner = 10;
 
 int32_t Seat() { return Host().GetCurrentPlayer(); }
 
-// Refused by the check phase: the button is disabled and shows the refusal.
-bool RefuseByCheck(Button* b, int32_t kind) {
+// The unit and target each attack window acts on: with several units dropped at once one window
+// opens for each, while the shared attack context holds only the last one's.
+struct AttackWindowFor {
+  Window* window;
+  ThingId attacker, target;
+};
+std::vector<AttackWindowFor> gAttackWindows;
+
+bool IsOpen(const Window* w) {
+  for (Window* o = WinFirstWindow(); o; o = static_cast<Window*>(o->nextSibling))
+    if (o == w) return true;
+  return false;
+}
+const AttackWindowFor* AttackWindowOf(const Window* w) {
+  for (const AttackWindowFor& a : gAttackWindows)
+    if (a.window == w) return &a;
+  return nullptr;
+}
+void NoteAttackWindow(Window* w, ThingId attacker, ThingId target) {
+  std::erase_if(gAttackWindows, [w](const AttackWindowFor& a) { return a.window == w || !IsOpen(a.window); });
+  gAttackWindows.push_back({w, attacker, target});
+}
+
+// Whether the thing has an attack of its own under way this turn: its order is an attack kind
+// (the attack window's choice), or an attack command of it waits in the queue. Its battle is
+// fought when the turn ends.
+bool CarriesAttack(Thing* thing) {
+  if (!thing) return false;
+  if (thing->kind == kKindUnit) {
+    const int32_t order = static_cast<Unit*>(thing)->GetOrder();
+    if (order == kAttackCapture || order == kAttackAssault) return true;
+  }
+  uint8_t* buffer = nullptr;
+  int32_t* used = nullptr;
+  GetCommandBuffer(&buffer, &used);
+  for (uint8_t* r = used && *used ? buffer : nullptr; r; r = NextCommand(r))
+    if (CommandKindOf(r) == kCmdAttack && GetLeS32(r + kCommandHeaderSize) == thing->GetId()) return true;
+  return false;
+}
+
+// Why the attacker cannot make this attack on the target now, and whether that holds for every
+// kind (the unit has its attack under way, is held by a battle, or cannot reach the target);
+// an empty text when it may attack.
+struct Refusal {
+  std::string text;
+  bool everyKind = false;
+};
+Refusal RefusalOf(ThingId attacker, ThingId target, int32_t kind) {
+  Thing* outermost = LookupThing(attacker);
+  if (outermost) outermost = LookupThing(outermost->GetOutermostId());
+  if (CarriesAttack(outermost)) return {GetString(MakeStringId("MC30")), true};
   char text[kIssueTextSize] = {};
-  const AttackContext& context = GetAttackContext();
-  if (!b || IssueAttack(nullptr, 1, text, Seat(), kind, context.attacker, context.target) == 0)
-    return false;
+  if (IssueAttack(nullptr, 1, text, Seat(), kind, attacker, target) == 0) return {};
+  bool everyKind = false;
+  for (const StringId id : {MakeStringId("ATD4"), MakeStringId("ATD6")}) everyKind = everyKind || text == std::string(GetString(id));
+  return {text, everyKind};
+}
+
+// Refused by the check phase: the button is disabled and shows the refusal.
+bool RefuseByCheck(Button* b, int32_t kind, ThingId attacker, ThingId target) {
+  if (!b) return false;
+  const Refusal refusal = RefusalOf(attacker, target, kind);
+  if (refusal.text.empty()) return false;
   b->SetEnabled(0);
-  WinSetText(b, text);
+  WinSetText(b, refusal.text.c_str());
   return true;
+}
+bool RefuseByCheck(Button* b, int32_t kind) {
+  const AttackContext& context = GetAttackContext();
+  return RefuseByCheck(b, kind, context.attacker, context.target);
 }
 void Disable(Button* b, const char* id) {
   if (!b) return;
@@ -91,6 +157,12 @@ int32_t CentreOnThingButton(Button*, int32_t thingId) {
 
 // ---- The attack window ----
 
+// The row's Cancel button, which closes the window without an attack.
+void AddCancelButton(Window* w, int y) {
+  Button* close = WinAddButtonId(w, MakeStringId("MC33"), 50, y, 100, CloseParentButton, 0);
+  if (close) WinSetTextId(close, MakeStringId("MC34")), WinSetAdviceTopic(close, 170);
+}
+
 void OpenAttackWindow(Thing* unitThing, ThingId target, int32_t worldX, int32_t worldY) {
   auto* unit = dynamic_cast<Unit*>(unitThing);
   if (!unit) return;
@@ -101,11 +173,20 @@ void OpenAttackWindow(Thing* unitThing, ThingId target, int32_t worldX, int32_t 
   // Every form has its close box, also those with a Close button of their own.
   PopupWindow* w = WinNewPopup(200, 150, GetString(MakeStringId("MC22")), nullptr, nullptr, 1);
   if (!w) return;
+  NoteAttackWindow(w, unit->GetId(), target);
   WinSetAdviceTopic(w, 545);
   // Each row stands below the text above it, which may take several lines in a language.
   Label* question = WinAddLabelId(w, MakeStringId("MC23"), kLabelStyle, kTextColour, kTextInset, 30, kInsetWidth);
   int bottom = 0;
-  if (military) {
+  // A unit that cannot attack now whatever the kind is offered no kind: the window says why.
+  const Refusal now = military || settlerOnSettler ? RefusalOf(unit->GetId(), target, kAttackAssault) : Refusal{};
+  if (now.everyKind) {
+    const int y = RowBelowLabel(question, 30, 25);
+    Label* why = WinAddLabel(w, now.text.c_str(), kLabelStyle, kTextColour, kTextInset, y, kInsetWidth);
+    const int row = RowBelowLabel(why, y, 25);
+    AddCancelButton(w, row);
+    bottom = row + 15 + 20;
+  } else if (military) {
     bool armed = false;
     for (int32_t i = 0; i < GetThingCount() && !armed; ++i) {
       Thing* m = ThingListAt(i).thing;
@@ -132,8 +213,7 @@ void OpenAttackWindow(Thing* unitThing, ThingId target, int32_t worldX, int32_t 
     y += 20;
     Label* leave = WinAddLabelId(w, MakeStringId("MC32"), kLabelStyle, kTextColour, kTextInset, y, kInsetWidth);
     y = RowBelowLabel(leave, y, 25);
-    Button* close = WinAddButtonId(w, MakeStringId("MC33"), 50, y, 100, CloseParentButton, 0);
-    if (close) WinSetTextId(close, MakeStringId("MC34")), WinSetAdviceTopic(close, 170);
+    AddCancelButton(w, y);
     bottom = y + 15 + 20;
   } else if (settlerOnSettler) {
     const int top = RowBelowLabel(question, 30, 20);
@@ -145,8 +225,7 @@ void OpenAttackWindow(Thing* unitThing, ThingId target, int32_t worldX, int32_t 
       if (unit->level < 2) Disable(x, "MSC5");
       else RefuseByCheck(x, kAttackAssault);
     }
-    Button* close = WinAddButtonId(w, MakeStringId("MC33"), 50, y + 25, 100, CloseParentButton, 0);
-    if (close) WinSetTextId(close, MakeStringId("MC34")), WinSetAdviceTopic(close, 170);
+    AddCancelButton(w, y + 25);
     bottom = y + 25 + 15 + 20;
   } else {
     const int y = RowBelowLabel(question, 30, 25);
@@ -157,7 +236,15 @@ void OpenAttackWindow(Thing* unitThing, ThingId target, int32_t worldX, int32_t 
 }
 
 int32_t OnAttackChoice(Button* control, int32_t kind) {
-  const AttackContext& context = GetAttackContext();
+  AttackContext context = GetAttackContext();
+  // An attack window acts for its own unit, checked again now: the unit may have attacked from
+  // another window since this one opened, and a refused attack posts nothing.
+  if (const AttackWindowFor* own = AttackWindowOf(control ? control->GetWindow() : nullptr)) {
+    context.attacker = own->attacker;
+    context.target = own->target;
+    context.unit = dynamic_cast<Unit*>(LookupThing(own->attacker));
+    if (RefuseByCheck(control, kind, context.attacker, context.target)) return 0;
+  }
   IssueAttack(nullptr, 2, nullptr, Seat(), kind, context.attacker, context.target);
   if (context.unit) context.unit->SetOrder(kind);
   CloseParentWindow(control);

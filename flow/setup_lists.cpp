@@ -49,7 +49,7 @@ constexpr int kTextColour = 239;
 constexpr int kHighlight = 52;
 constexpr int kHeadingStyle = 139;
 constexpr int kRowStyle = 19;
-// A paragraph of a message or question box reads from the left.
+// A paragraph of a message, question or progress box reads from the left.
 constexpr int kParagraphStyle = kRowStyle & ~kAlignMask;
 constexpr int kButtonHeight = 18;
 constexpr int kListButtonsY = 210;
@@ -63,6 +63,7 @@ constexpr int32_t kTickEvery = 10;
 // The advice topics of the set-up lists' scroll pane and of the battle-choice screen.
 constexpr int32_t kSetupListAdvice = 534;
 constexpr int32_t kBattleChoiceAdvice = 532;
+constexpr int32_t kProgressAdvice = 585;  // the box shown while a world is made or a turn processed
 
 // Computer seats' profiles: a nation, then (item, percent) pairs ended by -1. Percent 0: the
 // item is an ability; otherwise a modifier (0 colony, 1 exploration, 2 combat, 3 diplomacy)
@@ -971,12 +972,13 @@ Window* BuildTurnDoneScreen() {
   Window* w = WinNewWindow(180, 340, 280, 135, kColour, 0, nullptr);
   if (!w) return nullptr;
   WinSetId(w, kTurnDoneWindowId);
+  WinSetAdviceTopic(w, kProgressAdvice);
   const GameInfo* g = CurrentGame();
   char text[160];
   const int32_t turn = g ? g->turn : 0;
   xsprintf(text, Text(turn == 0 ? MakeStringId("SWP0") : MakeStringId("SWP1")), g ? g->name : "", turn);
-  WinAddLabel(w, text, kRowStyle, kTextColour, 10, 20, 260);
-  if (Label* line = WinAddLabel(w, "", kRowStyle, kTextColour, 10, 80, 260)) WinSetId(line, kProcessLineId);
+  WinAddLabel(w, text, kParagraphStyle, kTextColour, 10, 20, 260);
+  if (Label* line = WinAddLabel(w, "", kParagraphStyle, kTextColour, 10, 80, 260)) WinSetId(line, kProcessLineId);
   return w;
 }
 
@@ -1135,7 +1137,7 @@ Window* BuildPlayerInfoScreen() {
   char text[160];
   std::snprintf(text, sizeof text, "%s %d", Text(MakeStringId("SWCa")), int(battle + 1));
   WinAddLabel(w, text, kHeadingStyle, kTextColour, 0, 6, 320);
-  if (Label* line = WinAddLabel(w, "", kRowStyle, kTextColour, 10, 26, 300)) WinSetId(line, kProcessLineId);
+  if (Label* line = WinAddLabel(w, "", kParagraphStyle, kTextColour, 10, 26, 300)) WinSetId(line, kProcessLineId);
   xsprintf(text, Text(MakeStringId("SWCb")), battle + 1);
   WinAddLabel(w, text, kRowStyle, kTextColour, 10, 46, 300);
   const uint8_t* record = GetBattleRecord(battle);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -14,7 +16,9 @@
 #include "dialogs/panel_selection.h"
 #include "model/command_table.h"
 #include "tests/dialogs/diplomacy_dialogs_fixture.h"
+#include "tests/support/edge_gap.h"
 #include "tests/support/fixture_strings.h"
+#include "tests/support/long_names.h"
 
 namespace {
 
@@ -113,6 +117,38 @@ TEST_F(ContractTest, TheViewShowsTheContractItsAnswerButtonAndTheAnswer) {
   EXPECT_EQ(View(37000, {6}), Boxes{}) << "not between seats";
   EXPECT_EQ(View(37000, {}), Boxes{}) << "no integer";
   EXPECT_EQ(View(37000, {99}), Boxes{}) << "the agreement is gone";
+}
+
+// The Answer button and the answer stand clear below the contract's text in the message window,
+// with a blank row between the text's last line and them, however many lines the seats' names
+// make the text take.
+TEST_F(ContractTest, TheAnswerRowStandsClearBelowTheText) {
+  InsertAgreement(GetAgreementList(), Contract(1, kTradeTributeGive, 0, 1, kAgreementAwaiting));
+  InsertAgreement(GetAgreementList(), Contract(2, kTradeTributeBarter, 0, 1, kAgreementAccepted));
+  std::set<int> lineCounts;
+  for (const char* name : {"Anna", "Anna Marie", kLongestPlayerName}) {
+    std::snprintf(FindPlayer(0)->name, kPlayerNameSize, "%s", name);
+    std::snprintf(FindPlayer(1)->name, kPlayerNameSize, "%s", name);
+    for (const auto& [id, agreement] : {std::pair{37000, 1}, std::pair{37001, 2}}) {
+      SCOPED_TRACE(std::string(name) + ", message " + std::to_string(id));
+      WinResetAll();
+      ClearAllMessages();
+      PostMessage1(GetPlayerMessageList(0), id, agreement);
+      OpenMessageWindow(GetPlayerMessageList(0));
+      ASSERT_NE(GetMessageWindow(), nullptr);
+      WindowObject* box = GetMessageWindow()->column->firstChild;
+      ASSERT_NE(box, nullptr);
+      auto* text = dynamic_cast<Label*>(box->firstChild);
+      Rect ink;
+      ASSERT_TRUE(text && LabelInk(text, &ink));
+      lineCounts.insert(RectHeight(WinLabelTextRect(text)) / FontLineHeight(text->style));
+      int rowItems = 0;
+      for (WindowObject* o = text->nextSibling; o; o = o->nextSibling, ++rowItems)
+        EXPECT_GE(o->rect.y1, ink.y2 + kInkGap) << UiText(o) << " at " << o->rect.y1 << ", the text's ink down to " << ink.y2;
+      EXPECT_EQ(rowItems, id == 37000 ? 1 : 2);
+    }
+  }
+  EXPECT_EQ(lineCounts, (std::set<int>{1, 2, 3})) << "texts of one, two and three lines";
 }
 
 TEST_F(ContractTest, TheAnswerButtonOpensTheDialogAndAnAnswerQueuesCommand46) {

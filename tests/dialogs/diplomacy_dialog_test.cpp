@@ -11,6 +11,7 @@
 #include "flow/game_list.h"
 #include "model/command_table.h"
 #include "tests/dialogs/diplomacy_dialogs_fixture.h"
+#include "tests/support/advice_topics.h"
 #include "tests/support/fixture_strings.h"
 #include "tests/support/text_fit.h"
 
@@ -307,6 +308,58 @@ TEST_F(DipWindowTest, OkSendsTheStateThatFitsTheDirectionAndEditsTheQueuedPropos
   ProposeTreatyTo(nullptr, 1);
   ClickOn(In(GetTreatyWindow(), kTreatyWithdrawId));
   EXPECT_TRUE(QueuedCommands().empty());
+}
+
+// A new proposal has no answer: its OK sends the proposal and says so, in each language, where the
+// answering side's OK sends the answer chosen. Withdraw takes back only a proposal sent this turn
+// (its command queued): on one not yet sent, also one a battle left with the relation, it is grey.
+TEST_F(DipWindowTest, ANewProposalsOkSendsItAndOnlyASentOneCanBeWithdrawn) {
+  echo_.reset();
+  Meet(0, 1, 4);
+  struct Language {
+    const char* file;
+    const char* answer;  // the stem of the word
+  };
+  const Language languages[] = {{"ENGLISH.STR", "answer"}, {"FRENCH.STR", "r\xe9ponse"}, {"GERMAN.STR", "Antwort"}};
+  for (const Language& l : languages) {
+    SCOPED_TRACE(l.file);
+    GameStrings strings(l.file);
+    std::string answer = l.answer;
+    for (char& c : answer) c = char(IsoToFontChar(uint8_t(c)));
+    auto okBody = [] { return AdviceText('B', In(GetTreatyWindow(), kTreatyOkId)->adviceTopic); };
+    DipRelation(1, 0)->treaty = std::make_unique<Treaty>(MakeTreaty(1, 0, 5, kTreatyAsking, kAnswerOpen));
+    AnswerTreatyFrom(nullptr, 1);
+    ASSERT_NE(GetTreatyWindow(), nullptr);
+    EXPECT_NE(okBody().find(answer), std::string::npos) << okBody();
+    DipRelation(1, 0)->treaty.reset();
+
+    for (const bool leftByABattle : {false, true}) {
+      SCOPED_TRACE(leftByABattle);
+      ClearCommandQueue();
+      DipRelation(0, 1)->treaty.reset();
+      if (leftByABattle) DipRelation(0, 1)->treaty = std::make_unique<Treaty>(MakeTreaty(0, 1, 2, kTreatyOneSided, kAnswerNew));
+      ProposeTreatyTo(nullptr, 1);
+      ASSERT_NE(GetTreatyWindow(), nullptr);
+      EXPECT_EQ(okBody().find(answer), std::string::npos) << okBody();
+      EXPECT_NE(okBody(), AdviceText('B', 566));
+      WindowObject* withdraw = In(GetTreatyWindow(), kTreatyWithdrawId);
+      ASSERT_NE(withdraw, nullptr);
+      EXPECT_FALSE(UiEnabled(withdraw));
+      ClickOn(withdraw);
+      EXPECT_NE(GetTreatyWindow(), nullptr) << "a grey Withdraw does nothing";
+      ASSERT_TRUE(UiChooseKey(In(GetTreatyWindow(), kTreatyLevelChoiceId), 5));
+      ClickOn(In(GetTreatyWindow(), kTreatyOkId));
+      ASSERT_EQ(QueuedCommands().size(), 1u);
+
+      ProposeTreatyTo(nullptr, 1);  // sent: found in the queue
+      withdraw = In(GetTreatyWindow(), kTreatyWithdrawId);
+      EXPECT_TRUE(UiEnabled(withdraw));
+      ClickOn(withdraw);
+      EXPECT_TRUE(QueuedCommands().empty());
+      EXPECT_EQ(GetTreatyWindow(), nullptr);
+    }
+    DipRelation(0, 1)->treaty.reset();
+  }
 }
 
 TEST_F(DipWindowTest, TheAnsweringSideChoosesAStateForTheProposal) {

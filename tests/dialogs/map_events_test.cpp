@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "dialogs/map_events.h"
 #include "dialogs/site_discovery.h"
@@ -15,6 +17,7 @@
 #include "model/colony.h"
 #include "model/command_table.h"
 #include "model/type_tables.h"
+#include "model/unit.h"
 #include "rules/battle_records.h"
 #include "rules/combat.h"
 #include "rules/map_sites.h"
@@ -327,6 +330,160 @@ TEST_F(MapEventsTest, TheAttackWindowsThreeCases) {
   EXPECT_EQ(armed->GetOrder(), kAttackAssault);
   UiStep();
   EXPECT_EQ(UiFront(), nullptr);
+}
+
+// A unit that cannot attack now, whatever the kind, is offered no kind: the window says why and
+// has only its Cancel. A unit whose attack is under way (chosen in this window before, or in the
+// encounter window) is told that its battle comes when the turn ends, not that it cannot attack,
+// and the window adds no second attack.
+TEST_F(MapEventsTest, AUnitThatCannotAttackNowIsToldWhyAndOfferedNoKind) {
+  Unit* target = AddUnitOf(1, 1);
+  Unit* enemyLeader = AddUnitOf(kClassLeader, 1);
+  auto armedShip = [this](int x) {
+    Unit* ship = AddUnitOf(kClassShip, 0, x);
+    AddUnitOf(3, 0, x, 2000, ship->GetId());
+    return ship;
+  };
+  struct Case {
+    const char* name;
+    std::function<Unit*()> unit;  // made ready as the case has it
+    Thing* target;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"its attack chosen in this window before",
+       [&] {
+         Unit* ship = armedShip(2000);
+         OpenAttackWindow(ship, target->GetId(), 10, 20);
+         UiClickOn(ButtonWith("MC26"));
+         return ship;
+       },
+       target, "MC30"},
+      {"its attack chosen in the encounter window",
+       [&] {
+         Unit* ship = armedShip(2000);
+         IssueAttack(nullptr, 2, nullptr, 0, kAttackAssault, ship->GetId(), target->GetId());
+         return ship;
+       },
+       target, "MC30"},
+      {"held by another seat's attack",
+       [&] {
+         Unit* ship = armedShip(2000);
+         ship->unitFlags |= kUnitEngaged;
+         return ship;
+       },
+       target, "ATD4"},
+      {"the target out of its reach", [&] { return armedShip(2000 + 5000 / 20 + 500 + 1); }, target, "ATD6"},
+      {"a leader whose attack is under way",
+       [&] {
+         Unit* leader = AddUnitOf(kClassLeader);
+         leader->level = 2;
+         OpenAttackWindow(leader, enemyLeader->GetId(), 10, 20);
+         UiClickOn(ButtonWith("MSC4"));
+         return leader;
+       },
+       enemyLeader, "MC30"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WinResetAll();
+    ClearCommandQueue();
+    Unit* unit = c.unit();
+    const size_t attacks = OfKind(kCmdAttack).size();
+    WinResetAll();
+    OpenAttackWindow(unit, c.target->GetId(), 10, 20);
+    Window* w = UiFront();
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(UiFindByText(w, c.why), nullptr) << UiDump(w);
+    for (const char* kind : {"MC26", "MC29", "MSC4", "MC24", "MC32"}) EXPECT_EQ(UiFindByText(w, kind), nullptr) << kind;
+    Button* cancel = ButtonWith("MC33");
+    ASSERT_NE(cancel, nullptr) << UiDump(w);
+    EXPECT_EQ(cancel->adviceTopic, 170);
+    UiClickOn(cancel);
+    UiStep();
+    EXPECT_EQ(UiFront(), nullptr);
+    EXPECT_EQ(OfKind(kCmdAttack).size(), attacks) << "no attack from this window";
+  }
+}
+
+// Two units dropped at once open a window each: each window's choice is its own unit's attack,
+// checked when it is pressed. A unit that has attacked since its window opened is refused there,
+// the window stays and no second attack follows.
+TEST_F(MapEventsTest, EachAttackWindowActsForItsOwnUnitAsItStandsWhenPressed) {
+  Unit* target = AddUnitOf(1, 1);
+  Unit* ships[2];
+  for (Unit*& ship : ships) {
+    ship = AddUnitOf(kClassShip);
+    AddUnitOf(3, 0, 2000, 2000, ship->GetId());
+  }
+  WinResetAll();
+  ClearCommandQueue();
+  OpenAttackWindow(ships[0], target->GetId(), 10, 20);
+  Window* first = UiFront();
+  OpenAttackWindow(ships[1], target->GetId(), 10, 20);
+  UiClickOn(ButtonWith("MC26"));  // the front window: the second ship
+  UiStep();
+  ASSERT_EQ(UiFront(), first);
+  UiClickOn(ButtonWith("MC26"));
+  UiStep();
+  const std::vector<QueuedCommand> attacks = OfKind(kCmdAttack);
+  ASSERT_EQ(attacks.size(), 2u);
+  EXPECT_EQ(GetLeS32(attacks[0].body.data()), ships[1]->GetId());
+  EXPECT_EQ(GetLeS32(attacks[1].body.data()), ships[0]->GetId());
+  EXPECT_EQ(ships[0]->GetOrder(), kAttackAssault);
+  EXPECT_EQ(UiFront(), nullptr);
+
+  // The first ship attacks from elsewhere while its window is open.
+  WinResetAll();
+  ClearCommandQueue();
+  ships[0]->SetOrder(kOrderNone);
+  ships[0]->unitFlags &= uint8_t(~kUnitEngaged);
+  ships[0]->movesLeft = 5000;
+  OpenAttackWindow(ships[0], target->GetId(), 10, 20);
+  Window* w = UiFront();
+  Button* assault = ButtonWith("MC26");
+  ASSERT_TRUE(UiEnabled(assault));
+  IssueAttack(nullptr, 2, nullptr, 0, kAttackAssault, ships[0]->GetId(), target->GetId());
+  UiClickOn(assault);
+  UiStep();
+  ASSERT_EQ(UiFront(), w) << "the window stays";
+  EXPECT_FALSE(UiEnabled(assault));
+  EXPECT_EQ(UiStatusText(assault), "MC30");
+  EXPECT_EQ(OfKind(kCmdAttack).size(), 1u);
+}
+
+// The case seen in a German game, in each language: a ship's assault chosen, the ship dropped on
+// the target again. The window does not say that the ship cannot attack: its battle follows.
+TEST_F(MapEventsTest, TheWindowOfAUnitWhoseAttackIsUnderWaySaysItsBattleFollows) {
+  strings_.reset();
+  Unit* target = AddUnitOf(1, 1);
+  Unit* ship = AddUnitOf(kClassShip);
+  AddUnitOf(3, 0, 2000, 2000, ship->GetId());
+  for (const char* file : {"ENGLISH.STR", "FRENCH.STR", "GERMAN.STR"}) {
+    SCOPED_TRACE(file);
+    GameStrings strings(file);
+    WinResetAll();
+    ClearCommandQueue();
+    ship->SetOrder(kOrderNone);
+    ship->unitFlags &= uint8_t(~kUnitEngaged);
+    ship->movesLeft = 5000;
+    OpenAttackWindow(ship, target->GetId(), 10, 20);
+    UiClickOn(ButtonWith(GetString(MakeStringId("MC26"))));
+    ASSERT_EQ(OfKind(kCmdAttack).size(), 1u);
+    WinResetAll();
+    OpenAttackWindow(ship, target->GetId(), 10, 20);
+    Window* w = UiFront();
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(UiFindByText(w, GetString(MakeStringId("MC30"))), nullptr) << UiDump(w);
+    // Neither a text nor a control's status says that the ship cannot attack.
+    std::function<void(WindowObject*)> sayNoCannot = [&](WindowObject* o) {
+      for (const StringId cannot : {MakeStringId("ATD4"), MakeStringId("MC17")})
+        for (const std::string& said : {UiText(o), UiStatusText(o)}) EXPECT_NE(said, GetString(cannot));
+      for (WindowObject* c = o->firstChild; c; c = c->nextSibling) sayNoCannot(c);
+    };
+    sayNoCannot(w);
+    EXPECT_EQ(OfKind(kCmdAttack).size(), 1u) << "the attack chosen first, fought when the turn ends";
+  }
 }
 
 TEST_F(MapEventsTest, SiteInformationLines) {

@@ -34,7 +34,9 @@
 #include "model/model_state.h"
 #include "model/seat_checks.h"
 #include "model/type_tables.h"
+#include "model/unit.h"
 #include "rules/agreements.h"
+#include "rules/combat.h"
 #include "rules/diplomacy.h"
 #include "rules/map_sites.h"
 #include "rules/espionage.h"
@@ -538,6 +540,12 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
        }},
       {"attack by a ship", [&] { OpenAttackWindow(f.ship, f.foe->GetId(), 0, 0); }},
       {"attack on a colony", [&] { OpenAttackWindow(f.ship, f.colony->GetId(), 0, 0); }},
+      {"attack by a ship whose attack is under way",
+       [&] {
+         f.ship->SetOrder(kAttackAssault);
+         OpenAttackWindow(f.ship, f.foe->GetId(), 0, 0);
+         f.ship->SetOrder(kOrderNone);
+       }},
       {"leader on leader", [&] { OpenAttackWindow(f.leader, f.enemyLeader->GetId(), 0, 0); }},
       {"other attacker", [&] { OpenAttackWindow(f.foe, f.leader->GetId(), 0, 0); }},
       {"site information", [&] { ShowSiteInfo(f.placed); }},

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "dialogs/advisor.h"
 #include "dialogs/panel_selection.h"
 #include "engine/byte_order.h"
 #include "engine/input.h"
 #include "mapview/map_view.h"
 #include "model/colony_founding.h"
+#include "model/model_state.h"
 #include "model/thing_store.h"
 #include "model/unit_commands.h"
 #include "rules/move_commands.h"
@@ -196,6 +199,24 @@ TEST_F(UnitOrdersTest, TheEditorFoundsWithoutAUnit) {
   ASSERT_EQ(founds.size(), 1u);
   EXPECT_EQ(GetLeS32(founds[0].body.data() + kFoundUnitOffset - 4), kNoThing);
   EXPECT_EQ(OfKind(2).size(), 1u);
+}
+
+// The Z key's rings belong to the game they were set in: the map entered again in that game (as
+// after each turn) keeps them and the key's toggle, the map of another game starts without them.
+TEST_F(UnitOrdersTest, TheZKeysRingsStayWithTheirGameAndNotWithTheNext) {
+  SetSaveSerial(0x1111);
+  ToggleMapMarkerAt(5, 6);
+  ForgetMapMarkerOfAnotherGame();  // the same game's map entered again
+  EXPECT_EQ(GetMapMarker().value, kMapMarkerRings);
+  EXPECT_EQ(std::make_pair(GetMapMarker().x, GetMapMarker().y), std::make_pair(5, 6));
+  ToggleMapMarkerAt(5, 6);  // the toggle goes on from where it stood: the rings go off
+  EXPECT_EQ(GetMapMarker().value, kMapMarkerOff);
+  ToggleMapMarkerAt(5, 6);
+  SetSaveSerial(0x2222);
+  ForgetMapMarkerOfAnotherGame();  // another game's map
+  EXPECT_EQ(GetMapMarker().value, kMapMarkerOff);
+  ToggleMapMarkerAt(5, 6);  // one press shows the rings there
+  EXPECT_EQ(GetMapMarker().value, kMapMarkerRings);
 }
 
 TEST_F(UnitOrdersTest, ZShowsAndHidesTheMarkerAndMovesItToAnotherCell) {

@@ -1,6 +1,7 @@
-// The sweeps' window checks on tiny windows: the advice check (tests/support/advice_topics.h)
-// and the unresolved-reference check (tests/support/text_refs_shown.h). Each window holds at
-// most one fault, and the check must name it; a sound window gives none.
+// The sweeps' window checks on tiny windows: the advice check (tests/support/advice_topics.h),
+// the edge check (tests/support/edge_gap.h) and the unresolved-reference check
+// (tests/support/text_refs_shown.h). Each window holds at most one fault, and the check must name
+// it; a sound window gives none.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "rules/text_refs.h"
 #include "tests/support/advice_topics.h"
 #include "tests/support/dialog_fixture.h"
+#include "tests/support/edge_gap.h"
 #include "tests/support/fixture_strings.h"
 #include "tests/support/text_refs_shown.h"
 
@@ -27,12 +29,23 @@ namespace {
 constexpr int kColour = 239, kStyle = 11;
 // Topics 33 and 34 show a small window without the body: none of these.
 constexpr int32_t kWindowTopic = 30, kOkTopic = 31, kBackTopic = 32, kUndoTopic = 35, kGroupTopic = 36,
-                  kOtherGroupTopic = 37;
+                  kOtherGroupTopic = 37, kTroopsTopic = 40, kUnloadTopic = 41, kSetDownTopic = 42, kLoadTopic = 43,
+                  kLoadOkTopic = 44, kSaveOkTopic = 45, kFoundOkTopic = 46;
 
 std::string Joined(const std::vector<std::string>& faults) {
   std::string all;
   for (const std::string& f : faults) all += f + "\n";
   return all;
+}
+
+// The faults are the one named (a part of it), or none when none is.
+void ExpectOneFault(const std::vector<std::string>& faults, const char* fault) {
+  if (!fault) {
+    EXPECT_TRUE(faults.empty()) << Joined(faults);
+    return;
+  }
+  ASSERT_EQ(faults.size(), 1u) << Joined(faults);
+  EXPECT_NE(faults[0].find(fault), std::string::npos) << faults[0];
 }
 
 std::string TopicId(char kind, int32_t topic) {
@@ -70,7 +83,16 @@ TEST_F(WindowChecksTest, TheAdviceCheckNamesEachControlWithoutAdviceOfItsOwn) {
            // A body written for a group of controls, carried by a topic that no window here uses.
            {kGroupTopic, "Game windows", "This control belongs to the windows of the map."},
            {kOtherGroupTopic, "Game windows", "This control belongs to the windows of the map."},
-           {kScrollBarAdviceTopic, "Scroll bar", "Scrolls the list beside it."}}) {
+           {kScrollBarAdviceTopic, "Scroll bar", "Scrolls the list beside it."},
+           // A leader's button titled as the list's Unload button is.
+           {kTroopsTopic, "Unload", "Sets the leader's troops down beside it."},
+           {kUnloadTopic, "Unload", "Sets the units marked in the list down."},
+           {kSetDownTopic, "Set troops down", "Sets the leader's troops down beside it, here."},
+           // OK buttons of three windows, each titled by what it does.
+           {kLoadTopic, "Load Game", "Opens the list of saved games."},
+           {kLoadOkTopic, "Load Game", "Loads the game chosen in the list."},
+           {kSaveOkTopic, "Save the copy", "Saves the copy under the name typed."},
+           {kFoundOkTopic, "Found the colony", "Founds the colony with the name typed."}}) {
     strings.push_back({TopicId('A', topic), title});
     strings.push_back({TopicId('B', topic), body});
   }
@@ -111,6 +133,28 @@ TEST_F(WindowChecksTest, TheAdviceCheckNamesEachControlWithoutAdviceOfItsOwn) {
        [] { AddButton(NewWindow(kWindowTopic), "Overview Map", 20, kGroupTopic); },
        "one body for different controls: \"This control belongs to the windows of the map.\"\n"
        "  where: 'Overview Map' (topic 36)\n  and topic 37"},
+      // The title names the button as the other window's Unload button is named, not as its face.
+      {"a button titled as another button",
+       [] {
+         AddButton(NewWindow(kWindowTopic), "Set Troops Down", 20, kTroopsTopic);
+         AddButton(NewWindow(kWindowTopic), "Unload", 20, kUnloadTopic);
+       },
+       "an advice title that names another button: 'Unload' for where: 'Set Troops Down' (topic 40)"},
+      {"a button titled as its face, in other letters",
+       [] {
+         AddButton(NewWindow(kWindowTopic), "Set Troops Down", 20, kSetDownTopic);
+         AddButton(NewWindow(kWindowTopic), "Unload", 20, kUnloadTopic);
+       },
+       nullptr},
+      // OK names no control: its title says what it does, as the button that opened its window.
+      {"an OK titled as the button that opened its window",
+       [] {
+         AddButton(NewWindow(kWindowTopic), "Load Game", 20, kLoadTopic);
+         AddButton(NewWindow(kWindowTopic), "OK", 20, kLoadOkTopic);
+         AddButton(NewWindow(kWindowTopic), "OK", 20, kSaveOkTopic);
+         AddButton(NewWindow(kWindowTopic), "OK", 20, kFoundOkTopic);
+       },
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -119,12 +163,7 @@ TEST_F(WindowChecksTest, TheAdviceCheckNamesEachControlWithoutAdviceOfItsOwn) {
     std::vector<AdviceUse> uses;
     CollectAdviceUses("where", &uses);
     const std::vector<std::string> faults = AdviceFaults(uses);
-    if (!c.fault) {
-      EXPECT_TRUE(faults.empty()) << Joined(faults);
-      continue;
-    }
-    ASSERT_EQ(faults.size(), 1u) << Joined(faults);
-    EXPECT_NE(faults[0].find(c.fault), std::string::npos) << faults[0];
+    ExpectOneFault(faults, c.fault);
   }
 }
 
@@ -176,6 +215,57 @@ TEST_F(WindowChecksTest, TheAdviceCheckNamesAGreyedControlThatKeepsTheAdviceOfIt
   }
 }
 
+// The edge check (tests/support/edge_gap.h) on a window 240 x 160: a button or edit field keeps
+// kEdgeGap blank pixels from the left, right and bottom edges; the close box stands in the title.
+TEST_F(WindowChecksTest, TheEdgeCheckNamesAControlOnTheWindowsFrame) {
+  constexpr int kWidth = 240, kHeight = 160, kButtonHeight = 18;
+  struct Case {
+    const char* name;
+    std::function<void(Window*)> build;
+    const char* fault;  // a part of the one fault named, or null for none
+  };
+  const Case cases[] = {
+      {"a button clear of every edge",
+       [](Window* w) {
+         WinAddButton(w, "OK", kStyle, kColour, kEdgeGap, kHeight - kEdgeGap - kButtonHeight, 60, kButtonHeight,
+                      nullptr, 0);
+         WinAddButton(w, "Cancel", kStyle, kColour, kWidth - kEdgeGap - 60, 20, 60, kButtonHeight, nullptr, 0);
+       },
+       nullptr},
+      {"a button on the bottom edge",
+       [](Window* w) {
+         WinAddButton(w, "OK", kStyle, kColour, 20, kHeight - kEdgeGap - kButtonHeight + 1, 60, kButtonHeight, nullptr,
+                      0);
+       },
+       "on the bottom edge: where: 'OK' (4 pixels left)"},
+      {"a button standing on the window's foot",
+       [](Window* w) { WinAddButton(w, "OK", kStyle, kColour, 20, kHeight - kButtonHeight, 60, kButtonHeight, nullptr, 0); },
+       "on the bottom edge: where: 'OK' (0 pixels left)"},
+      {"a button on the right edge",
+       [](Window* w) {
+         WinAddButton(w, "Cancel", kStyle, kColour, kWidth - kEdgeGap - 59, 20, 60, kButtonHeight, nullptr, 0);
+       },
+       "on the right edge: where: 'Cancel'"},
+      {"a button on the left edge",
+       [](Window* w) { WinAddButton(w, "Back", kStyle, kColour, kEdgeGap - 1, 20, 60, kButtonHeight, nullptr, 0); },
+       "on the left edge: where: 'Back'"},
+      {"an edit field on the bottom edge",
+       [](Window* w) {
+         WinSetId(WinAddEditField(w, "Name", kStyle, kColour, 20, 20, kHeight - kButtonHeight, 100, nullptr, 0), 7);
+       },
+       "on the bottom edge: where: 'edit field 7'"},
+      {"the close box in the title", [](Window* w) { WinAddCloseBox(w, nullptr); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WinResetAll();
+    Window* w = WinNewWindow(100, 100, kWidth, kHeight, 215, 0, nullptr);
+    c.build(w);
+    const std::vector<std::string> faults = EdgeGapFaults(w, "where");
+    ExpectOneFault(faults, c.fault);
+  }
+}
+
 TEST_F(WindowChecksTest, TheReferenceCheckFindsARawReferenceOnAButtonsFace) {
   struct Case {
     const char* name;
@@ -194,12 +284,7 @@ TEST_F(WindowChecksTest, TheReferenceCheckFindsARawReferenceOnAButtonsFace) {
     Window* w = NewWindow(kWindowTopic);
     AddButton(w, c.face.c_str(), 20, kOkTopic);
     const std::vector<std::string> faults = UnresolvedReferenceFaults(w, "where");
-    if (!c.fault) {
-      EXPECT_TRUE(faults.empty()) << Joined(faults);
-      continue;
-    }
-    ASSERT_EQ(faults.size(), 1u) << Joined(faults);
-    EXPECT_NE(faults[0].find(c.fault), std::string::npos) << faults[0];
+    ExpectOneFault(faults, c.fault);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/frame.h"
@@ -15,6 +16,8 @@
 #include "app/setup_screens.h"
 #include "engine/buttons.h"
 #include "engine/choice_controls.h"
+#include "engine/compose.h"
+#include "engine/controls.h"
 #include "engine/spinner.h"
 #include "engine/strings.h"
 #include "engine/window.h"
@@ -427,6 +430,30 @@ TEST_P(SetupTextFitTest, EveryScreenAndPanelShowsItsTextsWhole) {
                          RemoveListedGame(kId);
                          ResetGameConflict();  // the box is measured, not answered
                        }});
+  // The progress box while a world rises from the sea (turn 0) or a turn is processed, for a game
+  // of the longest name, with each line the processing shows in it (a seat of the longest name
+  // playing its turn among them): its lines read from the left, as a message box's do.
+  const std::pair<StringId, int16_t> progressLines[] = {
+      {MakeStringId("GMS2"), 0}, {MakeStringId("GMS3"), 0}, {MakeStringId("GMS4"), 0}, {MakeStringId("GMS5"), 0},
+      {MakeStringId("GMS6"), 0}, {MakeStringId("GMS7"), 0}, {MakeStringId("GMS0"), 3}, {MakeStringId("GMS1"), 3},
+      {MakeStringId("GMS8"), 3}, {MakeStringId("GMS9"), 3}, {MakeStringId("GMSA"), 3}};
+  for (const auto& [line, turn] : progressLines)
+    cases.push_back({std::string("progress box, ") + GetString(line), [line = line, turn = turn] {
+                       constexpr uint32_t kId = 0x0C0FF1C9;
+                       GameInfo g{};
+                       g.gameId = kId;
+                       g.turn = turn;
+                       std::snprintf(g.name, sizeof g.name, "%s", kLongestPlayerName);
+                       MergeListedGame(&g);
+                       SetCurrentGame(FindListedGame(kId));
+                       GotoSetupScreen(8);
+                       char text[160];
+                       xsprintf(text, GetString(line), kLongestPlayerName, 7);
+                       if (auto* shown = dynamic_cast<Label*>(WinFindInWindow(kProcessLineId, kTurnDoneWindowId)))
+                         WinSetLabelText(shown, text);
+                       SetCurrentGame(nullptr);
+                       RemoveListedGame(kId);
+                     }});
   // The seat screen in each of its states: every status text beside a seat of the longest name,
   // seven seats, the e-mail and take-a-seat buttons, the missing players' line, the button
   // that starts without them and the way on past a seat whose player was lost.

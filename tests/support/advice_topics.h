@@ -7,9 +7,13 @@
 // of the table): a body written for a whole group explains none of its controls. A form of a
 // window that greys the way out (a button that closes it) which another form offers is another
 // situation: the greyed button and that form's window each speak of it with a topic of their
-// own. So do the toggles of one window under other names: each switches its own choice on. Sweeps
+// own. So do the toggles of one window under other names: each switches its own choice on. A
+// button's title names the button as its face does, never as another button's face names that
+// one (a leader's "Set Troops Down" titled "Unload", the face of the list's button): faces that
+// buttons of several topics carry (OK, Cancel) name no control and are left out. Sweeps
 // collect what they open with CollectAdviceUses, then AdviceFaults names each fault.
 #pragma once
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -40,6 +44,7 @@ struct AdviceUse {
   bool enabled = true;  // false for a control its window greys
   bool wayOut = false;  // a button that closes its window
   bool toggle = false;  // a button that a click switches on or off: each one sets its own choice
+  std::string face{};   // a button's text, as its face shows it; empty for other controls
 };
 
 inline std::string AdviceText(char kind, int32_t topic) {
@@ -109,6 +114,8 @@ inline void CollectAdviceUses(WindowObject* o, Window* top, const std::string& w
       u.toggle = dynamic_cast<ToggleButton*>(o) != nullptr && dynamic_cast<ChoiceButton*>(o) == nullptr;
       u.wayOut = b->action == CloseParentButton || b->action == CloseButtonWindow;
       u.what = b->label.empty() ? std::string(status ? status : "") : b->label;
+      // A choice's face shows the value chosen, not the control's name.
+      if (!dynamic_cast<ChoiceButton*>(o)) u.face = b->label;
     } else if (auto* l = dynamic_cast<Label*>(o)) {
       u.what = l->labelText;
     } else if (dynamic_cast<EditField*>(o)) {
@@ -130,6 +137,20 @@ inline std::string DescribeAdviceUse(const AdviceUse& u) {
   return u.where + ": '" + u.what + "' (topic " + std::to_string(u.topic) + ")";
 }
 
+// A button's face as a title names it: letters of either case, without closing dots or colon.
+inline std::string FaceName(std::string face) {
+  while (!face.empty() && (face.back() == '.' || face.back() == ':' || face.back() == ' ')) face.pop_back();
+  for (char& c : face) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return face;
+}
+// Whether an advice title names the button whose advice it is, as its face does.
+inline bool NamesFace(const std::string& title, const std::string& face) {
+  const std::string name = FaceName(face);
+  return name.empty() || FaceName(title).find(name) != std::string::npos;
+}
+
+constexpr size_t kGenericFaceTopics = 3;
+
 inline std::vector<std::string> AdviceFaults(const std::vector<AdviceUse>& uses) {
   std::vector<std::string> faults;
   std::map<int32_t, std::set<int32_t>> windowTopics;  // topic -> ids of the windows that own it
@@ -148,6 +169,13 @@ inline std::vector<std::string> AdviceFaults(const std::vector<AdviceUse>& uses)
   auto report = [&](const std::string& fault) {
     if (reported.insert(fault).second) faults.push_back(fault);
   };
+  // The faces of the buttons swept, each as a title would name it, with the topics they carry. A
+  // face that buttons of several topics carry (OK, Cancel) names none of them: each title says
+  // what its button does, maybe as the button that opened the window says it ("Load Game").
+  std::map<std::string, std::set<int32_t>> faces;
+  for (const AdviceUse& u : uses)
+    if (!u.face.empty()) faces[FaceName(u.face)].insert(u.topic);
+  auto generic = [&faces](const std::string& face) { return faces[FaceName(face)].size() >= kGenericFaceTopics; };
   for (const AdviceUse& u : uses) {
     if (u.topic == 0) {
       report("no advice of its own (topic 0): " + DescribeAdviceUse(u));
@@ -159,6 +187,9 @@ inline std::vector<std::string> AdviceFaults(const std::vector<AdviceUse>& uses)
       report("no advice: " + DescribeAdviceUse(u));
       continue;
     }
+    // A button's title that is another button's face sends the player to that other control.
+    if (!u.face.empty() && !generic(u.face) && !NamesFace(title, u.face) && faces.count(FaceName(title)))
+      report("an advice title that names another button: '" + title + "' for " + DescribeAdviceUse(u));
     if (!u.isWindow) {
       auto owners = windowTopics.find(u.topic);
       if (owners != windowTopics.end() && !owners->second.count(u.windowId))
