@@ -411,7 +411,7 @@ void SendBattleArmy(int32_t, const uint8_t*, int32_t) {
   std::memset(side.name, 0, sizeof side.name);
   std::snprintf(side.name, sizeof side.name, "%s", node == kComputerPartner ? Text(MakeStringId("SCCe")) : GetPresenceName(node));
   std::memset(side.title, 0, sizeof side.title);
-  xsprintf(side.title, sizeof side.title, "%s (%s)", GetString(MakeStringId("SWN0") + uint32_t(ArmyNation)),
+  xsprintf(side.title, sizeof side.title, "%s (%s)", GetString(MakeStringId("NS01") + uint32_t(ArmyNation)),
            RoleText(screen));
   side.outcomeFlags = 0;
   side.thingId = 0;

@@ -202,13 +202,13 @@ RowTexts RowTextsOf(int32_t j) {
   const RelationRecord* r = DipRelation(seat, j);
   RowTexts t;
   if (mother) {
-    t.who = PlayerNationName(count);
+    t.who = GetNationLabelText(PlayerNation(seat));
     // The mother country's attitude belongs with its level, not under the treaty columns.
     t.natural = DialogFormat("%s %d", DialogText("DD04"), DipMotherAttitude(seat));
   } else {
     const char* name = GetPlayerName(j);
     t.who = name ? name : "";
-    if (DipMotherState(j) != kIndependent) t.nation = PlayerNationName(j);
+    if (DipMotherState(j) != kIndependent) t.nation = GetNationLabelText(PlayerNation(j));
   }
   const int32_t level = RelationLevel(r), prev = RelationPrevLevel(r);
   t.level = DialogFormat("%s (%d)", DialogText(r->RelationLevelText()), level + 1);

@@ -16,6 +16,7 @@
 #include "engine/random.h"
 #include "engine/sprite.h"
 #include "engine/sprite_groups.h"
+#include "engine/strings.h"
 #include "flow/scores.h"
 #include "model/host.h"
 #include "model/map_cells.h"
@@ -358,15 +359,10 @@ std::string EndSentence(const std::string& text) {
 }
 
 std::string NewsPopulationText(int32_t population) {
-  char buffer[120];
   if (population <= 0) return Text(MakeStringId("MS10"));
   char label[80];
   xsprintf(label, GetString(MakeStringId("LBL1")), GetString(MakeStringId("NWC1")));
-  if (population >= 1000)
-    std::snprintf(buffer, sizeof buffer, "%s %d,%03d", label, int(population / 1000), int(population % 1000));
-  else
-    std::snprintf(buffer, sizeof buffer, "%s %d", label, int(population));
-  return buffer;
+  return std::string(label) + " " + GroupedNumber(population);
 }
 
 std::string NewsDiscoveryText(const int32_t* ints, int32_t count) {

@@ -107,7 +107,7 @@ std::string NewsDiscoveryText(const int32_t* ints, int32_t count);
 std::string NewsRelationText(int32_t itemId, int32_t nationA, int32_t nationB, int32_t draw);
 std::string NewsBattleText(const int32_t* ints, int32_t count, const std::string& defender);
 std::string NewsMotherText(int32_t itemId, int32_t seat);
-// The world population line of the header.
+// The world population line of the header, its number grouped as the language writes it.
 std::string NewsPopulationText(int32_t population);
 // Capitalises the first letter and ends the sentence with a full stop and two blanks.
 std::string EndSentence(const std::string& text);

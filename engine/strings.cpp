@@ -25,6 +25,7 @@ constexpr uint8_t kDelete = 127;
 constexpr uint8_t kDeleteGlyph = 15;
 constexpr uint8_t kPoundSign = 163;
 constexpr uint8_t kUnknownGlyph = '*';
+constexpr char kNoBreakSpace = '\xca';  // in the fonts' Mac OS Roman codes
 constexpr int32_t kIdLength = 4;
 constexpr int32_t kFactHeaderMinLength = 6;  // "~~" + id, longer than 5
 constexpr int32_t kFactOffsetsFirst = 10;
@@ -195,6 +196,21 @@ int32_t LanguageIndex() {
 }  // namespace
 
 uint8_t IsoToFontChar(uint8_t c) { return kFontTable[c]; }
+
+std::string GroupedNumber(int64_t value) {
+  const char separator = LanguageIndex() == kLanguageFrench   ? kNoBreakSpace
+                         : LanguageIndex() == kLanguageGerman ? '.'
+                                                              : ',';
+  // Digits from the last, a separator before every third but the first.
+  uint64_t magnitude = value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value);
+  std::string reversed;
+  for (int32_t n = 0; n == 0 || magnitude > 0; ++n, magnitude /= 10) {
+    if (n > 0 && n % 3 == 0) reversed += separator;
+    reversed += char('0' + magnitude % 10);
+  }
+  if (value < 0) reversed += '-';
+  return std::string(reversed.rbegin(), reversed.rend());
+}
 
 void ApplyLineEscapes(char* text) {
   char* out = text;

@@ -11,6 +11,7 @@
 // lines' offsets are kept; a line is read from the file when asked for.
 #pragma once
 #include <cstdint>
+#include <string>
 
 using StringId = uint32_t;
 
@@ -91,3 +92,7 @@ int StringsShutdown();
 uint8_t IsoToFontChar(uint8_t c);
 // In place: "\n" becomes a line feed, then every character above 126 is translated.
 void ApplyLineEscapes(char* text);
+// The number with its digits grouped in threes as the text language writes it: "12,345" in
+// English, "12.345" in German (where a comma is the decimal point) and "12 345" in French, whose
+// space is the fonts' no-break one so that a line never breaks inside a number.
+std::string GroupedNumber(int64_t value);

@@ -477,7 +477,13 @@ int32_t AddSeatToGame(GameInfo* info, const PlayerSeat* seat) {
   return 0;
 }
 
-const char* GetNationNameText(int32_t nation) {
-  if (nation < 0 || nation > kMaxNation) nation = 0;
-  return ModelString(MakeStringId("SWN0") + StringId(nation));
+namespace {
+// The text of the nation's form from the first nation's id; nation 0's for a value out of range.
+const char* NationText(StringId first, int32_t nation) {
+  return ModelString(first + StringId(nation < 0 || nation > kMaxNation ? 0 : nation));
 }
+}  // namespace
+
+const char* GetNationNameText(int32_t nation) { return NationText(MakeStringId("SWN0"), nation); }
+
+const char* GetNationLabelText(int32_t nation) { return NationText(MakeStringId("NS01"), nation); }

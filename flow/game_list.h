@@ -84,6 +84,10 @@ void SendGameInfo(int32_t destination, const GameInfo* info);
 // Deletes the files of a game, forgets it and tells every node.
 void DeleteListedGameFiles(uint32_t id);
 // The nation's name for the player: 'SWN0' + nation for 0..8, nation 0's for any other value.
+// It is the form a sentence takes ("the Tamari Lands", "les Terres Tamari").
 const char* GetNationNameText(int32_t nation);
+// The nation's name standing alone, as a label or a title opens with it ("Tamari Lands"):
+// 'NS01' + nation, with the same range.
+const char* GetNationLabelText(int32_t nation);
 // The request cursor of a node (nodes outside 0..10 share slot 10).
 int32_t& GameListCursor(int32_t node);

@@ -82,7 +82,7 @@ TEST_F(DipWindowTest, EachColumnShowsTheRelationAndItsButtons) {
   Meet(0, 1, level);
   DipRelation(0, 1)->prevLevel = 2;
   Reopen();
-  EXPECT_TRUE(Shows(Main(), GetNationNameText(1)));
+  EXPECT_TRUE(Shows(Main(), GetNationLabelText(1)));
   EXPECT_TRUE(Shows(Main(), std::string(GetString(DipLevelName(level))) + " (" + std::to_string(level + 1) + ")"));
   EXPECT_TRUE(Shows(Main(), "DD17(" + LevelName(1, 2) + ") (3)"));
   EXPECT_TRUE(Shows(Main(), "mc01(" + LevelName(1, natural) + "," + std::to_string(natural + 1) + ")"));
@@ -100,7 +100,7 @@ TEST_F(DipWindowTest, EachColumnShowsTheRelationAndItsButtons) {
   EXPECT_EQ(UiText(In(Main(), kTreatyButtonBase + 1)), "*");
   EXPECT_NE(In(Main(), kAnswerButtonBase + 1), nullptr);
   EXPECT_TRUE(UiEnabled(In(Main(), kSpyButtonBase + 1)));
-  EXPECT_FALSE(Shows(Main(), GetNationNameText(1)));
+  EXPECT_FALSE(Shows(Main(), GetNationLabelText(1)));
   EXPECT_FALSE(Shows(Main(), "mc01(" + LevelName(1, natural) + "," + std::to_string(natural + 1) + ")"));
 }
 

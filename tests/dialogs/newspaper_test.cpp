@@ -96,6 +96,7 @@ class NewspaperTest : public DialogFixture {
     ClearSiteTable();
     NewsStateReset(&GetNewsState());
     strings_.reset();
+    TextLanguage = kLanguageEnglish;  // as the tests that write in other languages found it
     DialogFixture::TearDown();
   }
   std::optional<FixtureStrings> strings_;
@@ -143,13 +144,28 @@ TEST_F(NewspaperTest, EachItemKindReadsItsTemplateWithItsVariables) {
   for (const Case& c : cases) EXPECT_EQ(c.text, c.want) << c.name;
 }
 
+// The population's digits are grouped as the language writes them: a comma is German's and
+// French's decimal point.
 TEST_F(NewspaperTest, PopulationLine) {
   strings_->Set("NWC1", "World");
   strings_->Set("MS10", "Empty");
   strings_->Set("LBL1", "%s:");
-  const std::pair<int32_t, const char*> cases[] = {
-      {0, "Empty"}, {999, "World: 999"}, {1000, "World: 1,000"}, {123045, "World: 123,045"}};
-  for (const auto& [n, want] : cases) EXPECT_EQ(NewsPopulationText(n), want) << n;
+  const struct {
+    int32_t language, population;
+    const char* want;
+  } cases[] = {{kLanguageEnglish, 0, "Empty"},
+               {kLanguageEnglish, 999, "World: 999"},
+               {kLanguageEnglish, 1000, "World: 1,000"},
+               {kLanguageEnglish, 123045, "World: 123,045"},
+               {kLanguageEnglish, 1234567, "World: 1,234,567"},
+               {kLanguageFrench, 2190, "World: 2\xca" "190"},
+               {kLanguageGerman, 1610, "World: 1.610"},
+               {kLanguageGerman, 1234567, "World: 1.234.567"}};
+  for (const auto& c : cases) {
+    TextLanguage = c.language;
+    EXPECT_EQ(NewsPopulationText(c.population), c.want) << c.language << " " << c.population;
+  }
+  TextLanguage = kLanguageEnglish;
   // The label's colon is the language's: French sets a space before it.
   strings_->Set("LBL1", "%s :");
   EXPECT_EQ(NewsPopulationText(999), "World : 999");
@@ -306,17 +322,26 @@ TEST_F(NewspaperTest, TheStartBriefingByNationAndLandingSide) {
 
 
 // The paper and the year page with articles in their columns, in each language, with the
-// header's longest texts (no settlers yet, and the largest population its format shows): every
-// text keeps clear of the rules between the columns and of the header's rules under it.
+// header's longest texts (no settlers yet, and a population of six digits, grouped as the
+// language writes them): every text keeps clear of the rules between the columns and of the
+// header's rules under it.
 TEST_F(NewspaperTest, TextsKeepClearOfTheRules) {
   AddSite(kSitePeak, 1, "Mount Grey");
   Colony* colony = NewThing<Colony>();
   ASSERT_EQ(RegisterThing(colony, 0x40, kKindColony), ThingId(0x40));
   SetTurnNumber(507);  // 1999
-  for (const char* file : {"ENGLISH.STR", "FRENCH.STR", "GERMAN.STR"})
+  const struct {
+    const char* file;
+    int32_t language;
+    const char* grouped;
+  } languages[] = {{"ENGLISH.STR", kLanguageEnglish, "999,999"},
+                   {"FRENCH.STR", kLanguageFrench, "999\xca" "999"},
+                   {"GERMAN.STR", kLanguageGerman, "999.999"}};
+  for (const auto& [file, language, grouped] : languages)
     for (const int32_t population : {0, 999999}) {
       SCOPED_TRACE(std::string(file) + ", population " + std::to_string(population));
       GameStrings strings(file);
+      TextLanguage = language;
       colony->population = population;
       NewsState& s = GetNewsState();
       NewsStateReset(&s);
@@ -330,6 +355,9 @@ TEST_F(NewspaperTest, TextsKeepClearOfTheRules) {
         ASSERT_TRUE(IsNewsWindowOpen());
         for (const std::string& fault : TextFaults(CurrentNewsWindow(), year ? "year page" : "paper"))
           if (fault.find("rule") != std::string::npos) ADD_FAILURE() << fault;
+        if (!year) {
+          EXPECT_EQ(Has(Texts(CurrentNewsWindow()), grouped), population > 0);
+        }
         WinResetAll();
       }
     }

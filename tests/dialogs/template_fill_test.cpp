@@ -26,12 +26,12 @@ struct Language {
   std::vector<std::string> badBefore, badAfter;
 };
 
-// ISO 8859-1 bytes: \xe0 a grave.
+// ISO 8859-1 bytes: \xe0 a grave, \xc0 its capital.
 const Language kLanguages[] = {
     {"ENGLISH.STR", {}, {" has ", " is ", " was "}},
-    {"FRENCH.STR", {"de ", "De ", "\xe0 ", "en "}, {" a ", " est ", " s'est "}},
+    {"FRENCH.STR", {"de ", "De ", "\xe0 ", "\xc0 ", "en "}, {" a ", " est ", " s'est "}},
     {"GERMAN.STR",
-     {"von ", "zwischen ", "aus ", "mit ", "zu ", "bei ", "nach ", "Freude von "},
+     {"von ", "Von ", "zwischen ", "aus ", "mit ", "zu ", "bei ", "nach ", "Freude von "},
      {" hat ", " ist ", " wurde ", " gab ", " ergab "}},
 };
 
@@ -82,6 +82,7 @@ const Template kTemplates[] = {
     {"DM00", {"TheirPeople", "TheirCountry"}, "DMP0", 9}, {"DM01", {"TheirPeople", "TheirCountry"}, "DMP0", 9},
     {"DP12", {"TheirPeople", "TheirCountry"}, "DMP0", 9}, {"at81", {"DefPeople", "DefNationality"}, "DMP0", 9},
     {"DM03", {"%s"}, "SWN0", 7},          {"DM09", {"%s"}, "SWN0", 7},
+    {"DD28", {"%s"}, "SWN0", 7},          {"DD29", {"%s"}, "SWN0", 7},
 };
 
 // The template with each variable of `names` set to `value` and the others to a plain name
@@ -199,6 +200,68 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
+// Whether a German word starts with a capital: an ASCII one, an ISO 8859-1 one (\xc0 to \xde)
+// or its UTF-8 form (\xc3 then \x80 to \x9e), as the string tables and the readme write them.
+bool StartsCapitalised(const std::string& text, size_t at) {
+  if (at >= text.size()) return false;
+  const auto c = static_cast<unsigned char>(text[at]);
+  if (c == 0xc3 && at + 1 < text.size()) return static_cast<unsigned char>(text[at + 1]) <= 0x9e;
+  return std::isupper(c) || (c >= 0xc0 && c <= 0xde && c != 0xd7);
+}
+
+// The letters of the word starting at `at` (ASCII letters and every non-ASCII byte).
+std::string WordAt(const std::string& text, size_t at) {
+  size_t end = at;
+  while (end < text.size() && (std::isalpha(static_cast<unsigned char>(text[end])) || (text[end] & 0x80))) ++end;
+  return text.substr(at, end - at);
+}
+
+// Whether a German text addresses the player as "Ihr", the second person plural. The capitalised
+// "Ihr" is otherwise the polite possessive ("Ihr Land") or, opening a sentence, "her" or "their"
+// ("Ihr Heer zieht ab"): a noun follows it, capitalised as every German noun, directly or after
+// an adjective of the strong ending "-es" or "-er" ("Ihr neues Schiff"), or a fill that names
+// one. The pronoun stands before a verb ("was Ihr verlangt") or a word such as "selbst", or
+// ends its clause ("Ihr,").
+bool AddressesThePlayerAsIhr(const std::string& text) {
+  for (size_t at = text.find("Ihr"); at != std::string::npos; at = text.find("Ihr", at + 1)) {
+    const bool wordStarts = at == 0 || WordAt(text, at - 1).empty();
+    if (!wordStarts || WordAt(text, at) != "Ihr") continue;
+    size_t next = at + 3;
+    if (next >= text.size() || text[next] != ' ') return true;  // the clause ends with it
+    ++next;
+    if (text[next] == '%' || StartsCapitalised(text, next)) continue;  // a noun follows
+    const std::string word = WordAt(text, next);
+    const bool strongEnding = word.size() > 2 && (word.compare(word.size() - 2, 2, "es") == 0 ||
+                                                  word.compare(word.size() - 2, 2, "er") == 0);
+    const size_t after = next + word.size() + 1;
+    const bool nounAfter = after < text.size() && text[after - 1] == ' ' &&
+                           (text[after] == '%' || StartsCapitalised(text, after));
+    if (!(strongEnding && nounAfter)) return true;
+  }
+  return false;
+}
+
+TEST(TemplateFill, TheAddressIhrIsToldFromThePossessive) {
+  const std::pair<const char*, bool> cases[] = {
+      {"Unsere Kolonie kann nicht liefern, was Ihr verlangt.", true},
+      {"Planung: Ihr selbst", true},
+      {"Ihr habt gewonnen.", true},
+      {"Wenn Ihr wollt, Herr", true},
+      {"Danke, Ihr!", true},
+      {"Was wollt Ihr", true},
+      {"Behalten Sie Ihr Gold im Auge.", false},
+      {"Ihr Heer zieht sich zur\xfc" "ck.", false},
+      {"Ihr \xdc" "berblick", false},
+      {"Ihr \xc3\x9c" "berblick", false},
+      {"Sie sehen Ihr neues Schiff.", false},
+      {"Ihr alter Freund", false},
+      {"Ihr %s steht bereit.", false},
+      {"Ihre Spione und Ihren Platz", false},
+      {"Mit ihr zieht der Rat.", false},
+  };
+  for (const auto& [text, address] : cases) EXPECT_EQ(AddressesThePlayerAsIhr(text), address) << text;
+}
+
 // "?", "!", ":" and ";" stand after a space in French and right after the word in English and
 // German; a colon between digits or before a format or a path ("%d:%02d", "://") is no
 // punctuation.
@@ -237,7 +300,8 @@ TEST(TemplateFill, NoEnglishTextGivesALeaderAGender) {
 }
 
 // Each language speaks to the player in one form and has one word for a game's turn: German
-// addresses the player as "Sie" (never "Ihr", "Euch", "Euer") and calls a turn "Zug", keeping
+// addresses the player as "Sie" (never "Ihr", "Euch", "Euer": the plural's words, and the
+// capitalised "Ihr" wherever no noun follows it) and calls a turn "Zug", keeping
 // "Runde" for a battle's round; French says "vous", never "tu".
 TEST(TemplateFill, EachLanguageHasOneFormOfAddressAndOneWordForATurn) {
   const auto english = ReadStringSource("ENGLISH.STR");
@@ -258,6 +322,7 @@ TEST(TemplateFill, EachLanguageHasOneFormOfAddressAndOneWordForATurn) {
   auto german = AllTexts("GERMAN.STR", "FACTGER.STR", "de");
   addTemplateBlocks("German", &german);
   for (const auto& [id, text] : german) {
+    EXPECT_FALSE(AddressesThePlayerAsIhr(text)) << id << " says \"Ihr\" for \"Sie\": " << text;
     for (const std::string& word : Words(text)) {
       for (const std::string& other : germanOther) EXPECT_NE(word, other) << id << ": " << text;
       // A word on "Runde" names a round of a battle, and only where the English text does.
@@ -294,6 +359,18 @@ TEST(TemplateFill, EachLanguageNamesTheNationsAsItsOwnTable) {
           EXPECT_FALSE(wordEnds) << strings << " " << tid << " names " << name << " where the table reads "
                                  << own.at(id) << ": " << text;
         }
+    }
+  }
+}
+
+// The newspaper's headline of the leading nation names it as the nation's own name reads, capitals
+// and all ("The Tamari Lands lead Marvendal"), in every language.
+TEST(TemplateFill, TheLeadingNationsHeadlineNamesItAsItsName) {
+  for (const auto& lang : kAllFiles) {
+    const auto table = ReadStringSource(lang.strings);
+    for (char nation = '1'; nation <= '6'; ++nation) {
+      const std::string name = table.at(std::string("NS0") + nation), headline = table.at(std::string("NWH") + nation);
+      EXPECT_NE(headline.find(name), std::string::npos) << lang.strings << ": " << headline << " names " << name;
     }
   }
 }

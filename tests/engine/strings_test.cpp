@@ -1,6 +1,7 @@
 #include "engine/strings.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -72,6 +73,30 @@ TEST(StringChars, IsoToFontTable) {
   int accented = 0;
   for (int c = 128; c < 256; ++c) accented += IsoToFontChar(uint8_t(c)) != '*' && c != 163;
   EXPECT_EQ(accented, 53);  // exactly the shared accented letters
+}
+
+// Digits are grouped in threes as each language writes them: a comma in English, a point in
+// German (whose comma is the decimal point), the fonts' no-break space (Mac OS Roman 0xCA) in
+// French, so that no line breaks inside a number.
+TEST(StringChars, GroupedNumbersFollowTheTextLanguage) {
+  struct Case {
+    int32_t language;
+    int64_t value;
+    const char* grouped;
+  } cases[] = {
+      {kLanguageEnglish, 0, "0"},          {kLanguageEnglish, 999, "999"},
+      {kLanguageEnglish, 2190, "2,190"},   {kLanguageEnglish, -1234567, "-1,234,567"},
+      {kLanguageFrench, 999, "999"},       {kLanguageFrench, 2190, "2\xca" "190"},
+      {kLanguageFrench, 100000, "100\xca" "000"}, {kLanguageFrench, 1234567, "1\xca" "234\xca" "567"},
+      {kLanguageGerman, 1610, "1.610"},    {kLanguageGerman, -1000, "-1.000"},
+      {kLanguageGerman, INT64_MIN, "-9.223.372.036.854.775.808"},
+  };
+  const int32_t before = TextLanguage;
+  for (const Case& c : cases) {
+    TextLanguage = c.language;
+    EXPECT_EQ(GroupedNumber(c.value), c.grouped) << c.language << " " << c.value;
+  }
+  TextLanguage = before;
 }
 
 TEST_F(StringsTest, IdsSpellFourCharacters) {

@@ -3,6 +3,7 @@
 // answers read by a scripted peer), the conflict box and the list from the turn files.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -485,17 +486,23 @@ TEST_F(GameListTest, SeatsAndNations) {
 
 class NationNames : public GameDataScreenFixture {};
 
+// Each nation has its name in a sentence's form and standing alone; a label's opens with a
+// capital ("Tamari Lands", where a sentence reads "the Tamari Lands").
 TEST_F(NationNames, EveryNationHasItsTextAndOthersFallBack) {
   ASSERT_EQ(StringsInit(), 0);
-  std::set<std::string> seen;
-  for (int32_t n = 0; n <= 8; ++n) {
-    const char* text = GetNationNameText(n);
-    ASSERT_NE(text, nullptr);
-    seen.insert(text);
+  for (auto* form : {&GetNationNameText, &GetNationLabelText}) {
+    std::set<std::string> seen;
+    for (int32_t n = 0; n <= 8; ++n) {
+      const char* text = form(n);
+      ASSERT_NE(text, nullptr);
+      seen.insert(text);
+    }
+    EXPECT_EQ(seen.size(), 9u);
+    EXPECT_STREQ(form(9), form(0));
+    EXPECT_STREQ(form(-1), form(0));
   }
-  EXPECT_EQ(seen.size(), 9u);
-  EXPECT_STREQ(GetNationNameText(9), GetNationNameText(0));
-  EXPECT_STREQ(GetNationNameText(-1), GetNationNameText(0));
+  for (int32_t n = 0; n <= 8; ++n) EXPECT_TRUE(std::isupper(static_cast<unsigned char>(GetNationLabelText(n)[0]))) << n;
+  EXPECT_STREQ(GetNationLabelText(5), "Tamari Lands");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The help bar at the map screen's top shows every text given to it whole, in every language:
-// each founding refusal for each kind of ground and each side, the cost lines of unit, ship and
-// building orders at the largest amounts, and the controls' status lines.
+// each founding refusal for each kind of ground and for another colony's reach, on each side, the
+// cost lines of unit, ship and building orders at the largest amounts, and the controls' status
+// lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,7 +66,11 @@ class HelpBarTest : public MapScreenTest, public ::testing::WithParamInterface<c
         if (!(unseen && refusing)) SetCellSeen(0, x + dx, y + dy);
       }
     for (const auto& [cx, cy] : cells) refuse(x + cx, y + cy);
-    const ThingId id = 0x200 + site;
+    return RefusalAt(0x200 + site, x, y);
+  }
+
+  // The refusal of seat 0's settlers (a new unit of the id) founding where they stand.
+  std::string RefusalAt(ThingId id, int32_t x, int32_t y) {
     AddUnitOf(id, kClassSettler, 1, x * kWorldUnitsPerCell, y * kWorldUnitsPerCell);
     char text[kIssueTextSize] = "";
     char name[] = "Name";
@@ -105,6 +110,34 @@ TEST_P(HelpBarTest, EveryFoundingRefusalShowsWhole) {
   // Each side and each kind of ground gives its own text.
   std::sort(texts.begin(), texts.end());
   EXPECT_EQ(std::unique(texts.begin(), texts.end()), texts.end());
+}
+
+// A site within another colony's reach: the refusal names the side where that colony stands and
+// the opposite way to move the settlers, for each of the eight sides, so the longest pair of
+// direction words of each language shows whole (a diagonal's: "to the north-west ... south-east",
+// "au nord-ouest ... vers le sud-est", "im Nordwesten ... nach Südosten", the four diagonals
+// the same words); and the refusal with no side to name.
+TEST_P(HelpBarTest, EveryColonyReachRefusalShowsWhole) {
+  // The colony's cell from the settlers', for each side from north clockwise; the sites stand
+  // farther apart than a colony reaches.
+  const std::pair<int32_t, int32_t> sides[] = {{0, -3}, {2, -2}, {3, 0},  {2, 2},
+                                               {0, 3},  {-2, 2}, {-3, 0}, {-2, -2}};
+  constexpr int32_t kRow = 120, kStep = 16;
+  const std::string reach = GetString(MakeStringId("Fgr4"));
+  std::vector<std::string> texts;
+  for (int32_t side = 0; side < 8; ++side) {
+    const int32_t x = kFirstSite + side * kStep;
+    const auto [dx, dy] = sides[side];
+    AddColony(0x400 + 2 * side, 1, (x + dx) * kWorldUnitsPerCell, (kRow + dy) * kWorldUnitsPerCell);
+    const std::string text = RefusalAt(0x420 + side, x, kRow);
+    SCOPED_TRACE("colony on side " + std::to_string(side));
+    EXPECT_EQ(text.rfind(reach.substr(0, reach.find('%')), 0), 0u) << text;
+    for (const std::string& fault : Shown(text, "another colony's reach")) ADD_FAILURE() << fault;
+    texts.push_back(text);
+  }
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(std::unique(texts.begin(), texts.end()), texts.end());
+  for (const std::string& fault : Shown(GetString(MakeStringId("Fgh4")), "Fgh4")) ADD_FAILURE() << fault;
 }
 
 // Every order of the game's tables from a colony with an empty store: the cost and what is short

@@ -45,7 +45,7 @@ TEST_F(ColonyFoundingTest, FoundingCheckRefusesWithOneTextPerReason) {
          AddStandingColony(IdOf(1, 10), 1, kSite + 3, kSite, 1, {});
          return AddSettler(kSettlerId)->GetId();
        },
-       "No colony here: the place lies within the reach of another colony to the east; move the settlers west.", 1},
+       "No colony here: within the reach of a colony to the east; move the settlers west.", 1},
       {"a site on steep ground",
        [this] {
          SetCellShape(3, kSite + 1, kSite + 1);
