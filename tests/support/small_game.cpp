@@ -67,6 +67,15 @@ int32_t ListSmallComputerGame(uint32_t id, const char* name, int32_t seats, int3
   return 0;
 }
 
+void EndSmallGame() {
+  ResetTurnProcess();
+  SetCurrentGame(nullptr);
+  ClearGameList();
+  ModelShutdown();
+  StringsShutdown();
+  DataLibraryShutdown();
+}
+
 std::string SmallGameFile(uint32_t id, const char* extension) {
   char name[kGameFileNameSize];
   MakeGameFileName(name, extension, id);
