@@ -9,6 +9,7 @@
 #include "app/options_dialog.h"
 #include "app/startup_screen.h"
 #include "dialogs/message_lists.h"
+#include "dialogs/unit_list.h"
 #include "engine/options.h"
 #include "engine/random.h"
 #include "engine/startup.h"
@@ -65,6 +66,7 @@ int GameInit() {
   ResetExitCountdown();
   ResetOptionsDialogPosition();
   ResetNetStatusWindowPosition();
+  ResetUnitListFilters();
   ResetGameConflict();
   gGameMode = GameModeCallbacks{};
   InstallHooks();

@@ -64,5 +64,5 @@ UnitTree* GetUnitTree();
 Button* GetCarrierButton();
 // The row text as drawn (without the connecting lines).
 std::string UnitNodeRowText(UnitNode* node);
-// Forgets the remembered filter boxes (all clear), for a new game and for tests.
+// Forgets the remembered filter boxes (all clear, as the program starts with them).
 void ResetUnitListFilters();

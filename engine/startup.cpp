@@ -117,6 +117,9 @@ int Init(int argc, char** argv) {
   snprintf(gBanner, sizeof gBanner, "Marvendal PC version %s\n", TARVELON_BUILD_DATE);
   ConsolePrintf("%s", gBanner);
   LockProgram();
+  // A request to quit belongs to the run that got it: a program started again after a quit
+  // (or a signal) runs until its own.
+  gQuitFlag = 0;
   PlatformInstallQuitSignals(&gQuitFlag);
 
   int count = 0;

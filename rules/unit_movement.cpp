@@ -503,15 +503,13 @@ int32_t* GetUnitMovesLeftRef(ThingId id) {
 }
 
 const char* const* LoadShipNameTexts() {
+  // Looked up on every call: the texts live in the string table, which a new start or another
+  // language loads again, so pointers kept from an earlier load would outlive their strings.
   static const char* texts[10] = {};
-  static bool loaded = false;
-  if (!loaded) {
-    static constexpr StringId kIds[10] = {
-        MakeStringId("LN0a"), MakeStringId("LN0b"), MakeStringId("LN0c"), MakeStringId("LN0d"),
-        MakeStringId("LN0e"), MakeStringId("LN0f"), MakeStringId("LN0g"), MakeStringId("LN0h"),
-        MakeStringId("LN0i"), MakeStringId("LN0j")};
-    for (int32_t i = 0; i < 10; ++i) texts[i] = GetString(kIds[i]);
-    loaded = true;
-  }
+  static constexpr StringId kIds[10] = {
+      MakeStringId("LN0a"), MakeStringId("LN0b"), MakeStringId("LN0c"), MakeStringId("LN0d"),
+      MakeStringId("LN0e"), MakeStringId("LN0f"), MakeStringId("LN0g"), MakeStringId("LN0h"),
+      MakeStringId("LN0i"), MakeStringId("LN0j")};
+  for (int32_t i = 0; i < 10; ++i) texts[i] = GetString(kIds[i]);
   return texts;
 }

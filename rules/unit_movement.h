@@ -85,5 +85,6 @@ struct UnitInfo {
 int32_t GetUnitInfo(ThingId id, UnitInfo* info);
 // The unit's movement points, or null.
 int32_t* GetUnitMovesLeftRef(ThingId id);
-// The ten ship-name texts 'LN0a'..'LN0j', loaded on first use.
+// The ten ship-name texts 'LN0a'..'LN0j' of the string table now loaded (valid until it is
+// loaded again).
 const char* const* LoadShipNameTexts();

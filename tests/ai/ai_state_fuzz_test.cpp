@@ -29,6 +29,11 @@ class AiStateFuzz : public ScratchDirTest {
     ASSERT_GT(seed_.size(), kGoalsAt) << "the seed carries goals";
     ASSERT_EQ(GetLe16(seed_.data()), 2);
   }
+  // The game and its model end with the test: a later test starts a model of its own.
+  void TearDown() override {
+    AiStateFuzzEnd();
+    ScratchDirTest::TearDown();
+  }
 
   // The record as the last decoding left it lies within its ranges.
   static void ExpectRecordInRange() {

@@ -47,6 +47,7 @@ class StartupTest : public ::testing::Test {
   // mode: the test does, as a program's end leaves it.
   void TearDown() override {
     gTextMode = 1;
+    gQuitFlag = 0;
     SetConsoleSink(nullptr);
     SetSubsystemTable(nullptr, 0);
   }
@@ -146,7 +147,10 @@ TEST_F(StartupTest, StoppedStartUpRunsEveryShutdownInReverse) {
 }
 
 TEST_F(StartupTest, MainLoopEndsOnTheQuitFlagWithStatusZero) {
-  gQuitFlag = 1;
+  table_[Row("Game")].init = [] {  // a quit asked for while the program starts
+    gQuitFlag = 1;
+    return 0;
+  };
   gTextMode = 1;
   EXPECT_EQ(RunMain(), 0);
   EXPECT_EQ(gCalls.back(), "shutdown Debug");
@@ -160,6 +164,15 @@ TEST_F(StartupTest, ArgumentsAndProgramPath) {
   EXPECT_EQ(Init(2, argv), 0);
   EXPECT_EQ(gProgramPath, "/games/tarvelon");
   EXPECT_EQ(gLowMemBase, DpmiFirstMegabyte());
+}
+
+// The quit that ended the program before (its own, or a signal's) does not end one started
+// again in the same process before its first frame.
+TEST_F(StartupTest, AProgramStartedAgainAfterAQuitDoesNotQuitAtOnce) {
+  gQuitFlag = 1;
+  gTextMode = 1;
+  ASSERT_EQ(Init(0, nullptr), 0);
+  EXPECT_EQ(gQuitFlag.load(), 0);
 }
 
 // A program started again in the same process paces its frames as a fresh process does, whatever

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/byte_order.h"
+#include "engine/frame_step.h"
 #include "flow/game_info.h"
 #include "flow/game_list.h"
 #include "flow/node_status.h"
@@ -260,8 +261,11 @@ class FoughtBattlePhase : public UnitModelTest {
     b.a.attackKind = 2;
     PackBattle(b, GetBattleRecord(0));
   }
+  // A battle fought here entered the combat screen, which no frame leaves in these tests: it is
+  // left as the program's shutdown leaves it, with its windows.
   void TearDown() override {
     EndBattle();
+    if (GetGameMode() == kCombatScreenMode) SetGameMode(0, 0);
     SetCurrentGame(nullptr);
     UnitModelTest::TearDown();
   }

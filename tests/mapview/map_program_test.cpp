@@ -16,6 +16,7 @@
 #include "dialogs/building_panel.h"
 #include "dialogs/colony_page.h"
 #include "dialogs/object_windows.h"
+#include "dialogs/unit_list.h"
 #include "engine/buttons.h"
 #include "engine/byte_order.h"
 #include "engine/draw_prims.h"
@@ -59,6 +60,7 @@
 #include "tests/mapview/fixture_game.h"
 #include "tests/rules/world_fixture.h"
 #include "tests/support/advice_windows.h"
+#include "tests/support/dialog_harness.h"
 #include "tests/support/frame_golden.h"
 #include "tests/support/harness.h"
 #include "tests/support/queued_commands.h"
@@ -78,12 +80,15 @@ class MapProgram : public ScratchDirTest {
       if (!skipped.count(row.name)) rows_.push_back(row);
     SetSubsystemTable(rows_.data(), int(rows_.size()));
     SetConsoleSink(&console_);
+    StartProgram();
+    gGovernorOff = 1;
+  }
+  void StartProgram() {
     KbdSetShiftFlags(kShiftRight);  // past the introduction
     char program[] = "tarvelon";
     char* argv[] = {program, nullptr};
     ASSERT_EQ(Init(1, argv), 0) << console_;
     KbdSetShiftFlags(0);
-    gGovernorOff = 1;
   }
   void TearDown() override {
     if (!shutDown_) Shutdown();
@@ -210,15 +215,44 @@ TEST_F(MapProgram, ASecondStartAfterAShutdownOnTheMapScreenBeginsClean) {
   const uint32_t first = FrameGolden::FrameCrc("map_first_start");
   Shutdown();
   EXPECT_EQ(GetGameMode(), 0) << "the shutdown left the map screen";
-  KbdSetShiftFlags(kShiftRight);
-  char program[] = "tarvelon";
-  char* argv[] = {program, nullptr};
-  ASSERT_EQ(Init(1, argv), 0) << console_;
-  KbdSetShiftFlags(0);
+  StartProgram();
+  ASSERT_FALSE(HasFatalFailure());
   BuildGame();
   EnterMapScreen();
   Frames(3);
   EXPECT_EQ(FrameGolden::FrameCrc("map_second_start"), first);
+}
+
+// The unit list's filter boxes are remembered between openings while the program runs; a
+// program started again in the same process opens the list with every box clear, as a fresh
+// process does.
+TEST_F(MapProgram, AProgramStartedAgainOpensTheUnitListWithItsFilterBoxesClear) {
+  auto boxes = [] {
+    std::vector<int32_t> ticked;
+    for (int32_t id = kFilterColonies; id <= kFilterWorkers; ++id) {
+      const auto* box = dynamic_cast<CheckBox*>(WinFindControl(GetUnitListWindow(), id));
+      ticked.push_back(box ? box->value : -1);
+    }
+    return ticked;
+  };
+  auto openTheList = [this] {
+    BuildGame();
+    EnterMapScreen();
+    Frames(1);
+    ShowUnitList(-1, 0);
+  };
+  openTheList();
+  ASSERT_NE(GetUnitListWindow(), nullptr);
+  ASSERT_EQ(boxes(), (std::vector<int32_t>{0, 0, 0, 0}));
+  for (int32_t id : {kFilterColonies, kFilterWorkers}) UiClickOn(WinFindControl(GetUnitListWindow(), id));
+  Frames(1);
+  ShowUnitList(-1, 0);
+  ASSERT_EQ(boxes(), (std::vector<int32_t>{1, 0, 0, 1})) << "kept between openings";
+  Shutdown();
+  StartProgram();
+  ASSERT_FALSE(HasFatalFailure());
+  openTheList();
+  EXPECT_EQ(boxes(), (std::vector<int32_t>{0, 0, 0, 0}));
 }
 
 TEST_F(MapProgram, OverviewRouteLinesAndPlacementCursor) {

@@ -511,10 +511,22 @@ TEST_F(MovementTest, AUnitWhoseRouteRequestWaitsStaysTravelling) {
   EXPECT_EQ(states, (std::vector<int32_t>{kPathQueued, kPathRetry, kPathFailed}));
 }
 
+// ...from the table loaded now: after the table is loaded again in another language, the names
+// are that language's, not pointers into the freed table.
 TEST_F(MovementTest, ShipNameTextsComeFromTheStringTable) {
-  const char* const* names = LoadShipNameTexts();
-  EXPECT_EQ(std::string(names[0]), Text("LN0a"));
-  EXPECT_EQ(std::string(names[9]), Text("LN0j"));
+  struct Case {
+    int32_t language;
+    const char* first;
+  };
+  for (const Case& c : {Case{kLanguageGerman, "Morgenstern"}, Case{kLanguageEnglish, "Morning Star"}}) {
+    SCOPED_TRACE(c.first);
+    StringsShutdown();
+    TextLanguage = c.language;
+    StringsInit();
+    const char* const* names = LoadShipNameTexts();
+    EXPECT_EQ(std::string(names[0]), c.first);
+    EXPECT_EQ(std::string(names[9]), Text("LN0j"));
+  }
 }
 // The per-frame step of a unit's order and stopping a unit.
 class OrderStepTest : public UnitModelTest {

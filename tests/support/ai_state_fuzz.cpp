@@ -1,4 +1,4 @@
-// The game lives for the whole run; before every input its game and turn files and its list
+// The game lives until AiStateFuzzEnd; before every input its game and turn files and its list
 // record are put back as they were once the game was made, and the seat's turn is loaded from
 // them, so no input sees what an earlier one left behind.
 #include "tests/support/ai_state_fuzz.h"
@@ -83,11 +83,20 @@ struct FuzzGame {
   }
 };
 
+FuzzGame* gGame = nullptr;
+
 FuzzGame& Game() {
-  static FuzzGame* game = new FuzzGame;
-  return *game;
+  if (!gGame) gGame = new FuzzGame;
+  return *gGame;
 }
 }  // namespace
+
+void AiStateFuzzEnd() {
+  if (!gGame) return;
+  delete gGame;
+  gGame = nullptr;
+  EndSmallGame();
+}
 
 int AiStateFuzzDecode(const uint8_t* data, size_t size) {
   FuzzGame& g = Game();

@@ -3,9 +3,9 @@
 // chunk or a command 33 from another machine): AiStateFuzzDecode loads the seat's turn and
 // decodes the input with the attitude update (a battle report and an accepted agreement wait
 // for it), then writes the state back out; AiStateFuzzPlay plays the seat's whole turn from it.
-// The game is made once per process in the current directory, which must be a scratch
-// directory: three computer seats, two turns processed; every input starts again from
-// its files. Needs the virtual clock.
+// The game is made in the current directory, which must be a scratch directory, by the first
+// input (again after AiStateFuzzEnd): three computer seats, two turns processed; every input
+// starts again from its files. Needs the virtual clock.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -19,3 +19,6 @@ int AiStateFuzzDecode(const uint8_t* data, size_t size);
 int AiStateFuzzPlay(const uint8_t* data, size_t size);
 // The seat's saved state in the game as made (a seed to mutate).
 std::vector<uint8_t> AiStateFuzzSeed();
+// Ends the game and the model, strings and data it started, as a test must before the next
+// test starts its own game; the next input makes the game again.
+void AiStateFuzzEnd();

@@ -90,6 +90,15 @@ GameInfo TwoHandedInSeatsGame(uint32_t id, const char* name, int32_t gameType) {
   return g;
 }
 
+void EndSmallGame() {
+  ResetTurnProcess();
+  SetCurrentGame(nullptr);
+  ClearGameList();
+  ModelShutdown();
+  StringsShutdown();
+  DataLibraryShutdown();
+}
+
 std::string SmallGameFile(uint32_t id, const char* extension) {
   char name[kGameFileNameSize];
   MakeGameFileName(name, extension, id);

@@ -20,6 +20,10 @@ int32_t ListSmallComputerGame(uint32_t id, const char* name, int32_t seats, int3
 // nations 0 and 1, both handed in, and one computer player in the settings.
 GameInfo TwoHandedInSeatsGame(uint32_t id, const char* name, int32_t gameType);
 
+// Ends the listed game and the model, strings and data library ListSmallComputerGame started,
+// as a test must before the next test lists a game of its own under the same id.
+void EndSmallGame();
+
 // The name of game `id`'s file with the given extension (".GU5", ".TU5").
 std::string SmallGameFile(uint32_t id, const char* extension);
 // A whole file's bytes (empty when it cannot be read), and a file written whole.

@@ -71,12 +71,7 @@ void TurnFileFuzzEnd() {
   if (!gGame) return;
   delete gGame;
   gGame = nullptr;
-  ResetTurnProcess();
-  SetCurrentGame(nullptr);
-  ClearGameList();
-  ModelShutdown();
-  StringsShutdown();
-  DataLibraryShutdown();
+  EndSmallGame();
 }
 
 int TurnFileFuzzRead(const uint8_t* data, size_t size) {
