@@ -8,6 +8,7 @@
 #include "app/meeting_room.h"
 #include "app/options_dialog.h"
 #include "app/startup_screen.h"
+#include "dialogs/advisor.h"
 #include "dialogs/message_lists.h"
 #include "dialogs/unit_list.h"
 #include "engine/options.h"
@@ -62,6 +63,7 @@ int GameInit() {
   SeedRandom(&gMainRandom, 1);
   SeedRandom(&gSecondRandom, 1);
   ClearAdviceFlags();
+  ResetAdvisor();
   LoadTutorialState();
   ResetExitCountdown();
   ResetOptionsDialogPosition();

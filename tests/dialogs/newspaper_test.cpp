@@ -88,6 +88,7 @@ class NewspaperTest : public DialogFixture {
         {"blnk", " "}});
     ClearSiteTable();
     NewsStateReset(&GetNewsState());
+    ResetAdvisor();  // no advice asked for yet, as in a program that has just started
     AddNamedSeat(0, "Anna", 2);
     AddNamedSeat(1, "Bruno", 1);
     AddNamedSeat(2, "Cora", 3);

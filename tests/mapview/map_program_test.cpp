@@ -255,6 +255,30 @@ TEST_F(MapProgram, AProgramStartedAgainOpensTheUnitListWithItsFilterBoxesClear) 
   EXPECT_EQ(boxes(), (std::vector<int32_t>{0, 0, 0, 0}));
 }
 
+// The advisor's periodic tip is asked for after as many frames on the map screen in a program
+// started again as in a fresh one: the count towards it starts over with the program. (Outside
+// the tutorial the tip is asked for and not shown; the advisor notes the topic all the same.)
+TEST_F(MapProgram, AProgramStartedAgainAsksForItsFirstTipAfterAsManyFramesAsAFreshOne) {
+  auto framesToTheFirstTip = [this] {
+    BuildGame();
+    EnterMapScreen();
+    const int32_t entry = LastAdviceTopic();
+    int frames = 0;
+    while (LastAdviceTopic() == entry && frames < 4000) {
+      Frames(1);
+      ++frames;
+    }
+    return frames;
+  };
+  const int fresh = framesToTheFirstTip();
+  ASSERT_LT(fresh, 4000) << "no tip was asked for";
+  Frames(fresh / 2);
+  Shutdown();
+  StartProgram();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(framesToTheFirstTip(), fresh);
+}
+
 TEST_F(MapProgram, OverviewRouteLinesAndPlacementCursor) {
   const ThingId id = BuildGame();
   Unit* u = static_cast<Unit*>(FindThing(id));
