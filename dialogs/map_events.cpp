@@ -9,12 +9,11 @@
 
 #include "dialogs/host.h"
 #include "dialogs/text_ids.h"
-#include "engine/byte_order.h"
 #include "engine/compose.h"
 #include "engine/controls.h"
 #include "engine/window_variants.h"
 #include "model/building.h"
-#include "model/command_queue.h"
+#include "model/colony_orders.h"
 #include "model/command_table.h"
 #include "model/host.h"
 #include "model/players.h"
@@ -68,12 +67,7 @@ bool CarriesAttack(Thing* thing) {
     const int32_t order = static_cast<Unit*>(thing)->GetOrder();
     if (order == kAttackCapture || order == kAttackAssault) return true;
   }
-  uint8_t* buffer = nullptr;
-  int32_t* used = nullptr;
-  GetCommandBuffer(&buffer, &used);
-  for (uint8_t* r = used && *used ? buffer : nullptr; r; r = NextCommand(r))
-    if (CommandKindOf(r) == kCmdAttack && GetLeS32(r + kCommandHeaderSize) == thing->GetId()) return true;
-  return false;
+  return FindQueuedRecord(kCmdAttack, kAttackerOffset, thing->GetId()) != nullptr;
 }
 
 // Why the attacker cannot make this attack on the target now, and whether that holds for every

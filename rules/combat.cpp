@@ -31,7 +31,6 @@
 #include "rules/unit_movement.h"
 
 namespace {
-constexpr int32_t kAttackerOffset = 4;
 constexpr int32_t kTargetOffset = 8;
 constexpr int32_t kRangeOffset = 12;
 constexpr int32_t kKindOffset = 16;

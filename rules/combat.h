@@ -22,6 +22,7 @@ using ThingId = int32_t;
 constexpr int32_t kAttackCapture = 1;
 constexpr int32_t kAttackAssault = 2;
 constexpr int32_t kAttackCommandSize = 20;
+constexpr int32_t kAttackerOffset = 4;  // the attacker's id in the attack command
 constexpr int32_t kRevealCommandSize = 8;
 constexpr int32_t kBattleResultCommandSize = 817;
 constexpr int32_t kVillageRangeBase = 1000000;
