@@ -120,9 +120,10 @@ const char* FootprintRefusal(int32_t player, int32_t type, int32_t x, int32_t y,
   return RingHasLand(x, y, w, h) ? nullptr : ringRefusal;
 }
 
-// The compass point (0 north, then clockwise by eighths; north is toward row 0) of an offset
-// in cells. A component counts when it is more than two fifths of the other, so that an offset
-// within about 22 degrees of an axis reads as that axis.
+// The compass point (0 north, then clockwise by eighths; north is toward row 0, which the map
+// draws toward the screen's upper left, east toward the upper right) of an offset. A component
+// counts when it is more than two fifths of the other, so that an offset within about 22 degrees
+// of an axis reads as that axis.
 int32_t CompassPoint(int32_t dx, int32_t dy) {
   const int32_t ax = std::abs(dx), ay = std::abs(dy);
   const int32_t h = 5 * ax > 2 * ay ? (dx > 0 ? 1 : -1) : 0;
@@ -171,12 +172,22 @@ bool DescribeFoundingGround(char* text, int32_t player, int32_t x, int32_t y) {
   return true;
 }
 
-// The site refused by another colony's reach: where that colony stands from the middle of the
-// town hall's footprint, with the way to move the settlers away from it.
-void DescribeColonyReach(char* text, Colony* colony, int32_t x, int32_t y) {
+// The world coordinate of the middle of a footprint of the size from the cell.
+int32_t FootprintMiddle(int32_t cell, int32_t size) {
+  return cell * kWorldUnitsPerCell + size * kWorldUnitsPerCell / 2;
+}
+
+// The site refused by another colony's reach: where that colony stands on the map, the middle of
+// its town hall (founded at the colony's cell and drawn over its footprint from there), seen from
+// the settlers where they are drawn (the site is the footprint nearest to them), or without
+// settlers from the site's middle; with the way to move them away from it.
+void DescribeColonyReach(char* text, Colony* colony, const Unit* settlers, int32_t x, int32_t y) {
   int32_t w = 1, h = 1;
   BuildingFootprint(kCityCenterType, &w, &h);
-  const int32_t point = CompassPoint(2 * (colony->CellX() - x) - (w - 1), 2 * (colony->CellY() - y) - (h - 1));
+  const int32_t fromX = settlers ? WorldInt(settlers->x) : FootprintMiddle(x, w);
+  const int32_t fromY = settlers ? WorldInt(settlers->y) : FootprintMiddle(y, h);
+  const int32_t point =
+      CompassPoint(FootprintMiddle(colony->CellX(), w) - fromX, FootprintMiddle(colony->CellY(), h) - fromY);
   if (point < 0)
     CopyText(text, ModelString(MakeStringId("Fgh0") + StringId(kColonyReachRefusal)));
   else
@@ -404,7 +415,7 @@ ThingId IssueFoundColony(int32_t phase, char* text, int32_t player, ThingId unit
       if (t && t->kind == kKindColony && t->owner != kNativeOwner &&
           t->IsWithinRadius(cellX, cellY)) {
         if (!text) return kIssueRefused;
-        DescribeColonyReach(text, static_cast<Colony*>(t), cellX, cellY);
+        DescribeColonyReach(text, static_cast<Colony*>(t), unit, cellX, cellY);
         return kIssueRefused;
       }
     }
