@@ -63,7 +63,7 @@ std::optional<Reading> Read(const std::string& text, int32_t k) {
     for (int32_t way = 0; way < 8; ++way) {
       char composed[512];
       xsprintf(composed, sizeof composed, GetString(MakeStringId("Fgr0") + StringId(k)),
-                    GetString(MakeStringId("Fgd0") + StringId(side)), GetString(MakeStringId("Fgw0") + StringId(way)));
+               GetString(MakeStringId("Fgd0") + StringId(side)), GetString(MakeStringId("Fgw0") + StringId(way)));
       if (text == composed) return Reading{side, way};
     }
   return std::nullopt;
@@ -192,7 +192,7 @@ TEST_P(HelpBarTest, EveryFoundingRefusalShowsWhole) {
 // Settlers all round another colony's town hall, half a cell apart, as far as its reach goes:
 // each refusal shows whole and names the side where the town hall stands on the map (drawn over
 // its footprint from the colony's cell) from the settlers, and following it step by step leads
-// out of the reach, each step farther from the town hall. All eight sides come, so the longest
+// out of the reach, each step away from the town hall. All eight sides come, so the longest
 // pair of direction words of each language shows whole (a diagonal's: "to the north-west ...
 // south-east", "au nord-ouest ... vers le sud-est", "im Nordwesten ... nach Südosten"), and the
 // refusal with no side, for settlers in the town hall's middle.
