@@ -2,8 +2,9 @@
 // no word is broken across two lines, a button's text stays on one line on the button's face,
 // off its outer line and bevel at the sides with two pixels to spare, a label of fixed height
 // holds all its lines, a text stays inside its parent and clear of the window's edges, no text
-// that wraps runs into another text by as much as one row of ink, a paragraph is not set flush
-// right, two texts on one line keep at least a blank between them,
+// that wraps runs into another text by as much as one row of ink, a paragraph (or a line that
+// stands alone across its box) is not set flush right, two texts on one line keep at least a
+// blank between them,
 // no text runs under a button, an edit field or a number field's arrows beside it, no view or
 // picture is drawn over a text, no control lies on another, a button lies whole inside the box
 // that holds it, a text keeps clear of the rules drawn beside, above and below it, and the
