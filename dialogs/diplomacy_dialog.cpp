@@ -507,8 +507,11 @@ void ShowTreatyWindow() {
   const int32_t current = RelationLevel(r);
   int y = 3 + H(46) + 10;
   const std::string who = proposer ? ComposeDialogText("DD28", PlayerNationName(d.to)) : ComposeDialogText("DD29", PlayerNationName(d.from));
-  WinAddLabel(w, who.c_str(), 131, kColour, 10, y, 110);
-  WinAddLabel(w, ComposeDialogText("DD30", DialogText(r->RelationLevelText())).c_str(), 131, kColour, 120, y, kWidth - 130);
+  // The current level stands a blank's width past the nation's name, however long it is.
+  const int levelX = std::max(120, 10 + TextWidth(who, 131) + kColumnGap);
+  WinAddLabel(w, who.c_str(), 131, kColour, 10, y, levelX - 10);
+  WinAddLabel(w, ComposeDialogText("DD30", DialogText(r->RelationLevelText())).c_str(), 131, kColour, levelX, y,
+              kWidth - 10 - levelX);
   y += 20;
   WinAddLabel(w, DialogText("DD31"), 147, kColour, 10, y, 80);
   if (d.answer == kAnswerNew) {

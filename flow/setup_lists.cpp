@@ -48,8 +48,10 @@ constexpr int kColour = 215;
 constexpr int kTextColour = 239;
 constexpr int kHighlight = 52;
 constexpr int kHeadingStyle = 139;
+// Right-aligned: a label that ends against the field or box beside it.
 constexpr int kRowStyle = 19;
-// A paragraph of a message, question or progress box reads from the left.
+// A paragraph of a message, question or progress box, and a line that stands alone in a box
+// (the battle choice's lines), reads from the left.
 constexpr int kParagraphStyle = kRowStyle & ~kAlignMask;
 constexpr int kButtonHeight = 18;
 constexpr int kListButtonsY = 210;
@@ -1045,7 +1047,7 @@ Window* BuildSeatScreen() {
   if (missingLine) {
     const int32_t missing = g->settings.humanPlayers - g->seatCount;
     xsprintf(text, Text(missing == 1 ? MakeStringId("SWgb") : MakeStringId("SWgc")), missing);
-    WinAddLabel(w, text, kRowStyle, kTextColour, 10, y, kSeatWindowWidth - 20);
+    WinAddLabel(w, text, kParagraphStyle, kTextColour, 10, y, kSeatWindowWidth - 20);
     y += kSeatLineHeight;
   }
   std::memset(gSeatEnabled, 0, sizeof gSeatEnabled);
@@ -1139,7 +1141,7 @@ Window* BuildPlayerInfoScreen() {
   WinAddLabel(w, text, kHeadingStyle, kTextColour, 0, 6, 320);
   if (Label* line = WinAddLabel(w, "", kParagraphStyle, kTextColour, 10, 26, 300)) WinSetId(line, kProcessLineId);
   xsprintf(text, Text(MakeStringId("SWCb")), battle + 1);
-  WinAddLabel(w, text, kRowStyle, kTextColour, 10, 46, 300);
+  WinAddLabel(w, text, kParagraphStyle, kTextColour, 10, 46, 300);
   const uint8_t* record = GetBattleRecord(battle);
   const GameInfo* g = CurrentGame();
   int y = 70;
@@ -1159,15 +1161,15 @@ Window* BuildPlayerInfoScreen() {
       AddButton(w, name, 10, y, 190, OnBattleChoiceButton, side, 313);
       AddButton(w, Text(MakeStringId("KMBA")), 210, y, 100, OnBattleChoiceButton, side + 2, 398);
     } else {
-      WinAddLabel(w, name, kRowStyle, kTextColour, 10, y, 300);
+      WinAddLabel(w, name, kParagraphStyle, kTextColour, 10, y, 300);
     }
     y += 26;
     if (side == 0) {
-      WinAddLabelId(w, MakeStringId("SWCc"), kRowStyle, kTextColour, 10, y, 300);
+      WinAddLabelId(w, MakeStringId("SWCc"), kParagraphStyle, kTextColour, 10, y, 300);
       y += 22;
     }
   }
-  WinAddLabel(w, GetMyStateName(), kRowStyle, kTextColour, 10, y + 10, 300);
+  WinAddLabel(w, GetMyStateName(), kParagraphStyle, kTextColour, 10, y + 10, 300);
   return w;
 }
 

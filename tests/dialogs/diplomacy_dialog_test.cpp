@@ -76,6 +76,23 @@ TEST_F(DipWindowTest, TheMotherCountrysAttitudeStandsBelowItsLevel) {
   EXPECT_FALSE(Shows(Main(), "77"));
 }
 
+// The mother country's row names the seat's nation as a label reads it ("Tamari Lands"), not as
+// a sentence does ("the Tamari Lands", French "la Valdorie"), in each language.
+TEST_F(DipWindowTest, TheMotherCountrysRowNamesItsNationAsALabel) {
+  echo_.reset();
+  for (const char* file : {"ENGLISH.STR", "FRENCH.STR", "GERMAN.STR"}) {
+    GameStrings strings(file);
+    for (int32_t nation : {0, 5}) {
+      SCOPED_TRACE(std::string(file) + ", nation " + std::to_string(nation));
+      AddNamedSeat(0, "Anna", nation);
+      Reopen();
+      const std::string label = GetNationLabelText(nation), sentence = GetNationNameText(nation);
+      EXPECT_TRUE(Shows(Main(), label));
+      if (sentence != label) EXPECT_FALSE(Shows(Main(), sentence));
+    }
+  }
+}
+
 TEST_F(DipWindowTest, EachColumnShowsTheRelationAndItsButtons) {
   const int32_t natural = DipNationRelationLevel(0, 1);
   const int32_t level = natural == kTopLevel ? 6 : natural + 1;

@@ -195,6 +195,13 @@ class StringCoverageTest : public ObjectWindowTest,
                             DipRelation(0, 1)->treaty = std::make_unique<Treaty>(t);
                             ProposeTreatyTo(nullptr, 1);
                           }});
+    // The partner of the longest nation's name: "Pour les Terres Tamari" before the current level.
+    dialogs->push_back({"treaty window, proposing to the Tamari Lands", [meet] {
+                          meet(5);
+                          FindPlayer(1)->nation = 5;
+                          ProposeTreatyTo(nullptr, 1);
+                          FindPlayer(1)->nation = 1;
+                        }});
     dialogs->push_back({"treaty window, answering", [] { AnswerTreatyFrom(nullptr, 1); }});
     dialogs->push_back({"demand list", [] { ShowDemandList(); }});
     dialogs->push_back({"espionage report", [meet] {

@@ -61,6 +61,7 @@ struct Template {
   std::vector<const char*> fills;  // the variables that take the names
   const char* family;              // "" for the side names, else the first of a family
   int count;                       // the family's members
+  bool title = false;              // a title, which may open with a name's small letter
 };
 const Template kTemplates[] = {
     {"at14", {"AttackingPlayer", "DefendingPlayer"}, "", 0}, {"at15", {"AttackingPlayer", "DefendingPlayer"}, "", 0},
@@ -78,7 +79,8 @@ const Template kTemplates[] = {
     {"NW25", {"Mom1", "Mom2"}, "SWN0", 7}, {"NW26", {"Mom1", "Mom2"}, "SWN0", 7}, {"NW27", {"Mom1", "Mom2"}, "SWN0", 7},
     {"NW30", {"Mom1", "Mom2"}, "SWN0", 7}, {"NW31", {"Mom1", "Mom2"}, "SWN0", 7}, {"NW32", {"Mom1", "Mom2"}, "SWN0", 7},
     {"NWAE", {"colony"}, "SWN0", 7},      {"NWAG", {"colony"}, "SWN0", 7},      {"NWAH", {"colony"}, "SWN0", 7},
-    {"NWAI", {"colony"}, "SWN0", 7},
+    {"NWAI", {"colony"}, "SWN0", 7},      {"XX03", {"mother"}, "SWN0", 7},      {"XX04", {"mother"}, "SWN0", 7},
+    {"AT22", {"%s"}, "SWN0", 7, true},    {"SWN8", {"%s"}, "SWN0", 7},
     {"DM00", {"TheirPeople", "TheirCountry"}, "DMP0", 9}, {"DM01", {"TheirPeople", "TheirCountry"}, "DMP0", 9},
     {"DP12", {"TheirPeople", "TheirCountry"}, "DMP0", 9}, {"at81", {"DefPeople", "DefNationality"}, "DMP0", 9},
     {"DM03", {"%s"}, "SWN0", 7},          {"DM09", {"%s"}, "SWN0", 7},
@@ -141,7 +143,7 @@ TEST(TemplateFill, NoNameMeetsAWrongArticleOrVerbInAnyLanguage) {
         SCOPED_TRACE(std::string(lang.file) + " " + t.id + ": " + filled);
         // The newspaper's relation lines are set in capitals when shown; the others as written.
         const bool capitalised = std::string(t.id).rfind("NW2", 0) == 0 || std::string(t.id).rfind("NW3", 0) == 0;
-        EXPECT_FALSE(filled.empty() || (!capitalised && filled[0] >= 'a' && filled[0] <= 'z'));
+        EXPECT_FALSE(filled.empty() || (!capitalised && !t.title && filled[0] >= 'a' && filled[0] <= 'z'));
         for (size_t at : places) {
           for (const std::string& bad : lang.badBefore)
             EXPECT_FALSE(at >= bad.size() && filled.compare(at - bad.size(), bad.size(), bad) == 0) << bad;
@@ -151,6 +153,47 @@ TEST(TemplateFill, NoNameMeetsAWrongArticleOrVerbInAnyLanguage) {
         }
       }
     }
+  }
+}
+
+// A nation's name in a sentence stands as a part of it, never set aside in brackets ("des
+// troupes (Valdorie)"): the name's sentence form carries what the sentence needs.
+TEST(TemplateFill, NoNationsNameStandsInBrackets) {
+  for (const Language& lang : kLanguages) {
+    const auto table = ReadStringSource(lang.file);
+    for (const Template& t : kTemplates) {
+      if (std::string(t.family) != "SWN0") continue;
+      for (const std::string& value : Family(table, t.family, t.count)) {
+        std::vector<size_t> places;
+        const std::string filled = Fill(table.at(t.id), t.fills, value, &places);
+        for (size_t at : places)
+          EXPECT_FALSE(at > 0 && filled[at - 1] == '(' && filled.compare(at + value.size(), 1, ")") == 0)
+              << lang.file << " " << t.id << ": " << filled;
+      }
+    }
+  }
+}
+
+// A nation's sentence form is the name as a sentence reads it, article and all: the form that
+// opens the nation's headline ("The Tamari Lands lead Marvendal", French "La Valdorie ..."), so
+// that a report filled with it names the nation as the headline beside it does.
+TEST(TemplateFill, EachNationsSentenceFormOpensItsHeadline) {
+  for (const Language& lang : kLanguages) {
+    const auto table = ReadStringSource(lang.file);
+    for (int nation = 0; nation < 6; ++nation) {
+      std::string form = table.at("SWN" + std::to_string(nation));
+      const std::string headline = table.at("NWH" + std::to_string(nation + 1));
+      form[0] = char(std::toupper(static_cast<unsigned char>(form[0])));
+      EXPECT_EQ(headline.rfind(form + " ", 0), 0u) << lang.file << ": " << headline << " opens with " << form;
+    }
+  }
+  // French names every nation with its article, the ones no headline names too.
+  const auto french = ReadStringSource("FRENCH.STR");
+  for (int nation = 0; nation < 8; ++nation) {
+    const std::string form = french.at("SWN" + std::to_string(nation));
+    bool article = form.rfind("l'", 0) == 0;
+    for (const char* a : {"le ", "la ", "les "}) article |= form.rfind(a, 0) == 0;
+    EXPECT_TRUE(article) << form;
   }
 }
 
@@ -398,6 +441,10 @@ TEST(TemplateFill, TheMendedSentencesReadAsWritten) {
        "Ardwick, an der Spitze der Ostreler, hat Ihr Land bei Ardwick entdeckt. Die Beziehungen: Ardwick (%[NumRel]d)."},
       {"GERMAN.STR", "NWH1", {}, "", "Valdorien f\xfchrt Marvendal an"},
       {"FRENCH.STR", "MC32", {}, "", "Ou laissez-la tranquille."},
+      {"FRENCH.STR", "NWAI", {"colony"}, "le Hastmark",
+       "Des autochtones ont attaqu\xe9 des troupes envoy\xe9" "es par le Hastmark.  "},
+      {"GERMAN.STR", "NWAE", {"colony"}, "die Tamari-Lande",
+       "Ureinwohner haben Siedler angegriffen, die f\xfcr die Tamari-Lande siedeln.  "},
   };
   for (const Case& c : cases) {
     const auto table = ReadStringSource(c.file);

@@ -126,6 +126,23 @@ TEST_F(TextFitTest, EachFaultAPlayerWouldSeeIsNamed) {
          WinAddLabel(w, "Two short words and some more", kLabelStyle | kAlignRight, kColour, 10, 10, 120);
        },
        "a paragraph flush right"},
+      // The battle-choice screen's lines: one line each across the window, nothing beside them.
+      {"a line across the window set flush right",
+       [](Window* w) { WinAddLabel(w, "against", kLabelStyle | kAlignRight, kColour, 10, 10, 180); },
+       "a paragraph flush right"},
+      // A table's row label or a check box's label ends against what stands beside it.
+      {"a row's label set flush right against its value",
+       [](Window* w) {
+         WinAddLabel(w, "Time saved", kLabelStyle | kAlignRight, kColour, 10, 10, 120);
+         WinAddLabel(w, "12", kLabelStyle | kAlignRight, kColour, 130, 10, 40);
+       },
+       nullptr},
+      {"a label set flush right against its check box",
+       [](Window* w) {
+         WinAddLabel(w, "Standing order", kLabelStyle | kAlignRight, kColour, 10, 10, 120);
+         WinAddCheckBox(w, kColour, 135, 10, 15, 15, nullptr, 0);
+       },
+       nullptr},
       {"a paragraph set centred",
        [](Window* w) {
          WinAddLabel(w, "Two short words and some more", kLabelStyle | kAlignCentre, kColour, 10, 10, 120);

@@ -3,15 +3,18 @@
 // screen in each language.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/frame.h"
+#include "app/meeting_room.h"
 #include "app/setup_menu.h"
 #include "app/setup_screens.h"
 #include "engine/buttons.h"
@@ -365,6 +368,7 @@ TEST_P(SetupTextFitTest, EveryScreenAndPanelShowsItsTextsWhole) {
   struct Case {
     std::string name;
     std::function<void()> open;
+    bool advice = true;  // its controls' advice joins the advice check
   };
   std::vector<Case> cases;
   std::vector<AdviceUse> adviceUses;
@@ -402,6 +406,39 @@ TEST_P(SetupTextFitTest, EveryScreenAndPanelShowsItsTextsWhole) {
                      GotoSetupScreen(14);
                      SetMyBattleState(0, 0, 0, 0);
                      ClearBattleRecords();
+                   }});
+  // The meeting room's screens after the name (screen 17 above): the room, the invitation sent
+  // and received, the two armies and the wait for the other's army, with a partner of the
+  // longest name the room takes. The room's table and sides are as they were after. Their texts
+  // are swept; not their advice, which the invitation, army and wait screens do not give every
+  // control.
+  for (int32_t screen : {18, 19, 20, 21, 22, 23})
+    cases.push_back({"meeting room, screen " + std::to_string(screen), [screen] {
+                       PresenceRecord table[kPresenceEntries];
+                       std::copy(std::begin(PresenceTable), std::end(PresenceTable), table);
+                       const int32_t sideA = BattleSideANode, sideB = BattleSideBNode;
+                       constexpr int32_t kPartner = 3;
+                       PresenceTable[1] = PresenceRecord{};
+                       PresenceTable[1].node = kPartner;
+                       std::memcpy(PresenceTable[1].name, kLongestPlayerName, kPresenceNameSize - 1);
+                       BattleSideANode = screen == 20 ? kPartner : 0;
+                       BattleSideBNode = screen == 19 ? kPartner : kComputerPartner;
+                       GotoSetupScreen(screen);
+                       std::copy(std::begin(table), std::end(table), PresenceTable);
+                       BattleSideANode = sideA;
+                       BattleSideBNode = sideB;
+                     },
+                     false});
+  // The box that asks before a listed game of the longest name is deleted.
+  cases.push_back({"delete a game", [] {
+                     constexpr uint32_t kId = 0x0C0FF1CA;
+                     GameInfo g{};
+                     g.gameId = kId;
+                     std::snprintf(g.name, sizeof g.name, "%s", kLongestPlayerName);
+                     MergeListedGame(&g);
+                     Window* list = GotoSetupScreen(4);
+                     ConfirmDeleteGame(dynamic_cast<Button*>(WinFindControl(list, kListDeleteId)), 0);
+                     RemoveListedGame(kId);
                    }});
   // What loading an e-mail file of the longest name says when the file is not taken up.
   for (PbemOutcome outcome : {kPbemDamaged, kPbemStale, kPbemOtherGame, kPbemNothingNew})
@@ -520,7 +557,7 @@ TEST_P(SetupTextFitTest, EveryScreenAndPanelShowsItsTextsWhole) {
       for (const std::string& fault : UnresolvedReferenceFaults(w, c.name)) ADD_FAILURE() << fault;
       for (const std::string& fault : InkUnderControlFaults(w, c.name)) ADD_FAILURE() << fault;
     }
-    CollectAdviceUses(c.name, &adviceUses);
+    if (c.advice) CollectAdviceUses(c.name, &adviceUses);
   }
   for (const std::string& fault : AdviceFaults(adviceUses)) ADD_FAILURE() << fault;
 }

@@ -2,8 +2,9 @@
 // no word is broken across two lines, a button's text stays on one line on the button's face,
 // off its outer line and bevel at the sides with two pixels to spare, a label of fixed height
 // holds all its lines, a text stays inside its parent and clear of the window's edges, no text
-// that wraps runs into another text by as much as one row of ink, a paragraph is not set flush
-// right, two texts on one line keep at least a blank between them,
+// that wraps runs into another text by as much as one row of ink, a paragraph (or a line that
+// stands alone across its box) is not set flush right, two texts on one line keep at least a
+// blank between them,
 // no text runs under a button, an edit field or a number field's arrows beside it, no view or
 // picture is drawn over a text, no control lies on another, a button lies whole inside the box
 // that holds it, a text keeps clear of the rules drawn beside, above and below it, and the
@@ -98,6 +99,18 @@ inline bool Overlaps(const Rect& a, const Rect& b) {
   return !RectIsEmpty(both) && RectWidth(both) > 2 && RectHeight(both) > 2;
 }
 
+// Whether something stands on the one-line text's line past the end of its box: a text, a
+// control or a box that the text is set flush right against.
+inline bool EndsAgainstANeighbour(WindowObject* parent, Label* label, const Rect& line) {
+  for (WindowObject* c = parent->firstChild; c; c = c->nextSibling) {
+    if (c == label) continue;
+    if (auto* other = dynamic_cast<Label*>(c); other && (!other->hasText || other->labelText.empty())) continue;
+    const Rect& r = c->rect;
+    if (r.y1 < line.y2 && line.y1 < r.y2 && r.x1 >= label->rect.x2) return true;
+  }
+  return false;
+}
+
 inline std::string DescribeText(const std::string& where, WindowObject* o, const std::string& text) {
   return where + ": '" + text + "' at " + std::to_string(o->rect.x1) + "," + std::to_string(o->rect.y1);
 }
@@ -146,6 +159,13 @@ inline void CollectTextFaults(WindowObject* parent, const std::string& where, bo
       const TextFit fit = MeasureTextFit(label->labelText, label->style, r.x1, r.y1, label->width);
       if (RectIsEmpty(fit.bounds)) continue;
       if (fit.brokenWord) faults->push_back("a word breaks: " + what);
+      // A paragraph, or a line standing alone as one does (a text across half its window or
+      // more), reads from the left or about its middle: flush right, its lines start each at
+      // another place, away from the buttons at the box's left. A label that ends against what
+      // stands right of it on its line (a value, a field, a check box) is set flush right to it.
+      if (topLevel && 2 * label->width >= width && (label->style & kAlignMask) == kAlignRight &&
+          (RectHeight(fit.bounds) > FontLineHeight(label->style) || !EndsAgainstANeighbour(parent, label, fit.bounds)))
+        faults->push_back("a paragraph flush right: " + what);
       if (dynamic_cast<FixedLabel*>(c) && fit.bounds.y2 > r.y2) faults->push_back("cut at the bottom: " + what);
       within(fit.bounds, what);
       const int lead = LeadingBlankWidth(label->labelText, label->style);
@@ -179,10 +199,6 @@ inline void CollectTextFaults(WindowObject* parent, const std::string& where, bo
         for (const Placed& other : texts)
           if ((wrapped && (Overlaps(ink, other.rect) || into(tail, other.rect))) || into(other.tail, ink))
             faults->push_back(what + " runs into the text " + other.what);
-        // A paragraph (a wrapped text across half its window or more) reads from the left or
-        // about its middle; flush right, its lines start each at another place.
-        if (topLevel && wrapped && 2 * label->width >= width && (label->style & kAlignMask) == kAlignRight)
-          faults->push_back("a paragraph flush right: " + what);
         Rect drawn = ink;  // blanks at either end draw nothing
         drawn.x1 = int16_t(drawn.x1 + LeadingBlankWidth(label->labelText, label->style));
         const size_t last = label->labelText.find_last_not_of(' ');
