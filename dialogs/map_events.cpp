@@ -261,27 +261,32 @@ void StandClearOfOtherAttackWindows(Window* w) {
   MoveWindowTo(w, bestX, bestY);
 }
 
-}  // namespace
-
-void OpenAttackWindow(Thing* unitThing, ThingId target, int32_t worldX, int32_t worldY) {
-  auto* unit = dynamic_cast<Unit*>(unitThing);
-  if (!unit) return;
-  const ThingId self = unit->GetId();
-  GetAttackContext() = AttackContext{unit, self, target, worldX, worldY};
-  Thing* t = LookupThing(target);
-  const bool military = unit->IsMilitaryUnit() || unit->unitClass == kClassShip;
-  const bool leaderOnLeader = IsLeaderDuel(unit, t);
-
-  // The choices the unit has, each offered or refused with its reason, and the lines that
-  // go with them above and below their row.
+// What an attack window offers its unit: the choices with the lines above and below their row,
+// or, when it offers none, why (a refusal after an attack under way says so).
+struct AttackOffer {
   std::vector<Choice> choices;
   std::vector<std::string> above, below;
   int firstStep = 20;  // from the question to the first line above the choices
-  Refusal now;
-  if (military || leaderOnLeader) now = RefusalOf(self, target, kAttackAssault);
-  if (now.everyKind) {
-    // Nothing to choose: the window says why.
-  } else if (military) {
+  std::vector<std::string> reasons;
+  bool underWay = false;
+};
+
+AttackOffer OfferFor(Unit* unit, ThingId target) {
+  AttackOffer offer;
+  const ThingId self = unit->GetId();
+  Thing* t = LookupThing(target);
+  const bool military = unit->IsMilitaryUnit() || unit->unitClass == kClassShip;
+  const bool leaderOnLeader = IsLeaderDuel(unit, t);
+  if (military || leaderOnLeader) {
+    // A unit that cannot attack now whatever the kind is offered no kind.
+    const Refusal now = RefusalOf(self, target, kAttackAssault);
+    if (now.everyKind) {
+      offer.reasons = {now.text};
+      offer.underWay = now.underWay;
+      return offer;
+    }
+  }
+  if (military) {
     // Armed when a soldier fights in the attack: one inside the thing that makes it.
     Thing* attacking = AttackingThing(unit);
     bool armed = false;
@@ -299,76 +304,86 @@ void OpenAttackWindow(Thing* unitThing, ThingId target, int32_t worldX, int32_t 
     Choice capture = Checked(federation && targetNative ? "MSC2" : "MC29", 120, kAttackCapture, 166, self, target,
                              kAttackCapture);
     if (capture.offered && !targetNative) capture.status = Text("MC31");
-    choices = {assault, capture};
-    above = {Text("MC24"), Text("MC25")};
-    below = {Text("MC32")};
-    firstStep = 25;
+    offer.choices = {assault, capture};
+    offer.above = {Text("MC24"), Text("MC25")};
+    offer.below = {Text("MC32")};
+    offer.firstStep = 25;
   } else if (leaderOnLeader) {
     for (const auto& [face, x, kind, topic] : {std::tuple{"MSC4", 10, kAttackAssault, 165},
                                                std::tuple{"MC29", 125, kAttackCapture, 166}})
-      choices.push_back(unit->level < 2 ? Choice{Text(face), x, kind, topic, false, Text("MSC5")}
-                                        : Checked(face, x, kind, topic, self, target, kAttackAssault));
-    above = {Text("MSC3")};
+      offer.choices.push_back(unit->level < 2 ? Choice{Text(face), x, kind, topic, false, Text("MSC5")}
+                                              : Checked(face, x, kind, topic, self, target, kAttackAssault));
+    offer.above = {Text("MSC3")};
   }
+  // A window that offers no attack says why.
+  if (offer.choices.empty()) offer.reasons = {Text("MC17")};
+  else if (std::none_of(offer.choices.begin(), offer.choices.end(), [](const Choice& c) { return c.offered; }))
+    for (const Choice& c : offer.choices)
+      if (std::find(offer.reasons.begin(), offer.reasons.end(), c.status) == offer.reasons.end())
+        offer.reasons.push_back(c.status);
+  return offer;
+}
 
-  // A window that offers no attack says why, without asking, and has only its Cancel.
-  std::vector<std::string> reasons;
-  if (now.everyKind) reasons.push_back(now.text);
-  else if (choices.empty()) reasons.push_back(Text("MC17"));
-  else if (std::none_of(choices.begin(), choices.end(), [](const Choice& c) { return c.offered; }))
-    for (const Choice& c : choices)
-      if (std::find(reasons.begin(), reasons.end(), c.status) == reasons.end()) reasons.push_back(c.status);
-
-  // Every form has its close box, also those with a Close button of their own.
-  PopupWindow* w = WinNewPopup(200, 150, GetString(MakeStringId("MC22")), nullptr, nullptr, 1);
-  if (!w) return;
-  NoteAttackWindow(w, self, target);
-  WinSetAdviceTopic(w, 545);
-  // Each window names its unit; each row stands below the text above it, which may take several
-  // lines in a language.
-  Label* last = AddLine(w, Composed("MCu1", NameOf(unit)), 30);
-  int y = 30;
-  int bottom = 0;
-  if (!reasons.empty()) {
+// The rows below the line at y naming the unit: the reasons and Cancel of a window that offers
+// no attack (it does not ask), else the question, the choices and their lines, and Cancel. Each
+// row stands below the text above it, which may take several lines in a language. Returns the
+// window's height.
+int AddOfferRows(Window* w, Label* last, int y, const AttackOffer& offer) {
+  if (!offer.reasons.empty()) {
     int step = 25;
-    for (const std::string& reason : reasons) {
+    for (const std::string& reason : offer.reasons) {
       y = RowBelowLabel(last, y, step);
       last = AddLine(w, reason, y);
       step = 20;
     }
     y = RowBelowLabel(last, y, 25);
-    AddCancelButton(w, y, now.underWay);
-    bottom = y + 15 + 20;
-  } else {
-    y = RowBelowLabel(last, y, 20);
-    last = WinAddLabelId(w, MakeStringId("MC23"), kLabelStyle, kTextColour, kTextInset, y, kInsetWidth);
-    int step = firstStep;
-    for (const std::string& line : above) {
-      y = RowBelowLabel(last, y, step);
-      last = AddLine(w, line, y);
-      step = 20;
-    }
-    y = RowBelowLabel(last, y, 20);
-    for (const Choice& c : choices) {
-      Button* b = WinAddTextButton(w, c.face.c_str(), c.x, y, 70, OnAttackChoice, c.kind);
-      if (!b) continue;
-      WinSetAdviceTopic(b, c.topic);
-      if (!c.offered) b->SetEnabled(0);
-      if (!c.status.empty()) WinSetText(b, c.status.c_str());
-    }
-    if (below.empty()) {
-      y += 25;
-    } else {
-      y += 20;
-      for (const std::string& line : below) {
-        last = AddLine(w, line, y);
-        y = RowBelowLabel(last, y, 25);
-      }
-    }
-    AddCancelButton(w, y, false);
-    bottom = y + 15 + 20;
+    AddCancelButton(w, y, offer.underWay);
+    return y + 15 + 20;
   }
-  FitHeight(w, bottom);
+  y = RowBelowLabel(last, y, 20);
+  last = WinAddLabelId(w, MakeStringId("MC23"), kLabelStyle, kTextColour, kTextInset, y, kInsetWidth);
+  int step = offer.firstStep;
+  for (const std::string& line : offer.above) {
+    y = RowBelowLabel(last, y, step);
+    last = AddLine(w, line, y);
+    step = 20;
+  }
+  y = RowBelowLabel(last, y, 20);
+  for (const Choice& c : offer.choices) {
+    Button* b = WinAddTextButton(w, c.face.c_str(), c.x, y, 70, OnAttackChoice, c.kind);
+    if (!b) continue;
+    WinSetAdviceTopic(b, c.topic);
+    if (!c.offered) b->SetEnabled(0);
+    if (!c.status.empty()) WinSetText(b, c.status.c_str());
+  }
+  if (offer.below.empty()) {
+    y += 25;
+  } else {
+    y += 20;
+    for (const std::string& line : offer.below) {
+      last = AddLine(w, line, y);
+      y = RowBelowLabel(last, y, 25);
+    }
+  }
+  AddCancelButton(w, y, false);
+  return y + 15 + 20;
+}
+
+}  // namespace
+
+void OpenAttackWindow(Thing* unitThing, ThingId target, int32_t worldX, int32_t worldY) {
+  auto* unit = dynamic_cast<Unit*>(unitThing);
+  if (!unit) return;
+  GetAttackContext() = AttackContext{unit, unit->GetId(), target, worldX, worldY};
+  const AttackOffer offer = OfferFor(unit, target);
+  // Every form has its close box, also those with a Close button of their own.
+  PopupWindow* w = WinNewPopup(200, 150, GetString(MakeStringId("MC22")), nullptr, nullptr, 1);
+  if (!w) return;
+  NoteAttackWindow(w, unit->GetId(), target);
+  WinSetAdviceTopic(w, 545);
+  // Each window names its unit: units dropped together open one each.
+  Label* name = AddLine(w, Composed("MCu1", NameOf(unit)), 30);
+  FitHeight(w, AddOfferRows(w, name, 30, offer));
   StandClearOfOtherAttackWindows(w);
 }
 
