@@ -3,6 +3,7 @@
 // services (centring the map, the screen-fixed text object).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "model/type_tables.h"
 #include "model/unit.h"
 #include "rules/battle_records.h"
+#include "rules/battle_setup.h"
 #include "rules/combat.h"
 #include "rules/map_sites.h"
 #include "rules/place_names.h"
@@ -34,7 +36,8 @@ class MapEventsTest : public DialogFixture {
   void SetUp() override {
     DialogFixture::SetUp();
     strings_.emplace(std::initializer_list<std::pair<const char*, std::string>>{
-        {"MC04", "worth %d"}, {"d002", "reach %d"}, {"d003", "same %d"}, {"d004", "diff %d %d"}, {"ds03", "owner %s"}});
+        {"MC04", "worth %d"}, {"d002", "reach %d"}, {"d003", "same %d"}, {"d004", "diff %d %d"}, {"ds03", "owner %s"},
+        {"MCu1", "unit %s"}, {"MCu2", "carrier %s"}});
     ClearSiteTable();
     AddNamedSeat(0, "Anna", 1);
     AddNamedSeat(1, "Bruno", 2);
@@ -62,6 +65,15 @@ class MapEventsTest : public DialogFixture {
     u->movesLeft = 5000;
     return u;
   }
+  // A ship of its own kind, named.
+  Ship* AddShip(const char* name, int x = 2000) {
+    Ship* ship = Add<Ship>(kKindUnit, 0, x, 2000);
+    ship->unitClass = kClassShip;
+    ship->level = 1;
+    ship->movesLeft = 5000;
+    std::snprintf(ship->name, sizeof ship->name, "%s", name);
+    return ship;
+  }
   static int32_t AddSite(uint8_t type, int32_t value) {
     SiteTable& t = GetSiteTable();
     SiteRecord& s = t.sites[t.count];
@@ -76,6 +88,27 @@ class MapEventsTest : public DialogFixture {
     for (const QueuedCommand& c : QueuedCommands())
       if (c.kind == kind) out.push_back(c);
     return out;
+  }
+  // The last attack command in the queue; null when there is none.
+  static uint8_t* LastQueuedAttack() {
+    uint8_t* buffer = nullptr;
+    int32_t* used = nullptr;
+    GetCommandBuffer(&buffer, &used);
+    uint8_t* attack = nullptr;
+    for (uint8_t* r = used && *used ? buffer : nullptr; r; r = NextCommand(r))
+      if (CommandKindOf(r) == kCmdAttack) attack = r;
+    return attack;
+  }
+  // The battle records the attacks made.
+  static std::vector<BattleRecord> Battles() {
+    std::vector<BattleRecord> battles;
+    for (int32_t i = 0; i < kBattleSlots; ++i) {
+      if (GetBattleState(i) == kBattleFree) continue;
+      BattleRecord b{};
+      EXPECT_TRUE(UnpackBattle(GetBattleRecord(i), &b));
+      battles.push_back(b);
+    }
+    return battles;
   }
   static Button* ButtonWith(const char* text) {
     return dynamic_cast<Button*>(UiFindByText(UiFront(), text));
@@ -238,41 +271,37 @@ TEST_F(MapEventsTest, TheNativesAttackOnTheirGroundMakesTheVillagesBattle) {
   Unit* u = AddUnitOf(3, 0, 2000, 2000);
   StartEncounter(u->GetId(), village->GetId());
   UiClickOn(ButtonWith("OKOK"));
-  uint8_t* buffer = nullptr;
-  int32_t* used = nullptr;
-  GetCommandBuffer(&buffer, &used);
-  uint8_t* attack = nullptr;
-  for (uint8_t* r = used && *used ? buffer : nullptr; r; r = NextCommand(r))
-    if (CommandKindOf(r) == kCmdAttack) attack = r;
+  uint8_t* attack = LastQueuedAttack();
   ASSERT_NE(attack, nullptr);
   EXPECT_EQ(CommandPlayerOf(attack), 0);
   ASSERT_EQ(OnAttack(1, attack), 1);
   EXPECT_NE(u->unitFlags & kUnitEngaged, 0);
   ASSERT_EQ(OnAttack(2, attack), 1);
-  int32_t battles = 0;
-  for (int32_t i = 0; i < kBattleSlots; ++i) {
-    if (GetBattleState(i) == kBattleFree) continue;
-    ++battles;
-    BattleRecord b{};
-    ASSERT_TRUE(UnpackBattle(GetBattleRecord(i), &b));
-    EXPECT_EQ(b.a.thingId, village->GetId());
-    EXPECT_EQ(b.a.nation, kNativeSideNation);
-    EXPECT_EQ(b.b.thingId, u->GetId());
-    EXPECT_EQ(b.b.player, 0);
-    EXPECT_EQ(b.a.attackKind, kAttackAssault);
-  }
-  EXPECT_EQ(battles, 1);
+  const std::vector<BattleRecord> battles = Battles();
+  ASSERT_EQ(battles.size(), 1u);
+  const BattleRecord& b = battles[0];
+  EXPECT_EQ(b.a.thingId, village->GetId());
+  EXPECT_EQ(b.a.nation, kNativeSideNation);
+  EXPECT_EQ(b.b.thingId, u->GetId());
+  EXPECT_EQ(b.b.player, 0);
+  EXPECT_EQ(b.a.attackKind, kAttackAssault);
   ClearBattleRecords();
 }
 
-TEST_F(MapEventsTest, TheAttackWindowsThreeCases) {
+// Every form of the attack window names its unit. A form that offers an attack asks for it
+// and shows each kind, offered or greyed with its reason; a form that offers none says why,
+// without asking, and has its Cancel.
+TEST_F(MapEventsTest, EachAttackWindowNamesItsUnitAndOffersOnlyWhatItMay) {
   Unit* target = AddUnitOf(1, 1);
   Colony* colony = Add<Colony>(kKindColony, 1);
-  Unit* armed = AddUnitOf(kClassShip);
-  AddUnitOf(3, 0, 2000, 2000, armed->GetId());
-  Unit* unarmed = AddUnitOf(kClassShip);
+  Unit* armed = AddShip("Santa Ines");
+  Unit* soldier = AddUnitOf(3, 0, 2000, 2000, armed->GetId());
+  Unit* unarmed = AddShip("Empty Hull");
+  Unit* settlers = AddUnitOf(kClassSettler);
   Unit* leader1 = AddUnitOf(kClassLeader);
+  std::strcpy(leader1->name, "Hale");
   Unit* leader2 = AddUnitOf(kClassLeader);
+  std::strcpy(leader2->name, "Ward");
   leader2->level = 2;
   Unit* enemyLeader = AddUnitOf(kClassLeader, 1);
   Unit* worker = AddUnitOf(1);
@@ -282,14 +311,21 @@ TEST_F(MapEventsTest, TheAttackWindowsThreeCases) {
     Thing* target;
     std::vector<std::pair<std::string, std::string>> enabled, disabled;  // (text, status)
     std::vector<std::string> labels;
+    std::vector<std::string> reasons;  // a form that offers no attack: why, and only Cancel
   };
+  const std::string settlersName = settlers->GetName(), soldierName = soldier->GetName(),
+                    workerName = worker->GetName();
   const Case cases[] = {
-      {"armed ship", armed, target, {{"MC26", "MC27"}}, {{"MC29", "ATD5"}}, {"MC24", "MC25", "MC32"}},
-      {"unarmed ship", unarmed, target, {}, {{"MC26", "MC28"}, {"MC29", "ATD5"}}, {"MC24"}},
-      {"armed ship on a colony", armed, colony, {{"MSC1", "MC27"}, {"MC29", "MC31"}}, {}, {}},
-      {"level 1 leader", leader1, enemyLeader, {}, {{"MSC4", "MSC5"}, {"MC29", "MSC5"}}, {"MSC3"}},
-      {"level 2 leader", leader2, enemyLeader, {{"MSC4", ""}, {"MC29", ""}}, {}, {"MSC3"}},
-      {"other unit", worker, target, {}, {}, {"MC17"}},
+      {"armed ship", armed, target, {{"MC26", "MC27"}}, {{"MC29", "ATD5"}}, {"MC24", "MC25", "MC32"}, {}},
+      {"armed ship on a colony", armed, colony, {{"MSC1", "MC27"}, {"MC29", "MC31"}}, {}, {"MC24"}, {}},
+      {"unarmed ship on a colony", unarmed, colony, {{"MC29", "MC31"}}, {{"MSC1", "MC28"}}, {"MC24"}, {}},
+      {"a soldier aboard the armed ship, armed as its ship", soldier, target, {{"MC26", "MC27"}}, {{"MC29", "ATD5"}},
+       {"MC24"}, {}},
+      {"level 2 leader", leader2, enemyLeader, {{"MSC4", ""}, {"MC29", ""}}, {}, {"MSC3"}, {}},
+      {"unarmed ship", unarmed, target, {}, {}, {}, {"MC28", "ATD5"}},
+      {"level 1 leader", leader1, enemyLeader, {}, {}, {}, {"MSC5"}},
+      {"settlers dropped on a ship", settlers, armed, {}, {}, {}, {"MC17"}},
+      {"other unit", worker, target, {}, {}, {}, {"MC17"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -297,9 +333,15 @@ TEST_F(MapEventsTest, TheAttackWindowsThreeCases) {
     OpenAttackWindow(c.unit, c.target->GetId(), 10, 20);
     Window* w = UiFront();
     ASSERT_NE(w, nullptr);
-    EXPECT_NE(UiFindByText(w, "MC23"), nullptr);
+    EXPECT_NE(UiFindByText(w, "unit " + std::string(c.unit->GetName())), nullptr) << "names its unit" << UiDump(w);
     ASSERT_NE(w->cancelButton, nullptr) << "every form has its close box";
     EXPECT_EQ(w->cancelButton->adviceTopic, kCloseBoxAdviceTopic);
+    Button* cancel = ButtonWith("MC33");
+    ASSERT_NE(cancel, nullptr) << "every form has its Cancel" << UiDump(w);
+    EXPECT_EQ(cancel->adviceTopic, 170);
+    EXPECT_EQ(UiStatusText(cancel), "MC34");
+    const bool offers = c.reasons.empty();
+    EXPECT_EQ(UiFindByText(w, "MC23") != nullptr, offers) << "asks only when it offers" << UiDump(w);
     for (const auto& [text, status] : c.enabled) {
       Button* b = ButtonWith(text.c_str());
       ASSERT_NE(b, nullptr) << text << UiDump(w);
@@ -315,27 +357,41 @@ TEST_F(MapEventsTest, TheAttackWindowsThreeCases) {
       EXPECT_EQ(UiStatusText(b), status) << text;
     }
     for (const std::string& l : c.labels) EXPECT_NE(UiFindByText(w, l), nullptr) << l;
-    if (c.unit == worker) {
-      EXPECT_EQ(ButtonWith("MC33"), nullptr);
+    for (const std::string& why : c.reasons) EXPECT_NE(UiFindByText(w, why), nullptr) << why << UiDump(w);
+    if (!offers) {
+      for (const char* kind : {"MC26", "MC29", "MSC1", "MSC4", "MC24", "MC25", "MC32", "MSC3"})
+        EXPECT_EQ(UiFindByText(w, kind), nullptr) << kind;
     }
   }
-  WinResetAll();
-  ClearCommandQueue();
-  OpenAttackWindow(armed, target->GetId(), 10, 20);
-  UiClickOn(ButtonWith("MC26"));
-  const std::vector<QueuedCommand> attacks = OfKind(kCmdAttack);
-  ASSERT_EQ(attacks.size(), 1u);
-  EXPECT_EQ(GetLeS32(attacks[0].body.data()), armed->GetId());
-  EXPECT_EQ(GetLeS32(attacks[0].body.data() + 4), target->GetId());
-  EXPECT_EQ(armed->GetOrder(), kAttackAssault);
-  UiStep();
-  EXPECT_EQ(UiFront(), nullptr);
+
+  // The choices post what they say: the ship's assault, the leader's capture of the other leader.
+  struct Press {
+    Unit* unit;
+    Thing* target;
+    const char* button;
+    int32_t kind;
+  };
+  for (const Press& p : {Press{armed, target, "MC26", kAttackAssault}, Press{leader2, enemyLeader, "MC29", kAttackCapture}}) {
+    SCOPED_TRACE(p.button);
+    WinResetAll();
+    ClearCommandQueue();
+    OpenAttackWindow(p.unit, p.target->GetId(), 10, 20);
+    UiClickOn(ButtonWith(p.button));
+    const std::vector<QueuedCommand> attacks = OfKind(kCmdAttack);
+    ASSERT_EQ(attacks.size(), 1u) << UiDump(UiFront());
+    EXPECT_EQ(GetLeS32(attacks[0].body.data()), p.unit->GetId());
+    EXPECT_EQ(GetLeS32(attacks[0].body.data() + 4), p.target->GetId());
+    EXPECT_EQ(GetLeS32(attacks[0].body.data() + 12), p.kind);
+    EXPECT_EQ(p.unit->GetOrder(), p.kind);
+    UiStep();
+    EXPECT_EQ(UiFront(), nullptr);
+  }
 }
 
 // A unit that cannot attack now, whatever the kind, is offered no kind: the window says why and
 // has only its Cancel. A unit whose attack is under way (chosen in this window before, or in the
 // encounter window) is told that its battle comes when the turn ends, not that it cannot attack,
-// and the window adds no second attack.
+// and the window adds no second attack; its Cancel says that the attack stays under way.
 TEST_F(MapEventsTest, AUnitThatCannotAttackNowIsToldWhyAndOfferedNoKind) {
   Unit* target = AddUnitOf(1, 1);
   Unit* enemyLeader = AddUnitOf(kClassLeader, 1);
@@ -349,6 +405,8 @@ TEST_F(MapEventsTest, AUnitThatCannotAttackNowIsToldWhyAndOfferedNoKind) {
     std::function<Unit*()> unit;  // made ready as the case has it
     Thing* target;
     const char* why;
+    int32_t cancelTopic;
+    const char* cancelStatus;
   };
   const Case cases[] = {
       {"its attack chosen in this window before",
@@ -358,22 +416,23 @@ TEST_F(MapEventsTest, AUnitThatCannotAttackNowIsToldWhyAndOfferedNoKind) {
          UiClickOn(ButtonWith("MC26"));
          return ship;
        },
-       target, "MC30"},
+       target, "MC30", 586, "MCu3"},
       {"its attack chosen in the encounter window",
        [&] {
          Unit* ship = armedShip(2000);
          IssueAttack(nullptr, 2, nullptr, 0, kAttackAssault, ship->GetId(), target->GetId());
          return ship;
        },
-       target, "MC30"},
+       target, "MC30", 586, "MCu3"},
       {"held by another seat's attack",
        [&] {
          Unit* ship = armedShip(2000);
          ship->unitFlags |= kUnitEngaged;
          return ship;
        },
-       target, "ATD4"},
-      {"the target out of its reach", [&] { return armedShip(2000 + 5000 / 20 + 500 + 1); }, target, "ATD6"},
+       target, "ATD4", 170, "MC34"},
+      {"the target out of its reach", [&] { return armedShip(2000 + 5000 / 20 + 500 + 1); }, target, "ATD6", 170,
+       "MC34"},
       {"a leader whose attack is under way",
        [&] {
          Unit* leader = AddUnitOf(kClassLeader);
@@ -382,7 +441,7 @@ TEST_F(MapEventsTest, AUnitThatCannotAttackNowIsToldWhyAndOfferedNoKind) {
          UiClickOn(ButtonWith("MSC4"));
          return leader;
        },
-       enemyLeader, "MC30"},
+       enemyLeader, "MC30", 586, "MCu3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -395,15 +454,78 @@ TEST_F(MapEventsTest, AUnitThatCannotAttackNowIsToldWhyAndOfferedNoKind) {
     Window* w = UiFront();
     ASSERT_NE(w, nullptr);
     EXPECT_NE(UiFindByText(w, c.why), nullptr) << UiDump(w);
-    for (const char* kind : {"MC26", "MC29", "MSC4", "MC24", "MC32"}) EXPECT_EQ(UiFindByText(w, kind), nullptr) << kind;
+    for (const char* kind : {"MC23", "MC26", "MC29", "MSC4", "MC24", "MC32"}) EXPECT_EQ(UiFindByText(w, kind), nullptr) << kind;
     Button* cancel = ButtonWith("MC33");
     ASSERT_NE(cancel, nullptr) << UiDump(w);
-    EXPECT_EQ(cancel->adviceTopic, 170);
+    EXPECT_EQ(cancel->adviceTopic, c.cancelTopic);
+    EXPECT_EQ(UiStatusText(cancel), c.cancelStatus);
     UiClickOn(cancel);
     UiStep();
     EXPECT_EQ(UiFront(), nullptr);
     EXPECT_EQ(OfKind(kCmdAttack).size(), attacks) << "no attack from this window";
   }
+}
+
+// Two soldiers aboard one ship: the attack of either is the ship's, with every soldier aboard.
+// Once the first has attacked, the second's window says that its ship's attack is under way (not
+// that the soldier itself attacks, nor that it cannot), and adds no attack; a soldier aboard
+// another ship still attacks. The battle that follows is the one the first window sent, and both
+// soldiers fight in it.
+TEST_F(MapEventsTest, AUnitAboardAShipAttacksAsItsShipAndIsToldWhenItsShipAttacks) {
+  ClearBattleRecords();
+  Unit* target = AddUnitOf(1, 1);
+  Unit* ship = AddShip("Santa Ines");
+  Unit* first = AddUnitOf(3, 0, 2000, 2000, ship->GetId());
+  Unit* second = AddUnitOf(5, 0, 2000, 2000, ship->GetId());
+  Unit* otherShip = AddUnitOf(kClassShip);
+  Unit* third = AddUnitOf(3, 0, 2000, 2000, otherShip->GetId());
+  WinResetAll();
+  ClearCommandQueue();
+  OpenAttackWindow(first, target->GetId(), 10, 20);
+  UiClickOn(ButtonWith("MC26"));
+  UiStep();
+  ASSERT_EQ(UiFront(), nullptr);
+  ASSERT_EQ(OfKind(kCmdAttack).size(), 1u);
+  EXPECT_EQ(ship->GetOrder(), kAttackAssault) << "the ship attacks";
+  EXPECT_EQ(first->GetOrder(), kOrderNone);
+
+  OpenAttackWindow(second, target->GetId(), 10, 20);
+  Window* w = UiFront();
+  ASSERT_NE(w, nullptr);
+  EXPECT_NE(UiFindByText(w, "carrier Santa Ines"), nullptr) << UiDump(w);
+  for (const char* said : {"MC30", "ATD4", "MC17", "MC23", "MC26", "MC29"}) EXPECT_EQ(UiFindByText(w, said), nullptr) << said;
+  Button* cancel = ButtonWith("MC33");
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_EQ(cancel->adviceTopic, 586);
+  UiClickOn(cancel);
+  UiStep();
+  EXPECT_EQ(UiFront(), nullptr);
+  EXPECT_EQ(OfKind(kCmdAttack).size(), 1u);
+
+  // The ship itself attacks, and says so; the soldier aboard the other ship is free to attack.
+  OpenAttackWindow(ship, target->GetId(), 10, 20);
+  EXPECT_NE(UiFindByText(UiFront(), "MC30"), nullptr) << UiDump(UiFront());
+  WinResetAll();
+  OpenAttackWindow(third, target->GetId(), 10, 20);
+  EXPECT_TRUE(UiEnabled(ButtonWith("MC26"))) << UiDump(UiFront());
+  WinResetAll();
+
+  const std::vector<QueuedCommand> attacks = OfKind(kCmdAttack);
+  EXPECT_EQ(GetLeS32(attacks[0].body.data()), ship->GetId());
+  EXPECT_EQ(GetLeS32(attacks[0].body.data() + 4), target->GetId());
+  uint8_t* attack = LastQueuedAttack();
+  ASSERT_NE(attack, nullptr);
+  ASSERT_EQ(OnAttack(2, attack), 1);
+  std::vector<BattleRecord> battles = Battles();
+  ASSERT_EQ(battles.size(), 1u);
+  BattleRecord& b = battles[0];
+  SetupBattle(b);
+  EXPECT_EQ(b.a.thingId, ship->GetId());
+  EXPECT_EQ(b.b.thingId, target->GetId());
+  std::vector<int32_t> army;
+  for (int32_t e = 0; e < b.a.armyCount; ++e) army.push_back(b.a.army[e].unitId);
+  EXPECT_EQ(army, (std::vector<int32_t>{first->GetId(), second->GetId()}));
+  ClearBattleRecords();
 }
 
 // Two units dropped at once open a window each: each window's choice is its own unit's attack,
@@ -450,6 +572,52 @@ TEST_F(MapEventsTest, EachAttackWindowActsForItsOwnUnitAsItStandsWhenPressed) {
   EXPECT_FALSE(UiEnabled(assault));
   EXPECT_EQ(UiStatusText(assault), "MC30");
   EXPECT_EQ(OfKind(kCmdAttack).size(), 1u);
+}
+
+// Units dropped together open a window each. Each names its unit, and stands clear of the
+// others while the screen has room; past that, where it covers the least of them, leaving their
+// titles and names in sight while it can. Each window is whole on the screen, none on another.
+TEST_F(MapEventsTest, WindowsOfUnitsDroppedTogetherEachNameTheirUnitAndStandClear) {
+  Unit* target = AddUnitOf(1, 1);
+  std::vector<Unit*> units;
+  for (int i = 0; i < 12; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Ship %d", i);
+    Unit* ship = AddShip(name);
+    if (i % 3 != 2) AddUnitOf(3, 0, 2000, 2000, ship->GetId());  // some unarmed: windows of two heights
+    units.push_back(ship);
+  }
+  units.push_back(AddUnitOf(kClassSettler));
+  for (size_t dropped : {size_t(2), size_t(4), size_t(6), units.size()}) {
+    SCOPED_TRACE(dropped);
+    WinResetAll();
+    std::vector<Window*> windows;
+    for (size_t i = 0; i < dropped; ++i) {
+      OpenAttackWindow(units[i], target->GetId(), 10, 20);
+      windows.push_back(UiFront());
+      ASSERT_NE(windows.back(), nullptr);
+      EXPECT_NE(UiFindByText(windows.back(), "unit " + std::string(units[i]->GetName())), nullptr);
+    }
+    for (size_t i = 0; i < windows.size(); ++i) {
+      const Rect r = windows[i]->rect;
+      EXPECT_TRUE(r.x1 >= 0 && r.y1 >= 0 && r.x2 <= kScreenWidth && r.y2 <= kScreenHeight) << i;
+      for (size_t j = 0; j < i; ++j) {
+        const Rect o = windows[j]->rect;
+        EXPECT_FALSE(r.x1 == o.x1 && r.y1 == o.y1) << i << " stands on " << j;
+        if (dropped <= 4) {
+          EXPECT_FALSE(RectsOverlap(r, o)) << i << " on " << j;
+        }
+      }
+      // Past what the screen holds clear, a window leaves the title and the unit's name of the
+      // windows behind it in sight.
+      for (size_t j = 0; j < i && dropped <= 6; ++j) {
+        const Rect o = windows[j]->rect;
+        EXPECT_FALSE(RectsOverlap(r, Rect{o.x1, o.y1, o.x2, int16_t(o.y1 + 45)})) << i << " over the top of " << j;
+      }
+    }
+    EXPECT_EQ(windows[0]->rect.x1, 40) << "the first stands where a popup does";
+    EXPECT_EQ(windows[0]->rect.y1, 40);
+  }
 }
 
 // The case seen in a German game, in each language: a ship's assault chosen, the ship dropped on

@@ -16,6 +16,7 @@
 #include "rules/unit_movement.h"
 #include "tests/dialogs/object_windows_fixture.h"
 #include "tests/support/fixture_strings.h"
+#include "tests/support/long_names.h"
 
 namespace {
 
@@ -219,6 +220,21 @@ TEST_F(ObjectWindowsTest, ARenameIsQueuedOnCloseOnlyWhenTheTextChanged) {
     std::memcpy(body.data() + 4, "Orla", 4);
     EXPECT_EQ(Hex(renames[0].body), Hex(body));
     EXPECT_EQ(renames[0].seat, 0);
+  }
+}
+
+TEST_F(ObjectWindowsTest, TheLongestUnitNamesFillTheNameField) {
+  for (int32_t unitClass : {kClassLeader, kClassShip}) {
+    SCOPED_TRACE(unitClass);
+    Unit* u = AddUnitOf(0x100 + unitClass, unitClass);
+    OpenUnitWindow(u);
+    auto* field = dynamic_cast<EditField*>(Control(UnitWindow(), kUnitNameFieldId));
+    for (const char* name : {kLongestUnitName, kWidestOneWordUnitName}) {
+      SCOPED_TRACE(name);
+      ExpectFieldTakesWholeAndNoMore(field, name);
+    }
+    UnitWindow()->Close();
+    Frame();
   }
 }
 

@@ -361,6 +361,9 @@ struct MapFixture {
   Colony* colony;
   Village* village;
   Unit *ship, *leader, *enemyLeader, *worker, *soldier, *foe;
+  // At sea: a ship with two soldiers aboard, an empty ship, settlers, and a foreign ship.
+  Ship *seaShip, *emptyShip, *foeShip;
+  Unit *aboard[2], *settlers;
   int32_t peak, placed, ruin;
 };
 template <class T>
@@ -409,6 +412,18 @@ MapFixture BuildMapFixture() {
   f.worker = AddUnitOfClass(1, 0, f.leader->GetId());
   f.enemyLeader = AddUnitOfClass(kClassLeader, 1);
   f.foe = AddUnitOfClass(1, 1);
+  auto ship = [](int32_t owner) {
+    Ship* s = AddThing<Ship>(kKindUnit, owner, kNoThing, 2100);
+    s->unitClass = kClassShip;
+    s->level = 2;
+    s->movesLeft = 3000;
+    return s;
+  };
+  f.seaShip = ship(0);
+  for (Unit*& u : f.aboard) u = AddUnitOfClass(3, 0, f.seaShip->GetId(), 2100);
+  f.emptyShip = ship(0);
+  f.settlers = AddUnitOfClass(kClassSettler, 0, kNoThing, 2100);
+  f.foeShip = ship(1);
   f.peak = AddCoverageSite(kSitePeak, 1, "Mount Grey");
   f.placed = AddCoverageSite(7, 0, "Iron Field");
   f.ruin = AddCoverageSite(27, 0, TextRef("DSTb").c_str());
@@ -555,9 +570,61 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
        }},
       {"leader on leader", [&] { OpenAttackWindow(f.leader, f.enemyLeader->GetId(), 0, 0); }},
       {"other attacker", [&] { OpenAttackWindow(f.foe, f.leader->GetId(), 0, 0); }},
+      {"settlers dropped on a ship", [&] { OpenAttackWindow(f.settlers, f.foeShip->GetId(), 0, 0); }},
       {"site information", [&] { ShowSiteInfo(f.placed); }},
       {"site information, seat owner", [&] { ShowSiteInfo(f.ruin); }},
   };
+  // The attack windows of units of the longest names: each names its unit, and the window of a
+  // soldier whose ship attacks names the ship. Units dropped together open their windows at once:
+  // their texts are read in each window (the windows behind the first take no click, so their
+  // advice is read in the rows of one window).
+  std::vector<DialogVariant> droppedTogether;
+  for (const char* name : {kLongestUnitName, kWidestOneWordUnitName}) {
+    const bool longest = name == kLongestUnitName;
+    auto named = [name, &f] {
+      for (Unit* u : {static_cast<Unit*>(f.seaShip), static_cast<Unit*>(f.emptyShip), f.leader})
+        std::snprintf(u->name, sizeof u->name, "%s", name);
+    };
+    auto unnamed = [&f] { std::strcpy(f.leader->name, "Hale"); };
+    mapDialogs.push_back({longest ? "attack by a ship of the longest name" : "attack by a ship of the widest name",
+                          [&f, named, unnamed] {
+                            named();
+                            OpenAttackWindow(f.seaShip, f.foe->GetId(), 0, 0);
+                            unnamed();
+                          }});
+    mapDialogs.push_back({longest ? "attack by an unarmed ship of the longest name" : "attack by an unarmed ship of the widest name",
+                          [&f, named, unnamed] {
+                            named();
+                            OpenAttackWindow(f.emptyShip, f.foe->GetId(), 0, 0);
+                            unnamed();
+                          }});
+    mapDialogs.push_back({longest ? "attack by a soldier whose ship of the longest name attacks"
+                                  : "attack by a soldier whose ship of the widest name attacks",
+                          [&f, named, unnamed] {
+                            named();
+                            f.seaShip->SetOrder(kAttackAssault);
+                            OpenAttackWindow(f.aboard[1], f.foe->GetId(), 0, 0);
+                            f.seaShip->SetOrder(kOrderNone);
+                            unnamed();
+                          }});
+    mapDialogs.push_back({longest ? "attack by a leader of level 1 and the longest name"
+                                  : "attack by a leader of level 1 and the widest name",
+                          [&f, named, unnamed] {
+                            named();
+                            f.leader->level = 1;
+                            OpenAttackWindow(f.leader, f.enemyLeader->GetId(), 0, 0);
+                            f.leader->level = 2;
+                            unnamed();
+                          }});
+    droppedTogether.push_back({longest ? "units of the longest names dropped together" : "units of the widest names dropped together",
+                          [&f, named, unnamed] {
+                            named();
+                            for (Unit* u : {static_cast<Unit*>(f.seaShip), f.aboard[0], static_cast<Unit*>(f.emptyShip),
+                                            f.settlers, f.leader})
+                              OpenAttackWindow(u, f.foe->GetId(), 0, 0);
+                            unnamed();
+                          }});
+  }
   for (int32_t nation = 0; nation <= 5; ++nation)
     for (int32_t side : {0, 1})
       mapDialogs.push_back({"start briefing", [nation, side, &f] {
@@ -580,6 +647,13 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
       for (const std::string& fault : UnresolvedReferenceFaults(w, d.name)) ADD_FAILURE() << fault;
     }));
     CollectAdviceUses(d.name, &adviceUses);
+  }
+  for (const DialogVariant& d : droppedTogether) {
+    SCOPED_TRACE(d.name);
+    ASSERT_TRUE(OpenAlone(d, [&d](Window* w) {
+      Walk(w, d.name);
+      for (const std::string& fault : TextFaults(w, d.name)) ADD_FAILURE() << fault;
+    }));
   }
   AddObjectWindows(&dialogs);
   AddAdviceWindows(&dialogs);

@@ -334,18 +334,9 @@ TEST_F(SetupMenuTest, TheLongestNameFillsTheNameField) {
   Window* w = WinNewWindow(0, 0, 460, 60, 215, 0, nullptr);
   AddSeatNameField(w, 10, 10);
   auto* field = dynamic_cast<EditField*>(WinFindControl(w, kSeatNameId));
-  ASSERT_NE(field, nullptr);
   for (const char* name : {kLongestPlayerName, kWidestOneWordName}) {
-    field->buffer.clear();
-    field->caret = field->selStart = field->selEnd = 0;
-    field->full = 0;
-    for (const char* c = name; *c; ++c) field->HandleKey(uint8_t(*c), 0);
-    EXPECT_EQ(field->buffer, name);
-    for (char narrow : {'i', 'l', '.', '\''}) {
-      field->full = 0;
-      field->HandleKey(uint8_t(narrow), 0);
-      EXPECT_EQ(field->buffer, name) << "not even a narrow letter more: " << narrow;
-    }
+    SCOPED_TRACE(name);
+    ExpectFieldTakesWholeAndNoMore(field, name);
   }
 }
 

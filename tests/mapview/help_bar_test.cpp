@@ -306,7 +306,7 @@ TEST_P(HelpBarTest, CostLinesAtTheLargestAmountsShowWhole) {
 
 TEST_P(HelpBarTest, StatusLinesShowWhole) {
   static constexpr char kStatusIds[][5] = {"Wn01", "Wn02", "MC07", "MC15", "MC16", "MC17", "MC19",
-                                           "MC21", "MC27", "MC31", "MC34", "TM56", "TM64", "TM66",
+                                           "MC21", "MC27", "MC28", "MC31", "MC34", "MCu3", "TM56", "TM64", "TM66",
                                            "TOM9", "CD25", "CB03", "LN10", "LN11", "LN18"};
   for (const auto& id : kStatusIds)
     for (const std::string& fault : Shown(GetString(MakeStringId(id)), id)) ADD_FAILURE() << fault;

@@ -1,7 +1,11 @@
 // The map screen's keys, mouse, edge scrolling, pick and orders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "app/options_dialog.h"
 #include "dialogs/advisor.h"
@@ -376,6 +380,36 @@ TEST_F(MapInputTest, ADropOverAForeignUnitOpensTheAttackWindow) {
   EXPECT_EQ(GetAttackContext().target, 0x1000001);
   EXPECT_NE(WinModalWindow(), nullptr);  // the attack window
   EXPECT_EQ(FindThing(0x1000001)->flags & kThingHighlighted, 0);
+}
+
+// Two units dropped together on a foreign one open an attack window each, for each unit: each
+// window names its unit, and the two stand clear of each other.
+TEST_F(MapInputTest, UnitsDroppedTogetherOpenAnAttackWindowEachNamingItsUnitClearOfTheOther) {
+  Unit* a = Walker(0x100, 128, 128);
+  Unit* b = Walker(0x101, 126, 128);
+  std::strcpy(a->name, "Edric Hale");
+  std::strcpy(b->name, "Oswin Marr");
+  Walker(0x1000001, 132, 128, 1);
+  SetSelected(a, 1);
+  SetSelected(b, 1);
+  EnterAt(128, 128);
+  const Point at = ScreenOf(a->x >> 16, a->y >> 16);
+  const Point over = ScreenOf(132 * 128 + 64, 128 * 128 + 64);
+  Mouse(kMousePressLeft, Point{at.x, int16_t(at.y - 8)}, 1);
+  Mouse(kMouseMove, Point{over.x, int16_t(over.y - 8)}, 1);
+  Mouse(kMouseReleaseLeft, Point{over.x, int16_t(over.y - 8)}, 0);
+  std::vector<Window*> windows;
+  for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling))
+    if (w->modal) windows.push_back(w);
+  ASSERT_EQ(windows.size(), 2u);
+  EXPECT_FALSE(RectsOverlap(windows[0]->rect, windows[1]->rect));
+  std::vector<std::string> named;
+  for (Window* w : windows)
+    for (const char* name : {"Edric Hale", "Oswin Marr"})
+      for (WindowObject* o = w->firstChild; o; o = o->nextSibling)
+        if (auto* l = dynamic_cast<Label*>(o); l && l->labelText.find(name) != std::string::npos) named.push_back(name);
+  std::sort(named.begin(), named.end());
+  EXPECT_EQ(named, (std::vector<std::string>{"Edric Hale", "Oswin Marr"}));
 }
 
 TEST_F(MapInputTest, DragOrderRefusesPointsOffTheMap) {
