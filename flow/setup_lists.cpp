@@ -96,7 +96,7 @@ int32_t gOpenAfterSend = 0;
 int32_t gProcessSteps = 0;
 int32_t gSeatTicks = 0;
 // What the seat screen's status line shows while no file is sent: the way on while a seat's
-// turn waits for a player whose machine is gone, or nothing.
+// turn waits for a player who is not here, or nothing.
 StringId gSeatLineText = 0;
 // The seat this machine played before it took the turn of a seat whose player is not here (with
 // the network open): once that turn is handed in, the machine goes back to its own seat and the
