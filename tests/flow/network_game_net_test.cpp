@@ -140,11 +140,13 @@ TEST_F(NetworkGameNet, AMachineLostAfterItsTurnWasMergedIsNotWaitedFor) {
 // C is killed before it hands its turn in. A and B hand theirs in and find C lost; A's seat
 // screen tells the way on past a seat that left the network, A plays Cid's turn and hands it in,
 // and goes back to its own seat: every order is in, the turn is processed on both with no button
-// to start without C, and both save the same game at turn 2.
+// to start without C, and both save the same game at turn 2. C's program, started again, opens
+// the game through Load Game, takes Cid's seat and plays on at turn 2 with the same game.
 TEST_F(NetworkGameNet, ALostMachinesTurnPlayedHereGoesOnWithoutAButton) {
   const std::string t = std::to_string(kTurnWait) + "\n", at = dir_ + "/";
   auto done = [&](const std::string& name, const std::string& other) {
-    return "game\ntouch " + at + name + ".done\nwait file " + at + other + ".done " + t + "frames 20\nquit\n";
+    return "game\ntouch " + at + name + ".done\nwait file " + at + other + ".done " + t + "wait file " + at +
+           "C.back " + t + "frames 20\nquit\n";
   };
   const std::string a = "wait turn 1 " + t + "wait file " + at + "C.killed " + t + "advice\nendturn\nwait lost 1 " + t +
                         "wait button " + std::to_string(kTurnWait) + " Cid\nframes 12\nlook\npress Cid\nwait turn 1 " +
@@ -158,6 +160,10 @@ TEST_F(NetworkGameNet, ALostMachinesTurnPlayedHereGoesOnWithoutAButton) {
   ASSERT_TRUE(WaitForFile(at + "C.atturn")) << Contents(at + "A.log") << Contents(at + "C.log");
   Kill("C");
   std::ofstream(at + "C.killed") << "killed\n";
+  ASSERT_TRUE(WaitForFile(at + "A.done") && WaitForFile(at + "B.done")) << Contents(at + "A.log") << Contents(at + "B.log");
+  Start("C", Opening() + "click 0 802\nwait screen 7 30\npick 0 8000 \npress " + S("OKOK") + "\nwait button " +
+                 std::to_string(kTurnWait) + " Cid\npress Cid\nwait turn 2 " + t + "game\ntouch " + at + "C.back\nquit\n",
+        kLossClockRate);
   WaitAll();
   bool told = false;
   for (const std::string& text : Values(at + "A.log", "text")) told = told || text.find(S("SWgk")) != std::string::npos;
@@ -172,7 +178,11 @@ TEST_F(NetworkGameNet, ALostMachinesTurnPlayedHereGoesOnWithoutAButton) {
     games.insert(game[0]);
     EXPECT_FALSE(Has(log, "conflict")) << name;
   }
-  EXPECT_EQ(games.size(), 1u) << "A and B saved the same game";
+  const std::vector<std::string> back = Values(at + "C.log", "game");
+  ASSERT_EQ(back.size(), 1u) << Contents(at + "C.log");
+  games.insert(back[0]);
+  EXPECT_EQ(drivers_["C"].status, 0) << Contents(at + "C.log");
+  EXPECT_EQ(games.size(), 1u) << "A, B and C, come back, hold the same game";
 }
 
 }  // namespace
