@@ -362,6 +362,23 @@ bool BringsNothingNew(const GameInfo& received) {
   return true;
 }
 
+// Whether the turn of a file that brings nothing new waits here to be played: the open game is
+// at that turn (from turn 1 on) and, in this machine's turn file, the seat chosen here has not
+// handed it in, or, with no seat chosen yet, some human seat has not.
+bool TurnWaitsHere(const GameInfo& received) {
+  const GameInfo* g = CurrentGame();
+  GameInfo local;
+  if (!g || g->gameId != received.gameId || received.turn == 0 ||
+      !ReadTurnFileRecord(TurnFileOf(received.gameId).c_str(), &local) || local.turn != received.turn)
+    return false;
+  const int32_t chosen = ChosenSeat();
+  if (chosen >= 0 && chosen < local.seatCount && chosen < kMaxSeats)
+    return local.seats[chosen].turnStatus != kTurnHandedIn;
+  for (int32_t s = 0; s < local.seatCount && s < kMaxSeats; ++s)
+    if (local.seats[s].type == kSeatHuman && local.seats[s].turnStatus != kTurnHandedIn) return true;
+  return false;
+}
+
 // Judges a file as loading it would, short of taking it up: on kPbemTaken the decoded turn file
 // stands in the temporary file (the caller removes it) and h and record hold its header and
 // record.
@@ -397,7 +414,8 @@ PbemOutcome JudgePbemFile(const char* path, Header* h, GameInfo* record) {
     DebugWriteLine("E-mail file: the turn file does not read whole as the header's game and turn");
     return kPbemDamaged;
   }
-  return BringsNothingNew(*record) ? kPbemNothingNew : kPbemTaken;
+  if (!BringsNothingNew(*record)) return kPbemTaken;
+  return TurnWaitsHere(*record) ? kPbemTurnHere : kPbemNothingNew;
 }
 
 }  // namespace
@@ -426,12 +444,13 @@ std::string PbemOutcomeText(PbemOutcome outcome, const char* path) {
     case kPbemStale: id = MakeStringId("ePb2"); break;
     case kPbemOtherGame: id = MakeStringId("ePb3"); break;
     case kPbemNothingNew: id = MakeStringId("ePb4"); break;
+    case kPbemTurnHere: id = MakeStringId("ePb5"); break;
     default: return "";
   }
   const char* name = path ? path : "";
   char text[512];
   Header h;
-  if (outcome == kPbemStale && ReadHeader(path, &h))
+  if ((outcome == kPbemStale || outcome == kPbemTurnHere) && ReadHeader(path, &h))
     xsprintf(text, GetString(id), name, h.turn);
   else
     xsprintf(text, GetString(id), name, 0);

@@ -37,6 +37,8 @@ enum PbemOutcome : int32_t {
   kPbemStale,       // a turn this machine has already received or played
   kPbemOtherGame,   // not of the open game, or of a game this machine cannot take up here
   kPbemNothingNew,  // this machine already holds the file's turn: loaded before, or written here
+  kPbemTurnHere,    // the same, and that turn waits here to be played (it may have come over the
+                    // network)
   kPbemRefused,     // the merge refused it (a box has told the player) or it could not be stored
 };
 // Checks the file and, unless checkOnly, decodes and applies it: 1 passed, 0 failed.

@@ -98,8 +98,18 @@ int32_t gOpenAfterSend = 0;
 int32_t gProcessSteps = 0;
 int32_t gSeatTicks = 0;
 // What the seat screen's status line shows while no file is sent: the way on while a seat's
-// turn waits for a player whose machine is gone, or nothing.
+// turn waits for a player who is not here, or nothing.
 StringId gSeatLineText = 0;
+// The seat this machine played before it took the turn of a seat whose player is not here (with
+// the network open): once that turn is handed in, the machine goes back to its own seat and the
+// taken one is free for its player again. Kept for one game, turn and taken seat.
+struct HomeSeat {
+  uint32_t game = 0;
+  int32_t turn = -1;
+  int32_t taken = -1;
+  int32_t home = -1;
+};
+HomeSeat gHomeSeat;
 int32_t gDeleteIndex = -1;
 SetupListWindow* gDeleteList = nullptr;
 
@@ -848,6 +858,34 @@ StringId LoadFailure(const GameInfo* g) {
   return present ? MakeStringId("GLF2") : MakeStringId("GLF3");
 }
 
+// A machine that played the turn of a seat whose player is not here goes back to its own seat
+// once that turn is handed in, so that the seat is its player's again when she comes back.
+void ReturnToHomeSeat(const GameInfo* g) {
+  const HomeSeat home = gHomeSeat;
+  int32_t& chosen = ChosenSeat();
+  if (home.game != g->gameId || home.turn != g->turn || home.taken != chosen) {
+    gHomeSeat = HomeSeat{};
+    return;
+  }
+  if (chosen < 0 || chosen >= g->seatCount || g->seats[chosen].turnStatus != kTurnHandedIn) return;
+  gHomeSeat = HomeSeat{};
+  if (home.home < 0 || home.home >= g->seatCount || home.home >= kMaxSeats) return;
+  // Its own seat stays with another machine that took it meanwhile.
+  if (g->seats[home.home].type != kSeatHuman || FindNodeIndex(g->gameId, home.home) > 0) return;
+  chosen = home.home;
+}
+
+// The human seats of a game at turn 0 whose player's machine is not here and ready: the players
+// the game may start without. From turn 1 on every order is in once the game reaches this point,
+// and no seat is missing, however many seats a machine has played.
+int32_t SeatsWithoutAReadyMachine(const GameInfo& g) {
+  if (g.turn != 0) return 0;
+  int32_t missing = 0;
+  for (int32_t i = 0; i < g.seatCount && i < kMaxSeats; ++i)
+    if (g.seats[i].type == kSeatHuman && FindNodeState(g.gameId, i) < kNodeReady) ++missing;
+  return missing;
+}
+
 }  // namespace
 
 void StartSetupProcess() {
@@ -925,30 +963,39 @@ void OpenListedGame(uint32_t id) {
     return;
   }
   if (StartWorldRebuild(g)) return;
-  if (chosen < 0) {
-    FlowHooks().GotoSetupScreen(11);
-    return;
-  }
-  PlayerSeat& seat = g->seats[chosen];
-  SetMyGame(g->gameId, seat.name, chosen);
-  if (g->turn == 0 && g->seatCount == g->settings.humanPlayers) FillComputerSeats(g);
-  if (seat.turnStatus == kTurnWaiting) {
-    if (g->turn > 0)
-      LoadListedGame();
-    else
+  ReturnToHomeSeat(g);
+  PlayerSeat* seat = ChosenSeatOf(g);
+  if (!seat) {
+    // No seat chosen here (the game opened from a list, or after a restart): once every human
+    // seat has handed in, the turn goes on as on the seat screen of a player who has; else the
+    // player chooses a seat. At turn 0 a machine takes part by taking a seat.
+    if (g->turn == 0 || !AllHumansHandedIn(g)) {
+      // A machine that chose no seat plays no part in the game's turn.
+      if (GetMyGameId() == g->gameId && GetMyNodeState() > kNodeSetup) SetMyStatusIds(kNodeSetup, 0, kNoSeat);
       FlowHooks().GotoSetupScreen(11);
-    return;
-  }
-  if (!AllHumansHandedIn(g)) {
-    SetMyStatus(kNodeSeatTaken, seat.name, g->gameId, chosen, g->turn);
-    FlowHooks().GotoSetupScreen(11);
-    return;
+      return;
+    }
+  } else {
+    SetMyGame(g->gameId, seat->name, chosen);
+    if (g->turn == 0 && g->seatCount == g->settings.humanPlayers) FillComputerSeats(g);
+    if (seat->turnStatus == kTurnWaiting) {
+      if (g->turn > 0)
+        LoadListedGame();
+      else
+        FlowHooks().GotoSetupScreen(11);
+      return;
+    }
+    if (!AllHumansHandedIn(g)) {
+      SetMyStatus(kNodeSeatTaken, seat->name, g->gameId, chosen, g->turn);
+      FlowHooks().GotoSetupScreen(11);
+      return;
+    }
   }
   if (g->turn > 0 && g->owner != 0) {
     FlowHooks().GotoSetupScreen(11);
     return;
   }
-  SetMyStatus(kNodeReady, seat.name, g->gameId, chosen, g->turn);
+  SetMyStatus(kNodeReady, seat ? seat->name : nullptr, g->gameId, chosen, g->turn);
   // An e-mail game's orders come in files and the computer fights its battles: with every human
   // seat handed in it waits for no other machine, whether or not the network is open.
   if (type == kGameTypeEmail) {
@@ -959,7 +1006,7 @@ void OpenListedGame(uint32_t id) {
     FlowHooks().GotoSetupScreen(11);
     return;
   }
-  const int32_t missing = GetNetType() == kNetNone ? 0 : CountHumanSeats(g) - CountNodesReady();
+  const int32_t missing = GetNetType() == kNetNone ? 0 : SeatsWithoutAReadyMachine(*g);
   if (missing == 0 || CountNodesWaiting() != 0) {
     StartSetupProcess();
     return;
@@ -1018,16 +1065,30 @@ bool SeatWaitsForALostPlayer(const GameInfo& g, int32_t i) {
          seat.turnStatus != kTurnHandedIn && i != ChosenSeat() && SeatButtonEnabled(g, i);
 }
 
+// The way on past the seats that wait for a player who is not here, as their rows read: a seat
+// whose machine left the network, or a waiting seat; with no network open (its seats shared at
+// this machine) only playing its turn here helps. None before this machine has chosen its seat:
+// the seat that waits may be its own.
+StringId WayOnLine(const GameInfo& g) {
+  if (ChosenSeat() < 0) return 0;
+  bool waits = false, left = false;
+  for (int32_t i = 0; i < std::min(g.seatCount, kMaxSeats); ++i)
+    if (SeatWaitsForALostPlayer(g, i)) {
+      waits = true;
+      left = left || FindLeftNode(g.gameId, i) > 0;
+    }
+  if (!waits) return 0;
+  if (left) return MakeStringId("SWgk");
+  return GetNetType() == kNetNone ? MakeStringId("SWgj") : MakeStringId("SWgi");
+}
+
 }  // namespace
 
 Window* BuildSeatScreen() {
   GameInfo* g = CurrentGame();
   const bool missingLine = g && g->turn == 0 && g->seatCount < g->settings.humanPlayers;
   const int32_t rows = g ? std::min(g->seatCount, kMaxSeats) : 0;
-  gSeatLineText = 0;
-  for (int32_t i = 0; i < rows; ++i)
-    if (SeatWaitsForALostPlayer(*g, i))
-      gSeatLineText = MakeStringId("SWgi");
+  gSeatLineText = g ? WayOnLine(*g) : 0;
   // The way on takes two lines; a send's progress, one.
   const int lineHeight = gSeatLineText != 0 ? 2 * kSeatLineHeight : kSeatLineHeight;
   int by = 26 + (missingLine ? kSeatLineHeight : 0) + rows * kSeatRowStep + (gMissingHumans != 0 ? kSeatRowStep : 0) +
@@ -1125,6 +1186,12 @@ int32_t ChooseSeat(Button*, int32_t i) {
   GameInfo* g = CurrentGame();
   if (!IsFileTransferIdle() || !g || i < 0 || i >= g->seatCount || i >= kMaxSeats) return 0;
   if (g->seats[i].type == kSeatClosed) return 0;
+  // Taking the turn of a seat whose player is not here, from a seat that has handed in: this
+  // machine goes back to its own seat once that turn is handed in.
+  const int32_t from = ChosenSeat();
+  if (GetNetType() != kNetNone && from >= 0 && from != i && from < g->seatCount &&
+      g->seats[from].turnStatus == kTurnHandedIn && SeatWaitsForALostPlayer(*g, i))
+    gHomeSeat = HomeSeat{g->gameId, g->turn, i, from};
   ChosenSeat() = i;
   SetMyName(g->seats[i].name, i);
   OpenListedGame(g->gameId);

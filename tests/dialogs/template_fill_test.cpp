@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -364,8 +365,12 @@ TEST(TemplateFill, EachLanguageHasOneFormOfAddressAndOneWordForATurn) {
   };
   auto german = AllTexts("GERMAN.STR", "FACTGER.STR", "de");
   addTemplateBlocks("German", &german);
+  // "Zug" is masculine: a relative clause right after a turn's number ("Zug %d, den ...") takes
+  // "der", "den" or "dem", never the feminine or neuter pronoun.
+  const std::regex turnThenWrongPronoun(R"(\bZug( %d| \d+), (die|das)\b)");
   for (const auto& [id, text] : german) {
     EXPECT_FALSE(AddressesThePlayerAsIhr(text)) << id << " says \"Ihr\" for \"Sie\": " << text;
+    EXPECT_FALSE(std::regex_search(text, turnThenWrongPronoun)) << id << " refers back to \"Zug\" as feminine: " << text;
     for (const std::string& word : Words(text)) {
       for (const std::string& other : germanOther) EXPECT_NE(word, other) << id << ": " << text;
       // A word on "Runde" names a round of a battle, and only where the English text does.

@@ -7,8 +7,9 @@
 // seat Bea (the last), which makes the world on B, and plays turn 1 first. A makes the same
 // world from B's first file. From then on the player who completes a turn plays the next one
 // straight away and hands it in first, so the order of the hand-ins changes from turn to turn.
-// Each player leaves once with "Save & Leave" in the middle of a turn and comes back, and A once
-// sends a file in which its next turn is only saved, not handed in. Both log their saved game at
+// Each player leaves once with "Save & Leave" in the middle of a turn and comes back, A once
+// sends a file in which its next turn is only saved, not handed in, and A once loads Bea's file
+// on a seat screen reached through Load Game, where no seat is chosen. Both log their saved game at
 // every turn; the two logs must agree turn by turn. A last game stops at B's first file, whose
 // game record the test changes on its way: A's world does not match it.
 #include <gtest/gtest.h>
@@ -92,9 +93,11 @@ class EmailGame : public DriverTest {
     s += Reach(2) + SaveAndLeave() + ToSeatScreen() + Send("A02") + "wait screen 11 " + W(kSetupWait) + "\n";
     s += Receive("a", "B03") + "wait screen 11 " + W(kSetupWait) + "\npress Ada\nwait turn 2 " + W(kTurnWait) + "\n" +
          EndTurn();
-    // Turn 3 handed in first.
-    s += Reach(3) + EndTurn() + SeatScreen() + Send("A04") + SeatScreen();
-    s += Receive("a", "B05") + Reach(4);
+    // Turn 3 handed in first. A leaves for the menu, comes back through Load Game with no seat
+    // chosen and loads Bea's file there: the turn is processed at once, then A takes its seat.
+    s += Reach(3) + EndTurn() + SeatScreen() + Send("A04") + SeatScreen() + "press " + S("SWS5") + "\nwait screen 2 " +
+         W(kSetupWait) + "\n" + ToSeatScreen();
+    s += Receive("a", "B05") + "wait screen 8 " + W(kSetupWait) + "\n" + SeatScreen() + "press Ada\n" + Reach(4);
     if (last == 4) return s + "quit\n";
     s += EndTurn() + Reach(5) + EndTurn() + SeatScreen() + Send("A06") + SeatScreen();
     s += Receive("a", "B07") + Reach(6) + EndTurn() + Reach(7);
@@ -435,7 +438,7 @@ TEST_F(EmailFileRefusals, EachSaysWhyAndLeavesBothMachinesFilesAsTheyWere) {
   Refused("b", "A00AGAIN.pbm", a00, "ePb2", 0);
   Refused("a", "HALF.pbm", b01.substr(0, b01.size() / 2), "ePb1");
   Refused("a", "B01TWICE.pbm", WithASecondTurnFile(b01), "ePb1");
-  Refused("a", "B01.pbm", b01, "ePb4");
+  Refused("a", "B01.pbm", b01, "ePb5", 1);
   Put(dir_ + "/end", "end");
   WaitAll();
   for (const char* name : {"a", "b"}) EXPECT_EQ(drivers_[name].status, 0) << name << "\n" << Contents(dir_ + "/" + name + ".log");

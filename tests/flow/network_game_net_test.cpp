@@ -102,26 +102,19 @@ TEST_F(NetworkGameNet, ALossyMachinePlaysToTheSameSavedGame) {
 }
 
 // C hands its turn in first and serves it to A, the only machine that can have it then; once A
-// has merged it, C is killed. B hands in and takes C's commands with A's merged turn. When both
-// have found C lost, both seat screens offer to start without the one missing person; A starts,
-// B follows because a machine of the game is processing, and both save the same game at turn 2.
-TEST_F(NetworkGameNet, AMachineLostAfterItsTurnWasMergedIsStartedWithout) {
+// has merged it, C is killed. B hands in and takes C's commands with A's merged turn. Every order
+// is in: once both have found C lost, the turn is processed on both with no button to start
+// without C, and both save the same game at turn 2.
+TEST_F(NetworkGameNet, AMachineLostAfterItsTurnWasMergedIsNotWaitedFor) {
   const std::string t = std::to_string(kTurnWait) + "\n", at = dir_ + "/";
-  std::string without = S("STW4");
-  without.replace(without.find("%d"), 2, "1");
-  // Both wait until C is lost and the seat screen offers to start without it; A starts once
-  // B has seen the offer too.
-  auto lostThenStart = [&](const std::string& name, const std::string& other, bool starts) {
-    std::string s = "wait lost 1 " + t + "wait button " + std::to_string(kTurnWait) + " " + without + "\ntouch " + at +
-                    name + ".offered\n";
-    if (starts) s += "wait file " + at + other + ".offered " + t + "press " + without + "\n";
-    return s + "wait turn 2 " + t + "game\ntouch " + at + name + ".done\nwait file " + at + other + ".done " + t +
-           "frames 20\nquit\n";
+  auto lostThenOn = [&](const std::string& name, const std::string& other) {
+    return "wait lost 1 " + t + "wait turn 2 " + t + "game\ntouch " + at + name + ".done\nwait file " + at + other +
+           ".done " + t + "frames 20\nquit\n";
   };
   const std::string a = "wait turn 1 " + t + "wait file " + at + "C.handed " + t + "advice\nendturn\nwait handed 2 " + t +
-                        "touch " + at + "A.merged\n" + lostThenStart("A", "B", true);
+                        "touch " + at + "A.merged\n" + lostThenOn("A", "B");
   const std::string b = "wait turn 1 " + t + "wait file " + at + "C.killed " + t + "advice\nendturn\nwait handed 0 " + t +
-                        "wait handed 2 " + t + lostThenStart("B", "A", false);
+                        "wait handed 2 " + t + lostThenOn("B", "A");
   // C plays on until it is killed.
   const std::string c = "wait turn 1 " + t + "advice\nendturn\ntouch " + at + "C.handed\nwait file " + at + "C.never 280\n";
   Start("A", CreatorScript(a), kLossClockRate);
@@ -142,6 +135,54 @@ TEST_F(NetworkGameNet, AMachineLostAfterItsTurnWasMergedIsStartedWithout) {
     EXPECT_FALSE(Has(log, "conflict")) << name;
   }
   EXPECT_EQ(games.size(), 1u) << "A and B saved the same game";
+}
+
+// C is killed before it hands its turn in. A and B hand theirs in and find C lost; A's seat
+// screen tells the way on past a seat that left the network, A plays Cid's turn and hands it in,
+// and goes back to its own seat: every order is in, the turn is processed on both with no button
+// to start without C, and both save the same game at turn 2. C's program, started again, opens
+// the game through Load Game, takes Cid's seat and plays on at turn 2 with the same game.
+TEST_F(NetworkGameNet, ALostMachinesTurnPlayedHereGoesOnWithoutAButton) {
+  const std::string t = std::to_string(kTurnWait) + "\n", at = dir_ + "/";
+  auto done = [&](const std::string& name, const std::string& other) {
+    return "game\ntouch " + at + name + ".done\nwait file " + at + other + ".done " + t + "wait file " + at +
+           "C.back " + t + "frames 20\nquit\n";
+  };
+  const std::string a = "wait turn 1 " + t + "wait file " + at + "C.killed " + t + "advice\nendturn\nwait lost 1 " + t +
+                        "wait button " + std::to_string(kTurnWait) + " Cid\nframes 12\nlook\npress Cid\nwait turn 1 " +
+                        t + "advice\nendturn\nwait turn 2 " + t + done("A", "B");
+  const std::string b = "wait turn 1 " + t + "wait file " + at + "C.killed " + t + "advice\nendturn\nwait lost 1 " + t +
+                        "wait turn 2 " + t + done("B", "A");
+  const std::string c = "wait turn 1 " + t + "touch " + at + "C.atturn\nwait file " + at + "C.never 280\n";
+  Start("A", CreatorScript(a), kLossClockRate);
+  Start("B", JoinerScript("Bea", "NS02", 1, "", b), kLossClockRate);
+  Start("C", JoinerScript("Cid", "NS03", 2, "B", c), kLossClockRate);
+  ASSERT_TRUE(WaitForFile(at + "C.atturn")) << Contents(at + "A.log") << Contents(at + "C.log");
+  Kill("C");
+  std::ofstream(at + "C.killed") << "killed\n";
+  ASSERT_TRUE(WaitForFile(at + "A.done") && WaitForFile(at + "B.done")) << Contents(at + "A.log") << Contents(at + "B.log");
+  Start("C", Opening() + "click 0 802\nwait screen 7 30\npick 0 8000 \npress " + S("OKOK") + "\nwait button " +
+                 std::to_string(kTurnWait) + " Cid\npress Cid\nwait turn 2 " + t + "game\ntouch " + at + "C.back\nquit\n",
+        kLossClockRate);
+  WaitAll();
+  bool told = false;
+  for (const std::string& text : Values(at + "A.log", "text")) told = told || text.find(S("SWgk")) != std::string::npos;
+  EXPECT_TRUE(told) << Contents(at + "A.log");
+  std::set<std::string> games;
+  for (const char* name : {"A", "B"}) {
+    const std::string log = at + name + ".log";
+    EXPECT_EQ(drivers_[name].status, 0) << name << "\n" << Contents(log);
+    const std::vector<std::string> game = Values(log, "game");
+    ASSERT_EQ(game.size(), 1u) << Contents(log);
+    EXPECT_EQ(game[0].substr(9, 1), "2") << game[0];
+    games.insert(game[0]);
+    EXPECT_FALSE(Has(log, "conflict")) << name;
+  }
+  const std::vector<std::string> back = Values(at + "C.log", "game");
+  ASSERT_EQ(back.size(), 1u) << Contents(at + "C.log");
+  games.insert(back[0]);
+  EXPECT_EQ(drivers_["C"].status, 0) << Contents(at + "C.log");
+  EXPECT_EQ(games.size(), 1u) << "A, B and C, come back, hold the same game";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/strings.h"
 #include "engine/window.h"
 #include "flow/pbem.h"
+#include "flow/setup_lists.h"
 #include "flow/turn_files.h"
 #include "model/model_state.h"
 #include "tests/flow/transfer_fixture.h"
@@ -49,7 +50,12 @@ std::string Expected(const Bytes& stored, uint32_t game, int32_t turn) {
 
 class PbemTest : public TransferTest {
  protected:
+  void SetUp() override {
+    TransferTest::SetUp();
+    ChosenSeat() = -1;  // no seat chosen on the game's seat screen yet
+  }
   void TearDown() override {
+    ChosenSeat() = -1;
     ForgetPbemFile();
     WinCloseAll();
     TransferTest::TearDown();
@@ -270,22 +276,27 @@ std::string Formatted(StringId id, const std::string& name, int32_t turn = 0) {
 // A file that cannot be taken up is offered all the same, and loading it names the file and
 // why, and writes nothing: cut short, of a turn already played or received, of another game (or
 // of a turn past the next), or holding nothing this machine has not got; with the game open at
-// turn 5 and from the join list, where no game is open.
+// turn 5 and from the join list, where no game is open. A file whose turn is here already (it
+// came over the network, or was loaded before) while that turn waits to be played here says that
+// the player plays on, not that the other player's next file is to come.
 TEST_F(PbemTest, FilesThatCannotBeTakenSayWhyAndChangeNoFile) {
   GameInfo local = MakeRecord(kGame, 5, 2);
   local.seats[0].turnStatus = local.seats[1].turnStatus = kTurnHandedIn;
   GameInfo handed = local;
   handed.seats[0].turnStatus = kTurnWaiting;
+  const GameInfo fresh = MakeRecord(kGame, 5, 2);  // the turn as processed: no seat handed in yet
   const std::string half = MailOf(handed).substr(0, MailOf(handed).size() / 2);
   struct Case {
     const char* what;
-    bool open;              // the game is open at turn 5, both seats handed in
+    bool open;              // the game is open at turn 5, both seats handed in (or as `here` says)
     int32_t localTurn;      // with none open: the turn of this machine's turn file, -1 none
     std::string text;       // the file
     bool readBefore;        // the file was read once before, and taken
     PbemOutcome outcome;
     StringId id;
     int32_t turn;
+    GameInfo here = {};     // with a game id: the open game's record in this machine's turn file
+    int32_t chosen = -1;    // the seat chosen on its seat screen
   };
   const Case cases[] = {
       {"cut short", true, -1, half, false, kPbemDamaged, MakeStringId("ePb1"), 0},
@@ -293,6 +304,14 @@ TEST_F(PbemTest, FilesThatCannotBeTakenSayWhyAndChangeNoFile) {
       {"another game", true, -1, MailOf(MakeRecord(0x1234, 5, 2)), false, kPbemOtherGame, MakeStringId("ePb3"), 0},
       {"a turn past the next", true, -1, MailOf(MakeRecord(kGame, 7, 2)), false, kPbemOtherGame, MakeStringId("ePb3"), 0},
       {"a hand-in this machine holds", true, -1, MailOf(handed), false, kPbemNothingNew, MakeStringId("ePb4"), 0},
+      {"a hand-in this machine holds, its own seat handed in", true, -1, MailOf(handed), false, kPbemNothingNew,
+       MakeStringId("ePb4"), 0, handed, 1},
+      {"the turn the network brought, its own seat to play", true, -1, MailOf(fresh), false, kPbemTurnHere,
+       MakeStringId("ePb5"), 5, fresh, 0},
+      {"the turn the network brought, no seat chosen yet", true, -1, MailOf(fresh), false, kPbemTurnHere,
+       MakeStringId("ePb5"), 5, fresh},
+      {"the partner's hand-in loaded before, its own seat to play", true, -1, MailOf(handed), false, kPbemTurnHere,
+       MakeStringId("ePb5"), 5, handed, 0},
       {"join list: cut short", false, -1, MailOf(MakeRecord(kGame, 0, 1)).substr(0, 200), false, kPbemDamaged,
        MakeStringId("ePb1"), 0},
       {"join list: a turn this machine has played", false, 1, MailOf(MakeRecord(kGame, 0, 1)), false, kPbemStale,
@@ -306,10 +325,12 @@ TEST_F(PbemTest, FilesThatCannotBeTakenSayWhyAndChangeNoFile) {
     ClearGameList();
     ForgetPbemFile();
     for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());
+    ChosenSeat() = c.chosen;
     if (c.open) {
-      AddListedGame(&local);
+      const GameInfo& here = c.here.gameId != 0 ? c.here : local;
+      AddListedGame(&here);
       SetCurrentGame(FindListedGame(kGame));
-      WriteTurnFileOf(GameFileName(kGame, ".TU5"), local);
+      WriteTurnFileOf(GameFileName(kGame, ".TU5"), here);
     } else if (c.localTurn >= 0) {
       WriteTurnFileOf(GameFileName(kGame, ".TU5"), MakeRecord(kGame, c.localTurn, 2));
     }
@@ -401,10 +422,12 @@ TEST_F(PbemTest, LoadShowsThatAFileOfAnotherTurnThanItsHeaderIsDamaged) {
   EXPECT_FALSE(std::filesystem::exists(GameFileName(kGame, ".TU5")));
 }
 
-// The file this machine wrote holds nothing new for it; a file of the turn in play with a seat
-// handed in that is not here yet is taken.
+// The file this machine wrote after its seat handed in holds nothing new for it; a file of the
+// turn in play with a seat handed in that is not here yet is taken.
 TEST_F(PbemTest, OurOwnFileBringsNothingNewAndANewHandInIsTaken) {
   GameInfo local = MakeRecord(kGame, 5, 2);
+  local.seats[0].turnStatus = kTurnHandedIn;
+  ChosenSeat() = 0;
   AddListedGame(&local);
   SetCurrentGame(FindListedGame(kGame));
   WriteTurnFileOf(GameFileName(kGame, ".TU5"), local);

@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/frame.h"
 #include "app/setup_menu.h"
 #include "app/setup_screens.h"
+#include "app/startup_screen.h"
 #include "engine/buttons.h"
 #include "engine/choice_controls.h"
 #include "engine/compose.h"
@@ -23,6 +25,7 @@
 #include "flow/game_list.h"
 #include "flow/network.h"
 #include "flow/node_status.h"
+#include "flow/pbem.h"
 #include "flow/setup_lists.h"
 #include "flow/turn_files.h"
 #include "flow/turn_process.h"
@@ -142,10 +145,18 @@ TEST_F(OpeningTest, NetworkGamesWithoutOtherNodes) {
     Outcome outcome;
     int32_t stateAfter;
   };
+  // With no seat chosen here (a seat beyond the count or a closed one is none), a game whose
+  // human seats have all handed in goes on as with a seat chosen; a seat that waits is chosen
+  // first, and at turn 0 a machine takes part by taking a seat.
   const Case cases[] = {
-      {"no seat chosen", Game(4, 1, {{H, D}, {H, D}}, 2), -1, 0, false, kSeatScreen, 1},
-      {"a seat beyond the count", Game(4, 1, {{H, D}, {H, D}}, 2), 5, 0, false, kSeatScreen, 1},
-      {"a closed seat", Game(4, 1, {{X, D}, {H, D}}, 2), 0, 0, false, kSeatScreen, 1},
+      {"no seat chosen, every seat handed in", Game(4, 1, {{H, D}, {H, D}}, 2), -1, 0, false, kProcess, 5},
+      {"a seat beyond the count, every seat handed in", Game(4, 1, {{H, D}, {H, D}}, 2), 5, 0, false, kProcess, 5},
+      {"a closed seat, every human seat handed in", Game(4, 1, {{X, D}, {H, D}}, 2), 0, 0, false, kProcess, 5},
+      {"no seat chosen, a seat waits", Game(4, 1, {{H, D}, {H, W}}, 2), -1, 0, false, kSeatScreen, 1},
+      {"a seat beyond the count, a seat waits", Game(4, 1, {{H, W}, {H, D}}, 2), 5, 0, false, kSeatScreen, 1},
+      {"a closed seat, a human seat waits", Game(4, 1, {{X, D}, {H, W}}, 2), 0, 0, false, kSeatScreen, 1},
+      {"no seat chosen, turn 0", Game(4, 0, {{H, D}, {H, D}}, 2), -1, 0, false, kSeatScreen, 1},
+      {"no seat chosen, files elsewhere", Game(4, 1, {{H, D}, {H, D}}, 2), -1, 1, false, kSeatScreen, 1},
       {"transfer running", Game(4, 1, {{H, D}, {H, D}}, 2), 0, 0, true, kSeatScreen, 1},
       {"seat waits, later turn", Game(4, 2, {{H, W}, {H, D}}, 2), 0, 0, false, kLoad, 1},
       {"seat waits, turn 0", Game(4, 0, {{H, W}, {H, D}}, 3), 0, 0, false, kSeatScreen, 1},
@@ -163,8 +174,8 @@ TEST_F(OpeningTest, NetworkGamesWithoutOtherNodes) {
     ChosenSeat() = c.chosen;
     SetFileTransferHeld(c.transfer);
     EXPECT_EQ(Open(), c.outcome) << c.what;
-    if (c.outcome == kSeatScreen && c.stateAfter == 3) {
-      EXPECT_EQ(GetMyNodeState(), 3) << c.what;
+    if (c.outcome != kLoad) {
+      EXPECT_EQ(GetMyNodeState(), c.stateAfter) << c.what;
     }
     if (c.transfer) {
       EXPECT_EQ(OpenAfterSend(), 1);
@@ -180,42 +191,58 @@ TEST_F(OpeningTest, NetworkGamesCountTheNodes) {
   struct Case {
     const char* what;
     int32_t type;
+    int16_t turn;
     std::vector<int32_t> others;  // states of nodes 1, 2, ...
     Outcome outcome;
     int32_t missing;
+    std::vector<int32_t> seats = {};  // the seats nodes 1, 2, ... play: 1, 2, ... when empty
   };
   const Case cases[] = {
-      {"a node not yet ready", kNetwork, {3}, kSeatScreen, 0},
-      {"one human missing", kNetwork, {4}, kSeatScreen, 1},
-      {"two humans missing", kNetwork, {}, kSeatScreen, 2},
-      {"all three ready", kNetwork, {4, 4}, kProcess, 0},
-      {"a node already processing", kNetwork, {5}, kProcess, 0},
+      {"a node not yet ready", kNetwork, 2, {3}, kSeatScreen, 0},
+      // From turn 1 on, every order is in once every human seat has handed in: the turn is
+      // processed with the machines of the game, whether or not a seat's own machine is here.
+      {"a seat's machine not here", kNetwork, 2, {4}, kProcess, 0},
+      {"two seats' machines not here", kNetwork, 2, {}, kProcess, 0},
+      {"a machine played a lost seat's turn besides its own", kNetwork, 2, {4}, kProcess, 0, {2}},
+      {"all three ready", kNetwork, 2, {4, 4}, kProcess, 0},
+      {"a node already processing", kNetwork, 2, {5}, kProcess, 0},
+      // At turn 0 no seat plays a turn: the game may wait for a player who took a seat and
+      // whose machine is not here.
+      {"turn 0, one player's machine not here", kNetwork, 0, {4}, kSeatScreen, 1},
+      {"turn 0, two players' machines not here", kNetwork, 0, {}, kSeatScreen, 2},
+      {"turn 0, all three ready", kNetwork, 0, {4, 4}, kProcess, 0},
       // The orders of an e-mail game come in files: once every seat has handed in, it waits
       // for no machine on the network.
-      {"e-mail game, no other node", kEmail, {}, kProcess, 0},
-      {"e-mail game, another node ready", kEmail, {4}, kProcess, 0},
-      {"e-mail game, another node on its seat screen", kEmail, {3}, kProcess, 0},
+      {"e-mail game, no other node", kEmail, 2, {}, kProcess, 0},
+      {"e-mail game, another node ready", kEmail, 2, {4}, kProcess, 0},
+      {"e-mail game, another node on its seat screen", kEmail, 2, {3}, kProcess, 0},
   };
   for (const Case& c : cases) {
     ClearGameList();
     for (int32_t node = 1; node < 4; ++node) SetNodeStatus(node, NodeStatus{});
-    GameInfo g = Game(c.type, 2, {{H, D}, {H, D}, {H, D}}, 3);
+    GameInfo g = Game(c.type, c.turn, {{H, D}, {H, D}, {H, D}}, 3);
     MergeListedGame(&g);
     // This machine sits on the game's seat screen when the others report, so a node that
     // processes it does not take the game's files over.
     SetCurrentGame(FindListedGame(kGame));
-    for (size_t i = 0; i < c.others.size(); ++i) OtherNode(int32_t(i + 1), c.others[i], int32_t(i + 1), 2);
+    for (size_t i = 0; i < c.others.size(); ++i)
+      OtherNode(int32_t(i + 1), c.others[i], c.seats.empty() ? int32_t(i + 1) : c.seats[i], c.turn);
     ChosenSeat() = 0;
     EXPECT_EQ(Open(), c.outcome) << c.what;
     EXPECT_EQ(MissingHumans(), c.missing) << c.what;
+    if (c.outcome == kSeatScreen) {
+      char text[64];
+      std::snprintf(text, sizeof text, GetString(MakeStringId("STW4")), int(c.missing));
+      EXPECT_EQ(FindButton(CurrentSetupWindow(), text) != nullptr, c.missing != 0) << c.what;
+    }
   }
   // 'STW4' with one human missing starts without them.
   ClearGameList();
   for (int32_t node = 1; node < 4; ++node) SetNodeStatus(node, NodeStatus{});
-  GameInfo g = Game(4, 2, {{H, D}, {H, D}, {H, D}}, 3);
+  GameInfo g = Game(4, 0, {{H, D}, {H, D}, {H, D}}, 3);
   MergeListedGame(&g);
   SetCurrentGame(FindListedGame(kGame));
-  OtherNode(1, 4, 1, 2);
+  OtherNode(1, 4, 1, 0);
   ChosenSeat() = 0;
   ASSERT_EQ(Open(), kSeatScreen);
   char text[64];
@@ -338,26 +365,87 @@ TEST_F(OpeningTest, SeatButtonsFollowTheirRules) {
   EXPECT_EQ(ChosenSeat(), -1);
 }
 
+// Once the send ends the line is empty again: at turn 0, and at a later turn where both seats
+// wait and this machine has chosen none (either may be its own).
 TEST_F(OpeningTest, TheSeatScreenShowsASendAndHoldsTheButtons) {
-  GameInfo g = Game(4, 0, {{H, W}, {H, W}}, 3);
-  MergeListedGame(&g);
-  Open();
-  Window* w = CurrentSetupWindow();
-  ASSERT_NE(w, nullptr);
-  HoldFileSend(5000);
-  for (int i = 0; i < 10; ++i) SeatScreenTick(w, kCloseSkipped);
-  const std::string line = dynamic_cast<Label*>(WinFindControl(w, kSeatStatusLineId))->labelText;
-  EXPECT_EQ(line.rfind(GetString(MakeStringId("PS12")), 0), 0u) << line;
-  char left[64];
-  xsprintf(left, GetString(MakeStringId("SG01")), 5);
-  EXPECT_NE(line.find(left), std::string::npos) << line << ": the kilobytes still to send";
-  for (int32_t seat : {0, 1}) EXPECT_FALSE(WinFindControl(w, kSeatButtonId + seat)->IsEnabled());
-  ChooseSeat(nullptr, 0);
-  EXPECT_EQ(ChosenSeat(), -1) << "no seat is taken while a file is sent";
-  ReleaseFileSend();
-  for (int i = 0; i < 10; ++i) SeatScreenTick(w, kCloseSkipped);
-  EXPECT_TRUE(WinFindControl(w, kSeatButtonId + 0)->IsEnabled());
-  EXPECT_EQ(dynamic_cast<Label*>(WinFindControl(w, kSeatStatusLineId))->labelText, "");
+  for (const int16_t turn : {0, 2}) {
+    SCOPED_TRACE(turn);
+    ClearGameList();
+    ChosenSeat() = -1;
+    GameInfo g = Game(4, turn, {{H, W}, {H, W}}, 3);
+    MergeListedGame(&g);
+    Open();
+    Window* w = CurrentSetupWindow();
+    ASSERT_NE(w, nullptr);
+    HoldFileSend(5000);
+    for (int i = 0; i < 10; ++i) SeatScreenTick(w, kCloseSkipped);
+    const std::string line = dynamic_cast<Label*>(WinFindControl(w, kSeatStatusLineId))->labelText;
+    EXPECT_EQ(line.rfind(GetString(MakeStringId("PS12")), 0), 0u) << line;
+    char left[64];
+    xsprintf(left, GetString(MakeStringId("SG01")), 5);
+    EXPECT_NE(line.find(left), std::string::npos) << line << ": the kilobytes still to send";
+    for (int32_t seat : {0, 1}) EXPECT_FALSE(WinFindControl(w, kSeatButtonId + seat)->IsEnabled());
+    ChooseSeat(nullptr, 0);
+    EXPECT_EQ(ChosenSeat(), -1) << "no seat is taken while a file is sent";
+    ReleaseFileSend();
+    for (int i = 0; i < 10; ++i) SeatScreenTick(w, kCloseSkipped);
+    EXPECT_TRUE(WinFindControl(w, kSeatButtonId + 0)->IsEnabled());
+    EXPECT_EQ(dynamic_cast<Label*>(WinFindControl(w, kSeatStatusLineId))->labelText, "");
+  }
+}
+
+// Every way onto the seat screen of a game whose human seats have all handed in goes on with the
+// turn at once, also with no seat chosen here (from the menu, or after the program started
+// again): the Load Game list, the way back from the e-mail screens, and a reopen when another
+// machine's news arrives; an e-mail game and a network game, with the network open and closed.
+TEST_F(OpeningTest, EveryWayOntoASeatScreenWhoseOrdersAreInGoesOn) {
+  stub_.Attach(TheNetLayer());
+  const struct Way {
+    const char* what;
+    std::function<void()> go;
+  } ways[] = {
+      {"Load Game", [] {
+         Window* list = GotoSetupScreen(7);
+         auto* items = dynamic_cast<ListBox*>(WinFindControl(list, kListControlId));
+         ASSERT_NE(items, nullptr);
+         ASSERT_EQ(WinChoiceCount(items), 1);
+         WinChoiceSelectIndex(items, 0, 0);
+         dynamic_cast<Button*>(WinFindControl(list, kListOkId))->Activate();
+       }},
+      {"back from the e-mail screens", [] {
+         SetCurrentGame(FindListedGame(kGame));
+         GotoSetupScreen(25);
+         OnPbemBack(nullptr, 0);
+       }},
+      {"a reopen of the seat screen", [] {
+         SetCurrentGame(FindListedGame(kGame));
+         GotoSetupScreen(11);
+         RequestSetupReopen();
+         StartupFrame();
+       }},
+  };
+  for (const Way& way : ways)
+    for (const int32_t type : {kGameTypeEmailGame, int32_t(4)})
+      for (const bool network : {false, true}) {
+        SCOPED_TRACE(std::string(way.what) + (type == 4 ? ", network game" : ", e-mail game") +
+                     (network ? ", network open" : ", network closed"));
+        ResetTurnProcess();
+        ClearGameList();
+        SetMyStatusIds(1, 0, -1);
+        if (network) {
+          ASSERT_EQ(NetOpen(kNetSerial), kNetSerial);
+        } else {
+          NetClose();
+        }
+        GameInfo g = Game(type, 3, {{H, D}, {H, D}}, 2);
+        MergeListedGame(&g);
+        ChosenSeat() = -1;
+        GotoSetupScreen(2);
+        way.go();
+        EXPECT_NE(GetProcessState(), 0) << "screen " << GetSetupScreen();
+        EXPECT_EQ(GetSetupScreen(), 8);
+        EXPECT_EQ(GetMyNodeState(), 5);
+      }
 }
 
 // A partner's program that stops answering: once the network layer gives its node up, the seat
@@ -391,48 +479,65 @@ TEST_F(OpeningTest, ASeatWhosePlayerWasLostToTheNetworkSaysSo) {
   EXPECT_EQ(statuses(), (std::vector<std::string>{handedIn, left, waiting, turnHandedIn}));
 }
 
-// A seat whose player's program was lost before it handed in holds the turn up. The seat
-// screen's status line tells the way on, through the screen's ticks: click the seat's name to
-// play its turn here, or wait for its player. No such line while its player plays it, once every
-// seat has handed in, in an e-mail game (its turns come in files), or while the game's files are
-// on another machine (no seat can be clicked).
+// A seat whose player is not here holds the turn up. The seat screen's status line tells the way
+// on, through the screen's ticks, as the seat's row reads: click the name of the seat that left
+// the network, or of the waiting seat, to play its turn here, or wait for its player; with no
+// network open (the seats shared at this machine) only playing it here helps. No such line while
+// its player plays it, once every seat has handed in (the turn goes on), in an e-mail game (its
+// turns come in files), while the game's files are on another machine (no seat can be clicked),
+// or before this machine has chosen its seat (the seat that waits may be its own).
 TEST_F(OpeningTest, TheStatusLineTellsTheWayOnPastALostSeat) {
   stub_.Attach(TheNetLayer());
-  ASSERT_EQ(NetOpen(kNetSerial), kNetSerial);
-  constexpr int32_t kLost = 0;  // the node's state: the network gave it up
+  constexpr int32_t kLost = 0;   // the node's state: the network gave it up
+  constexpr int32_t kNever = -1;  // no machine played the seat while this one looked on
   struct Case {
     const char* what;
     int32_t type, owner;
     uint8_t lastSeat;      // the third seat's turn status
     int32_t lastSeatNode;  // the state of the node that plays it
-    bool told;
+    StringId told;         // the line's text, or 0 for none
+    bool network = true;
+    int32_t chosen = 0;
+    Outcome outcome = kSeatScreen;
   };
   const Case cases[] = {
-      {"its player's program was lost", 4, 0, W, kLost, true},
-      {"its player plays it", 4, 0, W, 2, false},
-      {"every seat handed in", 4, 0, D, kLost, false},
-      {"an e-mail game", kGameTypeEmailGame, 0, W, kLost, false},
-      {"the game's files elsewhere", 4, 1, W, kLost, false},
+      {"its player's program was lost", 4, 0, W, kLost, MakeStringId("SWgk")},
+      {"its player's program is not here", 4, 0, W, kNever, MakeStringId("SWgi")},
+      {"a seat shared at this machine, no network open", 4, 0, W, kNever, MakeStringId("SWgj"), false},
+      {"its player plays it", 4, 0, W, 2, 0},
+      {"every seat handed in", 4, 0, D, kLost, 0, true, 0, kProcess},
+      {"an e-mail game", kGameTypeEmailGame, 0, W, kLost, 0},
+      {"the game's files elsewhere", 4, 1, W, kLost, 0},
+      {"no seat chosen here", 4, 0, W, kLost, 0, true, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ClearGameList();
+    for (int32_t node = 1; node < 4; ++node) SetNodeStatus(node, NodeStatus{});
+    if (c.network) {
+      ASSERT_EQ(NetOpen(kNetSerial), kNetSerial);
+    } else {
+      NetClose();
+    }
     GameInfo g = Game(c.type, 2, {{H, D}, {H, D}, {H, c.lastSeat}}, 3);
     g.owner = c.owner;
     MergeListedGame(&g);
     SetCurrentGame(FindListedGame(kGame));
-    OtherNode(1, 4, 1, 2);  // the second player has handed in
-    OtherNode(2, c.lastSeatNode == kLost ? 2 : c.lastSeatNode, 2, 2);
-    if (c.lastSeatNode == kLost) NetDeliver(2, kNetNodeLeft, nullptr, 0);
-    ChosenSeat() = 0;
-    ASSERT_EQ(Open(), kSeatScreen);
+    if (c.network) {
+      OtherNode(1, 4, 1, 2);  // the second player has handed in
+      if (c.lastSeatNode != kNever) OtherNode(2, c.lastSeatNode == kLost ? 2 : c.lastSeatNode, 2, 2);
+      if (c.lastSeatNode == kLost) NetDeliver(2, kNetNodeLeft, nullptr, 0);
+    }
+    ChosenSeat() = c.chosen;
+    ASSERT_EQ(Open(), c.outcome);
+    if (c.outcome != kSeatScreen) continue;
     Window* w = CurrentSetupWindow();
     for (int i = 0; i < 20; ++i) SeatScreenTick(w, kCloseSkipped);
     auto* line = dynamic_cast<Label*>(WinFindControl(w, kSeatStatusLineId));
     ASSERT_NE(line, nullptr);
-    EXPECT_EQ(line->labelText, c.told ? GetString(MakeStringId("SWgi")) : "");
-    if (c.told) {
-      EXPECT_TRUE(WinFindControl(w, kSeatButtonId + 2)->IsEnabled()) << "the lost seat's name takes the click";
+    EXPECT_EQ(line->labelText, c.told != 0 ? GetString(c.told) : "");
+    if (c.told != 0) {
+      EXPECT_TRUE(WinFindControl(w, kSeatButtonId + 2)->IsEnabled()) << "the waiting seat's name takes the click";
     }
   }
 }

@@ -25,10 +25,12 @@
 #include "engine/strings.h"
 #include "engine/window.h"
 #include "flow/game_list.h"
+#include "flow/network.h"
 #include "flow/node_status.h"
 #include "flow/pbem.h"
 #include "flow/setup_lists.h"
 #include "flow/turn_process.h"
+#include "tests/flow/net_fixture.h"
 #include "tests/support/advice_topics.h"
 #include "tests/support/edge_gap.h"
 #include "rules/battle_records.h"
@@ -432,7 +434,7 @@ TEST_P(SetupTextFitTest, EveryScreenAndPanelShowsItsTextsWhole) {
                      RemoveListedGame(kId);
                    }});
   // What loading an e-mail file of the longest name says when the file is not taken up.
-  for (PbemOutcome outcome : {kPbemDamaged, kPbemStale, kPbemOtherGame, kPbemNothingNew})
+  for (PbemOutcome outcome : {kPbemDamaged, kPbemStale, kPbemOtherGame, kPbemNothingNew, kPbemTurnHere})
     cases.push_back({"e-mail file message " + std::to_string(outcome), [outcome] {
                        GotoSetupScreen(2);
                        ShowMessageBox(PbemOutcomeText(outcome, "SAVEME_8.pbm").c_str());
@@ -484,7 +486,9 @@ TEST_P(SetupTextFitTest, EveryScreenAndPanelShowsItsTextsWhole) {
                      }});
   // The seat screen in each of its states: every status text beside a seat of the longest name,
   // seven seats, the e-mail and take-a-seat buttons, the missing players' line, the button
-  // that starts without them and the way on past a seat whose player was lost.
+  // that starts without them and the way on past a seat whose player is not here (left the
+  // network, not on it, or sharing this machine with no network open), this machine's seat
+  // chosen.
   enum SeatShown { kWaits, kHandedIn, kClosed, kPlays, kPlaysHandedIn, kLeft };
   struct SeatScreen {
     std::string name;
@@ -493,11 +497,22 @@ TEST_P(SetupTextFitTest, EveryScreenAndPanelShowsItsTextsWhole) {
     uint8_t humans;
     int32_t gameType;
     int32_t missingHumans;
+    StringId line = 0;  // the way on the status line shows, or none
+    int32_t chosen = 0;
+    bool network = false;
   };
+  SerialStub stub;
+  stub.Attach(TheNetLayer());
   const SeatScreen seatScreens[] = {
-      {"a player left the network", {kWaits, kLeft}, 1, 2, 4, 0},
-      {"a player lost before handing in", {kPlaysHandedIn, kPlaysHandedIn, kLeft}, 2, 3, 4, 0},
-      {"seven seats in every state", {kWaits, kHandedIn, kClosed, kPlays, kPlaysHandedIn, kLeft, kWaits}, 3, 6, 4, 0},
+      {"a player left the network", {kWaits, kLeft}, 1, 2, 4, 0, MakeStringId("SWgk"), 0, true},
+      {"a player lost before handing in", {kPlaysHandedIn, kPlaysHandedIn, kLeft}, 2, 3, 4, 0, MakeStringId("SWgk"), 0, true},
+      {"a player whose program is not on the network", {kPlaysHandedIn, kHandedIn, kWaits}, 2, 3, 4, 0, MakeStringId("SWgi"), 0,
+       true},
+      {"a seat shared at this machine", {kHandedIn, kWaits}, 2, 2, 4, 0, MakeStringId("SWgj")},
+      {"seven seats in every state", {kWaits, kHandedIn, kClosed, kPlays, kPlaysHandedIn, kLeft, kWaits}, 3, 6, 4, 0,
+       MakeStringId("SWgk"), 1, true},
+      {"seven seats, none left the network", {kWaits, kHandedIn, kClosed, kPlays, kPlaysHandedIn, kHandedIn, kWaits}, 3,
+       6, 4, 0, MakeStringId("SWgi"), 1, true},
       {"an e-mail game of seven seats starting without two", {kPlaysHandedIn, kLeft, kHandedIn, kPlays, kWaits, kClosed,
                                                              kPlaysHandedIn}, 3, 6, 2, 2},
       {"an e-mail game at turn 0 with a player missing", {kPlaysHandedIn, kLeft, kHandedIn, kPlays, kWaits}, 0, 6, 2, 0},
@@ -512,6 +527,9 @@ TEST_P(SetupTextFitTest, EveryScreenAndPanelShowsItsTextsWhole) {
                        g.settings.gameType = screen.gameType;
                        g.settings.humanPlayers = screen.humans;
                        g.seatCount = int32_t(screen.seats.size());
+                       if (screen.network) {
+                         ASSERT_EQ(NetOpen(kNetSerial), kNetSerial);
+                       }
                        for (int32_t i = 0; i < g.seatCount; ++i) {
                          const SeatShown shown = screen.seats[size_t(i)];
                          std::snprintf(g.seats[i].name, sizeof g.seats[i].name, "%s", kLongestPlayerName);
@@ -530,8 +548,14 @@ TEST_P(SetupTextFitTest, EveryScreenAndPanelShowsItsTextsWhole) {
                        MergeListedGame(&g);
                        SetCurrentGame(FindListedGame(kId));
                        MissingHumans() = screen.missingHumans;
-                       GotoSetupScreen(11);
+                       ChosenSeat() = screen.chosen;
+                       Window* w = GotoSetupScreen(11);
+                       ChosenSeat() = -1;
+                       if (auto* line = dynamic_cast<Label*>(WinFindControl(w, kSeatStatusLineId))) {
+                         EXPECT_EQ(line->labelText, screen.line != 0 ? GetString(screen.line) : "");
+                       }
                        MissingHumans() = 0;
+                       NetClose();
                        for (int32_t i = 0; i < g.seatCount; ++i) SetNodeStatus(1 + i, NodeStatus{});
                        SetCurrentGame(nullptr);
                        RemoveListedGame(kId);

@@ -32,9 +32,13 @@
 #include "flow/turn_process.h"
 #include "model/host.h"
 #include "model/model_state.h"
+#include "flow/network.h"
+#include "flow/node_status.h"
+#include "tests/flow/net_fixture.h"
 #include "tests/support/dialog_harness.h"
 #include "tests/support/frame_golden.h"
 #include "tests/support/program_fixture.h"
+#include "tests/support/small_game.h"
 
 namespace {
 
@@ -186,6 +190,57 @@ TEST_F(TwoSeatGame, ANoteFromTheChatWindowOpensTheOtherSeatsNextTurn) {
   const auto differ = std::mismatch(here.begin(), here.end(), there.begin(), there.end());
   EXPECT_TRUE(differ.first == here.end() && differ.second == there.end())
       << "the saves differ from byte " << (differ.first - here.begin());
+}
+
+// A network game of two seats whose second player's program is lost before she hands in her
+// turn: the seat screen tells the way on, this machine plays her turn and hands it in, and goes
+// back to its own seat, which leaves hers free for her program; every order is in, so the turn is
+// processed at once (no "Start without 1"), and this machine's next turn is its own seat's.
+TEST_F(TwoSeatGame, ALostSeatsTurnPlayedHereIsHandedBackAndTheTurnGoesOn) {
+  constexpr uint32_t kId = 0x0105EA70;
+  Start(kShiftLeft);
+  ASSERT_TRUE(FramesUntil([] { return OnSetupScreen(2); }));
+  GameInfo g = TwoHandedInSeatsGame(kId, "Letters", kGameTypeNetwork);
+  ASSERT_FALSE(HasFailure());
+  MergeListedGame(&g);
+  SetCurrentGame(FindListedGame(kId));
+  ChooseSeat(nullptr, 0);
+  ASSERT_TRUE(ReachMap()) << "screen " << GetSetupScreen();
+  ASSERT_EQ(GetTurnCounter(), 1);
+  ASSERT_EQ(Host().GetCurrentPlayer(), 0);
+  EndTurnByQuestion();
+  ASSERT_TRUE(FramesUntil([] { return OnSetupScreen(11); }));
+
+  // Bea's program was on the network, playing her seat, and is lost.
+  SerialStub stub;
+  stub.Attach(TheNetLayer());
+  ASSERT_EQ(NetOpen(kNetSerial), kNetSerial);
+  NodeStatus bea{};
+  bea.state = 2;
+  bea.gameId = kId;
+  bea.seat = 1;
+  bea.turn = 1;
+  bea.versionWord = GetVersionWord();
+  std::snprintf(bea.name, sizeof bea.name, "%s", "Bea");
+  SetNodeStatus(1, bea);
+  NetDeliver(1, kNetNodeLeft, nullptr, 0);
+  Frames(12);
+  ASSERT_TRUE(OnSetupScreen(11));
+  auto* line = dynamic_cast<Label*>(WinFindControl(CurrentSetupWindow(), kSeatStatusLineId));
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->labelText, GetString(MakeStringId("SWgk")));
+
+  // Her turn, played here and handed in.
+  Click(SetupButton(kSeatButtonId + 1));
+  ASSERT_TRUE(ReachMap());
+  EXPECT_EQ(Host().GetCurrentPlayer(), 1);
+  EndTurnByQuestion();
+  Frames(1);
+  EXPECT_EQ(GetNodeStatus(0).seat, 0) << "this machine is back on Ada's seat";
+  EXPECT_EQ(FindNodeIndex(kId, 1), -1) << "no machine holds Bea's seat";
+  ASSERT_TRUE(FramesUntil([] { return OnMap() && GetTurnCounter() == 2; })) << "screen " << GetSetupScreen();
+  EXPECT_EQ(Host().GetCurrentPlayer(), 0);
+  NetClose();
 }
 
 }  // namespace
