@@ -32,6 +32,9 @@ constexpr int kLabelStyle = 139;
 // The attack window's sentences keep off its sides: a long one wraps instead of touching them.
 constexpr int kTextInset = 5, kInsetWidth = 200 - 2 * kTextInset;
 constexpr int32_t kNativesOwner = 10;
+// The advice of each kind of attack as its button reads.
+constexpr int32_t kAssaultAdvice = 165, kCaptureAdvice = 166, kStormAdvice = 586, kDriveOffAdvice = 587,
+                  kBefriendAdvice = 588;
 
 int32_t Seat() { return Host().GetCurrentPlayer(); }
 
@@ -193,15 +196,16 @@ void OpenAttackWindow(Thing* unitThing, ThingId target, int32_t worldX, int32_t 
     y = RowBelowLabel(kinds, y, 20);
     Label* by = WinAddLabelId(w, MakeStringId("MC25"), kLabelStyle, kTextColour, kTextInset, y, kInsetWidth);
     y = RowBelowLabel(by, y, 20);
-    Button* assault = AttackButton(w, place && !targetNative ? "MSC1" : "MC26", 10, y, 70,
-                                   kAttackAssault, 165);
+    const bool storm = place && !targetNative;
+    Button* assault = AttackButton(w, storm ? "MSC1" : "MC26", 10, y, 70, kAttackAssault,
+                                   storm ? kStormAdvice : kAssaultAdvice);
     if (!RefuseByCheck(assault, kAttackAssault) && assault) {
       if (armed) WinSetTextId(assault, MakeStringId("MC27"));
       else Disable(assault, "MC28");
     }
-    const bool federation = FindPlayerFeature(Seat(), kFeatureNativeFederation) >= 0;
-    Button* capture = AttackButton(w, federation && targetNative ? "MSC2" : "MC29", 120, y, 70,
-                                   kAttackCapture, 166);
+    const bool befriend = targetNative && FindPlayerFeature(Seat(), kFeatureNativeFederation) >= 0;
+    Button* capture = AttackButton(w, befriend ? "MSC2" : "MC29", 120, y, 70, kAttackCapture,
+                                   befriend ? kBefriendAdvice : kCaptureAdvice);
     if (!RefuseByCheck(capture, kAttackCapture) && capture && !targetNative)
       WinSetTextId(capture, MakeStringId("MC31"));
     y += 20;
@@ -213,8 +217,8 @@ void OpenAttackWindow(Thing* unitThing, ThingId target, int32_t worldX, int32_t 
     const int top = RowBelowLabel(question, 30, 20);
     Label* drive = WinAddLabelId(w, MakeStringId("MSC3"), kLabelStyle, kTextColour, kTextInset, top, kInsetWidth);
     const int y = RowBelowLabel(drive, top, 20);
-    Button* a = AttackButton(w, "MSC4", 10, y, 70, kAttackAssault, 165);
-    Button* b = AttackButton(w, "MC29", 125, y, 70, kAttackCapture, 166);
+    Button* a = AttackButton(w, "MSC4", 10, y, 70, kAttackAssault, kDriveOffAdvice);
+    Button* b = AttackButton(w, "MC29", 125, y, 70, kAttackCapture, kCaptureAdvice);
     for (Button* x : {a, b}) {
       if (unit->level < 2) Disable(x, "MSC5");
       else RefuseByCheck(x, kAttackAssault);

@@ -32,6 +32,7 @@
 #include "model/building.h"
 #include "model/colony.h"
 #include "model/model_state.h"
+#include "model/players.h"
 #include "model/seat_checks.h"
 #include "model/type_tables.h"
 #include "model/unit.h"
@@ -547,6 +548,15 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
          f.ship->SetOrder(kOrderNone);
        }},
       {"leader on leader", [&] { OpenAttackWindow(f.leader, f.enemyLeader->GetId(), 0, 0); }},
+      {"attack on a village", [&] { OpenAttackWindow(f.ship, f.village->GetId(), 0, 0); }},
+      // A seat of the natives' federation befriends a village where another seat captures it.
+      {"attack on a village by the federation",
+       [&] {
+         const int32_t slot = AddPlayerFeature(0, kFeatureNativeFederation, 0);
+         ASSERT_GE(slot, 0);
+         OpenAttackWindow(f.ship, f.village->GetId(), 0, 0);
+         GetPlayerEconomy(0)->featureKey[slot] = 0;
+       }},
       {"other attacker", [&] { OpenAttackWindow(f.foe, f.leader->GetId(), 0, 0); }},
       {"site information", [&] { ShowSiteInfo(f.placed); }},
       {"site information, seat owner", [&] { ShowSiteInfo(f.ruin); }},
