@@ -43,10 +43,12 @@
 #include "rules/espionage.h"
 #include "rules/shipments.h"
 #include "rules/trade_rules.h"
+#include "rules/unit_movement.h"
 #include "rules/text_refs.h"
 #include "dialogs/message_window.h"
 #include "dialogs/turn_menu.h"
 #include "engine/compose.h"
+#include "engine/options.h"
 #include "tests/dialogs/object_windows_fixture.h"
 #include "tests/support/dialog_fixture.h"
 #include "tests/support/advice_topics.h"
@@ -503,7 +505,13 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
          OpenMessageWindow(GetPlayerMessageList(0));
        }},
       {"chat window", [] { OpenChatDialog(); }},
-      {"end-turn question", [] { TurnMenuAction(nullptr, kTurnEndAsk); }},
+      {"end-turn question",
+       [] {
+         const int32_t prompt = GetOption(kOptEndTurnPrompt);
+         SetOption(kOptEndTurnPrompt, 1);
+         TurnMenuAction(nullptr, kTurnEndAsk);
+         SetOption(kOptEndTurnPrompt, prompt);
+       }},
       {"leave question", [] { TurnMenuAction(nullptr, kTurnLeaveAsk); }},
       {"save window", [] { TurnMenuAction(nullptr, kTurnSaveAsk); }},
       {"options window", [] { DialogsHooks().OpenOptionsDialog(); }},
@@ -532,6 +540,13 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
       {"site discovery, peak", [&] { ShowSiteDiscovery(f.peak, 0, 0); }},
       {"site discovery, placed", [&] { ShowSiteDiscovery(f.placed, 0, 0); }},
       {"site discovery, ruin", [&] { ShowSiteDiscovery(f.ruin, 0, 0); }},
+      // The unit that found the place can be shown.
+      {"site discovery by a unit",
+       [&] {
+         DiscoveringUnitId = f.soldier->GetId();
+         ShowSiteDiscovery(f.peak, 0, 0);
+         DiscoveringUnitId = kNoThing;
+       }},
       {"native greeting", [&] { ShowNativeGreeting(f.leader->GetId()); }},
       {"encounter", [&] { OpenEncounterWindow(f.soldier->GetId(), f.village->GetId()); }},
       {"encounter on village ground",
