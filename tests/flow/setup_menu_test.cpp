@@ -377,6 +377,26 @@ TEST_P(SetupTextFitTest, EveryScreenAndPanelShowsItsTextsWhole) {
                        OnTemplateChoice(nullptr, kTemplateCustom);
                        OnTemplateChoice(nullptr, choice);
                      }});
+  // The editor's lists of template files and of saved scenarios, each with its Delete.
+  cases.push_back({"template list", [] {
+                     GotoSetupScreen(2);
+                     ShowTemplateList();
+                   }});
+  cases.push_back({"saved scenario list", [] {
+                     GotoSetupScreen(2);
+                     ShowSavedScenarioList();
+                   }});
+  // The question before a listed game of the longest name is deleted.
+  cases.push_back({"delete question", [] {
+                     constexpr uint32_t kId = 0x0C0FF1CA;
+                     GotoSetupScreen(2);
+                     GameInfo g{};
+                     g.gameId = kId;
+                     std::snprintf(g.name, sizeof g.name, "%s", kLongestPlayerName);
+                     MergeListedGame(&g);
+                     ConfirmDeleteGame(nullptr, ListedGameCount() - 1);
+                     RemoveListedGame(kId);
+                   }});
   cases.push_back({"network status window", [] {
                      GotoSetupScreen(2);
                      OpenNetStatusWindow();
