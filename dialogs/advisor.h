@@ -7,7 +7,7 @@
 
 class Window;
 
-constexpr int32_t kAdviceTopics = 587;
+constexpr int32_t kAdviceTopics = 590;
 // The window id of every advice window.
 constexpr int32_t kAdviceWindowId = 15232;
 

@@ -174,6 +174,9 @@ namespace {
 
 constexpr int32_t kCancelTopic = 170;
 constexpr int32_t kUnderWayCancelTopic = 586;
+// The advice of each kind of attack as its button reads.
+constexpr int32_t kAssaultAdvice = 165, kCaptureAdvice = 166, kStormAdvice = 587, kDriveOffAdvice = 588,
+                  kBefriendAdvice = 589;
 constexpr int kWindowGap = 5;  // blank pixels between two attack windows
 constexpr int kPlaceStep = 5;  // the steps in which a clear place is looked for
 // The strip at a window's top that holds its title and the line naming its unit, and how much
@@ -296,21 +299,22 @@ AttackOffer OfferFor(Unit* unit, ThingId target) {
     }
     const bool targetNative = t && t->owner == kNativesOwner;
     const bool place = t && (t->kind == kKindBuilding || t->kind == kKindColony);
-    Choice assault = Checked(place && !targetNative ? "MSC1" : "MC26", 10, kAttackAssault, 165, self, target,
-                             kAttackAssault);
+    const bool storm = place && !targetNative;
+    Choice assault = Checked(storm ? "MSC1" : "MC26", 10, kAttackAssault, storm ? kStormAdvice : kAssaultAdvice,
+                             self, target, kAttackAssault);
     if (assault.offered && !armed) assault.offered = false, assault.status = Text("MC28");
     else if (assault.offered) assault.status = Text("MC27");
-    const bool federation = FindPlayerFeature(Seat(), kFeatureNativeFederation) >= 0;
-    Choice capture = Checked(federation && targetNative ? "MSC2" : "MC29", 120, kAttackCapture, 166, self, target,
-                             kAttackCapture);
+    const bool befriend = targetNative && FindPlayerFeature(Seat(), kFeatureNativeFederation) >= 0;
+    Choice capture = Checked(befriend ? "MSC2" : "MC29", 120, kAttackCapture,
+                             befriend ? kBefriendAdvice : kCaptureAdvice, self, target, kAttackCapture);
     if (capture.offered && !targetNative) capture.status = Text("MC31");
     offer.choices = {assault, capture};
     offer.above = {Text("MC24"), Text("MC25")};
     offer.below = {Text("MC32")};
     offer.firstStep = 25;
   } else if (leaderOnLeader) {
-    for (const auto& [face, x, kind, topic] : {std::tuple{"MSC4", 10, kAttackAssault, 165},
-                                               std::tuple{"MC29", 125, kAttackCapture, 166}})
+    for (const auto& [face, x, kind, topic] : {std::tuple{"MSC4", 10, kAttackAssault, kDriveOffAdvice},
+                                               std::tuple{"MC29", 125, kAttackCapture, kCaptureAdvice}})
       offer.choices.push_back(unit->level < 2 ? Choice{Text(face), x, kind, topic, false, Text("MSC5")}
                                               : Checked(face, x, kind, topic, self, target, kAttackAssault));
     offer.above = {Text("MSC3")};

@@ -32,6 +32,7 @@
 #include "model/building.h"
 #include "model/colony.h"
 #include "model/model_state.h"
+#include "model/players.h"
 #include "model/seat_checks.h"
 #include "model/type_tables.h"
 #include "model/unit.h"
@@ -42,10 +43,12 @@
 #include "rules/espionage.h"
 #include "rules/shipments.h"
 #include "rules/trade_rules.h"
+#include "rules/unit_movement.h"
 #include "rules/text_refs.h"
 #include "dialogs/message_window.h"
 #include "dialogs/turn_menu.h"
 #include "engine/compose.h"
+#include "engine/options.h"
 #include "tests/dialogs/object_windows_fixture.h"
 #include "tests/support/dialog_fixture.h"
 #include "tests/support/advice_topics.h"
@@ -524,7 +527,13 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
          OpenMessageWindow(GetPlayerMessageList(0));
        }},
       {"chat window", [] { OpenChatDialog(); }},
-      {"end-turn question", [] { TurnMenuAction(nullptr, kTurnEndAsk); }},
+      {"end-turn question",
+       [] {
+         const int32_t prompt = GetOption(kOptEndTurnPrompt);
+         SetOption(kOptEndTurnPrompt, 1);
+         TurnMenuAction(nullptr, kTurnEndAsk);
+         SetOption(kOptEndTurnPrompt, prompt);
+       }},
       {"leave question", [] { TurnMenuAction(nullptr, kTurnLeaveAsk); }},
       {"save window", [] { TurnMenuAction(nullptr, kTurnSaveAsk); }},
       {"options window", [] { DialogsHooks().OpenOptionsDialog(); }},
@@ -553,6 +562,13 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
       {"site discovery, peak", [&] { ShowSiteDiscovery(f.peak, 0, 0); }},
       {"site discovery, placed", [&] { ShowSiteDiscovery(f.placed, 0, 0); }},
       {"site discovery, ruin", [&] { ShowSiteDiscovery(f.ruin, 0, 0); }},
+      // The unit that found the place can be shown.
+      {"site discovery by a unit",
+       [&] {
+         DiscoveringUnitId = f.soldier->GetId();
+         ShowSiteDiscovery(f.peak, 0, 0);
+         DiscoveringUnitId = kNoThing;
+       }},
       {"native greeting", [&] { ShowNativeGreeting(f.leader->GetId()); }},
       {"encounter", [&] { OpenEncounterWindow(f.soldier->GetId(), f.village->GetId()); }},
       {"encounter on village ground",
@@ -569,6 +585,15 @@ TEST_P(StringCoverageTest, EveryWindowAndMessageViewShowsRealTexts) {
          f.ship->SetOrder(kOrderNone);
        }},
       {"leader on leader", [&] { OpenAttackWindow(f.leader, f.enemyLeader->GetId(), 0, 0); }},
+      {"attack on a village", [&] { OpenAttackWindow(f.ship, f.village->GetId(), 0, 0); }},
+      // A seat of the natives' federation befriends a village where another seat captures it.
+      {"attack on a village by the federation",
+       [&] {
+         const int32_t slot = AddPlayerFeature(0, kFeatureNativeFederation, 0);
+         ASSERT_GE(slot, 0);
+         OpenAttackWindow(f.ship, f.village->GetId(), 0, 0);
+         GetPlayerEconomy(0)->featureKey[slot] = 0;
+       }},
       {"other attacker", [&] { OpenAttackWindow(f.foe, f.leader->GetId(), 0, 0); }},
       {"settlers dropped on a ship", [&] { OpenAttackWindow(f.settlers, f.foeShip->GetId(), 0, 0); }},
       {"site information", [&] { ShowSiteInfo(f.placed); }},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <optional>
@@ -195,6 +196,37 @@ TEST_F(UnitListTest, TheFilterBoxesChooseTheKindsAndAreRemembered) {
   WinResetAll();
   ShowUnitList(-1, 0);
   EXPECT_EQ(Rows().size(), 5u);  // the boxes as they were left
+}
+
+// A list opened with its boxes clear shows no unit, and the boxes' advice says so in each language:
+// a kind is listed once its box is ticked.
+TEST_F(UnitListTest, TheBoxesAdviceSaysATickedKindIsListed) {
+  Unit* soldier = AddUnitOf(3);
+  struct Case {
+    const char* file;
+    const char* ticked;  // what the advice says of a ticked box
+  };
+  const Case cases[] = {{"ENGLISH.STR", "tick a kind to list its units"},
+                        {"FRENCH.STR", "cochez un genre pour en lister les unit"},
+                        {"GERMAN.STR", "Setzen Sie den Haken bei einer Art, um ihre Einheiten"}};
+  strings_.reset();  // the game's own files, not the fixture's names
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const GameStrings strings(c.file);
+    WinResetAll();
+    ResetUnitListFilters();
+    ShowUnitList(-1, 0);
+    EXPECT_EQ(Rows().size(), 1u);  // the seat's own row alone
+    auto* box = dynamic_cast<CheckBox*>(WinFindControl(GetUnitListWindow(), kFilterMilitary));
+    ASSERT_NE(box, nullptr);
+    char body[5];
+    std::snprintf(body, sizeof body, "B%03d", int(box->adviceTopic));
+    EXPECT_NE(std::string(GetString(MakeStringId(body))).find(c.ticked), std::string::npos)
+        << GetString(MakeStringId(body));
+    UiClickOn(box);
+    const std::vector<std::pair<int, int32_t>> listed = {{0, -1}, {1, soldier->GetId()}};
+    EXPECT_EQ(Rows(), listed);
+  }
 }
 
 TEST_F(UnitListTest, ContainersAreListedAboveWhatTheyHoldEvenWhenFilteredOut) {

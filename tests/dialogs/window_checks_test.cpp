@@ -30,7 +30,9 @@ constexpr int kColour = 239, kStyle = 11;
 // Topics 33 and 34 show a small window without the body: none of these.
 constexpr int32_t kWindowTopic = 30, kOkTopic = 31, kBackTopic = 32, kUndoTopic = 35, kGroupTopic = 36,
                   kOtherGroupTopic = 37, kTroopsTopic = 40, kUnloadTopic = 41, kSetDownTopic = 42, kLoadTopic = 43,
-                  kLoadOkTopic = 44, kSaveOkTopic = 45, kFoundOkTopic = 46;
+                  kLoadOkTopic = 44, kSaveOkTopic = 45, kFoundOkTopic = 46, kListCancelTopic = 47,
+                  kSeatCancelTopic = 48, kMailCancelTopic = 49, kRoomBackTopic = 50, kZoomTopic = 51,
+                  kListBackTopic = 52, kSeatTopic = 302;
 
 std::string Joined(const std::vector<std::string>& faults) {
   std::string all;
@@ -81,7 +83,7 @@ TEST_F(WindowChecksTest, TheAdviceCheckNamesEachControlWithoutAdviceOfItsOwn) {
            {kBackTopic, "Back", "Goes back one step."},
            {kUndoTopic, "Undo", "Goes back one step."},  // the body of Back: a fault when both show
            // A body written for a group of controls, carried by a topic that no window here uses.
-           {kGroupTopic, "Game windows", "This control belongs to the windows of the map."},
+           {kGroupTopic, "Overview Map", "This control belongs to the windows of the map."},
            {kOtherGroupTopic, "Game windows", "This control belongs to the windows of the map."},
            {kScrollBarAdviceTopic, "Scroll bar", "Scrolls the list beside it."},
            // A leader's button titled as the list's Unload button is.
@@ -92,7 +94,15 @@ TEST_F(WindowChecksTest, TheAdviceCheckNamesEachControlWithoutAdviceOfItsOwn) {
            {kLoadTopic, "Load Game", "Opens the list of saved games."},
            {kLoadOkTopic, "Load Game", "Loads the game chosen in the list."},
            {kSaveOkTopic, "Save the copy", "Saves the copy under the name typed."},
-           {kFoundOkTopic, "Found the colony", "Founds the colony with the name typed."}}) {
+           {kFoundOkTopic, "Found the colony", "Founds the colony with the name typed."},
+           // Cancel buttons of three windows; one is titled as the Back button of two other windows.
+           {kListCancelTopic, "Cancel", "Closes the list."},
+           {kSeatCancelTopic, "Back", "Leaves the seats of the game."},
+           {kMailCancelTopic, "Cancel", "Closes the e-mail screen."},
+           {kRoomBackTopic, "Back", "Goes back to the battle's name."},
+           {kListBackTopic, "Back", "Goes back to the list of games."},
+           {kZoomTopic, "Zoom", "Shows the map nearer or farther."},
+           {kSeatTopic, "A seat", "Click a seat's player to play the seat."}}) {
     strings.push_back({TopicId('A', topic), title});
     strings.push_back({TopicId('B', topic), body});
   }
@@ -139,7 +149,8 @@ TEST_F(WindowChecksTest, TheAdviceCheckNamesEachControlWithoutAdviceOfItsOwn) {
          AddButton(NewWindow(kWindowTopic), "Set Troops Down", 20, kTroopsTopic);
          AddButton(NewWindow(kWindowTopic), "Unload", 20, kUnloadTopic);
        },
-       "an advice title that names another button: 'Unload' for where: 'Set Troops Down' (topic 40)"},
+       "an advice title that does not name its button as its face reads: 'Unload' for where: 'Set Troops Down' "
+       "(topic 40)"},
       {"a button titled as its face, in other letters",
        [] {
          AddButton(NewWindow(kWindowTopic), "Set Troops Down", 20, kSetDownTopic);
@@ -155,6 +166,30 @@ TEST_F(WindowChecksTest, TheAdviceCheckNamesEachControlWithoutAdviceOfItsOwn) {
          AddButton(NewWindow(kWindowTopic), "OK", 20, kFoundOkTopic);
        },
        nullptr},
+      // A Cancel, whose face buttons of three topics carry, titled as the face of the Back buttons
+      // of two other topics.
+      {"a Cancel titled as the face that buttons of exactly two topics carry",
+       [] {
+         AddButton(NewWindow(kWindowTopic), "Cancel", 20, kListCancelTopic);
+         AddButton(NewWindow(kWindowTopic), "Cancel", 20, kSeatCancelTopic);
+         AddButton(NewWindow(kWindowTopic), "Cancel", 20, kMailCancelTopic);
+         AddButton(NewWindow(kWindowTopic), "Back", 20, kListBackTopic);
+         AddButton(NewWindow(kWindowTopic), "Back", 20, kRoomBackTopic);
+       },
+       "an advice title that does not name its button as its face reads: 'Back' for where: 'Cancel' (topic 48)"},
+      {"a Cancel titled as no other button reads",
+       [] { AddButton(NewWindow(kWindowTopic), "Cancel", 20, kSeatCancelTopic); },
+       "an advice title that does not name its button as its face reads: 'Back' for where: 'Cancel' (topic 48)"},
+      // Faces that name nothing, and the rows a window names by what they stand for.
+      {"buttons without a letter titled by what they change",
+       [] {
+         Window* w = NewWindow(kWindowTopic);
+         AddButton(w, "+", 20, kZoomTopic);
+         AddButton(w, "-", 50, kZoomTopic);
+       },
+       nullptr},
+      {"a seat's button named by its player",
+       [] { AddButton(NewWindow(kWindowTopic), "Augustina Featherstonehaugh", 20, kSeatTopic); }, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -167,6 +202,39 @@ TEST_F(WindowChecksTest, TheAdviceCheckNamesEachControlWithoutAdviceOfItsOwn) {
   }
 }
 
+// The words of a title against the words of its button's face: in their order, in either case
+// (the font's accented capitals too), with more words around them, a compound or an ending going on
+// from a face's word, and any word for a count.
+TEST(AdviceTitleTest, ATitleNamesItsButtonAsTheFaceReads) {
+  const std::string etat = std::string(1, char(IsoToFontChar(0xC9))) + "tat",      // "État"
+      detat = "Panneau d'" + std::string(1, char(IsoToFontChar(0xE9))) + "tat";  // "Panneau d'état"
+  struct Case {
+    std::string title, face;
+    bool names;
+  };
+  const Case cases[] = {
+      {"Show the Unit", "Show the Unit", true},
+      {"Set troops down", "Set Troops Down", true},
+      {"Refit Ship", "Refit Ship...", true},
+      {"Leave in peace", "Leave", true},
+      {"Sauver et quitter", "Sauver, quitter", true},
+      {"Statusleiste", "Status", true},
+      {"Neues Abkommen", "Neu", true},
+      {"Start without them", "Start without 2", true},
+      {detat, etat, true},
+      {"Centre on your unit", "Show the Unit", false},
+      {"Kind of attack", "Assault", false},
+      {"Back", "Cancel", false},
+      {"Leave the list", "Save & Leave", false},  // a word of the face is missing
+      {"Unit show", "Show the Unit", false},       // the face's words out of order
+      {"Start", "Starten", false},                 // a face's word cut short
+      {"Neues Netzwerkspiel", "Neues Spiel", false},
+      {"E-Mail-Datei", "E-Mail senden", false},
+      {"Eden", "E", false},  // a word of one letter names only itself
+  };
+  for (const Case& c : cases) EXPECT_EQ(NamesFace(c.title, c.face), c.names) << c.title << " for " << c.face;
+}
+
 // A window kind seen in two forms: one offers "Leave", which closes it, the other greys it. The
 // greyed button and the window of its form must each speak of that form with a topic of their own;
 // a greyed button that does not close its window may keep its advice (it says what it needs).
@@ -176,7 +244,7 @@ TEST_F(WindowChecksTest, TheAdviceCheckNamesAGreyedControlThatKeepsTheAdviceOfIt
   for (const auto& [topic, title, body] : std::vector<std::tuple<int32_t, std::string, std::string>>{
            {kWindowTopic, "A village", "Leave the village in peace, or attack it."},
            {kOkTopic, "Leave", "Closes the window and leaves the village alone."},
-           {kGreyedTopic, "No way out", "The natives attack: your unit cannot leave."},
+           {kGreyedTopic, "Leave: no way out", "The natives attack: your unit cannot leave."},
            {kGreyedWindowTopic, "Attacked", "The natives attack your unit on their ground."}}) {
     strings.push_back({TopicId('A', topic), title});
     strings.push_back({TopicId('B', topic), body});

@@ -18,6 +18,7 @@
 #include "model/game_settings.h"
 #include "model/host.h"
 #include "model/players.h"
+#include "tests/support/advice_topics.h"
 #include "tests/support/fixture_strings.h"
 #include "tests/support/text_fit.h"
 #include "tests/support/window_fixture.h"
@@ -213,6 +214,7 @@ TEST_P(OptionsDialogTextFitTest, EveryRowAndButtonShowsItsTextWhole) {
     const char* seatName;
   };
   const int32_t sound = GetOption(kOptSound);
+  std::vector<AdviceUse> adviceUses;
   for (const Case& c : {Case{2, 0, "Anna"}, Case{9, 317, "Anna"}, Case{9, 0, "Sys.Anna"}}) {
     // The sound choice shows each of its settings in turn.
     for (int32_t setting = 0; setting < 5; ++setting) {
@@ -224,11 +226,18 @@ TEST_P(OptionsDialogTextFitTest, EveryRowAndButtonShowsItsTextWhole) {
       OpenOptionsDialog();
       ASSERT_NE(FindOptionsDialog(), nullptr);
       for (const std::string& fault : TextFaults(FindOptionsDialog(), "options")) ADD_FAILURE() << fault;
+      CollectAdviceUses("options", &adviceUses);
       FindOptionsDialog()->Close();
       WinProcessCloseRequests();
     }
   }
   SetOption(kOptSound, sound);
+  // The question that hands the seat to the computer or to a person; the advisor answers a
+  // person's right click.
+  OpenControlSwitchDialog(nullptr, 0);
+  CollectAdviceUses("control switch question", &adviceUses);
+  std::snprintf(FindPlayer(0)->name, sizeof FindPlayer(0)->name, "%s", "Anna");
+  for (const std::string& fault : AdviceFaults(adviceUses)) ADD_FAILURE() << fault;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, OptionsDialogTextFitTest,

@@ -366,7 +366,7 @@ TEST_P(SetupTextFitTest, EveryScreenAndPanelShowsItsTextsWhole) {
   std::vector<Case> cases;
   std::vector<AdviceUse> adviceUses;
   // The screens that need no game or link to build.
-  for (int32_t screen : {2, 3, 4, 5, 6, 7, 10, 11, 17, 25})
+  for (int32_t screen : {2, 3, 4, 5, 6, 7, 10, 11, 17, 25, 26, 27})
     cases.push_back({"screen " + std::to_string(screen), [screen] { GotoSetupScreen(screen); }});
   for (int32_t choice : {1, 2, 3, 4, 5, kTemplateCustom, kOptionsTab, kSeatTab})
     cases.push_back({"new-game menu, choice " + std::to_string(choice), [choice] {
@@ -374,6 +374,30 @@ TEST_P(SetupTextFitTest, EveryScreenAndPanelShowsItsTextsWhole) {
                        OnTemplateChoice(nullptr, kTemplateCustom);
                        OnTemplateChoice(nullptr, choice);
                      }});
+  // The editor's lists of template files and of saved scenarios, each with its Delete.
+  cases.push_back({"template list", [] {
+                     GotoSetupScreen(2);
+                     ShowTemplateList();
+                   }});
+  cases.push_back({"saved scenario list", [] {
+                     GotoSetupScreen(2);
+                     ShowSavedScenarioList();
+                   }});
+  // The question before a listed game of the longest name is deleted.
+  cases.push_back({"delete question", [] {
+                     constexpr uint32_t kId = 0x0C0FF1CA;
+                     GotoSetupScreen(2);
+                     GameInfo g{};
+                     g.gameId = kId;
+                     std::snprintf(g.name, sizeof g.name, "%s", kLongestPlayerName);
+                     MergeListedGame(&g);
+                     ConfirmDeleteGame(nullptr, ListedGameCount() - 1);
+                     RemoveListedGame(kId);
+                   }});
+  cases.push_back({"network status window", [] {
+                     GotoSetupScreen(2);
+                     OpenNetStatusWindow();
+                   }});
   // The boxes that tell why a game did not open, over the menu.
   for (const StringId id : {MakeStringId("GLF1"), MakeStringId("GLF2"), MakeStringId("GLF3"), MakeStringId("GLF4"),
                             MakeStringId("GLF5")})

@@ -8,11 +8,12 @@
 // window that greys the way out (a button that closes it) which another form offers is another
 // situation: the greyed button and that form's window each speak of it with a topic of their
 // own. So do the toggles of one window under other names: each switches its own choice on. A
-// button's title names the button as its face does, never as another button's face names that
-// one (a leader's "Set Troops Down" titled "Unload", the face of the list's button): faces that
-// buttons of several topics carry (OK, Cancel) name no control and are left out. Sweeps
-// collect what they open with CollectAdviceUses, then AdviceFaults names each fault.
+// button's title names the button as its face reads (NamesFace), so that the player finds the
+// button the advice speaks of, and never as another button reads (a leader's "Set Troops Down"
+// titled "Unload", a Cancel titled "Back"). Sweeps collect what they open with
+// CollectAdviceUses, then AdviceFaults names each fault.
 #pragma once
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <functional>
@@ -137,19 +138,72 @@ inline std::string DescribeAdviceUse(const AdviceUse& u) {
   return u.where + ": '" + u.what + "' (topic " + std::to_string(u.topic) + ")";
 }
 
-// A button's face as a title names it: letters of either case, without closing dots or colon.
-inline std::string FaceName(std::string face) {
-  while (!face.empty() && (face.back() == '.' || face.back() == ':' || face.back() == ' ')) face.pop_back();
-  for (char& c : face) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return face;
-}
-// Whether an advice title names the button whose advice it is, as its face does.
-inline bool NamesFace(const std::string& title, const std::string& face) {
-  const std::string name = FaceName(face);
-  return name.empty() || FaceName(title).find(name) != std::string::npos;
+// The words of a face or title as they are compared: runs of letters and digits, in lower case
+// (also the font's accented capitals: "État" is "état").
+inline std::vector<std::string> TextWords(const std::string& text) {
+  struct Letters {
+    std::array<uint8_t, 256> lower{};  // 0 for a byte that is no letter or digit
+    Letters() {
+      for (int c = 0; c < 128; ++c) lower[size_t(c)] = std::isalnum(c) ? uint8_t(std::tolower(c)) : 0;
+      for (int iso = 0xC0; iso <= 0xFF; ++iso) {
+        if (iso == 0xD7 || iso == 0xF7) continue;  // the multiplication and division signs
+        const bool capital = iso <= 0xDE;
+        lower[IsoToFontChar(uint8_t(iso))] = IsoToFontChar(uint8_t(capital ? iso + 0x20 : iso));
+      }
+    }
+  };
+  static const Letters letters;
+  std::vector<std::string> words;
+  std::string word;
+  for (const char c : text + " ") {
+    if (const uint8_t l = letters.lower[uint8_t(c)]) {
+      word += char(l);
+    } else if (!word.empty()) {
+      words.push_back(word);
+      word.clear();
+    }
+  }
+  return words;
 }
 
-constexpr size_t kGenericFaceTopics = 3;
+// Whether an advice title names its button as the button's face reads: the face's words stand in
+// the title in their order, in either case ("Sauver et quitter" for "Sauver, quitter"); the title
+// may say more around them ("Leave in peace" for "Leave"). A title's word may go on from a face's
+// word of three letters or more, as a German compound or an ending does ("Statusleiste" for
+// "Status", "Neues" for "Neu"). A number in a face is a count the game fills in, and the title
+// names it with any one word ("Start without them").
+inline bool NamesFace(const std::string& title, const std::string& face) {
+  constexpr size_t kShortestStem = 3;
+  const std::vector<std::string> faceWords = TextWords(face), titleWords = TextWords(title);
+  auto names = [](const std::string& titleWord, const std::string& faceWord) {
+    if (faceWord.find_first_not_of("0123456789") == std::string::npos) return true;
+    return titleWord == faceWord || (faceWord.size() >= kShortestStem && titleWord.rfind(faceWord, 0) == 0);
+  };
+  size_t at = 0;
+  for (const std::string& w : faceWords) {
+    while (at < titleWords.size() && !names(titleWords[at], w)) ++at;
+    if (at == titleWords.size()) return false;
+    ++at;
+  }
+  return true;
+}
+
+// The faces whose titles say something else, each for its reason:
+// - a face without a letter ("+", "<") names nothing: its title names what it changes ("Zoom");
+// - OK does its window's own act, a different one in each window: its title names that act
+//   ("Found the colony"); a way out (Cancel, Close) does the same everywhere and is named as it
+//   reads;
+// - the buttons a window makes for the rows of what it lists are named by what they stand for (a
+//   unit kind of the editor's palette, a scenario, a seat's player, a side of a battle, a demand, a
+//   spy's mission), and their one topic is titled by the kind of row.
+constexpr int32_t kNamedRowTopics[] = {188, 260, 302, 313, 348, 353};
+inline bool MustNameItsFace(const AdviceUse& u) {
+  const std::vector<std::string> words = TextWords(u.face);
+  if (words.empty() || (words.size() == 1 && words[0] == "ok")) return false;
+  for (const int32_t topic : kNamedRowTopics)
+    if (u.topic == topic) return false;
+  return true;
+}
 
 inline std::vector<std::string> AdviceFaults(const std::vector<AdviceUse>& uses) {
   std::vector<std::string> faults;
@@ -169,13 +223,6 @@ inline std::vector<std::string> AdviceFaults(const std::vector<AdviceUse>& uses)
   auto report = [&](const std::string& fault) {
     if (reported.insert(fault).second) faults.push_back(fault);
   };
-  // The faces of the buttons swept, each as a title would name it, with the topics they carry. A
-  // face that buttons of several topics carry (OK, Cancel) names none of them: each title says
-  // what its button does, maybe as the button that opened the window says it ("Load Game").
-  std::map<std::string, std::set<int32_t>> faces;
-  for (const AdviceUse& u : uses)
-    if (!u.face.empty()) faces[FaceName(u.face)].insert(u.topic);
-  auto generic = [&faces](const std::string& face) { return faces[FaceName(face)].size() >= kGenericFaceTopics; };
   for (const AdviceUse& u : uses) {
     if (u.topic == 0) {
       report("no advice of its own (topic 0): " + DescribeAdviceUse(u));
@@ -187,9 +234,11 @@ inline std::vector<std::string> AdviceFaults(const std::vector<AdviceUse>& uses)
       report("no advice: " + DescribeAdviceUse(u));
       continue;
     }
-    // A button's title that is another button's face sends the player to that other control.
-    if (!u.face.empty() && !generic(u.face) && !NamesFace(title, u.face) && faces.count(FaceName(title)))
-      report("an advice title that names another button: '" + title + "' for " + DescribeAdviceUse(u));
+    // A title that names the button otherwise than its face reads sends the player looking for
+    // another control.
+    if (!u.face.empty() && MustNameItsFace(u) && !NamesFace(title, u.face))
+      report("an advice title that does not name its button as its face reads: '" + title + "' for " +
+             DescribeAdviceUse(u));
     if (!u.isWindow) {
       auto owners = windowTopics.find(u.topic);
       if (owners != windowTopics.end() && !owners->second.count(u.windowId))
