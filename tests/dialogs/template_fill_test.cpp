@@ -266,8 +266,10 @@ bool AddressesThePlayerAsIhr(const std::string& text) {
     const size_t before = text.find_last_of(",.;:!?", at);
     const size_t clauseStart = before == std::string::npos ? 0 : before + 1;
     const size_t clauseEnd = std::min(text.find_first_of(",.;:!?", at), text.size());
-    for (const std::string& word : Words(text.substr(clauseStart, clauseEnd - clauseStart)))
+    for (std::string word : Words(text.substr(clauseStart, clauseEnd - clauseStart))) {
+      word[0] = char(std::tolower(static_cast<unsigned char>(word[0])));  // "Habt Ihr ..."
       if (std::find(verbs.begin(), verbs.end(), word) != verbs.end()) return true;
+    }
     size_t next = at + 3;
     if (next >= text.size() || text[next] != ' ') return true;  // the clause ends with it
     ++next;
@@ -301,6 +303,7 @@ TEST(TemplateFill, TheAddressIhrIsToldFromThePossessive) {
       {"Ihr k\xf6nnt Gold senden.", true},
       {"Ihr k\xc3\xb6nnt Gold senden.", true},
       {"Seid Ihr bereit?", true},
+      {"Habt Ihr Gold, Herr?", true},
       {"Behalten Sie Ihr Gold im Auge.", false},
       {"Ihr Heer zieht sich zur\xfc" "ck.", false},
       {"Ihr \xdc" "berblick", false},
@@ -353,14 +356,19 @@ TEST(TemplateFill, NoEnglishTextGivesALeaderAGender) {
 }
 
 // Each language speaks to the player in one form and has one word for a game's turn: German
-// addresses the player as "Sie" (never "Ihr", "Euch", "Euer": the plural's words, and the
-// capitalised "Ihr" wherever no noun follows it) and calls a turn "Zug", keeping
+// addresses the player as "Sie" (never "Ihr", "Euch", "Euer": the plural's words and verb forms,
+// and the capitalised "Ihr" wherever it is no possessive) and calls a turn "Zug", keeping
 // "Runde" for a battle's round; French says "vous", never "tu".
 TEST(TemplateFill, EachLanguageHasOneFormOfAddressAndOneWordForATurn) {
   const auto english = ReadStringSource("ENGLISH.STR");
   std::vector<std::string> germanOther = {"Euch", "Euer", "Eure", "Euren", "Eurem", "Eurer", "Eures",
                                           "euch", "euer", "eure"};
-  for (const std::string& verb : SecondPersonPluralVerbs()) germanOther.push_back(verb);
+  for (std::string verb : SecondPersonPluralVerbs()) {
+    germanOther.push_back(verb);
+    if (verb == "werft" || verb == "wart") continue;  // "Werft", "Wart": nouns
+    verb[0] = char(std::toupper(static_cast<unsigned char>(verb[0])));  // opening a sentence
+    germanOther.push_back(verb);
+  }
   // The texts of the scenario templates in the language: the lines of each of its blocks.
   auto addTemplateBlocks = [](const char* language, auto* texts) {
     for (const auto& entry : std::filesystem::directory_iterator(SourceDir() + "/data/scenarios")) {
