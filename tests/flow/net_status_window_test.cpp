@@ -21,12 +21,15 @@
 #include "tests/engine/golden.h"
 #include "tests/support/fixture_strings.h"
 #include "tests/support/kept_serial_counts.h"
+#include "tests/support/modem_lines.h"
 #include "tests/support/text_fit.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
 
 class NetStatusWindowTest : public WindowFixture {
+  KeptSerialLines keptLines_;  // the ports, cables and folders it sets, put back at its end
+
  protected:
   void SetUp() override {
     WindowFixture::SetUp();
