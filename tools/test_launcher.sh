@@ -1,5 +1,9 @@
 #!/usr/bin/env bash
 # Starts a test program for CTest (and for the test discovery): `test_launcher.sh PROGRAM ARGS...`.
+# A run that ends with status 0 before GoogleTest's normal end (an exit() in the middle of a test,
+# whatever status it gives) fails: GoogleTest creates the file TEST_PREMATURE_EXIT_FILE names when
+# it starts and removes it only at its normal end, so a file left behind tells the run was cut
+# short.
 # The leak checker's tracer thread sometimes crashes at a program's exit on a busy machine
 # ("Tracer caught signal ... LeakSanitizer has encountered a fatal error"), a fault of the
 # sanitizer runtime, not of the program. A run that ends as that crash ends a program (with the
@@ -10,8 +14,9 @@
 # aborts, crashes or exits half-way (the program's fatal error, an exit() in a test) while a child
 # program it started shows the tracer lines fails at once.
 set -u -o pipefail
-log=$(mktemp) && out=$(mktemp) && listing=$(mktemp) || exit 1
-trap 'rm -f "$log" "$out" "$listing"' EXIT
+dir=$(mktemp -d) || exit 1
+trap 'rm -rf "$dir"' EXIT
+log=$dir/log out=$dir/out listing=$dir/listing premature=$dir/premature
 
 # A listing of the tests (the discovery's run) has no closing line of its own: GoogleTest writes
 # the list's file, asked for through GTEST_OUTPUT, only once the whole list is printed. Its output
@@ -27,11 +32,13 @@ run() {
   : >"$log"
   : >"$out"
   : >"$listing"
+  rm -f "$premature"
   if ((lists)); then
-    { GTEST_OUTPUT=json:$listing "$@" 2>&1 1>&3 3>&- | tee -a "$log" >&2; } 3>&1 |
-      tee -a "$log" >"$out"
+    { TEST_PREMATURE_EXIT_FILE=$premature GTEST_OUTPUT=json:$listing "$@" 2>&1 1>&3 3>&- |
+        tee -a "$log" >&2; } 3>&1 | tee -a "$log" >"$out"
   else
-    { "$@" 2>&1 1>&3 3>&- | tee -a "$log" >&2; } 3>&1 | tee -a "$log" "$out"
+    { TEST_PREMATURE_EXIT_FILE=$premature "$@" 2>&1 1>&3 3>&- | tee -a "$log" >&2; } 3>&1 |
+      tee -a "$log" "$out"
   fi
 }
 
@@ -64,6 +71,7 @@ reached_end() {
 
 tracer_crash_only() {
   ((status == $(sanitizer_exit_status))) &&
+    [[ ! -e $premature ]] &&
     grep -q 'Tracer caught signal' "$log" &&
     grep -q 'LeakSanitizer has encountered a fatal error' "$log" &&
     ! grep -qE '\[  FAILED  \]|ERROR: [A-Za-z]*Sanitizer|Sanitizer:? CHECK failed|runtime error:' \
@@ -79,11 +87,16 @@ if tracer_crash_only; then
   status=$?
 fi
 ((lists)) && cat "$out"
+if ((status == 0)) && [[ -e $premature ]]; then
+  echo "test_launcher.sh: the program ended with status 0 before GoogleTest's normal end" \
+       "(an exit in the middle of a test)" >&2
+  status=1
+fi
 # A program that crashed or was killed is reported so: the launcher ends by the same signal
 # (ILL, ABRT, BUS, FPE, KILL, SEGV, TERM), without a core file of its own.
 case $((status - 128)) in
   4 | 6 | 7 | 8 | 9 | 11 | 15)
-    rm -f "$log" "$out" "$listing"
+    rm -rf "$dir"
     trap - EXIT
     ulimit -c 0
     kill -s $((status - 128)) $$

@@ -19,6 +19,7 @@
 #include "tests/support/edge_gap.h"
 #include "tests/support/fixture_strings.h"
 #include "tests/support/long_names.h"
+#include "tests/support/text_fit.h"
 
 namespace {
 
@@ -120,7 +121,8 @@ TEST_F(ContractTest, TheViewShowsTheContractItsAnswerButtonAndTheAnswer) {
 }
 
 // The Answer button and the answer stand clear below the contract's text in the message window,
-// with a blank row between the text's last line and them, however many lines the seats' names
+// as far from the ink of its last line as its lines' inks stand from each other (so they read as
+// a row of their own, not as one more line of the text), however many lines the seats' names
 // make the text take.
 TEST_F(ContractTest, TheAnswerRowStandsClearBelowTheText) {
   InsertAgreement(GetAgreementList(), Contract(1, kTradeTributeGive, 0, 1, kAgreementAwaiting));
@@ -142,9 +144,13 @@ TEST_F(ContractTest, TheAnswerRowStandsClearBelowTheText) {
       Rect ink;
       ASSERT_TRUE(text && LabelInk(text, &ink));
       lineCounts.insert(RectHeight(WinLabelTextRect(text)) / FontLineHeight(text->style));
+      const auto [inkTop, inkBottom] = InkRows(text->labelText, text->style);
+      const int lineGap = FontLineHeight(text->style) - (inkBottom - inkTop);  // blank rows between two lines' inks
+      ASSERT_GE(lineGap, kInkGap);
       int rowItems = 0;
       for (WindowObject* o = text->nextSibling; o; o = o->nextSibling, ++rowItems)
-        EXPECT_GE(o->rect.y1, ink.y2 + kInkGap) << UiText(o) << " at " << o->rect.y1 << ", the text's ink down to " << ink.y2;
+        EXPECT_GE(o->rect.y1 - ink.y2, lineGap)
+            << UiText(o) << " at " << o->rect.y1 << ", the text's ink down to " << ink.y2;
       EXPECT_EQ(rowItems, id == 37000 ? 1 : 2);
     }
   }

@@ -7,6 +7,7 @@
 // leader a gender; the French and German texts name the nations as their own tables do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -260,16 +261,59 @@ std::string WordAt(const std::string& text, size_t at) {
   return text.substr(at, end - at);
 }
 
+// The verb forms of the second person plural that differ from the third person singular's, in
+// ISO 8859-1 (the string tables) and in UTF-8 (the readme): a text that speaks to the player as
+// "Sie" has none of them.
+std::vector<std::string> SecondPersonPluralVerbs() {
+  std::vector<std::string> out = {"habt",   "seid",    "wart",    "werdet",  "wollt",   "sollt",
+                                  "wisst",  "hattet",  "wolltet", "solltet", "konntet", "musstet",
+                                  "gebt",   "nehmt",   "seht",    "lasst",   "haltet",  "helft",
+                                  "sprecht", "trefft", "werft",   "lest",    "esst",    "vergesst"};
+  // With an umlaut: \xf6 o, \xfc u, \xe4 a.
+  for (const std::string latin1 : {"k\xf6nnt", "m\xfcsst", "d\xfcrft", "m\xf6gt", "w\xfcrdet", "k\xf6nntet",
+                                    "m\xfcsstet", "h\xe4ttet", "w\xe4ret", "w\xe4rt"}) {
+    out.push_back(latin1);
+    std::string utf8;
+    for (char c : latin1) {
+      const auto b = static_cast<unsigned char>(c);
+      if (b < 0x80) {
+        utf8 += c;
+      } else {
+        utf8 += char(0xc0 | (b >> 6));
+        utf8 += char(0x80 | (b & 0x3f));
+      }
+    }
+    out.push_back(utf8);
+  }
+  return out;
+}
+
 // Whether a German text addresses the player as "Ihr", the second person plural. The capitalised
 // "Ihr" is otherwise the polite possessive ("Ihr Land") or, opening a sentence, "her" or "their"
 // ("Ihr Heer zieht ab"): a noun follows it, capitalised as every German noun, directly or after
 // an adjective of the strong ending "-es" or "-er" ("Ihr neues Schiff"), or a fill that names
-// one. The pronoun stands before a verb ("was Ihr verlangt") or a word such as "selbst", or
-// ends its clause ("Ihr,").
+// one. The pronoun stands before a verb ("was Ihr verlangt", "Wenn Ihr aber wollt": "aber" ends
+// as an adjective but is none) or a word such as "selbst", or ends its clause ("Ihr,"); and a
+// clause whose verb is of the second person plural speaks to "Ihr" whatever follows the word
+// ("Wenn Ihr Frieden wollt").
 bool AddressesThePlayerAsIhr(const std::string& text) {
+  static const std::vector<std::string> verbs = SecondPersonPluralVerbs();
+  // Words of the ending "-er" or "-es" that are no adjectives.
+  static const std::vector<std::string> notAdjectives = {"aber",  "oder",   "wieder", "immer", "weder",
+                                                         "daher", "leider", "eher",   "bisher", "weiter",
+                                                         "sp\xe4ter", "sp\xc3\xa4ter", "fr\xfcher",
+                                                         "fr\xc3\xbcher", "alles", "jeder", "jedes",
+                                                         "dieser", "dieses", "des"};
   for (size_t at = text.find("Ihr"); at != std::string::npos; at = text.find("Ihr", at + 1)) {
     const bool wordStarts = at == 0 || WordAt(text, at - 1).empty();
     if (!wordStarts || WordAt(text, at) != "Ihr") continue;
+    const size_t before = text.find_last_of(",.;:!?", at);
+    const size_t clauseStart = before == std::string::npos ? 0 : before + 1;
+    const size_t clauseEnd = std::min(text.find_first_of(",.;:!?", at), text.size());
+    for (std::string word : Words(text.substr(clauseStart, clauseEnd - clauseStart))) {
+      word[0] = char(std::tolower(static_cast<unsigned char>(word[0])));  // "Habt Ihr ..."
+      if (std::find(verbs.begin(), verbs.end(), word) != verbs.end()) return true;
+    }
     size_t next = at + 3;
     if (next >= text.size() || text[next] != ' ') return true;  // the clause ends with it
     ++next;
@@ -277,10 +321,12 @@ bool AddressesThePlayerAsIhr(const std::string& text) {
     const std::string word = WordAt(text, next);
     const bool strongEnding = word.size() > 2 && (word.compare(word.size() - 2, 2, "es") == 0 ||
                                                   word.compare(word.size() - 2, 2, "er") == 0);
+    const bool adjective =
+        strongEnding && std::find(notAdjectives.begin(), notAdjectives.end(), word) == notAdjectives.end();
     const size_t after = next + word.size() + 1;
     const bool nounAfter = after < text.size() && text[after - 1] == ' ' &&
                            (text[after] == '%' || StartsCapitalised(text, after));
-    if (!(strongEnding && nounAfter)) return true;
+    if (!(adjective && nounAfter)) return true;
   }
   return false;
 }
@@ -293,6 +339,15 @@ TEST(TemplateFill, TheAddressIhrIsToldFromThePossessive) {
       {"Wenn Ihr wollt, Herr", true},
       {"Danke, Ihr!", true},
       {"Was wollt Ihr", true},
+      {"Wenn Ihr aber wollt", true},
+      {"Wenn Ihr aber Frieden wollt, Herr", true},
+      {"Wenn Ihr sp\xe4ter Gold sendet", true},
+      {"Wenn Ihr Frieden wollt, Herr", true},
+      {"Ihr seid zu sp\xe4t.", true},
+      {"Ihr k\xf6nnt Gold senden.", true},
+      {"Ihr k\xc3\xb6nnt Gold senden.", true},
+      {"Seid Ihr bereit?", true},
+      {"Habt Ihr Gold, Herr?", true},
       {"Behalten Sie Ihr Gold im Auge.", false},
       {"Ihr Heer zieht sich zur\xfc" "ck.", false},
       {"Ihr \xdc" "berblick", false},
@@ -300,6 +355,7 @@ TEST(TemplateFill, TheAddressIhrIsToldFromThePossessive) {
       {"Sie sehen Ihr neues Schiff.", false},
       {"Ihr alter Freund", false},
       {"Ihr %s steht bereit.", false},
+      {"Ihr Gold reicht nicht, wenn Sie wollen.", false},
       {"Ihre Spione und Ihren Platz", false},
       {"Mit ihr zieht der Rat.", false},
   };
@@ -344,13 +400,19 @@ TEST(TemplateFill, NoEnglishTextGivesALeaderAGender) {
 }
 
 // Each language speaks to the player in one form and has one word for a game's turn: German
-// addresses the player as "Sie" (never "Ihr", "Euch", "Euer": the plural's words, and the
-// capitalised "Ihr" wherever no noun follows it) and calls a turn "Zug", keeping
+// addresses the player as "Sie" (never "Ihr", "Euch", "Euer": the plural's words and verb forms,
+// and the capitalised "Ihr" wherever it is no possessive) and calls a turn "Zug", keeping
 // "Runde" for a battle's round; French says "vous", never "tu".
 TEST(TemplateFill, EachLanguageHasOneFormOfAddressAndOneWordForATurn) {
   const auto english = ReadStringSource("ENGLISH.STR");
-  const std::vector<std::string> germanOther = {"Euch", "Euer", "Eure", "Euren", "Eurem", "Eurer", "Eures",
-                                                "euch", "euer", "eure", "habt", "seid"};
+  std::vector<std::string> germanOther = {"Euch", "Euer", "Eure", "Euren", "Eurem", "Eurer", "Eures",
+                                          "euch", "euer", "eure"};
+  for (std::string verb : SecondPersonPluralVerbs()) {
+    germanOther.push_back(verb);
+    if (verb == "werft" || verb == "wart") continue;  // "Werft", "Wart": nouns
+    verb[0] = char(std::toupper(static_cast<unsigned char>(verb[0])));  // opening a sentence
+    germanOther.push_back(verb);
+  }
   // The texts of the scenario templates in the language: the lines of each of its blocks.
   auto addTemplateBlocks = [](const char* language, auto* texts) {
     for (const auto& entry : std::filesystem::directory_iterator(SourceDir() + "/data/scenarios")) {

@@ -9,6 +9,7 @@
 #include "tests/engine/font_fixture.h"
 #include "tests/engine/game_data_fixture.h"
 #include "tests/engine/screen_fixture.h"
+#include "tests/support/kept_environment.h"
 
 namespace {
 constexpr uint8_t kBack = 200;
@@ -196,6 +197,7 @@ TEST(FontRecords, MalformedRecordsAreRefused) {
 }
 
 TEST_F(FontTest, AMissingFontFileStopsStartUp) {
+  const KeptEnvironment data({"U5DATA"});
   ::setenv("U5DATA", dir_.c_str(), 1);
   DataLibraryInit();
   EXPECT_EXIT(FontInit(), ::testing::ExitedWithCode(300 & 0xFF), "");

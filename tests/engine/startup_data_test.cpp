@@ -7,6 +7,7 @@
 #include "engine/startup.h"
 #include "engine/strings.h"
 #include "tests/engine/data_fixture.h"
+#include "tests/support/kept_environment.h"
 
 namespace {
 const SubsystemEntry kRows[] = {
@@ -18,7 +19,11 @@ const SubsystemEntry kRows[] = {
 };
 }  // namespace
 
-using StartupData = ScratchDirTest;
+// The start-up's rows read the data folder U5DATA names and the debug channel VXDEBUG asks for:
+// each test puts them back as it found them.
+class StartupData : public ScratchDirTest {
+  KeptEnvironment kept_{{"U5DATA", "VXDEBUG"}};
+};
 
 TEST_F(StartupData, TheRowsGetPastStringsWithTheGeneratedData) {
   UseTestClock();

@@ -40,6 +40,8 @@ namespace {
 void Ignore(void*, int32_t, uint32_t, int32_t, const uint8_t*, int32_t) {}
 
 class LinkDialogTest : public WindowFixture {
+  KeptSerialLines keptLines_;  // the ports, cables and folders it sets, put back at its end
+
  protected:
   void SetUp() override {
     WindowFixture::SetUp();

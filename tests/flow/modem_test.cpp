@@ -63,15 +63,13 @@ struct Side {
 };
 
 class ModemTest : public ScratchDirTest {
+  KeptSerialLines keptLines_;  // the ports, cables and folders it sets, put back at its end
+
  protected:
   void SetUp() override {
     ScratchDirTest::SetUp();
     UseTestClock();
     UseModemTestLines(dir_, "m");
-  }
-  void TearDown() override {
-    ResetHayesKnobs();
-    ScratchDirTest::TearDown();
   }
   // Ticks pass; each side polls a few times a tick (the modem's answers come a byte a poll).
   static void Run(int ticks, std::initializer_list<Side*> sides, int polls = 4) {

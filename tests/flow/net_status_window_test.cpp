@@ -20,12 +20,16 @@
 #include "flow/serial.h"
 #include "tests/engine/golden.h"
 #include "tests/support/fixture_strings.h"
+#include "tests/support/kept_serial_counts.h"
+#include "tests/support/modem_lines.h"
 #include "tests/support/text_fit.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
 
 class NetStatusWindowTest : public WindowFixture {
+  KeptSerialLines keptLines_;  // the ports, cables and folders it sets, put back at its end
+
  protected:
   void SetUp() override {
     WindowFixture::SetUp();
@@ -85,6 +89,7 @@ class NetStatusWindowTest : public WindowFixture {
 TEST_F(NetStatusWindowTest, ThreeNodesOnASerialLinkWithFailedPackets) {
   NetOpen(kNetSerial);
   CloseLinkDialog();  // the window alone in the image
+  const KeptSerialCounts kept;
   SerialStats& stats = TheSerialLink().Stats();
   stats.good += 54;
   stats.errors[kSerialErrCrc] += 6;
@@ -189,6 +194,7 @@ TEST_F(NetStatusWindowTest, ReopensWhereItWasClosed) {
 
 TEST_F(NetStatusWindowTest, EachMarkRebuildsAtTheNextUpdateAndNoMarkLeavesItAlone) {
   NetOpen(kNetSerial);
+  const KeptSerialCounts kept;
   SetNodeStatus(1, Node("Brisk", 3, 0, 1, 1));
   OpenNetStatusWindow();
   struct Mark {

@@ -13,6 +13,7 @@
 #include "engine/startup.h"
 #include "engine/strings.h"
 #include "tests/flow/net_fixture.h"
+#include "tests/support/kept_environment.h"
 
 namespace {
 class NodeTable : public ::testing::Test {
@@ -192,7 +193,7 @@ TEST_F(NodeTable, ANewNodeGetsThisMachinesStatusAndItsRecordTravelsAsMessage17) 
   EXPECT_EQ(stub.sent[0].length, kNodeStatusSize);
 }
 
-// The generated game directory as the data directory.
+// The generated game directory as the data directory (a test that opens it keeps U5DATA).
 int OpenGameData() {
   ::setenv("U5DATA", GameDir().c_str(), 1);
   std::string console;
@@ -204,6 +205,7 @@ int OpenGameData() {
 
 // The default name is 'ENT0' filled in with the ticks modulo 100.
 TEST(PlayersInitTest, NamesThisMachineFromTheTicks) {
+  const KeptEnvironment data({"U5DATA"});
   ASSERT_EQ(OpenGameData(), 0);
   TextLanguage = kLanguageEnglish;
   ASSERT_EQ(StringsInit(), 0);
@@ -220,6 +222,7 @@ TEST(PlayersInitTest, NamesThisMachineFromTheTicks) {
 }
 
 TEST(NodeStateNames, EveryStateHasANameInEveryLanguage) {
+  const KeptEnvironment data({"U5DATA"});
   ASSERT_EQ(OpenGameData(), 0);
   for (const char* file : {"ENGLISH.STR", "FRENCH.STR", "GERMAN.STR"}) {
     StringTable table;

@@ -14,6 +14,7 @@
 #include "engine/timebase.h"
 #include "platform/serial_port.h"
 #include "tests/support/harness.h"
+#include "tests/support/modem_lines.h"
 
 namespace {
 
@@ -114,6 +115,8 @@ int CountPair(const Bytes& b, uint8_t second) {
 }
 
 class SerialLinkTest : public ScratchDirTest {
+  KeptSerialLines keptLines_;  // the ports, cables and folders it sets, put back at its end
+
  protected:
   void SetUp() override {
     ScratchDirTest::SetUp();

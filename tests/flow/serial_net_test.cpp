@@ -9,6 +9,7 @@
 #include "flow/serial.h"
 #include "platform/serial_port.h"
 #include "tests/flow/net_fixture.h"
+#include "tests/support/modem_lines.h"
 
 namespace {
 
@@ -36,6 +37,8 @@ struct SerialNode {
 };
 
 class SerialNetTest : public ScratchDirTest {
+  KeptSerialLines keptLines_;  // the ports, cables and folders it sets, put back at its end
+
  protected:
   void SetUp() override {
     ScratchDirTest::SetUp();

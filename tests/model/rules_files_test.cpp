@@ -13,6 +13,7 @@
 #include "model/rules_files.h"
 #include "model/type_tables.h"
 #include "tests/support/harness.h"
+#include "tests/support/kept_environment.h"
 
 namespace {
 // A valid unit table: classes 0..6 with levels 1..5, one row per line.
@@ -49,6 +50,8 @@ std::string ReadSource(const std::string& name) {
 }
 
 class RulesFilesTest : public ::testing::Test {
+  KeptEnvironment keptData_{{"U5DATA"}};  // the data folder its tests point elsewhere, put back
+
  protected:
   void SetUp() override { ResetTypeTables(); }
   std::string error_;

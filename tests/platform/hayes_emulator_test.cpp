@@ -54,15 +54,13 @@ struct Modem {
 };
 
 class HayesTest : public ScratchDirTest {
+  KeptSerialLines keptLines_;  // the ports, cables and folders it sets, put back at its end
+
  protected:
   void SetUp() override {
     ScratchDirTest::SetUp();
     UseTestClock();
     UseModemTestLines(dir_, "c");
-  }
-  void TearDown() override {
-    ResetHayesKnobs();
-    ScratchDirTest::TearDown();
   }
   // Lets time pass in steps, pumping every modem, and returns what each received.
   static void Pass(uint64_t ms, std::initializer_list<Modem*> modems, std::vector<std::string>* got = nullptr) {

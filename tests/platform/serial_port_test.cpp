@@ -16,6 +16,7 @@
 
 #include "platform/clock.h"
 #include "tests/support/harness.h"
+#include "tests/support/modem_lines.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ struct End {
 };
 
 class SerialPortTest : public ScratchDirTest {
+  KeptSerialLines keptLines_;  // the ports, cables and folders it sets, put back at its end
+
  protected:
   void SetUp() override {
     ScratchDirTest::SetUp();

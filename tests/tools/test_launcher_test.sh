@@ -3,8 +3,9 @@
 # got to its end (GoogleTest's closing summary, or the whole listing of the tests) and whose only
 # fault is the leak checker's tracer crash is run once more and the second run stands; a failed
 # test, a leak report, a sanitizer error or failed check, or a run cut short (the program's fatal
-# error, an exit in a test) fails at once, with or without the crash; the output, the errors, the
-# arguments and a crash pass through as they are, and a listing run again is passed on once.
+# error, an exit in a test) fails at once, with or without the crash, and so does a run that ends
+# with status 0 before GoogleTest's normal end; the output, the errors, the arguments and a crash
+# pass through as they are, and a listing run again is passed on once.
 # Usage: test_launcher_test.sh LAUNCHER
 set -u
 launcher=$1
@@ -19,24 +20,30 @@ runs=$(($(cat "$RUNS" 2>/dev/null || echo 0) + 1))
 echo "$runs" >"$RUNS"
 plan=($PLAN)
 what=${plan[runs - 1]:-${plan[-1]}}
+# As GoogleTest does: the file TEST_PREMATURE_EXIT_FILE names is made at the start and removed
+# at the normal end (after the summary, or the listing and its file), not by a run cut short.
+[[ $what == plain ]] || echo 0 >"$TEST_PREMATURE_EXIT_FILE"
+ended() { rm -f "$TEST_PREMATURE_EXIT_FILE"; }
 running() {
   echo "[==========] Running 1 test from 1 test suite."
   echo "[ RUN      ] Suite.Test"
 }
 ran() { echo "[==========] 1 test from 1 test suite ran. (12 ms total)"; }
-passed() {
+summary() {
   running
   echo "[       OK ] Suite.Test (12 ms)"
   ran
   echo "[  PASSED  ] 1 test."
 }
-failed() { echo "[  FAILED  ] Suite.Test"; }
+passed() { summary; ended; }
+failed() { echo "[  FAILED  ] Suite.Test"; ended; }
 # The summary as GoogleTest colours it when asked to.
 coloured() {
   running
   printf '\033[0;32m[       OK ] \033[mSuite.Test (12 ms)\n'
   printf '\033[0;32m[==========] \033[m1 test from 1 test suite ran. (12 ms total)\n'
   printf '\033[0;32m[  PASSED  ] \033[m1 test.\n'
+  ended
 }
 skipped() {
   running
@@ -45,12 +52,14 @@ skipped() {
   echo "[  PASSED  ] 0 tests."
   echo "[  SKIPPED ] 1 test, listed below:"
   echo "[  SKIPPED ] Suite.Test"
+  ended
 }
 # The listing, and its file when GTEST_OUTPUT asks for one, written after the whole list.
 list() {
   printf 'Suite.\n  First\n  Second\n'
   [[ ${GTEST_OUTPUT:-} == json:* ]] &&
     printf '{\n  "tests": 2,\n  "testsuites": [\n  ]\n}\n' >"${GTEST_OUTPUT#json:}"
+  ended
 }
 tracer() {
   echo "Tracer caught signal 11: addr=0x0 pc=0x7f3a5c2e1d10 sp=0x7f3a4bdfed00" >&2
@@ -94,7 +103,14 @@ case $what in
   lsan-fatal) passed; tracer 2>&1 | grep -v 'Tracer caught signal' >&2; exit 1 ;;
   tracer-signal) passed; tracer 2>&1 | grep 'Tracer caught signal' >&2; exit 1 ;;
   # A repeated run cut short in its second pass, after the first pass's summary.
-  repeat+tracer) passed; echo "Repeating all tests (iteration 2) . . ."; running; tracer; exit 1 ;;
+  repeat+tracer) summary; echo "Repeating all tests (iteration 2) . . ."; running; tracer; exit 1 ;;
+  # Runs that end with status 0 before the normal end: an exit(0) in a test, in a repeated run's
+  # second pass (after the first pass's summary), in the middle of a listing.
+  exit0) running; exit 0 ;;
+  repeat+exit0) summary; echo "Repeating all tests (iteration 2) . . ."; running; exit 0 ;;
+  cut-list0) printf 'Suite.\n  First\n'; exit 0 ;;
+  # A program that is no GoogleTest program makes no file.
+  plain) echo "plain"; exit 0 ;;
   skipped) skipped; exit 0 ;;
   skipped+tracer) skipped; tracer; exit 1 ;;
   coloured+tracer) coloured; tracer; exit 1 ;;
@@ -140,6 +156,10 @@ cases=(
   "the whole listing and the tracer crash|||list+tracer list|0|2|--gtest_list_tests"
   "a listing cut short, a child's tracer crash|||cut-list+tracer list|1|1|--gtest_list_tests"
   "the tracer crash after every whole listing|||list+tracer|1|2|--gtest_list_tests"
+  "an exit with status 0 in the middle of a test|||exit0 pass|1|1"
+  "an exit with status 0 in a repeated run's second pass|||repeat+exit0 pass|1|1"
+  "a listing cut short by an exit with status 0|||cut-list0 list|1|1|--gtest_list_tests"
+  "a program that makes no file and ends with status 0|||plain|0|1"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r name asan lsan plan fails runs argument <<<"$c"
