@@ -555,8 +555,8 @@ int32_t OnSideAPlayerChosen(Button* choice, int32_t) {
 
 namespace {
 // An invitation screen's window: the heading and the text that names the partner's node.
-Window* NewInviteWindow(int32_t windowId, StringId textId, int32_t partnerNode) {
-  Window* w = NewWindow(250, 120, windowId);
+Window* NewInviteWindow(int32_t windowId, StringId textId, int32_t partnerNode, int32_t advice) {
+  Window* w = NewWindow(250, 120, windowId, advice);
   if (!w) return nullptr;
   AddLabel(w, Text(MakeStringId("SCBq")), 0, 6, 250, 0, kHeadingStyle);
   char text[160];
@@ -567,17 +567,18 @@ Window* NewInviteWindow(int32_t windowId, StringId textId, int32_t partnerNode) 
 }  // namespace
 
 Window* BuildInviteSentScreen() {
-  Window* w = NewInviteWindow(kInviteSentWindowId, MakeStringId("SCBr"), BattleSideBNode);
+  Window* w = NewInviteWindow(kInviteSentWindowId, MakeStringId("SCBr"), BattleSideBNode, 213);
   if (!w) return nullptr;
-  w->cancelButton = AddButton(w, Text(MakeStringId("SCBj")), 77, 90, 95, RoomButton, kCancelAction, kBackButtonId);
+  w->cancelButton = AddButton(w, Text(MakeStringId("SCBj")), 77, 90, 95, RoomButton, kCancelAction, kBackButtonId, 214);
   return w;
 }
 
 Window* BuildInviteReceivedScreen() {
-  Window* w = NewInviteWindow(kInviteReceivedWindowId, MakeStringId("SCBs"), BattleSideANode);
+  Window* w = NewInviteWindow(kInviteReceivedWindowId, MakeStringId("SCBs"), BattleSideANode, 215);
   if (!w) return nullptr;
-  AddButton(w, Text(MakeStringId("SCBt")), 25, 90, 95, RoomButton, kAcceptAction, kAcceptButtonId);
-  w->cancelButton = AddButton(w, Text(MakeStringId("SCBu")), 130, 90, 95, RoomButton, kDeclineAction, kDeclineButtonId);
+  AddButton(w, Text(MakeStringId("SCBt")), 25, 90, 95, RoomButton, kAcceptAction, kAcceptButtonId, 216);
+  w->cancelButton =
+      AddButton(w, Text(MakeStringId("SCBu")), 130, 90, 95, RoomButton, kDeclineAction, kDeclineButtonId, 220);
   return w;
 }
 
@@ -606,9 +607,11 @@ Window* BuildArmyWindow(int32_t screen) {
   for (int32_t row = 0; row < kArmyRows; ++row) {
     const int y = 50 + row * 20;
     AddLabel(w, GetString(MakeStringId("SCNg") + uint32_t(row)), 10, y + 4, 100);
-    AddButton(w, "<", 115, y, 20, OnArmyCountButton, 2 * row, kArmyDownButtonId + row);
+    // The unit rows' arrows share one advice; the extra actions' row has its own.
+    const int32_t advice = row == kExtraActions ? 225 : 221;
+    AddButton(w, "<", 115, y, 20, OnArmyCountButton, 2 * row, kArmyDownButtonId + row, advice);
     AddLabel(w, "", 140, y + 4, 40, kArmyCountLabelId + row, kValueStyle);
-    AddButton(w, ">", 185, y, 20, OnArmyCountButton, 2 * row + 1, kArmyUpButtonId + row);
+    AddButton(w, ">", 185, y, 20, OnArmyCountButton, 2 * row + 1, kArmyUpButtonId + row, advice);
   }
   AddLabel(w, "", 10, 132, 230, kPointsLeftLabelId, kValueStyle);
   AddButton(w, Text(MakeStringId("SCbj")), 25, 150, 95, RoomButton, kSendArmyAction, kDoneButtonId, 217);
@@ -666,10 +669,10 @@ int32_t OnArmyCountButton(Button* button, int32_t user) {
 
 Window* BuildArmyWaitScreen() {
   if (CheckArmiesReady()) return nullptr;
-  Window* w = NewWindow(200, 120, kArmyWaitWindowId);
+  Window* w = NewWindow(200, 120, kArmyWaitWindowId, 222);
   if (!w) return nullptr;
   AddLabel(w, Text(MakeStringId("SCCg")), 10, 30, 180, 0, kValueStyle);
-  w->cancelButton = AddButton(w, Text(MakeStringId("SCBj")), 52, 90, 95, RoomButton, kCancelAction, kBackButtonId);
+  w->cancelButton = AddButton(w, Text(MakeStringId("SCBj")), 52, 90, 95, RoomButton, kCancelAction, kBackButtonId, 223);
   return w;
 }
 

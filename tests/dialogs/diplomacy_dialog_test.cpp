@@ -88,7 +88,9 @@ TEST_F(DipWindowTest, TheMotherCountrysRowNamesItsNationAsALabel) {
       Reopen();
       const std::string label = GetNationLabelText(nation), sentence = GetNationNameText(nation);
       EXPECT_TRUE(Shows(Main(), label));
-      if (sentence != label) EXPECT_FALSE(Shows(Main(), sentence));
+      if (sentence != label) {
+        EXPECT_FALSE(Shows(Main(), sentence));
+      }
     }
   }
 }

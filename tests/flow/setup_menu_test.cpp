@@ -361,7 +361,6 @@ TEST_P(SetupTextFitTest, EveryScreenAndPanelShowsItsTextsWhole) {
   struct Case {
     std::string name;
     std::function<void()> open;
-    bool advice = true;  // its controls' advice joins the advice check
   };
   std::vector<Case> cases;
   std::vector<AdviceUse> adviceUses;
@@ -426,9 +425,7 @@ TEST_P(SetupTextFitTest, EveryScreenAndPanelShowsItsTextsWhole) {
                    }});
   // The meeting room's screens after the name (screen 17 above): the room, the invitation sent
   // and received, the two armies and the wait for the other's army, with a partner of the
-  // longest name the room takes. The room's table and sides are as they were after. Their texts
-  // are swept; not their advice, which the invitation, army and wait screens do not give every
-  // control.
+  // longest name the room takes. The room's table and sides are as they were after.
   for (int32_t screen : {18, 19, 20, 21, 22, 23})
     cases.push_back({"meeting room, screen " + std::to_string(screen), [screen] {
                        PresenceRecord table[kPresenceEntries];
@@ -444,8 +441,7 @@ TEST_P(SetupTextFitTest, EveryScreenAndPanelShowsItsTextsWhole) {
                        std::copy(std::begin(table), std::end(table), PresenceTable);
                        BattleSideANode = sideA;
                        BattleSideBNode = sideB;
-                     },
-                     false});
+                     }});
   // The box that asks before a listed game of the longest name is deleted.
   cases.push_back({"delete a game", [] {
                      constexpr uint32_t kId = 0x0C0FF1CA;
@@ -596,7 +592,7 @@ TEST_P(SetupTextFitTest, EveryScreenAndPanelShowsItsTextsWhole) {
       for (const std::string& fault : UnresolvedReferenceFaults(w, c.name)) ADD_FAILURE() << fault;
       for (const std::string& fault : InkUnderControlFaults(w, c.name)) ADD_FAILURE() << fault;
     }
-    if (c.advice) CollectAdviceUses(c.name, &adviceUses);
+    CollectAdviceUses(c.name, &adviceUses);
   }
   for (const std::string& fault : AdviceFaults(adviceUses)) ADD_FAILURE() << fault;
 }
