@@ -82,6 +82,14 @@ class MapInputTest : public MapScreenTest {
     return Point{int16_t(x), int16_t(y)};
   }
   static void Mouse(int32_t kind, Point p, int32_t buttons) { gGameMode.mouse(kind, PointValue(p), buttons); }
+  // Drags the unit from where it stands and drops it on the middle of the cell.
+  static void DropOnCell(const Unit* unit, int32_t cx, int32_t cy) {
+    const Point at = ScreenOf(unit->x >> 16, unit->y >> 16);
+    const Point over = ScreenOf(cx * 128 + 64, cy * 128 + 64);
+    Mouse(kMousePressLeft, Point{at.x, int16_t(at.y - 8)}, 1);
+    Mouse(kMouseMove, Point{over.x, int16_t(over.y - 8)}, 1);
+    Mouse(kMouseReleaseLeft, Point{over.x, int16_t(over.y - 8)}, 0);
+  }
   Unit* Walker(ThingId id, int32_t cx, int32_t cy, int32_t owner = 0) {
     Unit* u = AddUnitOf(id, 0, 1, cx * 128 + 64, cy * 128 + 64, kNoThing, owner);
     u->movesLeft = 1000;
@@ -371,11 +379,7 @@ TEST_F(MapInputTest, ADropOverAForeignUnitOpensTheAttackWindow) {
   Unit* a = Walker(0x100, 128, 128);
   Walker(0x1000001, 132, 128, 1);
   EnterAt(128, 128);
-  const Point at = ScreenOf(a->x >> 16, a->y >> 16);
-  const Point over = ScreenOf(132 * 128 + 64, 128 * 128 + 64);
-  Mouse(kMousePressLeft, Point{at.x, int16_t(at.y - 8)}, 1);
-  Mouse(kMouseMove, Point{over.x, int16_t(over.y - 8)}, 1);
-  Mouse(kMouseReleaseLeft, Point{over.x, int16_t(over.y - 8)}, 0);
+  DropOnCell(a, 132, 128);
   EXPECT_EQ(GetAttackContext().attacker, 0x100);
   EXPECT_EQ(GetAttackContext().target, 0x1000001);
   EXPECT_NE(WinModalWindow(), nullptr);  // the attack window
@@ -393,11 +397,7 @@ TEST_F(MapInputTest, UnitsDroppedTogetherOpenAnAttackWindowEachNamingItsUnitClea
   SetSelected(a, 1);
   SetSelected(b, 1);
   EnterAt(128, 128);
-  const Point at = ScreenOf(a->x >> 16, a->y >> 16);
-  const Point over = ScreenOf(132 * 128 + 64, 128 * 128 + 64);
-  Mouse(kMousePressLeft, Point{at.x, int16_t(at.y - 8)}, 1);
-  Mouse(kMouseMove, Point{over.x, int16_t(over.y - 8)}, 1);
-  Mouse(kMouseReleaseLeft, Point{over.x, int16_t(over.y - 8)}, 0);
+  DropOnCell(a, 132, 128);
   std::vector<Window*> windows;
   for (Window* w = WinFirstWindow(); w; w = static_cast<Window*>(w->nextSibling))
     if (w->modal) windows.push_back(w);
